@@ -1,0 +1,67 @@
+# The two commands of the README:
+#   make run    builds the software and starts it
+#   make test   builds everything and runs every test under Wine
+# Both install what is missing on a Debian machine first.
+BUILD ?= build
+# The shipped programs are 32-bit; this machine runs no 32-bit code, so tests
+# and `make run` use an x86-64 build of the same sources, and `make test` also
+# compiles the 32-bit build to keep it building.
+BUILD32 ?= $(BUILD)-i686
+JOBS  ?= $(shell nproc)
+CTEST_ARGS ?=
+
+PACKAGES := g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev \
+  binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+  mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64 xvfb xauth fonts-wine \
+  imagemagick dosfstools mtools googletest cmake make
+
+SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
+STAMP = @echo "== $(1): $$(date +%T)"
+
+.PHONY: all deps configure build build32 test run format clean
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:" $$missing; \
+	  $(SUDO) apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
+
+$(BUILD32)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD32) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DQV_NO_TESTS=ON
+
+configure: deps $(BUILD)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+build32: deps $(BUILD32)/CMakeCache.txt
+	cmake --build $(BUILD32) -j $(JOBS)
+
+test:
+	$(call STAMP,install)
+	@$(MAKE) --no-print-directory deps
+	$(call STAMP,build)
+	@$(MAKE) --no-print-directory build
+	$(call STAMP,build 32-bit)
+	@$(MAKE) --no-print-directory build32
+	$(call STAMP,tests)
+	tools/wine-run --prefix $(BUILD)/wineprefix --session \
+	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_ARGS); \
+	  rc=$$?; tools/screenshots-to-png $(BUILD)/screenshots; exit $$rc
+	$(call STAMP,done)
+
+run: build
+	tools/run-software $(BUILD)
+
+format:
+	find . -path ./$(BUILD) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | \
+	  grep -v '^./build' | xargs -r clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(BUILD32)

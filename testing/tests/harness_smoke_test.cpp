@@ -1,0 +1,89 @@
+// The harness itself: a plain window paints known colours, and the capture
+// reads them back from the window DC.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "qvtest/capture.h"
+#include "qvtest/pump.h"
+
+namespace {
+
+const COLORREF kLeft = RGB(200, 30, 40);
+const COLORREF kRight = RGB(20, 160, 90);
+int g_paints = 0;
+
+LRESULT CALLBACK QuadrantProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        const int mid = r.right / 2;
+        RECT left = {0, 0, mid, r.bottom};
+        RECT right = {mid, 0, r.right, r.bottom};
+        HBRUSH a = CreateSolidBrush(kLeft);
+        HBRUSH b = CreateSolidBrush(kRight);
+        FillRect(dc, &left, a);
+        FillRect(dc, &right, b);
+        DeleteObject(a);
+        DeleteObject(b);
+        EndPaint(hwnd, &ps);
+        ++g_paints;
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+class PlainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = QuadrantProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "QvHarnessSmoke";
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        RegisterClassA(&wc);
+        hwnd_ = CreateWindowExA(0, "QvHarnessSmoke", "Harness", WS_POPUP | WS_VISIBLE, 40, 40, 200, 100,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(hwnd_, nullptr);
+        UpdateWindow(hwnd_);
+        ASSERT_TRUE(qvtest::PumpUntil([] { return g_paints > 0; }));
+    }
+    void TearDown() override {
+        if (hwnd_) DestroyWindow(hwnd_);
+    }
+    HWND hwnd_ = nullptr;
+};
+
+TEST_F(PlainWindow, PixelsReadBackFromWindowDC) {
+    const qvtest::Capture c = qvtest::CaptureWindow(hwnd_);
+    ASSERT_EQ(c.width, 200);
+    ASSERT_EQ(c.height, 100);
+    EXPECT_EQ(c.At(10, 10), kLeft);
+    EXPECT_EQ(c.At(99, 99), kLeft);
+    EXPECT_EQ(c.At(100, 0), kRight);
+    EXPECT_EQ(c.At(199, 50), kRight);
+    EXPECT_EQ(c.At(200, 50), CLR_INVALID);
+}
+
+TEST_F(PlainWindow, ScreenshotIsAValidBmp) {
+    const std::string path = qvtest::SaveScreenshot(hwnd_, "harness_smoke");
+    ASSERT_FALSE(path.empty());
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    BITMAPFILEHEADER fh;
+    BITMAPINFOHEADER ih;
+    ASSERT_EQ(std::fread(&fh, sizeof(fh), 1, f), 1u);
+    ASSERT_EQ(std::fread(&ih, sizeof(ih), 1, f), 1u);
+    // The first stored row is the bottom one; its first pixel is the left colour.
+    unsigned char bgr[3];
+    ASSERT_EQ(std::fread(bgr, 3, 1, f), 1u);
+    std::fclose(f);
+    EXPECT_EQ(fh.bfType, 0x4D42);
+    EXPECT_EQ(ih.biWidth, 200);
+    EXPECT_EQ(ih.biHeight, 100);
+    EXPECT_EQ(RGB(bgr[2], bgr[1], bgr[0]), kLeft);
+}
+
+}  // namespace
