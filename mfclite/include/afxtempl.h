@@ -1,0 +1,3 @@
+#pragma once
+// Collection templates.
+#include "afxwin.h"

@@ -1,0 +1,2 @@
+#pragma once
+// CWinThread, CWinApp and the application-wide Afx functions.

@@ -1,0 +1,2 @@
+#pragma once
+// CDialog and dialog data exchange.

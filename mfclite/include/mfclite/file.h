@@ -1,0 +1,2 @@
+#pragma once
+// CFile, CFileException, CFileFind and a memory-backed CArchive.

@@ -1,0 +1,2 @@
+#pragma once
+// Device contexts and GDI objects.

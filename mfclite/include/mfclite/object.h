@@ -1,0 +1,2 @@
+#pragma once
+// CObject and run-time class information.

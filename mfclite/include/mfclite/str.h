@@ -1,0 +1,2 @@
+#pragma once
+// CString: an ANSI/MBCS string.

@@ -1,0 +1,2 @@
+#pragma once
+// CPoint, CSize and CRect.

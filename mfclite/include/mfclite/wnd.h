@@ -1,0 +1,2 @@
+#pragma once
+// CCmdTarget, CCmdUI, message maps and CWnd.
