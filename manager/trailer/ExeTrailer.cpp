@@ -10,7 +10,7 @@ namespace {
 int g_lastError = 0;
 TrailerErrorSink g_sink = nullptr;
 
-// Records the id and fails, so that a failing step records its id and fails in one.
+// Records the id and returns false, so that a failing step reports and fails in one statement.
 bool SetError(int messageId) {
     if (g_sink != nullptr)
         g_sink(messageId);
