@@ -183,9 +183,9 @@ int CCommandSetTransport::ReadPhysicalBlock(DeviceRecord* device, int bank, WORD
     if (form == CommandForm::First)
         return Send(device, CommandSet::ReadWholeBlock(bank, block, blockSize), buffer);
 
+    std::memset(buffer, 0, blockSize);
     BlockChunks layout;
     if (!ChunkLayoutFor(form, blockSize, &layout)) return 0;
-    std::memset(buffer, 0, blockSize);
     auto work = ZeroedBuffer(layout.Bytes());
     if (!work) return 0;
     for (int k = 0; k < layout.chunks; ++k) {
@@ -334,7 +334,7 @@ int CCommandSetTransport::SendRawCommand(DeviceRecord* device, const BYTE cdb[16
     if (direction != kDataOut && direction != kDataIn && direction != kDataNone) return 0;
     // The command area holds 16 bytes; a longer length would hand the device bytes from beyond it.
     if (cdbLength < 1 || cdbLength > 16) return 0;
-    if (dataLength != 0 && buffer == nullptr) return 0;
+    if (cdb == nullptr || (dataLength != 0 && buffer == nullptr)) return 0;
     DeviceCommand command;
     std::memset(&command, 0, sizeof command);
     std::memcpy(command.cdb, cdb, 16);

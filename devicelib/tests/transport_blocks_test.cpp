@@ -184,6 +184,24 @@ TEST_F(BlockTest, WritePhysicalBlockStopsBeforeTheEraseWhenABlockIsMarkedOrAStep
     }
 }
 
+TEST_F(BlockTest, AFailedChunkFailsTheBlockAndEndsTheTransfer) {
+    // The third chunk of a 128 KB block fails.
+    seam.device = [](const SeenRequest& r) {
+        const bool chunk = (r.Op() == 0x03 || r.Op() == 0x04) && r.cdb[11] == 32;
+        return FakeReply{TRUE, static_cast<UCHAR>(chunk && r.cdb[9] == 64 ? 2 : 0),
+                         std::vector<BYTE>(r.transferLength, 0x11)};
+    };
+    auto device = MakeRecord("3.10", 131072);
+    std::vector<BYTE> buffer(131072, 0xCC);
+    EXPECT_EQ(0, transport.ReadPhysicalBlock(device.get(), 0, 1, 131072, buffer.data()));
+    EXPECT_EQ(std::vector<BYTE>({0x04, 0x04, 0x04}), seam.Ops());
+    EXPECT_EQ(std::vector<BYTE>(131072, 0), buffer) << "no part of a failed block reaches the caller";
+
+    seam.seen.clear();
+    EXPECT_EQ(0, transport.WritePhysicalBlock(device.get(), 0, 1, 131072, buffer.data()));
+    EXPECT_EQ(std::vector<BYTE>({0x02, 0x04, 0x06, 0x03, 0x03, 0x03}), seam.Ops());
+}
+
 TEST_F(BlockTest, ZoneSectorsAreAddressedAfterTheZonesBeforeThemOnTheSecondGeneration) {
     auto device = MakeRecord("2.10", 16384);
     device->info.SetBe16(DeviceInfoBlock::ZoneEntry(0) + InfoK402::kZoneBlocks, 100);
