@@ -4,12 +4,10 @@
 
 #include <memory>
 
+#include "AspiTransport.h"
 #include "DeviceTransport.h"
 #include "OsSeam.h"
-#if __has_include("SptiTransport.h")
 #include "SptiTransport.h"
-#define QV_HAVE_SPTI 1
-#endif
 
 namespace {
 
@@ -27,12 +25,8 @@ HMODULE g_cfgMgr = nullptr;
 CDeviceTransport* CreateTransport() {
     const bool nt = IsNtPlatform();
     if (g_factory) return g_factory(nt);
-        // The 95 line's ASPI transport is not part of this build; without a transport the
-        // exports fail with "Device Class Initialization Fail!".
-#ifdef QV_HAVE_SPTI
     if (nt) return new CSptiTransport();
-#endif
-    return nullptr;
+    return new CAspiTransport();
 }
 
 void LoadModules() {
