@@ -259,7 +259,8 @@ int CAspiTransport::FindDriveLetters(std::vector<DiskLetters>* disks) {
         data.cbSize = sizeof data;
         if (!Os().SetupDiEnumDeviceInfo(set, index, &data)) break;
         char id[kInstanceIdLength + 1] = {};
-        if (Os().CM_Get_Device_ID_ExA(data.DevInst, id, kInstanceIdLength, 0, nullptr) != CR_SUCCESS) id[0] = '\0';
+        if (Os().CM_Get_Device_ID_ExA(data.DevInst, id, kInstanceIdLength, 0, nullptr) != CR_SUCCESS)
+            id[0] = '\0';
         if (std::strncmp(id, "SCSI\\", 5) != 0 || !std::strstr(id, "USB")) continue;
 
         char path[kInstanceIdLength + 16];
@@ -329,8 +330,8 @@ int CAspiTransport::FindDriveLetters(std::vector<DiskLetters>* disks) {
             disk.letters[0] = line.letter;
             disks->push_back(disk);
             current = &disks->back();
-        } else if (current && current->manufacturer == line.manufacturer && current->productId == line.productId &&
-                   current->tail == line.tail) {
+        } else if (current && current->manufacturer == line.manufacturer &&
+                   current->productId == line.productId && current->tail == line.tail) {
             current->letters[line.unit] = line.letter;
         }
     }
@@ -411,7 +412,8 @@ int CAspiTransport::List(const Wanted& wanted, DeviceList* list) {
             if (!wanted.productId && !supported &&
                 !(std::memcmp(vendor, wanted.paddedVendor, 8) == 0 &&
                   std::memcmp(product, wanted.paddedProduct, 16) == 0) &&
-                !(std::memcmp(vendor, wanted.vendor, 8) == 0 && std::memcmp(product, wanted.product, 16) == 0))
+                !(std::memcmp(vendor, wanted.vendor, 8) == 0 &&
+                  std::memcmp(product, wanted.product, 16) == 0))
                 continue;
 
             char status[5] = {};

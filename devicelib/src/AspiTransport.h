@@ -64,7 +64,8 @@ struct SRB_Abort {
 #if !defined(_WIN64)
 static_assert(offsetof(SRB_ExecSCSICmd, SRB_Target) == 8 && offsetof(SRB_ExecSCSICmd, SRB_BufLen) == 12 &&
                   offsetof(SRB_ExecSCSICmd, SRB_BufPointer) == 16 &&
-                  offsetof(SRB_ExecSCSICmd, SRB_SenseLen) == 20 && offsetof(SRB_ExecSCSICmd, SRB_CDBLen) == 21 &&
+                  offsetof(SRB_ExecSCSICmd, SRB_SenseLen) == 20 &&
+                  offsetof(SRB_ExecSCSICmd, SRB_CDBLen) == 21 &&
                   offsetof(SRB_ExecSCSICmd, SRB_PostProc) == 24 && offsetof(SRB_ExecSCSICmd, CDBByte) == 48 &&
                   offsetof(SRB_ExecSCSICmd, SenseArea) == 64,
               "SRB_ExecSCSICmd layout");

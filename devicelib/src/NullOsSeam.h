@@ -1,6 +1,7 @@
 // A seam on which every touch point fails at once and nothing reaches the system: no volume
 // opens, no device or drive is listed, no registry key exists, Sleep returns at once, a wait
-// returns at once with the object's state and message boxes answer IDOK unseen. Fakes derive from it and override only the calls they observe.
+// returns at once with the object's state and message boxes answer IDOK unseen. Fakes derive
+// from it and override only the calls they observe.
 #pragma once
 
 #include "OsSeam.h"

@@ -180,8 +180,8 @@ std::string SearchTextOf(const std::string& id, bool* opened) {
     if (!*opened) return std::string();
     char prefix[kValueLength + 1] = {};
     DWORD length = kValueLength;
-    if (Os().RegQueryValueExA(key, "ParentIdPrefix", nullptr, nullptr, reinterpret_cast<BYTE*>(prefix), &length) !=
-        ERROR_SUCCESS)
+    if (Os().RegQueryValueExA(key, "ParentIdPrefix", nullptr, nullptr, reinterpret_cast<BYTE*>(prefix),
+                              &length) != ERROR_SUCCESS)
         prefix[0] = '\0';
     Os().RegCloseKey(key);
     return Upper(prefix[0] ? std::string(prefix) : LastComponent(id));
@@ -190,8 +190,8 @@ std::string SearchTextOf(const std::string& id, bool* opened) {
 // The drive among `drives` whose mounted-device entry names the search text; 0 when none does.
 char MountedDriveOf(const std::string& search, const std::vector<char>& drives, bool* opened) {
     HKEY key = nullptr;
-    *opened = Os().RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\MountedDevices", 0, KEY_READ, &key) ==
-              ERROR_SUCCESS;
+    *opened =
+        Os().RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\MountedDevices", 0, KEY_READ, &key) == ERROR_SUCCESS;
     if (!*opened) return 0;
     char found = 0;
     for (char drive : drives) {
@@ -278,7 +278,8 @@ int CSptiTransport::GetUsbDriveLetters(char letters[16][8]) {
         data.cbSize = sizeof data;
         if (!Os().SetupDiEnumDeviceInfo(set, index, &data)) break;
         char id[kInstanceIdLength + 1] = {};
-        if (Os().CM_Get_Device_ID_ExA(data.DevInst, id, kInstanceIdLength, 0, nullptr) != CR_SUCCESS) id[0] = '\0';
+        if (Os().CM_Get_Device_ID_ExA(data.DevInst, id, kInstanceIdLength, 0, nullptr) != CR_SUCCESS)
+            id[0] = '\0';
         if (std::strncmp(id, "USBSTOR", 7) != 0) continue;
         const std::string upperId = Upper(id);
         const std::string search = SearchTextOf(upperId, &complete);
@@ -353,7 +354,8 @@ int CSptiTransport::ReadStoredProductId(HANDLE volume, char productId[17], const
     }
     if (readSize < kStoredProductId + 16) return 0;
     std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[readSize]);
-    if (!buffer || !ReadPhysicalBlock(record.get(), 0, static_cast<WORD>(block), readSize, buffer.get())) return 0;
+    if (!buffer || !ReadPhysicalBlock(record.get(), 0, static_cast<WORD>(block), readSize, buffer.get()))
+        return 0;
     if (!record->IsK402() && std::memcmp(buffer.get(), "SBLK", 4) != 0) {
         std::strcpy(productId, kNotFormatted);
         return 1;

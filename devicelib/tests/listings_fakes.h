@@ -22,7 +22,7 @@ struct SimDisk {
     int host = 0;       // 95 line
     int target = 0;
     BYTE deviceType = 0;
-    std::string vendor = "USB-DISK";          // blank-padded to 8 on the wire
+    std::string vendor = "USB-DISK";           // blank-padded to 8 on the wire
     std::string product = "QUARVEL_FLASHUSB";  // blank-padded to 16
     std::string inquiryRevision = "2.10";
     std::string status = "2.10";  // the F0 reply; also the revision the identity reads use
@@ -66,7 +66,8 @@ struct SimDisk {
         } else if (!vendorBlock && r.cdb[0] == 0xF1 && r.cdb[1] == 0x04) {
             reply.data = {1, 4, 0, static_cast<BYTE>(PagesPerBlock())};
         } else if (!vendorBlock && r.cdb[0] == 0xF4) {
-            reply.data = formatted ? SystemBlock(r.transferLength) : std::vector<BYTE>(r.transferLength, 0xFF);
+            reply.data =
+                formatted ? SystemBlock(r.transferLength) : std::vector<BYTE>(r.transferLength, 0xFF);
         } else if (vendorBlock && op == 0x01) {
             reply.data = {1, static_cast<BYTE>(flashType), static_cast<BYTE>(PagesPerBlock() / 16), 4};
         } else if (vendorBlock && op == 0x0D) {
@@ -80,9 +81,8 @@ struct SimDisk {
             const int sectors = r.cdb[11];
             const size_t slot = sectors ? r.transferLength / sectors : 0;
             const int block = r.cdb[7] << 8 | r.cdb[8];
-            const std::vector<BYTE> content = block == systemBlock && formatted
-                                                  ? SystemBlock(65536)
-                                                  : std::vector<BYTE>(65536, 0xFF);
+            const std::vector<BYTE> content =
+                block == systemBlock && formatted ? SystemBlock(65536) : std::vector<BYTE>(65536, 0xFF);
             reply.data.assign(r.transferLength, 0);
             for (int s = 0; s < sectors; ++s)
                 std::memcpy(reply.data.data() + s * slot, content.data() + (r.cdb[9] + s) * 512, 512);
@@ -110,10 +110,10 @@ public:
     std::vector<SimDisk> disks;
 
     // --- the device set and the registry ---
-    std::vector<std::string> deviceIds;                               // SetupDi order
-    std::map<std::string, std::map<std::string, std::string>> keys;   // HKLM path -> values (strings)
-    std::map<std::string, std::vector<BYTE>> mounted;                 // "\DosDevices\E:" -> raw value
-    std::string driveLetters = "CE";                                  // GetLogicalDriveStringsA
+    std::vector<std::string> deviceIds;                              // SetupDi order
+    std::map<std::string, std::map<std::string, std::string>> keys;  // HKLM path -> values (strings)
+    std::map<std::string, std::vector<BYTE>> mounted;                // "\DosDevices\E:" -> raw value
+    std::string driveLetters = "CE";                                 // GetLogicalDriveStringsA
     bool administrator = true;
     std::set<std::string> openedKeys;
 
@@ -150,7 +150,7 @@ public:
     void AddNtUnit(const std::string& lastComponent, char letter, bool withPrefix = true) {
         const std::string id = "USBSTOR\\DISK&VEN_USB-DISK&PROD_QUARVEL&REV_2.10\\" + lastComponent;
         deviceIds.push_back(id);
-        const std::string prefix = std::string("7&PFX") + letter + lastComponent + "&0";
+        const std::string prefix = std::string("7&PFX") + (letter ? letter : '_') + lastComponent + "&0";
         auto& values = keys["SYSTEM\\CurrentControlSet\\Enum\\" + id];
         if (withPrefix) values["ParentIdPrefix"] = prefix;
         if (letter == 0) return;
@@ -176,6 +176,14 @@ public:
         values["ProductId"] = productId;
     }
 
+    // Only the volumes of the disks open.
+    HANDLE OpenVolume(char letter) override {
+        opened.push_back(letter);
+        for (const SimDisk& d : disks) {
+            if (d.letter == letter) return Volume(letter);
+        }
+        return INVALID_HANDLE_VALUE;
+    }
     DWORD GetLogicalDriveStringsA(DWORD length, LPSTR buffer) override {
         std::string all;
         for (char c : driveLetters)
@@ -212,7 +220,8 @@ public:
         *result = reinterpret_cast<HKEY>(static_cast<INT_PTR>(0x7000 + lastKey_));
         return ERROR_SUCCESS;
     }
-    LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD length) override {
+    LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
+                          LPDWORD length) override {
         std::vector<BYTE> value;
         if (key == kMounted) {
             auto it = mounted.find(name);
