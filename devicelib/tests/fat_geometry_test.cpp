@@ -191,7 +191,7 @@ TEST(FatGeometry, FormatRunsInOrderLeaveEveryAreaRight) {
         std::vector<uint8_t> junk(512, 0xA5);
         zone.WriteSectors(s, 1, junk.data());
     }
-    zone.log.clear();
+    zone.ClearLog();
     ASSERT_TRUE(FatWriteFormat(zone, 0, g));
     EXPECT_EQ(FatFormatSectorsWritten(g), zone.SectorsWritten());
     EXPECT_EQ(19u * 32, zone.SectorsWritten());

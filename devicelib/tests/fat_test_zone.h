@@ -20,7 +20,12 @@ public:
     };
 
     std::vector<Command> log;
-    int failWriteAt = -1;  // the index among writes (from 0) that fails
+    int failWriteAt = -1;  // the index among writes since the last ClearLog (from 0) that fails
+
+    void ClearLog() {
+        log.clear();
+        writes_ = 0;
+    }
 
     bool ReadSectors(uint32_t sector, uint32_t count, uint8_t* data) override {
         log.push_back({false, sector, count});
