@@ -366,3 +366,11 @@ FatCopyResult FatCopyFile(IFatZoneIo& zone, uint32_t offset, const char* path, I
     if (!chain.empty()) *end = std::max(*end, v.ClusterSector(chain.back()) + v.sectorsPerCluster);
     return FatCopyResult::Ok;
 }
+
+uint32_t FatCopySectorsWritten(const FatGeometry& g, uint32_t fileSize) {
+    if (!g.valid) return 0;
+    uint32_t clusterBytes = g.sectorsPerCluster * kFatSectorBytes;
+    uint32_t clusters =
+        static_cast<uint32_t>((static_cast<uint64_t>(fileSize) + clusterBytes - 1) / clusterBytes);
+    return clusters * g.sectorsPerCluster + 2 * g.fatSectors + kFatRootSectors;
+}

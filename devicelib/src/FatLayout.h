@@ -149,4 +149,7 @@ enum class FatCopyResult {
 FatCopyResult FatCopyFile(IFatZoneIo& zone, uint32_t offset, const char* path, IFatFileSource& file,
                           const FatTimestamp& when, uint32_t* end);
 
+// Sectors one successful copy writes: the file's clusters, both FATs, the root directory.
+uint32_t FatCopySectorsWritten(const FatGeometry& geometry, uint32_t fileSize);
+
 #endif

@@ -91,6 +91,9 @@ TEST(FatCopy, ChainsInBothFatTypes) {
         EXPECT_EQ(5u, Le16(&v.RootSlot(3)[26]));
         // The copy's own writes: its clusters, both FATs, the root directory.
         EXPECT_EQ(4 * v.g.sectorsPerCluster + 2 * 2 * v.g.fatSectors + 2 * 32, v.zone.SectorsWritten());
+        EXPECT_EQ(FatCopySectorsWritten(v.g, static_cast<uint32_t>(first.size())) +
+                      FatCopySectorsWritten(v.g, static_cast<uint32_t>(second.size())),
+                  v.zone.SectorsWritten());
     }
 }
 
