@@ -22,3 +22,35 @@ function(qv_add_gtest name)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display)
   endif()
 endfunction()
+
+# The identity stamped into the programs' executable trailers: the disks they
+# handle (SCSI inquiry vendor and product) and the manager's preference
+# defaults, in the order AlwaysOntop, ShortCut, Autorun, AutoStart.
+set(QV_TRAILER_VENDOR "USB-DISK" CACHE STRING "Vendor identification in the programs' trailers (1 to 8 characters)")
+set(QV_TRAILER_PRODUCT "QUARVEL_FLASHUSB" CACHE STRING "Product identification in the programs' trailers (1 to 16 characters)")
+set(QV_TRAILER_PREFS "1010" CACHE STRING "Preference defaults in the manager's trailer (four characters 0 or 1)")
+
+# qv_stamp_trailer(TARGET [PREFS])
+# After TARGET links, trailerstamp (tools/trailerstamp) appends the identity
+# above: 28 bytes with PREFS (the manager's layout), 24 bytes without (the
+# log-in program's). A change of the identity relinks TARGET, so the trailer
+# never goes stale.
+function(qv_stamp_trailer target)
+  cmake_parse_arguments(S "PREFS" "" "" ${ARGN})
+  get_property(stamper GLOBAL PROPERTY QV_TRAILERSTAMP_COMMAND)
+  if(NOT stamper)
+    message(FATAL_ERROR "qv_stamp_trailer: trailerstamp is not defined (tools/trailerstamp)")
+  endif()
+  set(identity --vendor ${QV_TRAILER_VENDOR} --product ${QV_TRAILER_PRODUCT})
+  if(S_PREFS)
+    list(APPEND identity --prefs ${QV_TRAILER_PREFS})
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${stamper} $<TARGET_FILE:${target}> ${identity}
+    COMMENT "Stamping the trailer of ${target}"
+    VERBATIM)
+  add_dependencies(${target} trailerstamp)
+  set(stamp ${CMAKE_BINARY_DIR}/trailer-identity/${target}.txt)
+  file(CONFIGURE OUTPUT ${stamp} CONTENT "${identity}\n")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${stamp})
+endfunction()
