@@ -9,6 +9,18 @@ namespace {
 // partition marked 0x80 through its CHS fields (five tries), and jumps to it with DS:SI
 // on the partition entry; otherwise prints a message and halts. It must not begin with
 // 0xEB: the file copier takes a first sector starting with 0xEB for a boot sector.
+// 16-bit code, assembled from:
+//   cli; xor ax,ax; mov ss,ax; mov sp,7C00h; mov ds,ax; mov es,ax; sti; cld
+//   mov si,7C00h; mov di,0600h; mov cx,256; rep movsw; jmp 0:061Eh
+//   061E: mov si,07BEh; mov cx,4
+//   find: cmp byte [si],80h; je found; add si,16; loop find; mov si,missing; jmp say
+//   found: mov bp,si; mov di,5
+//   retry: mov dh,[bp+1]; mov cx,[bp+2]; mov bx,7C00h; mov ax,0201h; push di; int 13h; pop di
+//          jnc loaded; xor ax,ax; int 13h; dec di; jnz retry; mov si,ioerror; jmp say
+//   loaded: cmp word [7DFEh],0AA55h; mov si,missing; jne say; mov si,bp; jmp 0:7C00h
+//   say: lodsb; test al,al; jz halt; mov ah,0Eh; mov bx,7; int 10h; jmp say
+//   halt: hlt; jmp halt
+//   ioerror (0679h): "Error loading operating system",0   missing (0698h): "Missing operating system",0
 const uint8_t kMbrCode[] = {
     0xfa, 0x31, 0xc0, 0x8e, 0xd0, 0xbc, 0x00, 0x7c, 0x8e, 0xd8, 0x8e, 0xc0, 0xfb, 0xfc, 0xbe, 0x00, 0x7c,
     0xbf, 0x00, 0x06, 0xb9, 0x00, 0x01, 0xf3, 0xa5, 0xea, 0x1e, 0x06, 0x00, 0x00, 0xbe, 0xbe, 0x07, 0xb9,
@@ -23,7 +35,11 @@ const uint8_t kMbrCode[] = {
     's',  'y',  's',  't',  'e',  'm',  0x00};
 
 // Boot code of the volume (from byte 62): the volume carries no system loader, so it
-// says so, waits for a key and hands back to the BIOS.
+// says so, waits for a key and hands back to the BIOS. Assembled from:
+//   cli; xor ax,ax; mov ds,ax; mov ss,ax; mov sp,7C00h; sti; cld; mov si,7C61h
+//   say: lodsb; test al,al; jz wait; mov ah,0Eh; mov bx,7; int 10h; jmp say
+//   wait: xor ah,ah; int 16h; int 19h
+//   7C61h: "Non-system disk",13,10,"Replace the disk and press any key",13,10,0
 const uint8_t kBootCode[] = {0xfa, 0x31, 0xc0, 0x8e, 0xd8, 0x8e, 0xd0, 0xbc, 0x00, 0x7c, 0xfb, 0xfc, 0xbe,
                              0x61, 0x7c, 0xac, 0x84, 0xc0, 0x74, 0x09, 0xb4, 0x0e, 0xbb, 0x07, 0x00, 0xcd,
                              0x10, 0xeb, 0xf2, 0x30, 0xe4, 0xcd, 0x16, 0xcd, 0x19, 'N',  'o',  'n',  '-',

@@ -6,6 +6,13 @@
 // byte buffers; the device side only sends the runs computed here (FatFormatRuns) and
 // reaches the zone for the file copier through IFatZoneIo.
 //
+// The device side is thin on top of this:
+//   FormatZoneFat      FatComputeGeometry, then FatWriteFormat through the sector export
+//                      (an invalid geometry fails like a failing write);
+//   WriteSecurityFile  opens the host file (its own failure code), then FatCopyFile with
+//                      the local time; any result but Ok is a failed copy;
+//   CopyBootFiles      the same for each plain file of the folder.
+//
 // The FAT type always follows the standard rule (fewer than 4,085 data clusters is
 // FAT12), because that is what every reader of the disk decides by, whatever the
 // label text in the boot sector says.
