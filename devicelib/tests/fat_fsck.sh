@@ -63,4 +63,6 @@ while IFS=$'\t' read -r kind id a b c d e f g h; do
 done <"$dir/manifest.tsv"
 
 echo "$volumes volumes, $files files checked, $failures failures"
-[ $failures = 0 ] && [ $volumes -gt 0 ]
+[ $failures = 0 ] && [ $volumes -gt 0 ] || exit 1
+# The images take a few hundred megabytes; they stay only when a check failed.
+rm -f "$dir"/*.zone "$dir"/*.part "$dir"/*.host "$dir/out.bin"
