@@ -1,0 +1,87 @@
+// Moving the device information block between the disk's system block and the record.
+#include <algorithm>
+#include <vector>
+
+#include "DeviceTransport.h"
+#include "Library.h"
+
+namespace {
+
+// A system block whose validity area reads all 0xFF was erased.
+bool IsErased(const std::vector<BYTE>& block) {
+    const BYTE* area = block.data() + InfoK402::kValidity;
+    return std::all_of(area, area + InfoK402::kValiditySize, [](BYTE b) { return b == 0xFF; });
+}
+
+// Flash type 2 keeps the first page of the information block in the block's last page.
+size_t LastPageOffset(const DeviceRecord& device) {
+    return static_cast<size_t>(device.blockSize) - kSectorSize;
+}
+
+bool ReadInfo(DeviceRecord* device, CDeviceTransport* transport) {
+    if (device->systemBlock < 0 || device->blockSize < kInfoBlockSize) return false;
+    const DWORD blockSize = static_cast<DWORD>(device->blockSize);
+    std::vector<BYTE> block(blockSize);
+    if (!transport->ReadPhysicalBlock(device, 0, static_cast<WORD>(device->systemBlock), blockSize,
+                                      block.data())) {
+        return false;
+    }
+    if (device->IsK402() && IsErased(block)) {
+        // Restore the erased block from the temporary copy and put it back on the flash.
+        // Without a temporary block, or with one that was erased as well, there is nothing
+        // to restore from: the device is treated as not formatted, so a check disk can
+        // rebuild it, rather than loading a block of 0xFF bytes as its zone table.
+        if (device->tempSystemBlock < 0) {
+            device->systemBlock = -1;
+            return true;
+        }
+        if (!transport->ReadPhysicalBlock(device, 0, static_cast<WORD>(device->tempSystemBlock), blockSize,
+                                          block.data())) {
+            return false;
+        }
+        if (IsErased(block)) {
+            device->systemBlock = -1;
+            device->tempSystemBlock = -1;
+            return true;
+        }
+        if (!transport->WritePhysicalBlock(device, 0, static_cast<WORD>(device->systemBlock), blockSize,
+                                           block.data())) {
+            return false;
+        }
+    }
+    std::copy(block.begin(), block.begin() + kInfoBlockSize, device->info.bytes);
+    if (device->FlashType() == 2) {
+        std::copy_n(block.begin() + LastPageOffset(*device), kSectorSize, device->info.bytes);
+    }
+    return true;
+}
+
+bool WriteInfo(DeviceRecord* device, CDeviceTransport* transport) {
+    if (device->systemBlock < 0 && device->tempSystemBlock < 0) return true;
+    if (device->blockSize < kInfoBlockSize) return false;
+    const DWORD blockSize = static_cast<DWORD>(device->blockSize);
+    std::vector<BYTE> block(blockSize);
+    std::copy_n(device->info.bytes, kInfoBlockSize, block.begin());
+    if (device->FlashType() == 2) {
+        std::copy_n(device->info.bytes, kSectorSize, block.begin() + LastPageOffset(*device));
+    }
+    if (device->systemBlock >= 0 &&
+        !transport->WritePhysicalBlock(device, 0, static_cast<WORD>(device->systemBlock), blockSize,
+                                       block.data())) {
+        return false;
+    }
+    if (device->tempSystemBlock >= 0 &&
+        !transport->WritePhysicalBlock(device, 0, static_cast<WORD>(device->tempSystemBlock), blockSize,
+                                       block.data())) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SyncDeviceInfo(DeviceRecord* device, int direction) {
+    CDeviceTransport* transport = Transport();
+    if (!device || !transport) return false;
+    return direction == kSyncHostToDevice ? WriteInfo(device, transport) : ReadInfo(device, transport);
+}

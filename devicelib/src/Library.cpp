@@ -1,0 +1,181 @@
+// The library frame: set-up and tear-down, the error word, the device table and the
+// handle check, the platform tests.
+#include "Library.h"
+
+#include <memory>
+
+#include "DeviceTransport.h"
+#include "OsSeam.h"
+#if __has_include("SptiTransport.h")
+#include "SptiTransport.h"
+#define QV_HAVE_SPTI 1
+#endif
+
+namespace {
+
+bool g_loaded = false;
+CDeviceTransport* g_transport = nullptr;
+TransportFactory g_factory = nullptr;
+int g_errorWord = 0;
+DeviceRecord* g_devices[QV_MAX_DEVICES] = {};
+// Handles are (serial << 4) | slot with a serial that only grows, so a handle that was
+// closed, or voided by Qv02_InitLibrary, never names a later device.
+unsigned g_nextSerial = 1;
+HMODULE g_setupApi = nullptr;
+HMODULE g_cfgMgr = nullptr;
+
+CDeviceTransport* CreateTransport() {
+    const bool nt = IsNtPlatform();
+    if (g_factory) return g_factory(nt);
+        // The 95 line's ASPI transport is not part of this build; without a transport the
+        // exports fail with "Device Class Initialization Fail!".
+#ifdef QV_HAVE_SPTI
+    if (nt) return new CSptiTransport();
+#endif
+    return nullptr;
+}
+
+void LoadModules() {
+    if (!g_setupApi) g_setupApi = Os().LoadLibraryA("SetupAPI.Dll");
+    if (!g_cfgMgr) g_cfgMgr = Os().LoadLibraryA("CfgMgr32.dll");
+}
+
+void ReleaseModule(HMODULE& module) {
+    if (module) Os().FreeLibrary(module);
+    module = nullptr;
+}
+
+// Records dropped at set-up or tear-down still hold open volumes: close them first,
+// with the transport that opened them.
+void CloseAllDevices() {
+    for (DeviceRecord*& slot : g_devices) {
+        if (!slot) continue;
+        if (g_transport) g_transport->CloseDevice(slot);
+        DestroyDeviceRecord(slot);
+    }
+}
+
+bool IsRefusedHandle(unsigned value) {
+    return value == 0 || value == 0xFFFFFFFFu || value == 0xCCCCCCCCu;
+}
+
+}  // namespace
+
+void EnsureLibraryLoaded() {
+    if (g_loaded) return;
+    g_loaded = true;
+    g_transport = CreateTransport();
+    g_errorWord = 0;
+    LoadModules();
+}
+
+CDeviceTransport* Transport() {
+    return g_transport;
+}
+void SetTransportFactory(TransportFactory factory) {
+    g_factory = factory;
+}
+HMODULE SetupApiModule() {
+    return g_setupApi;
+}
+HMODULE CfgMgrModule() {
+    return g_cfgMgr;
+}
+void SetErrorWord(int word) {
+    g_errorWord = word;
+}
+
+DeviceRecord* CreateDeviceRecord() {
+    for (int i = 0; i < QV_MAX_DEVICES; ++i) {
+        if (g_devices[i]) continue;
+        unsigned handle;
+        do {
+            handle = (g_nextSerial << 4) | static_cast<unsigned>(i);
+            g_nextSerial = g_nextSerial >= 0x0FFFFFFFu ? 1 : g_nextSerial + 1;
+        } while (IsRefusedHandle(handle));
+        DeviceRecord* device = new DeviceRecord();
+        device->slot = i;
+        device->handle = static_cast<int>(handle);
+        device->systemBlock = -1;
+        device->tempSystemBlock = -1;
+        g_devices[i] = device;
+        return device;
+    }
+    return nullptr;
+}
+
+void DestroyDeviceRecord(DeviceRecord* device) {
+    if (!device) return;
+    for (DeviceRecord*& slot : g_devices) {
+        if (slot == device) slot = nullptr;
+    }
+    // The record holds the zones' passwords; leave nothing of it in freed memory.
+    SecureZeroMemory(device, sizeof(*device));
+    delete device;
+}
+
+DeviceRecord* FindDevice(int handle) {
+    if (IsRefusedHandle(static_cast<unsigned>(handle))) return nullptr;
+    for (DeviceRecord* device : g_devices) {
+        if (device && device->handle == handle) return device;
+    }
+    return nullptr;
+}
+
+DeviceRecord* CheckHandle(int handle, int function) {
+    DeviceRecord* device = FindDevice(handle);
+    if (!device) {
+        Fail(nullptr, function << 8 | kCauseInvalidHandle, "Invalid Handle : 0x%08X",
+             static_cast<unsigned>(handle));
+    }
+    return device;
+}
+
+bool IsNtPlatform() {
+    OSVERSIONINFOEXA extended = {};
+    extended.dwOSVersionInfoSize = sizeof(extended);
+    if (Os().GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&extended))) {
+        return extended.dwPlatformId != VER_PLATFORM_WIN32_WINDOWS;
+    }
+    OSVERSIONINFOA plain = {};
+    plain.dwOSVersionInfoSize = sizeof(plain);
+    if (Os().GetVersionExA(&plain)) return plain.dwPlatformId != VER_PLATFORM_WIN32_WINDOWS;
+    Os().MessageBoxA(nullptr, "Get OS Version Fail", "QrvlLibX", MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool IsUserAdministrator() {
+    return Os().IsUserAdministrator();
+}
+
+extern "C" {
+
+void QVAPI Qv02_InitLibrary(void) {
+    g_loaded = true;
+    CloseAllDevices();
+    delete g_transport;
+    g_transport = CreateTransport();
+    g_errorWord = 0;
+    ReleaseModule(g_setupApi);
+    ReleaseModule(g_cfgMgr);
+    LoadModules();
+}
+
+void QVAPI Qv02_UninitLibrary(void) {
+    EnsureLibraryLoaded();
+    CloseAllDevices();
+    delete g_transport;
+    g_transport = nullptr;
+    // Gives the system time to settle the volumes just closed before the caller unloads us.
+    Os().Sleep(200);
+    ReleaseModule(g_setupApi);
+}
+
+int QVAPI Qv02_GetLastError(void) {
+    EnsureLibraryLoaded();
+    const int word = g_errorWord;
+    g_errorWord = 0;
+    return word;
+}
+
+}  // extern "C"

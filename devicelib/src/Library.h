@@ -1,0 +1,107 @@
+// Library-wide state and the helpers every export uses: the error word and its one
+// failure path, the device table and the handle check, the transport in force.
+//
+// The state is process-global and unguarded: callers use the library from one thread.
+#ifndef QRVL_LIBRARY_H
+#define QRVL_LIBRARY_H
+
+#include "DeviceRecord.h"
+
+class CDeviceTransport;
+
+// Function codes of the error word, (code << 8) | cause.
+enum FunctionCode {
+    kFnInitLibrary = 0x01,
+    kFnUninitLibrary = 0x02,
+    kFnEnumDevice = 0x03,
+    kFnOpenDevice = 0x04,
+    kFnCloseDevice = 0x05,
+    kFnGetMemStatus = 0x06,
+    kFnCheckDisk = 0x07,
+    kFnUpdateParam = 0x08,
+    kFnRefreshWindow = 0x09,
+    kFnGetTotalCap = 0x0A,
+    kFnIsWp = 0x0B,
+    kFnSetLed = 0x0C,
+    kFnResetDevice = 0x0D,
+    kFnGetSerialNo = 0x0E,
+    kFnGetMinZoneSize = 0x0F,
+    kFnReadSecByZone = 0x10,
+    kFnWriteSecByZone = 0x11,
+    kFnWriteUserData = 0x12,
+    kFnReadUserData = 0x13,
+    kFnGetZoneInfo = 0x14,
+    kFnSetZoneInfo = 0x15,
+    kFnLogin = 0x16,
+    kFnLockDevice = 0x17,
+    kFnGetCurLockMode = 0x18,
+    kFnChangePin = 0x19,
+    kFnGetHint = 0x1A,
+    kFnMakeFs = 0x1B,
+    kFnFileCopier = 0x1C,
+    kFnGetWpMode = 0x1D,
+    kFnSetWp = 0x1E,
+};
+
+constexpr int kCauseInvalidHandle = 0x01;
+
+// Runs, once per process, what loading the library used to do (transport, modules).
+// Every export calls it first, so the static library behaves like the DLL without any
+// work under the loader lock.
+void EnsureLibraryLoaded();
+
+// The transport in force; null after Qv02_UninitLibrary, or on a platform without one.
+CDeviceTransport* Transport();
+
+// Lets tests put their own transport behind the exports. The factory is called by
+// Qv02_InitLibrary (and the first use of the library) with the platform line; the library
+// owns and deletes what it returns. nullptr restores the library's own choice.
+using TransportFactory = CDeviceTransport* (*)(bool ntLine);
+void SetTransportFactory(TransportFactory factory);
+
+// The module handles loaded at initialisation (null when loading failed).
+HMODULE SetupApiModule();
+HMODULE CfgMgrModule();
+
+// The one failure path: stores the error word, formats the message (bounded; the result
+// is cut, never overflowed) and writes the error log, with the device or without.
+void Fail(const DeviceRecord* device, int word, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+void SetErrorWord(int word);
+
+// Writes "0x%08X.log" (and, with a device, "0x%08X.Bin") into the temp folder under the
+// Windows directory. Failures to create the files are silent.
+void WriteErrorLog(const DeviceRecord* device, int word, const char* message);
+
+// Handle check of the exports: the open record behind the handle, or null after failing
+// with (function << 8) | 0x01 "Invalid Handle : 0x%08X". Only values handed out by
+// Qv02_OpenDevice and not yet closed are accepted.
+DeviceRecord* CheckHandle(int handle, int function);
+// The same lookup without failing (for exports that report no error).
+DeviceRecord* FindDevice(int handle);
+
+// The device table. CreateDeviceRecord takes the first free slot of the 16 and gives the
+// new, zero-filled record its slot index and a handle value that was never given out
+// before in this process (null when every slot is taken). DestroyDeviceRecord wipes the
+// record, deletes it and frees its slot; it does not close the volume.
+DeviceRecord* CreateDeviceRecord();
+void DestroyDeviceRecord(DeviceRecord* device);
+
+// Platform tests.
+bool IsNtPlatform();
+bool IsUserAdministrator();
+
+// Copies the information block between the device and the record. Direction 0 = device to
+// host, 1 = host to device. Sets no error word; the callers do.
+//
+// Reading a second-generation system block that was erased restores it from the temporary
+// system block. With no usable temporary copy nothing is restored: the record forgets its
+// system block (it reads as not formatted, so that a check disk can rebuild it) and the
+// result is true.
+enum { kSyncDeviceToHost = 0, kSyncHostToDevice = 1 };
+bool SyncDeviceInfo(DeviceRecord* device, int direction);
+
+#endif  // QRVL_LIBRARY_H
