@@ -278,6 +278,14 @@ bool ImageStore::With(const std::function<void(DeviceModel&, DiskConfig&, RamSta
     return true;
 }
 
+bool ImageStore::Peek(DiskConfig* config, RamState* ram) const {
+    DiskLock lock(dir_);
+    std::string text;
+    if (!ReadTextFile(Path(kConfig), &text) || !config->Parse(text).empty()) return false;
+    ReadTextFile(Path(kRam), &text);
+    return ram->Parse(text);
+}
+
 bool ImageStore::Replug() {
     return With([](DeviceModel& m, DiskConfig&, RamState&, FaultPlan&) { m.PowerOn(); });
 }

@@ -53,6 +53,8 @@ public:
     // Runs fn on the disk's model under the mutex and saves what it changed.
     bool With(const std::function<void(DeviceModel&, DiskConfig&, RamState&, FaultPlan&)>& fn);
 
+    // The configuration and RAM state as saved, without running the device.
+    bool Peek(DiskConfig* config, RamState* ram) const;
     bool Replug();
     bool ArmFault(const Fault& fault);
     bool ClearFaults();
