@@ -48,36 +48,40 @@ TEST_F(OpenTest, SystemBlockSearchCases) {
     std::vector<BYTE> half = SystemBlock(16384, 2);
     std::fill(half.begin() + 1024, half.begin() + 1536, 0xFF);  // validity area erased
     const std::vector<BYTE> good = SystemBlock(16384, 4);
+    // reads and writes list the physical blocks read and written, in order.
     const struct {
         const char* what;
         std::map<int, BYTE> markers;
         std::map<int, std::vector<BYTE>> blocks;
         int system, temp;
         bool loaded;  // the information block holds `good`
-        std::vector<int> writes;
+        std::vector<int> reads, writes;
     } cases[] = {
-        {"no marker: open, not formatted", {}, {}, -1, -1, false, {}},
-        {"0xFB first becomes the system block", {{2, 0xFB}, {5, 0xFD}}, {{2, good}}, 2, -1, true, {}},
+        {"no marker: open, not formatted", {}, {}, -1, -1, false, {}, {}},
+        {"0xFB first becomes the system block", {{2, 0xFB}, {5, 0xFD}}, {{2, good}}, 2, -1, true, {2}, {}},
         {"erased system block restored from the temporary one",
          {{4, 0xFD}, {6, 0xFB}},
          {{4, half}, {6, good}},
          4,
          6,
          true,
+         {4, 6},
          {4}},
-        {"erased without a temporary block: not formatted", {{4, 0xFD}}, {{4, half}}, -1, -1, false, {}},
+        {"erased without a temporary block: not formatted", {{4, 0xFD}}, {{4, half}}, -1, -1, false, {4}, {}},
         {"erased with an erased temporary block: not formatted",
          {{4, 0xFD}, {6, 0xFB}},
          {{4, erased}, {6, erased}},
          -1,
          -1,
          false,
+         {4, 6},
          {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         disk.markers = c.markers;
         disk.blocks = c.blocks;
+        disk.blockReads.clear();
         disk.blockWrites.clear();
         DeviceListEntry entry = Entry();
         const int handle = Qv02_OpenDevice(&entry);
@@ -87,6 +91,10 @@ TEST_F(OpenTest, SystemBlockSearchCases) {
         EXPECT_EQ(c.temp, device->tempSystemBlock);
         EXPECT_EQ(c.system >= 0, device->IsFormatted());
         EXPECT_EQ(c.loaded, std::equal(good.begin(), good.begin() + 8192, device->info.bytes));
+        std::vector<int> reads;
+        for (const auto& read : disk.blockReads)
+            reads.push_back(read.first);
+        EXPECT_EQ(c.reads, reads);
         EXPECT_EQ(c.writes, disk.blockWrites);
         if (!c.writes.empty()) {
             EXPECT_EQ(good, disk.blocks[c.writes[0]]);  // written back whole
