@@ -24,12 +24,18 @@ struct AfxThreadState {
     HHOOK hHookCreate = nullptr;
     // The message being handled, for GetCurrentMessage and Default.
     MSG lastSentMsg = {};
+    // The popup menu being tracked by TrackPopupMenu, and its window.
+    HWND hTrackingWindow = nullptr;
+    HMENU hTrackingMenu = nullptr;
 };
 
 // The calling thread's state, made on first use.
 AfxThreadState* AfxGetThreadState();
 // Frees the calling thread's state (its handle maps and temporaries).
 void AfxTermThreadState();
+
+// The idle step's clean-up of temporary handle objects (outermost loop only).
+void AfxIdleCleanup();
 
 // The module that contains the library: the program, or the DLL that links it.
 HINSTANCE AfxGetContainingModule();

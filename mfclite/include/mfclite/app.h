@@ -82,6 +82,7 @@ public:
 
     AFX_THREADPROC m_pfnThreadProc = nullptr;
     LPVOID m_pThreadParams = nullptr;
+    MSG m_msgCur = {};  // the last message PumpMessage fetched
 };
 
 // Starts a worker thread running pfnThreadProc(pParam); the returned object

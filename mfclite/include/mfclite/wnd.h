@@ -117,6 +117,7 @@ protected:                                               \
     }                                                                                      \
     ;                                                                                      \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, _messageEntries}; \
+    static_cast<void>(sizeof(ThisClass));                                                  \
     return &messageMap;                                                                    \
     }
 
@@ -451,6 +452,10 @@ HMENU AfxGetTrackingMenu();
 
 // The window handle of pWnd, NULL for a NULL pointer.
 HWND AfxGetSafeHwnd(const CWnd* pWnd);
+
+class CHandleMap;
+// The calling thread's map of window objects.
+CHandleMap* AfxMapHWND();
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
