@@ -1,6 +1,7 @@
 #include "qvtest/drive.h"
 
 #include <map>
+#include <memory>
 
 #include "qvtest/pump.h"
 
@@ -65,6 +66,27 @@ void RunLater(DWORD delayMs, std::function<void()> action) {
     if (!t_actions) t_actions = new std::map<UINT_PTR, std::function<void()>>;
     const UINT_PTR id = SetTimer(nullptr, 0, delayMs, RunLaterProc);
     if (id) (*t_actions)[id] = std::move(action);
+}
+
+namespace {
+struct Poll {
+    std::function<bool()> done;
+    std::function<void()> action;
+    DWORD start;
+    DWORD timeoutMs;
+};
+
+void PollStep(const std::shared_ptr<Poll>& poll) {
+    if (poll->done() || GetTickCount() - poll->start >= poll->timeoutMs)
+        poll->action();
+    else
+        RunLater(10, [poll] { PollStep(poll); });
+}
+}  // namespace
+
+void RunWhen(std::function<bool()> done, std::function<void()> action, DWORD timeoutMs) {
+    auto poll = std::make_shared<Poll>(Poll{std::move(done), std::move(action), GetTickCount(), timeoutMs});
+    RunLater(10, [poll] { PollStep(poll); });
 }
 
 Driver::Driver(std::function<void()> action) : action_(std::move(action)) {

@@ -13,6 +13,11 @@ namespace qvtest {
 // running by then (a modal dialog's, say). Runs once.
 void RunLater(DWORD delayMs, std::function<void()> action);
 
+// Checks done() from inside the running message loop every few milliseconds and
+// runs action once it holds, or once timeoutMs have passed (so that a test ends
+// its dialog either way and then reports what it saw).
+void RunWhen(std::function<bool()> done, std::function<void()> action, DWORD timeoutMs = 5000);
+
 // Runs action on a new thread; Join waits for it (bounded) and reports whether it ended.
 class Driver {
 public:
