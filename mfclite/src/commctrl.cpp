@@ -14,10 +14,6 @@ const CHandleMapClass kImageListMapClass = {[](HANDLE h) -> CObject* {
                                                 delete p;
                                             }};
 
-CHandleMap* ImageListMap() {
-    return CHandleMap::ForThread(kImageListMapClass);
-}
-
 HBITMAP BitmapOf(CBitmap* p) {
     return static_cast<HBITMAP>(mfclite::HandleOf(p));
 }
@@ -37,32 +33,36 @@ BOOL CreateControl(CWnd* pWnd, DWORD icc, LPCTSTR lpszClass, DWORD dwStyle, cons
 
 IMPLEMENT_DYNCREATE(CImageList, CObject)
 
+CHandleMap* AfxMapHIMAGELIST() {
+    return CHandleMap::ForThread(kImageListMapClass);
+}
+
 CImageList::~CImageList() {
     DeleteImageList();
 }
 
 CImageList* PASCAL CImageList::FromHandle(HIMAGELIST hImageList) {
-    return static_cast<CImageList*>(ImageListMap()->FromHandle(hImageList));
+    return static_cast<CImageList*>(AfxMapHIMAGELIST()->FromHandle(hImageList));
 }
 
 CImageList* PASCAL CImageList::FromHandlePermanent(HIMAGELIST hImageList) {
-    return static_cast<CImageList*>(ImageListMap()->LookupPermanent(hImageList));
+    return static_cast<CImageList*>(AfxMapHIMAGELIST()->LookupPermanent(hImageList));
 }
 
 void PASCAL CImageList::DeleteTempMap() {
-    ImageListMap()->DeleteTemp();
+    AfxMapHIMAGELIST()->DeleteTemp();
 }
 
 BOOL CImageList::Attach(HIMAGELIST hImageList) {
     if (hImageList == nullptr || m_hImageList != nullptr) return FALSE;
     m_hImageList = hImageList;
-    ImageListMap()->SetPermanent(hImageList, this);
+    AfxMapHIMAGELIST()->SetPermanent(hImageList, this);
     return TRUE;
 }
 
 HIMAGELIST CImageList::Detach() {
     HIMAGELIST h = m_hImageList;
-    if (h != nullptr && ImageListMap()->LookupPermanent(h) == this) ImageListMap()->RemoveHandle(h);
+    if (h != nullptr && AfxMapHIMAGELIST()->LookupPermanent(h) == this) AfxMapHIMAGELIST()->RemoveHandle(h);
     m_hImageList = nullptr;
     return h;
 }

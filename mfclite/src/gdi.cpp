@@ -26,13 +26,6 @@ const CHandleMapClass kDcMapClass = {[](HANDLE h) -> CObject* {
                                          delete p;
                                      }};
 
-CHandleMap* GdiMap() {
-    return CHandleMap::ForThread(kGdiMapClass);
-}
-CHandleMap* DcMap() {
-    return CHandleMap::ForThread(kDcMapClass);
-}
-
 // Removes h's permanent entry when it is still p's (two objects may have
 // taken the same stock object).
 void RemovePermanent(CHandleMap* map, HANDLE h, CObject* p) {
@@ -40,6 +33,13 @@ void RemovePermanent(CHandleMap* map, HANDLE h, CObject* p) {
 }
 
 }  // namespace
+
+CHandleMap* AfxMapHGDIOBJ() {
+    return CHandleMap::ForThread(kGdiMapClass);
+}
+CHandleMap* AfxMapHDC() {
+    return CHandleMap::ForThread(kDcMapClass);
+}
 
 // ---- CGdiObject -------------------------------------------------------------
 
@@ -56,23 +56,23 @@ CGdiObject::~CGdiObject() {
 }
 
 CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ hObject) {
-    return static_cast<CGdiObject*>(GdiMap()->FromHandle(hObject));
+    return static_cast<CGdiObject*>(AfxMapHGDIOBJ()->FromHandle(hObject));
 }
 
 void PASCAL CGdiObject::DeleteTempMap() {
-    GdiMap()->DeleteTemp();
+    AfxMapHGDIOBJ()->DeleteTemp();
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject) {
     if (hObject == nullptr || m_hObject != nullptr) return FALSE;
     m_hObject = hObject;
-    GdiMap()->SetPermanent(hObject, this);
+    AfxMapHGDIOBJ()->SetPermanent(hObject, this);
     return TRUE;
 }
 
 HGDIOBJ CGdiObject::Detach() {
     HGDIOBJ h = m_hObject;
-    if (h != nullptr) RemovePermanent(GdiMap(), h, this);
+    if (h != nullptr) RemovePermanent(AfxMapHGDIOBJ(), h, this);
     m_hObject = nullptr;
     return h;
 }
@@ -157,23 +157,23 @@ CWnd* CDC::GetWindow() const {
 }
 
 CDC* PASCAL CDC::FromHandle(HDC hDC) {
-    return static_cast<CDC*>(DcMap()->FromHandle(hDC));
+    return static_cast<CDC*>(AfxMapHDC()->FromHandle(hDC));
 }
 
 void PASCAL CDC::DeleteTempMap() {
-    DcMap()->DeleteTemp();
+    AfxMapHDC()->DeleteTemp();
 }
 
 BOOL CDC::Attach(HDC hDC) {
     if (hDC == nullptr || m_hDC != nullptr) return FALSE;
     m_hDC = hDC;
-    DcMap()->SetPermanent(hDC, this);
+    AfxMapHDC()->SetPermanent(hDC, this);
     return TRUE;
 }
 
 HDC CDC::Detach() {
     HDC h = m_hDC;
-    if (h != nullptr) RemovePermanent(DcMap(), h, this);
+    if (h != nullptr) RemovePermanent(AfxMapHDC(), h, this);
     m_hDC = nullptr;
     return h;
 }

@@ -14,15 +14,15 @@ const CHandleMapClass kMenuMapClass = {[](HANDLE h) -> CObject* {
                                            delete p;
                                        }};
 
-CHandleMap* MenuMap() {
-    return CHandleMap::ForThread(kMenuMapClass);
-}
-
 HMENU ItemHandle(const CBitmap* pBmp) {
     return reinterpret_cast<HMENU>(mfclite::HandleOf(pBmp));
 }
 
 }  // namespace
+
+CHandleMap* AfxMapHMENU() {
+    return CHandleMap::ForThread(kMenuMapClass);
+}
 
 // A window's default OnDrawItem and OnMeasureItem reach the menu objects
 // through these hooks.
@@ -44,27 +44,27 @@ CMenu::~CMenu() {
 }
 
 CMenu* PASCAL CMenu::FromHandle(HMENU hMenu) {
-    return static_cast<CMenu*>(MenuMap()->FromHandle(hMenu));
+    return static_cast<CMenu*>(AfxMapHMENU()->FromHandle(hMenu));
 }
 
 CMenu* PASCAL CMenu::FromHandlePermanent(HMENU hMenu) {
-    return static_cast<CMenu*>(MenuMap()->LookupPermanent(hMenu));
+    return static_cast<CMenu*>(AfxMapHMENU()->LookupPermanent(hMenu));
 }
 
 void PASCAL CMenu::DeleteTempMap() {
-    MenuMap()->DeleteTemp();
+    AfxMapHMENU()->DeleteTemp();
 }
 
 BOOL CMenu::Attach(HMENU hMenu) {
     if (hMenu == nullptr || m_hMenu != nullptr) return FALSE;
     m_hMenu = hMenu;
-    MenuMap()->SetPermanent(hMenu, this);
+    AfxMapHMENU()->SetPermanent(hMenu, this);
     return TRUE;
 }
 
 HMENU CMenu::Detach() {
     HMENU h = m_hMenu;
-    if (h != nullptr && MenuMap()->LookupPermanent(h) == this) MenuMap()->RemoveHandle(h);
+    if (h != nullptr && AfxMapHMENU()->LookupPermanent(h) == this) AfxMapHMENU()->RemoveHandle(h);
     m_hMenu = nullptr;
     return h;
 }

@@ -253,12 +253,15 @@ TEST(CBitmapLoad, ByIdByNameAndMappedToSystemColours) {
 }
 
 TEST(GdiHandleMaps, TemporariesPermanentsAndOwnership) {
+    AfxDeleteTempMaps();
     HBRUSH foreign = ::CreateSolidBrush(RGB(1, 1, 1));
     CGdiObject* temp = CGdiObject::FromHandle(foreign);
     ASSERT_NE(temp, nullptr);
     EXPECT_EQ(CBrush::FromHandle(foreign), temp);
     EXPECT_EQ(temp->GetSafeHandle(), foreign);
-    CGdiObject::DeleteTempMap();
+    EXPECT_EQ(AfxMapHGDIOBJ()->GetTemporaryCount(), 1);
+    AfxDeleteTempMaps();
+    EXPECT_EQ(AfxMapHGDIOBJ()->GetTemporaryCount(), 0);
     // The temporary is gone; the brush it wrapped is not.
     EXPECT_EQ(::GetObjectType(foreign), static_cast<DWORD>(OBJ_BRUSH));
 
@@ -288,7 +291,9 @@ TEST(GdiHandleMaps, TemporariesPermanentsAndOwnership) {
     CDC* tempDC = CDC::FromHandle(screen);
     ASSERT_NE(tempDC, nullptr);
     EXPECT_EQ(tempDC->GetSafeHdc(), screen);
-    CDC::DeleteTempMap();
+    EXPECT_EQ(AfxMapHDC()->GetTemporaryCount(), 1);
+    AfxDeleteTempMaps();
+    EXPECT_EQ(AfxMapHDC()->GetTemporaryCount(), 0);
     EXPECT_EQ(::ReleaseDC(nullptr, screen), 1) << "the temporary did not delete the DC";
 }
 

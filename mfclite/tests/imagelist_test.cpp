@@ -99,7 +99,9 @@ TEST(CImageListMasked, TemporaryWrapperLeavesTheListAlone) {
     ASSERT_NE(temp, nullptr);
     EXPECT_EQ(CImageList::FromHandlePermanent(h), nullptr);
     EXPECT_EQ(temp->GetImageCount(), 0);
-    CImageList::DeleteTempMap();
+    EXPECT_EQ(AfxMapHIMAGELIST()->GetTemporaryCount(), 1);
+    AfxDeleteTempMaps();
+    EXPECT_EQ(AfxMapHIMAGELIST()->GetTemporaryCount(), 0);
     EXPECT_TRUE(::ImageList_Destroy(h)) << "the list outlived its temporary wrapper";
 }
 

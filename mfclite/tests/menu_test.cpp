@@ -170,12 +170,15 @@ TEST(CMenuMaps, AttachFromHandleAndTemporaries) {
     HMENU other = ::CreatePopupMenu();
     EXPECT_FALSE(owner.Attach(other)) << "an object holds one menu";
 
+    AfxDeleteTempMaps();
     CMenu* temp = CMenu::FromHandle(other);
     ASSERT_NE(temp, nullptr);
     EXPECT_NE(temp, &owner);
     EXPECT_EQ(CMenu::FromHandle(other), temp);
     EXPECT_EQ(CMenu::FromHandlePermanent(other), nullptr);
+    EXPECT_EQ(AfxMapHMENU()->GetTemporaryCount(), 1);
     AfxDeleteTempMaps();
+    EXPECT_EQ(AfxMapHMENU()->GetTemporaryCount(), 0) << "the clean-up point deletes temporaries";
     EXPECT_TRUE(::IsMenu(other)) << "cleaning up a temporary leaves the menu";
 
     HMENU mine = owner;

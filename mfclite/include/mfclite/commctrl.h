@@ -1,6 +1,10 @@
 #pragma once
 // Common controls: image lists, progress, spin, tooltip, date/time and IP-address controls.
 
+class CHandleMap;
+// This thread's map of image lists (see handlemap.h).
+CHandleMap* AfxMapHIMAGELIST();
+
 // An image list. The object owns its list (Create*, Attach) and destroys it
 // when it is destroyed; FromHandle of another list gives a temporary object
 // that lives until the thread's next clean-up point (DeleteTempMap).

@@ -25,6 +25,11 @@ class CBitmap;
 class CPalette;
 class CRgn;
 
+class CHandleMap;
+// This thread's maps of GDI objects and of DCs (see handlemap.h).
+CHandleMap* AfxMapHGDIOBJ();
+CHandleMap* AfxMapHDC();
+
 class CGdiObject : public CObject {
     DECLARE_DYNCREATE(CGdiObject)
 public:

@@ -10,6 +10,10 @@
 class CWnd;
 class CBitmap;
 
+class CHandleMap;
+// This thread's map of menus (see handlemap.h).
+CHandleMap* AfxMapHMENU();
+
 class CMenu : public CObject {
     DECLARE_DYNCREATE(CMenu)
 public:
