@@ -108,15 +108,20 @@ CListBox::~CListBox() {
 BOOL CListBox::EnableToolTips(BOOL bEnable) {
     const BOOL old = m_bToolTips;
     m_bToolTips = bEnable;
-    if (bEnable && m_pToolTip == nullptr && m_hWnd != nullptr) {
-        m_pToolTip = new CToolTipCtrl;
-        if (!m_pToolTip->Create(this, TTS_ALWAYSTIP)) {
-            delete m_pToolTip;
-            m_pToolTip = nullptr;
-        }
-    }
-    if (m_pToolTip != nullptr) m_pToolTip->Activate(bEnable);
+    if (bEnable) MakeToolTip();
+    if (m_pToolTip != nullptr && m_pToolTip->m_hWnd != nullptr) m_pToolTip->Activate(bEnable);
     return old;
+}
+
+// The tooltip is made once the list has a window: EnableToolTips may come first.
+BOOL CListBox::MakeToolTip() {
+    if (m_pToolTip != nullptr && m_pToolTip->m_hWnd != nullptr) return TRUE;
+    if (m_hWnd == nullptr) return FALSE;
+    if (m_pToolTip == nullptr) m_pToolTip = new CToolTipCtrl;
+    if (!m_pToolTip->Create(this, TTS_ALWAYSTIP)) return FALSE;
+    m_pToolTip->Activate(TRUE);
+    m_nLastHit = -1;
+    return TRUE;
 }
 
 INT_PTR CListBox::OnToolHitTest(CPoint, TOOLINFO*) const {
@@ -124,8 +129,8 @@ INT_PTR CListBox::OnToolHitTest(CPoint, TOOLINFO*) const {
 }
 
 BOOL CListBox::PreTranslateMessage(MSG* pMsg) {
-    if (m_bToolTips && m_pToolTip != nullptr && m_pToolTip->m_hWnd != nullptr && pMsg->hwnd == m_hWnd &&
-        pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST)
+    if (m_bToolTips && pMsg->hwnd == m_hWnd && pMsg->message >= WM_MOUSEFIRST &&
+        pMsg->message <= WM_MOUSELAST && MakeToolTip())
         FilterToolTipMessage(pMsg);
     return CWnd::PreTranslateMessage(pMsg);
 }

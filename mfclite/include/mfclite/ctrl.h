@@ -23,7 +23,8 @@ public:
     // check boxes and radio buttons, and from the object for the others.
     int GetCheck() const;
     void SetCheck(int nCheck);
-    UINT GetButtonStyle() const { return static_cast<UINT>(::GetWindowLongA(m_hWnd, GWL_STYLE)) & 0xFFFF; }
+    // The low byte of the window style: the button type and its BS_ flags.
+    UINT GetButtonStyle() const { return static_cast<UINT>(::GetWindowLongA(m_hWnd, GWL_STYLE)) & 0xFF; }
     void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE) {
         ::SendMessageA(m_hWnd, BM_SETSTYLE, nStyle, bRedraw);
     }
@@ -249,6 +250,7 @@ protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
+    BOOL MakeToolTip();
     void FilterToolTipMessage(MSG* pMsg);
 
     CToolTipCtrl* m_pToolTip = nullptr;
