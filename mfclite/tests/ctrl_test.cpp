@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ctrl_fixture.h"
+#include "qvtest/capture.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ TEST_F(ControlClasses, CheckStateOfEveryButtonKind) {
     check.SendMessage(BM_CLICK);
     EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(push.GetButtonStyle() & BS_TYPEMASK, static_cast<UINT>(BS_PUSHBUTTON));
+    EXPECT_FALSE(qvtest::SaveScreenshot(dlg_, "mfclite_controls").empty());
 }
 
 // Records the owner-draw calls; orders items by their item data.
