@@ -7,7 +7,7 @@ CHandleMap* AfxMapHIMAGELIST();
 
 // An image list. The object owns its list (Create*, Attach) and destroys it
 // when it is destroyed; FromHandle of another list gives a temporary object
-// that lives until the thread's next clean-up point (DeleteTempMap).
+// that lives until the thread's next clean-up point (AfxDeleteTempMaps).
 class CImageList : public CObject {
     DECLARE_DYNCREATE(CImageList)
 public:

@@ -5,7 +5,8 @@
 // to. Objects made by Attach or Create* are permanent: FromHandle finds them
 // and they delete their handle when destroyed. FromHandle of any other handle
 // gives a temporary wrapper that never deletes the handle and lives until the
-// thread's next clean-up point (DeleteTempMap).
+// thread's next clean-up point (AfxDeleteTempMaps, in the idle step of the
+// message loop).
 //
 // The derived GDI classes add no data to CGdiObject, so a temporary made for
 // one handle serves as a CPen, CBrush, ... whichever FromHandle is asked.

@@ -5,7 +5,7 @@
 // Attach): FromHandle and FromHandlePermanent find it, and it destroys the
 // menu when it is destroyed. FromHandle of any other menu gives a temporary
 // object that never destroys the menu and lives until the thread's next
-// clean-up point (DeleteTempMap).
+// clean-up point (AfxDeleteTempMaps).
 
 class CWnd;
 class CBitmap;
