@@ -65,7 +65,9 @@ struct RunResult {
 RunResult RunProgram(const char* exe, const std::string& args, const char* version = nullptr) {
     std::unique_ptr<WindowsVersion> pinned;
     if (version) pinned.reset(new WindowsVersion(exe, version));
-    const std::string outPath = ModuleDir() + "\\procstop_output.txt";
+    // A file per run: a program that hangs or crashes may leave its file open.
+    static int runs = 0;
+    const std::string outPath = ModuleDir() + "\\procstop_output" + std::to_string(++runs) + ".txt";
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
     HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
     EXPECT_NE(out, INVALID_HANDLE_VALUE);
