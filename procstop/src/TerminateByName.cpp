@@ -180,6 +180,7 @@ int TerminateOn95Line(const char* target) {
 }  // namespace
 
 int TerminateByName(const char* name) {
+    if (!name) return kBadName;
     const size_t length = std::strlen(name);
     if (length == 0 || length > kMaxNameLength) return kBadName;
     char target[kMaxNameLength + 1];

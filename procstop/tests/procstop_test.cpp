@@ -55,6 +55,22 @@ private:
     std::string key_;
 };
 
+// Starts a process. Under load Wine now and then loses a new process during
+// its start-up and reports ERROR_INTERNAL_ERROR; a second try then succeeds.
+bool StartProcess(const std::string& cmd, BOOL inherit, DWORD flags, STARTUPINFOA& si,
+                  PROCESS_INFORMATION& pi) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::vector<char> line(cmd.begin(), cmd.end());
+        line.push_back('\0');
+        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr, &si,
+                           &pi)) {
+            return true;
+        }
+        if (GetLastError() != ERROR_INTERNAL_ERROR) break;
+    }
+    return false;
+}
+
 struct RunResult {
     DWORD exitCode = 0xFFFFFFFF;
     std::string output;
@@ -78,11 +94,9 @@ RunResult RunProgram(const char* exe, const std::string& args, const char* versi
     si.hStdOutput = out;
     si.hStdError = out;
     std::string cmd = "\"" + ProgramPath(exe) + "\"" + args;
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back('\0');
     PROCESS_INFORMATION pi = {};
     RunResult run;
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    if (StartProcess(cmd, TRUE, 0, si, pi)) {
         if (WaitForSingleObject(pi.hProcess, kWaitMs) == WAIT_OBJECT_0) {
             GetExitCodeProcess(pi.hProcess, &run.exitCode);
         } else {
@@ -159,10 +173,7 @@ protected:
         STARTUPINFOA si = {};
         si.cb = sizeof(si);
         std::string cmd = "\"" + v->path + "\"";
-        std::vector<char> line(cmd.begin(), cmd.end());
-        line.push_back('\0');
-        EXPECT_TRUE(CreateProcessA(v->path.c_str(), line.data(), nullptr, nullptr, FALSE,
-                                   suspended ? CREATE_SUSPENDED : 0, nullptr, nullptr, &si, &v->pi))
+        EXPECT_TRUE(StartProcess(cmd, FALSE, suspended ? CREATE_SUSPENDED : 0, si, v->pi))
             << v->path << ", error " << GetLastError();
         if (!suspended) WaitUntilNamed(*v);
         victims_.push_back(std::move(v));
@@ -308,6 +319,7 @@ TEST_F(Victims, On95LineResultCodes) {
     // The unreadable copy comes first; it refuses a module snapshot.
     Victim& hidden = Start("victim.exe", true);
     Victim& target = Start("Victim.Exe");
+    ASSERT_LT(EnumerationIndex(hidden.pi.dwProcessId), EnumerationIndex(target.pi.dwProcessId));
     EXPECT_EQ(RunProgram("procstop_probe.exe", " KERNEL32.DLL", "win98").exitCode, DWORD(procstop::kNoMatch));
     EXPECT_EQ(RunProgram("procstop_probe.exe", " unknown", "win98").exitCode, DWORD(procstop::kNoMatch));
     EXPECT_EQ(RunProgram("procstop_probe.exe", " \"\"", "win98").exitCode, DWORD(procstop::kBadName));
