@@ -11,12 +11,9 @@
 #include "AspiTransport.h"
 #include "SptiTransport.h"
 #include "listings_fakes.h"
+#include "listings_registry.h"
 
 namespace {
-
-const char kEnum[] = "SYSTEM\\CurrentControlSet\\Enum\\";
-// SetupAPI lists a device key only when it names its setup class.
-const char kDiskDriveClass[] = "{4D36E967-E325-11CE-BFC1-08002BE10318}";
 
 // The fakes, with the device set, the registry and the administrator test of the system.
 class CSystemRegistrySeam : public CListingSeam {
@@ -57,57 +54,6 @@ public:
 private:
     std::unique_ptr<IOsSeam> system_;
     CONFIGRET(WINAPI* getDeviceId_)(DEVINST, PSTR, ULONG, ULONG) = nullptr;
-};
-
-// Registry keys and values written for one test and removed after it.
-class CRegistryFixture {
-public:
-    ~CRegistryFixture() {
-        for (auto it = values_.rbegin(); it != values_.rend(); ++it) {
-            HKEY key;
-            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, it->first.c_str(), 0, KEY_SET_VALUE, &key) ==
-                ERROR_SUCCESS) {
-                RegDeleteValueA(key, it->second.c_str());
-                RegCloseKey(key);
-            }
-        }
-        for (auto it = keys_.rbegin(); it != keys_.rend(); ++it)
-            RegDeleteKeyA(HKEY_LOCAL_MACHINE, it->c_str());
-    }
-    // Creates the key and every missing parent below `from`, remembering them for removal.
-    void Key(const std::string& from, const std::string& rest) {
-        std::string path = from;
-        size_t start = 0;
-        while (start <= rest.size()) {
-            const size_t end = rest.find('\\', start);
-            path += (path.empty() || path.back() == '\\' ? "" : "\\") +
-                    rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            HKEY key;
-            DWORD disposition = 0;
-            if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                &key, &disposition) == ERROR_SUCCESS) {
-                if (disposition == REG_CREATED_NEW_KEY) keys_.push_back(path);
-                RegCloseKey(key);
-            }
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-    }
-    void Value(const std::string& path, const std::string& name, DWORD type, const void* data, DWORD size) {
-        HKEY key;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
-        RegSetValueExA(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
-        RegCloseKey(key);
-        values_.push_back({path, name});
-    }
-    void String(const std::string& path, const std::string& name, const std::string& text) {
-        Value(path, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
-    }
-
-private:
-    std::vector<std::string> keys_;
-    std::vector<std::pair<std::string, std::string>> values_;
 };
 
 class SystemRegistryListingTest : public ::testing::Test {
@@ -178,7 +124,7 @@ TEST_F(SystemRegistryListingTest, The95LineReadsTheScsiEnumerationValues) {
     for (const auto& u : units) {
         registry.Key(kEnum, u.id);
         registry.String(kEnum + std::string(u.id), "ClassGUID", kDiskDriveClass);
-        registry.Key("Enum\\", u.id);
+        registry.Key("", std::string("Enum\\") + u.id);
         const std::string values = std::string("Enum\\") + u.id;
         registry.String(values, "SCSILUN", u.unit);
         registry.String(values, "CurrentDriveLetterAssignment", u.letter);
