@@ -555,6 +555,7 @@ Reply DeviceModel::Execute(const Command& in) {
         reply.asc = r.sense.asc;
         return reply;
     }
+    if (out.empty() && c.dir == Dir::Out) reply.delivered = c.length;  // the device took it all
     if (!out.empty()) {
         if (has(FaultKind::Banks0) && id.name == "mem-status") out[0] = 0;
         if (has(FaultKind::Banks9) && id.name == "mem-status") out[0] = 9;
