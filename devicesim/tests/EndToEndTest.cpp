@@ -185,8 +185,8 @@ TEST_F(EndToEnd, HostileDeviceCrashesNothingAndOverrunsNoBuffer) {
     c.letters = "E";
     Create(c);
     std::string out;
-    int code = RunProgram(Quote(ProgramFolder() + "\\hostile_probe.exe") + " " + Quote(SimLibrary()) + " " +
-                              Quote(disk) + " 1 40",
+    int code = RunProgram(Quote(ProgramFolder() + "\\..\\sim\\hostile_probe.exe") + " " +
+                              Quote(SimLibrary()) + " " + Quote(disk) + " 1 40",
                           &out, 240000);
     size_t last = out.rfind("seed ");
     EXPECT_EQ(0, code) << "ended in " << (last == std::string::npos ? out : out.substr(last));

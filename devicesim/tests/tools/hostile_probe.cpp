@@ -1,5 +1,6 @@
 // hostile_probe DLL DISKDIR FIRSTSEED LASTSEED: runs every export of the library in DLL
-// against the disk in DISKDIR answering in hostile mode, one seed after another. Every
+// against the disk in DISKDIR (made when missing) answering in hostile mode, one seed
+// after another, on the line the system reports (NT or 95). Every
 // buffer handed to the library is fenced with canary bytes; a write past a buffer ends
 // the run with exit code 3. It prints "seed N" before each seed (so a crash or a hang
 // names its seed) and "done" at the end.
@@ -18,6 +19,7 @@ namespace {
 
 HMODULE g_dll;
 int g_seed;
+bool g_line95;
 
 template <typename Fn>
 Fn Export(const char* name) {
@@ -170,7 +172,7 @@ void RunSeed() {
         Fenced e(sizeof(DeviceListEntry));
         DeviceListEntry* entry = e.As<DeviceListEntry>();
         entry->driveLetters[0] = 'E';
-        entry->hostId = entry->targetId = -1;
+        entry->hostId = entry->targetId = g_line95 ? 0 : -1;
         std::memcpy(entry->vendor, "USB-DISK", 8);
         std::memcpy(entry->product, "QUARVEL_FLASHUSB", 16);
         std::memcpy(entry->revision, revision, 4);
@@ -196,6 +198,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string dir = argv[2];
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    g_line95 = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+    if (!qvsim::ImageStore(dir).Exists(nullptr)) {
+        qvsim::DiskConfig c;
+        c.letters = "E";
+        std::string error;
+        if (!qvsim::ImageStore::Create(dir, c, true, &error)) {
+            std::fprintf(stderr, "hostile_probe: %s\n", error.c_str());
+            return 1;
+        }
+    }
     SetEnvironmentVariableA("QRVL_SIM_DISKS", dir.c_str());
     SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", "1");
     g_dll = LoadLibraryA(argv[1]);
