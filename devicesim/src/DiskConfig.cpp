@@ -26,6 +26,9 @@ std::string DiskConfig::Check() const {
     if (product.size() > 16) return "product has at most 16 characters";
     if (serial.size() > 126) return "serial has at most 126 characters";
     if (letters.size() > 8) return "at most 8 drive letters";
+    for (char c : letters)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'))
+            return "drive letters are A to Z, or '-' for a unit without one";
     return "";
 }
 

@@ -33,20 +33,23 @@ public:
         std::snprintf(name, sizeof name, "qvsim-disk-%08x", h);
         mutex_ = CreateMutexA(nullptr, FALSE, name);
         // A holder that died leaves the mutex abandoned; the state it wrote is whole
-        // up to its last completed command, so taking it over is safe.
-        if (mutex_) WaitForSingleObject(mutex_, INFINITE);
+        // up to its last completed command, so taking it over is safe. A holder that
+        // hangs must not hang every other user of the disk: after a while they give up.
+        DWORD wait = mutex_ ? WaitForSingleObject(mutex_, kPatienceMs) : WAIT_FAILED;
+        held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
     }
     ~DiskLock() {
-        if (mutex_) {
-            ReleaseMutex(mutex_);
-            CloseHandle(mutex_);
-        }
+        if (held_) ReleaseMutex(mutex_);
+        if (mutex_) CloseHandle(mutex_);
     }
+    bool Held() const { return held_; }
     DiskLock(const DiskLock&) = delete;
     DiskLock& operator=(const DiskLock&) = delete;
 
 private:
+    static constexpr DWORD kPatienceMs = 30000;
     HANDLE mutex_ = nullptr;
+    bool held_ = false;
 };
 
 const char* DirName(Dir d) {
@@ -206,6 +209,10 @@ bool ImageStore::Create(const std::string& dir, const DiskConfig& config, bool f
     }
     ImageStore s(dir);
     DiskLock lock(s.dir_);
+    if (!lock.Held()) {
+        *error = "the disk in " + dir + " is held by a process that does not let go";
+        return false;
+    }
     for (const char* f : {kFlash, kSectors, kRam, kFaults, kLog})
         DeleteFileA(s.Path(f).c_str());
     if (!WriteTextFile(s.Path(kConfig), config.Format())) {
@@ -245,7 +252,7 @@ Reply ImageStore::Execute(const Command& command, const Origin& origin) {
     DiskLock lock(dir_);
     Session s;
     Reply reply;
-    if (!s.Load(*this)) {
+    if (!lock.Held() || !s.Load(*this)) {
         // A disk that is not there answers nothing: as a device that was pulled out.
         reply.outcome = Outcome::Timeout;
         return reply;
@@ -272,7 +279,7 @@ Reply ImageStore::Execute(const Command& command, const Origin& origin) {
 bool ImageStore::With(const std::function<void(DeviceModel&, DiskConfig&, RamState&, FaultPlan&)>& fn) {
     DiskLock lock(dir_);
     Session s;
-    if (!s.Load(*this)) return false;
+    if (!lock.Held() || !s.Load(*this)) return false;
     fn(*s.model, s.config, s.ram, s.plan);
     s.Save(*this);
     return true;
@@ -281,7 +288,7 @@ bool ImageStore::With(const std::function<void(DeviceModel&, DiskConfig&, RamSta
 bool ImageStore::Peek(DiskConfig* config, RamState* ram) const {
     DiskLock lock(dir_);
     std::string text;
-    if (!ReadTextFile(Path(kConfig), &text) || !config->Parse(text).empty()) return false;
+    if (!lock.Held() || !ReadTextFile(Path(kConfig), &text) || !config->Parse(text).empty()) return false;
     ReadTextFile(Path(kRam), &text);
     return ram->Parse(text);
 }
@@ -316,7 +323,7 @@ std::vector<LogLine> ImageStore::Log() const {
 
 bool ImageStore::ClearLog() {
     DiskLock lock(dir_);
-    return WriteTextFile(Path(kLog), "");
+    return lock.Held() && WriteTextFile(Path(kLog), "");
 }
 
 bool ImageStore::ExportZone(int zone, const std::string& file, std::string* error) {
