@@ -25,8 +25,8 @@ BYTE DiskCount() {
 bool Execute(SRB_ExecSCSICmd* srb) {
     std::vector<std::string> dirs = SimDisksFromEnvironment();
     Command c;
-    c.cdbLength = srb->SRB_CDBLen > 16 ? 16 : srb->SRB_CDBLen;
-    std::memcpy(c.cdb, srb->CDBByte, static_cast<size_t>(c.cdbLength));
+    c.cdbLength = srb->SRB_CDBLen;  // logged as received; the device reads at most 16 bytes
+    std::memcpy(c.cdb, srb->CDBByte, std::min<size_t>(srb->SRB_CDBLen, sizeof c.cdb));
     BYTE dir = srb->SRB_Flags & (SRB_DIR_IN | SRB_DIR_OUT);
     c.dir = dir == SRB_DIR_IN ? Dir::In : dir == SRB_DIR_OUT ? Dir::Out : Dir::Unspecified;
     c.unit = srb->SRB_Lun;

@@ -93,10 +93,19 @@ TEST_F(AspiFront, CompletesAtOnceOrByEvent) {
     }
     EXPECT_EQ(SS_COMP, srb.SRB_Status);
     EXPECT_EQ(0, sectors[0]);
+
+    // Asked to, the layer completes at once even with an event, and sets the event.
+    SetEnvironmentVariableA("QRVL_SIM_ASPI_SYNC", "1");
+    ResetEvent(done);
+    srb = Exec(0, Read10(0, 2), 9, SRB_DIR_IN | SRB_EVENT_NOTIFY, sectors.data(), 1024);
+    srb.SRB_PostProc = done;
+    EXPECT_EQ(DWORD(SS_COMP), send(&srb));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 0));
+    SetEnvironmentVariableA("QRVL_SIM_ASPI_SYNC", nullptr);
     CloseHandle(done);
 
     std::vector<LogLine> log = ImageStore(first).Log();
-    ASSERT_EQ(1u, log.size());
+    ASSERT_EQ(2u, log.size());
     EXPECT_EQ("aspi", log[0].front);
     EXPECT_EQ(0, log[0].disk);
     EXPECT_EQ("280000000000000002", log[0].cdb);

@@ -19,6 +19,7 @@ namespace {
 
 HMODULE g_dll;
 int g_seed;
+std::string g_folder, g_file;  // a boot folder holding one file, that file also a security file
 bool g_line95;
 
 template <typename Fn>
@@ -123,7 +124,12 @@ void RunHandleExports(int h, const DeviceListEntry& entry) {
         }
         {
             Fenced options(sizeof(MakeFsOptions));
-            options.As<MakeFsOptions>()->clusterFlag = 1;
+            MakeFsOptions* o = options.As<MakeFsOptions>();
+            o->clusterFlag = zone & 1;
+            o->bootOption = zone == 1;
+            o->bootFolder = g_folder.c_str();
+            o->securityFileCount = 1;
+            o->securityFiles[0] = g_file.c_str();
             if (auto f = Export<int(QVAPI*)(int, int, const MakeFsOptions*)>("Qv02_MakeFS"))
                 f(h, zone, options.As<MakeFsOptions>());
             options.Check("Qv02_MakeFS");
@@ -212,6 +218,12 @@ int main(int argc, char** argv) {
     }
     SetEnvironmentVariableA("QRVL_SIM_DISKS", dir.c_str());
     SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", "1");
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    g_folder = std::string(temp) + "qvsim-hostile-" + std::to_string(GetCurrentProcessId());
+    g_file = g_folder + "\\readme.txt";
+    CreateDirectoryA(g_folder.c_str(), nullptr);
+    qvsim::WriteTextFile(g_file, std::string(3000, 'q'));
     g_dll = LoadLibraryA(argv[1]);
     if (!g_dll) {
         std::fprintf(stderr, "hostile_probe: cannot load %s (%lu)\n", argv[1], GetLastError());
@@ -228,6 +240,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         RunSeed();
     }
+    DeleteFileA(g_file.c_str());
+    RemoveDirectoryA(g_folder.c_str());
     std::printf("done\n");
     return 0;
 }
