@@ -1,7 +1,8 @@
 // WNASPI32.DLL of the simulated disks: the 95-line front. Host adapter 0 carries one
 // target per disk of QRVL_SIM_DISKS (target k = disk k). Requests complete at once, or
-// from a worker thread when the caller asked to be told by event; a time-out fault
-// leaves the request pending for ever, as a device that stopped answering does.
+// from a worker thread when the caller asked to be told by event (at once all the same
+// with QRVL_SIM_ASPI_SYNC=1); a time-out fault leaves the request pending for ever, as a
+// device that stopped answering does.
 #include <windows.h>
 
 #include <cstring>

@@ -459,6 +459,7 @@ private:
         c.unit = u.unit;
         c.data = data;
         c.length = request->DataTransferLength;
+        c.timeout = static_cast<long>(request->TimeOutValue);
         Reply r = ImageStore(u.dir).Execute(c, Origin{"nt", u.disk});
         if (r.outcome == Outcome::Timeout) {
             SetLastError(ERROR_SEM_TIMEOUT);

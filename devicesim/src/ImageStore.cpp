@@ -147,6 +147,7 @@ std::string FormatLogLine(const LogLine& l) {
     std::snprintf(tail, sizeof tail, " len=%d dir=%s req=%u got=%u result=%s", l.length, l.dir.c_str(),
                   l.requested, l.delivered, l.result.c_str());
     std::string s = head + l.cdb + tail;
+    if (l.timeout >= 0) s += " timeout=" + std::to_string(l.timeout);
     if (!l.fault.empty()) s += " fault=" + l.fault;
     return s;
 }
@@ -183,6 +184,8 @@ bool ParseLogLine(const std::string& text, LogLine* out) {
             out->result = v;
         else if (k == "fault")
             out->fault = v;
+        else if (k == "timeout")
+            out->timeout = std::atol(v.c_str());
         else
             --fields;
     }
@@ -272,6 +275,7 @@ Reply ImageStore::Execute(const Command& command, const Origin& origin) {
     l.delivered = reply.delivered;
     l.result = OutcomeName(reply.outcome);
     l.fault = reply.fault;
+    l.timeout = command.timeout;
     AppendText(Path(kLog), FormatLogLine(l) + "\n");
     return reply;
 }
