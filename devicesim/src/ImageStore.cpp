@@ -377,6 +377,8 @@ std::string ImageStore::Info() {
           << "capacity=" << ram.capacity << "\n"
           << "write-protect-mode=" << static_cast<int>(ram.wpMode) << "\n"
           << "write-protected=" << m.EffectiveWriteProtect() << "\n"
+          << "sw-write-protect=" << ram.swWriteProtect << "\n"
+          << "led=" << static_cast<int>(ram.led[0]) << " " << static_cast<int>(ram.led[1]) << "\n"
           << "zones=" << ram.zoneCount << "\n";
         for (int i = 0; i < ram.zoneCount; ++i) {
             uint64_t start = 0;
