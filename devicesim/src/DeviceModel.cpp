@@ -522,7 +522,7 @@ Reply DeviceModel::Execute(const Command& in) {
     if (c.cdbLength < 0) c.cdbLength = 0;
     if (c.cdbLength > 16) c.cdbLength = 16;
     std::memset(c.cdb + c.cdbLength, 0, 16 - c.cdbLength);
-    ++ram_.commands;
+    if (cfg_.hostileSeed) ++ram_.commands;  // only the hostile answers need it; spares a write per command
     CommandId id = Identify(c.cdb);
     if (cfg_.hostileSeed) return Hostile(c, id);
 
