@@ -6,6 +6,7 @@
 #include "ImageStore.h"
 #include "ProcessHelpers.h"
 #include "SimDiskFixture.h"
+#include "SimOsSeam.h"
 
 namespace qvsim {
 namespace {
@@ -141,6 +142,44 @@ TEST_F(AspiFront, ErrorsTimeOutsAndRefusedRequests) {
     SRB_Header unknown = {0x77, 0, 0, 0, 0};
     EXPECT_EQ(DWORD(SS_INVALID_CMD), send(&unknown));
     EXPECT_TRUE(ImageStore(second).Log().empty());
+}
+
+// What the 95 line's listing reads: SCSI device ids and their Enum keys.
+TEST_F(AspiFront, ListingDataOfThe95Line) {
+    std::unique_ptr<IOsSeam> seam(CreateSimOsSeam());
+    HDEVINFO set = seam->SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
+    ASSERT_NE(INVALID_HANDLE_VALUE, set);
+    std::vector<std::string> ids;
+    SP_DEVINFO_DATA info = {};
+    info.cbSize = sizeof info;
+    for (DWORD i = 0; seam->SetupDiEnumDeviceInfo(set, i, &info); ++i) {
+        char id[200] = {};
+        ASSERT_EQ(CONFIGRET(CR_SUCCESS), seam->CM_Get_Device_ID_ExA(info.DevInst, id, sizeof id, 0, nullptr));
+        if (std::string(id).compare(0, 5, "SCSI\\") == 0) ids.push_back(id);
+    }
+    seam->SetupDiDestroyDeviceInfoList(set);
+    ASSERT_EQ(2u, ids.size()) << "one unit on each disk";
+    auto value = [&](HKEY key, const char* name) {
+        char data[260] = {};
+        DWORD size = sizeof data;
+        EXPECT_EQ(ERROR_SUCCESS,
+                  seam->RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size))
+            << name;
+        return std::string(data);
+    };
+    for (const std::string& id : ids) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(std::string::npos, id.find("USB"));
+        EXPECT_EQ("0123456789", id.substr(id.rfind('&') + 1)) << "the instance tail is the serial";
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS,
+                  seam->RegOpenKeyExA(HKEY_LOCAL_MACHINE, ("Enum\\" + id).c_str(), 0, KEY_READ, &key));
+        EXPECT_EQ("0", value(key, "SCSILUN"));
+        EXPECT_EQ("E", value(key, "CurrentDriveLetterAssignment"));
+        EXPECT_EQ("USB-DISK", value(key, "Manufacturer"));
+        EXPECT_EQ("QUARVEL_FLASHUSB", value(key, "ProductId"));
+        seam->RegCloseKey(key);
+    }
 }
 
 }  // namespace
