@@ -4,6 +4,7 @@
 // size the user area by what is left.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "CheckDisk.h"
@@ -269,6 +270,16 @@ private:
 }  // namespace
 
 int CheckDiskEngineK401(DeviceRecord* device, int mode, CheckDiskProgressProc callback, int user) {
+    // A run that fails has not written the new system block, so the record goes back to the
+    // one the disk still holds; a half-built header in memory would be written out by the next
+    // export that changes the block.
+    std::unique_ptr<DeviceInfoBlock> before(new DeviceInfoBlock(device->info));
+    const int systemBlock = device->systemBlock;
     CCheckDiskProgress progress(callback, user);
-    return CEngineK401(device, Transport(), progress).Run(mode);
+    const int result = CEngineK401(device, Transport(), progress).Run(mode);
+    if (!result) {
+        device->info = *before;
+        device->systemBlock = systemBlock;
+    }
+    return result;
 }
