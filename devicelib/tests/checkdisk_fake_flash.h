@@ -370,11 +370,13 @@ protected:
         RemoveDirectoryA(flash.windowsDir.c_str());
     }
 
+public:
     static void __stdcall Record(int user, unsigned position, unsigned total) {
         lastUser_ = user;
         progress_->Add(position, total);
     }
 
+protected:
     int Open() {
         DeviceListEntry e = {};
         e.driveLetters[0] = 'E';

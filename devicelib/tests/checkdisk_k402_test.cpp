@@ -82,16 +82,26 @@ TEST_F(K402Test, TheCallbackRunsOnAnotherThreadAndTheLastCallIsTheTotal) {
     EXPECT_EQ(1, Qv02_CheckDisk(handle, 1, nullptr, 0));
 }
 
+// Slow on the progress thread, so that a report the thread is making when the device fails
+// would land after the final one if the run did not wait for the thread.
+DWORD g_callerThread = 0;
+void __stdcall SlowRecord(int user, unsigned position, unsigned total) {
+    if (GetCurrentThreadId() != g_callerThread) Sleep(200);
+    CheckDiskTest::Record(user, position, total);
+}
+
 TEST_F(K402Test, AFailedCheckDiskCommandEndsTheThreadAndReportsTheTotal) {
+    g_callerThread = GetCurrentThreadId();
     flash.revision = "2.10";
     flash.blocksPerBank = 4096;
-    flash.onCheckDisk = [&] {
+    flash.fail = [&](const FlashCommand& c) {
+        if (c.op != 0x09) return false;
         for (int i = 0; i < 500 && !progress.AnyFromAnotherThread(); ++i)
             Sleep(10);
+        return true;
     };
-    flash.fail = [](const FlashCommand& c) { return c.op == 0x09; };
     const int handle = Open();
-    EXPECT_EQ(0, Qv02_CheckDisk(handle, 0, Record, 0));
+    EXPECT_EQ(0, Qv02_CheckDisk(handle, 0, SlowRecord, 0));
     EXPECT_EQ(0, LiveCheckDiskProgressRecords()) << "the thread outlived the export";
     const int word = Qv02_GetLastError();
     EXPECT_EQ(0x703, word);
