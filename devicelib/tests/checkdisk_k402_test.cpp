@@ -33,13 +33,15 @@ std::vector<BYTE> OldInfo(const char* signature, uint32_t capacity) {
 
 TEST_F(K402Test, TotalsAndTheTimeOutFollowTheBlockCount) {
     struct Case {
-        int blocks, mode;
+        int banks, blocks, mode;
         unsigned total;
         DWORD timeout;
-    } const cases[] = {{4096, 1, 532, 60}, {4096, 0, 20, 60}, {512, 0, 0, 0}};
+    } const cases[] = {{1, 4096, 1, 532, 60}, {1, 4096, 0, 20, 60}, {2, 2048, 1, 532, 60}, {1, 512, 0, 0, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.blocks) + " blocks, mode " + std::to_string(c.mode));
+        SCOPED_TRACE(std::to_string(c.banks) + " x " + std::to_string(c.blocks) + " blocks, mode " +
+                     std::to_string(c.mode));
         flash.revision = "2.30";
+        flash.banks = c.banks;
         flash.blocksPerBank = c.blocks;
         flash.log.clear();
         progress.Clear();
@@ -56,7 +58,14 @@ TEST_F(K402Test, TotalsAndTheTimeOutFollowTheBlockCount) {
         for (const ProgressCall& call : calls)
             EXPECT_EQ(c.total, call.total);
         EXPECT_EQ(c.total, calls.back().position);
-        EXPECT_EQ(c.mode == 1 ? 2u * c.blocks : 0u, flash.Logged(0x15).size());
+        // Each bank is walked with its own block numbers.
+        const auto blockChecks = flash.Logged(0x15);
+        EXPECT_EQ(c.mode == 1 ? 2u * c.banks * c.blocks : 0u, blockChecks.size());
+        for (size_t i = 0; i < blockChecks.size(); ++i) {
+            const int k = static_cast<int>(i) % (c.banks * c.blocks);
+            ASSERT_EQ(k / c.blocks, blockChecks[i].bank) << "check " << i;
+            ASSERT_EQ(k % c.blocks, blockChecks[i].block) << "check " << i;
+        }
         Qv02_CloseDevice(handle);
     }
 }
@@ -163,17 +172,23 @@ TEST_F(K402Test, TheNewSystemBlockKeepsWhatTheOldOneKnew) {
         uint32_t oldCapacity;
         bool carried;
         uint32_t capacity;  // 0: the device's
+        int flashType;
     } const cases[] = {
-        {"2.30", "SB03", 0xFFFFFFFF, true, 0}, {"2.30", "SB23", 0, true, 0},
-        {"2.30", "SB02", 1000, true, 1000},    {"2.30", "XB23", 1000, false, 0},
-        {"3.10", "XB23", 1000, false, 0},
+        {"2.30", "SB03", 0xFFFFFFFF, true, 0, 0}, {"2.30", "SB23", 0, true, 0, 0},
+        {"2.30", "SB02", 1000, true, 1000, 0},    {"2.30", "XB23", 1000, false, 0, 0},
+        {"3.10", "XB23", 1000, false, 0, 0},      {"2.30", "SB23", 1000, true, 1000, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.revision) + " " + c.signature + " " + std::to_string(c.oldCapacity));
+        SCOPED_TRACE(std::string(c.revision) + " " + c.signature + " " + std::to_string(c.oldCapacity) +
+                     " type " + std::to_string(c.flashType));
         flash.revision = c.revision;
+        flash.flashType = c.flashType;
         flash.blocks.clear();
         flash.PutSystemBlock(5, OldInfo(c.signature, c.oldCapacity), 0xFD);
         flash.PutSystemBlock(6, OldInfo(c.signature, c.oldCapacity), 0xFB);
+        // Flash type 2 keeps the first page of the information in the block's last page; what
+        // the first page holds then is not the information.
+        if (c.flashType == 2) std::fill_n(flash.At(0, 5).data.begin(), 512, 0x5A);
         int handle = Open();
         ASSERT_EQ(1, Qv02_CheckDisk(handle, 0, nullptr, 0)) << Hex(Qv02_GetLastError());
         EXPECT_EQ(0, Device(handle)->systemBlock);
