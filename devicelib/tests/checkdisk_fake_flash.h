@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -164,9 +165,8 @@ private:
         c.timeout = timeout;
         const bool vendor = cdb[0] == 0xF1 && memcmp(cdb + 1, "WEND", 4) == 0;
         c.op = vendor ? cdb[5] : cdb[0];
-        if (vendor && cdb[5] >= 0x02 && cdb[5] <= 0x0E && cdb[5] != 0x05 && cdb[5] != 0x09) {
-            c.bank = cdb[6], c.block = Be16(cdb + 7);
-        } else if (vendor && cdb[5] == 0x15) {
+        static const BYTE kAddressed[] = {0x02, 0x03, 0x04, 0x06, 0x0D, 0x0E, 0x15};
+        if (vendor && std::count(std::begin(kAddressed), std::end(kAddressed), cdb[5])) {
             c.bank = cdb[6], c.block = Be16(cdb + 7);
         } else if (!vendor && (cdb[0] == 0xF2 || cdb[0] == 0xF3 || cdb[0] == 0xF4 || cdb[0] == 0xF6)) {
             c.bank = cdb[1], c.block = Be16(cdb + 2);
