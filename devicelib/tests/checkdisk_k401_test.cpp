@@ -280,6 +280,10 @@ TEST_F(K401Test, FailuresHaveTheirWordAndMessage) {
         const int word = Qv02_GetLastError();
         EXPECT_EQ(Hex(c.word), Hex(word));
         EXPECT_EQ(c.message, LoggedMessage(word));
+        // The blank disk is still blank, and the record says so: nothing half-built is left
+        // for the next export to write out.
+        EXPECT_EQ(-1, Device(handle)->systemBlock);
+        EXPECT_FALSE(Device(handle)->IsFormatted());
         flash.fail = nullptr;
         Qv02_CloseDevice(handle);
     }
