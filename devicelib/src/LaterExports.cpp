@@ -118,11 +118,6 @@ int QVAPI Qv02_MakeFS(int handle, int, const MakeFsOptions*) {
     return NotImplemented(handle, kFnMakeFs, "Qv02_MakeFS");
 }
 
-int QVAPI Qv02_CheckDisk(int handle, int, CheckDiskProgressProc, int) {
-    EnsureLibraryLoaded();
-    return NotImplemented(handle, kFnCheckDisk, "Qv02_CheckDisk");
-}
-
 int QVAPI Qv02_IsWP(const DeviceListEntry*, int*) {
     EnsureLibraryLoaded();
     return NotImplemented(kFnIsWp, "Qv02_IsWP");

@@ -181,7 +181,6 @@ TEST_F(LibraryTest, LaterExportsCheckTheHandleAndFailUnderTheirCode) {
         {0x13, [](int x, void* p, int*) { return Qv02_ReadUserData(x, p); }},
         {0x12, [](int x, void* p, int*) { return Qv02_WriteUserData(x, p); }},
         {0x1B, [](int x, void* p, int*) { return Qv02_MakeFS(x, 0, static_cast<MakeFsOptions*>(p)); }},
-        {0x07, [](int x, void*, int*) { return Qv02_CheckDisk(x, 0, nullptr, 0); }},
         {0x1D, [](int x, void*, int* v) { return Qv02_GetWPMode(x, v); }},
         {0x1E, [](int x, void*, int*) { return Qv02_SetWP(x, 0); }},
         {0x0C, [](int x, void*, int*) { return Qv02_SetLED(x, 0, 0); }},

@@ -1,0 +1,233 @@
+// Check disk on the second controller generation: the host may test the surface first, then
+// the device runs its own check disk, which erases the flash and writes new system blocks.
+// The host finds them afterwards and carries over what the old system block knew about the
+// disk (its identity, serial number and the caller's user data).
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "CheckDisk.h"
+#include "DeviceTransport.h"
+#include "Library.h"
+#include "OsSeam.h"
+
+namespace {
+
+constexpr int kFullMode = 1;
+constexpr int kSearchBlocks = 256;
+constexpr int kMarkerByte = 4;
+constexpr BYTE kSystemMarker = 0xFD;
+constexpr BYTE kTempSystemMarker = 0xFB;
+constexpr int kBlocksPerReport = 16;
+
+int Word(int cause) {
+    return kFnCheckDisk << 8 | cause;
+}
+
+unsigned TotalBlocks(const DeviceRecord& device) {
+    unsigned g = 0;
+    for (int bank = 0; bank < device.memStatus.bankCount; ++bank)
+        g += static_cast<unsigned>(device.memStatus.banks[bank].blocks);
+    return g;
+}
+
+// Pass 0 writes 0x55 at even and 0xAA at odd offsets, pass 1 the complement.
+std::vector<BYTE> Pattern(int pass, size_t size) {
+    std::vector<BYTE> pattern(size);
+    for (size_t i = 0; i < size; ++i)
+        pattern[i] = (i % 2 == 0) == (pass == 0) ? 0x55 : 0xAA;
+    return pattern;
+}
+
+bool IsSystemArea(const DeviceRecord& device, int bank, int block) {
+    return bank == 0 && (block == device.systemBlock || block == device.tempSystemBlock);
+}
+
+// The surface test of the full format: two passes over every block, with the system and
+// temporary system blocks saved before and written back after their test.
+bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheckDiskProgress& progress,
+                 unsigned* position, unsigned total) {
+    const DWORD blockSize = static_cast<DWORD>(device->blockSize);
+    const bool deviceChecks = HasBlockFullCheck(device->revision);
+    std::vector<BYTE> saved(blockSize), readBack(blockSize);
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<BYTE> pattern = Pattern(pass, blockSize);
+        for (int bank = 0; bank < device->memStatus.bankCount; ++bank) {
+            const int blocks = device->memStatus.banks[bank].blocks;
+            for (int block = 0; block < blocks; ++block) {
+                if (block % kBlocksPerReport == 0) progress.Report((*position)++, total);
+                const WORD at = static_cast<WORD>(block);
+                const bool systemArea = IsSystemArea(*device, bank, block);
+                // A block whose contents could not be saved is not written back: an unfilled
+                // buffer would replace whatever the block still holds.
+                bool savedOk = false;
+                if (systemArea) {
+                    savedOk = transport->ReadPhysicalBlock(device, 0, at, blockSize, saved.data()) != 0;
+                    if (!savedOk) {
+                        Fail(device, Word(kCheckDiskReadFlash),
+                             "(FULL FORMAT, SAVE SYS BLK)Communication Fail : Read Flash(%d, %d) (K402)", 0,
+                             block);
+                    }
+                }
+                if (deviceChecks) {
+                    if (!transport->BlockFullCheck(device, bank, at, pattern.data())) {
+                        Fail(device, Word(kCheckDiskBlockFullCheck),
+                             "(FULL FORMAT)Communication Fail : Block Full Check(%d, %d) (K402)", bank,
+                             block);
+                        return false;
+                    }
+                } else {
+                    BYTE mark = 0;
+                    transport->GetBadBlockMark(device, bank, at, 1, &mark);
+                    if (mark == 0) {
+                        // Neither result is looked at: a block that cannot be written or read
+                        // back shows as a difference and is marked bad.
+                        transport->WritePhysicalBlock(device, bank, at, blockSize, pattern.data());
+                        readBack[0] = 0x33;
+                        transport->ReadPhysicalBlock(device, bank, at, blockSize, readBack.data());
+                        if (memcmp(readBack.data(), pattern.data(), blockSize) != 0 &&
+                            !transport->SetBadBlock(device, bank, at)) {
+                            Fail(device, Word(kCheckDiskSetBadBlock),
+                                 "(FULL FORMAT)Communication Fail : Set Bad Block(%d, %d) (K402)", bank,
+                                 block);
+                            return false;
+                        }
+                    }
+                }
+                if (savedOk && !transport->WritePhysicalBlock(device, 0, at, blockSize, saved.data())) {
+                    Fail(device, Word(kCheckDiskWriteFlash),
+                         "(FULL FORMAT , SAVE SYS BLK)Communication Fail : Write Flash(%d, %d) (K402)", 0,
+                         block);
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The same rule as the open's search, so that the engine and the next open agree: 0xFD marks
+// the system block (a later one wins); 0xFB marks the temporary block and ends the search,
+// and serves as the system block when none came before it.
+bool FindSystemBlocks(DeviceRecord* device, CDeviceTransport* transport) {
+    device->systemBlock = -1;
+    device->tempSystemBlock = -1;
+    for (int block = 0; block < kSearchBlocks; ++block) {
+        BYTE spare[kSpareSize] = {};
+        if (!transport->ReadSpare(device, 0, static_cast<WORD>(block), 0, spare)) {
+            Fail(device, Word(kCheckDiskReadSpare), "Communication Fail : Read Spare, Block No-%d, (K402)",
+                 block);
+            return false;
+        }
+        if (spare[kMarkerByte] == kSystemMarker) {
+            device->systemBlock = block;
+        } else if (spare[kMarkerByte] == kTempSystemMarker) {
+            if (device->systemBlock >= 0) {
+                device->tempSystemBlock = block;
+            } else {
+                device->systemBlock = block;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+bool HasSavedSignature(const std::vector<BYTE>& old) {
+    return memcmp(old.data(), "SB02", 4) == 0 || memcmp(old.data(), "SB03", 4) == 0 ||
+           memcmp(old.data(), "SB23", 4) == 0;
+}
+
+uint32_t Be32(const BYTE* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// What the disk knew before the device rebuilt its system block: identity and settings
+// (bytes 8-62), serial number and stored product id (512-1023) and the caller's user data.
+// An old capacity is kept only when it is a real one and no larger than the new.
+void CarryOver(DeviceRecord* device, const std::vector<BYTE>& old) {
+    DeviceInfoBlock& info = device->info;
+    if (HasSavedSignature(old)) {
+        const uint32_t capacity = Be32(old.data() + InfoK402::kCapacity);
+        if (capacity != 0 && capacity != 0xFFFFFFFFu && capacity < info.Be32(InfoK402::kCapacity))
+            info.SetBe32(InfoK402::kCapacity, capacity);
+        std::copy(old.begin() + 8, old.begin() + 63, info.bytes + 8);
+        std::copy(old.begin() + 512, old.begin() + 1024, info.bytes + 512);
+        std::copy(old.begin() + InfoK402::kUserData, old.begin() + InfoK402::kUserData + QV_USER_DATA_LEN,
+                  info.bytes + InfoK402::kUserData);
+    } else if (IsThirdGeneration(device->revision)) {
+        info.SetByte(48, 0);
+        info.SetByte(56, 1);
+    } else {
+        info.SetByte(48, 1);
+        info.SetByte(49, 1);
+    }
+}
+
+}  // namespace
+
+int CheckDiskEngineK402(DeviceRecord* device, int mode, CheckDiskProgressProc callback, int user) {
+    CDeviceTransport* transport = Transport();
+    const unsigned g = TotalBlocks(*device);
+    const DWORD blockSize = static_cast<DWORD>(device->blockSize);
+
+    // The old system block, kept for the fields carried over at the end.
+    std::vector<BYTE> old(std::max<DWORD>(blockSize, kInfoBlockSize), 0);
+    if (device->systemBlock >= 0) {
+        if (!transport->ReadPhysicalBlock(device, 0, static_cast<WORD>(device->systemBlock), blockSize,
+                                          old.data())) {
+            Fail(device, Word(kCheckDiskReadFlash), "Communication Fail : Read Flash (K402)");
+            return 0;
+        }
+        if (device->FlashType() == 2)
+            std::copy_n(old.begin() + (blockSize - kSectorSize), kSectorSize, old.begin());
+    }
+
+    CCheckDiskProgress progress(callback, user);
+    unsigned position = 0;
+    unsigned total = 5 * (g >> 10);
+    if (mode == kFullMode) {
+        total = (2 * g >> 4) + 5 * (g >> 10);
+        if (!TestSurface(device, transport, progress, &position, total)) return 0;
+    }
+
+    progress.StartThread(position, total);
+    const DWORD timeout = (g >> 10) * 15;
+    if (!transport->CheckDisk(device, 0, timeout)) {
+        Fail(device, Word(kCheckDiskCommand),
+             "Communication Fail : Check Disk TimeOut Value : %dSEC,  (K402)", static_cast<int>(timeout));
+        // The last report must not run beside a thread still inside the callback.
+        if (progress.StopThread()) {
+            progress.Report(total, total);
+        } else {
+            Os().MessageBoxA(nullptr, "Wait Time Out", "QrvlLibX", MB_OK);
+        }
+        return 0;
+    }
+    // A progress thread stuck in the callback does not undo what the device has done: the new
+    // system block is still found and given what the old one knew, and only then does the
+    // run report its failure. Returning at once would lose the disk's identity and user data.
+    const bool threadEnded = progress.StopThread();
+    if (!threadEnded) Os().MessageBoxA(nullptr, "Wait Time Out", "QrvlLibX", MB_OK);
+
+    if (!FindSystemBlocks(device, transport)) return 0;
+    // Reading an erased system block without a usable temporary copy leaves the record
+    // without a system block; that is no finished check disk either.
+    if (device->systemBlock >= 0 && !SyncDeviceInfo(device, kSyncDeviceToHost)) {
+        Fail(device, Word(kCheckDiskReadFlash), "Communication Fail : Read Flash (K402)");
+        return 0;
+    }
+    if (device->systemBlock < 0) {
+        Fail(device, Word(kCheckDiskLayout), "Check Disk Finished, But i can't find system block (K402)");
+        return 0;
+    }
+    CarryOver(device, old);
+    if (!SyncDeviceInfo(device, kSyncHostToDevice)) {
+        Fail(device, Word(kCheckDiskWriteFlash), "Communication Fail : Write Flash (K402)");
+        return 0;
+    }
+    if (!threadEnded) return 0;
+    progress.Report(total, total);
+    return 1;
+}

@@ -1,0 +1,175 @@
+// Check disk on simulated disks, through the whole library: the engines, the NT-line transport
+// and the simulator's binding of the OS seam. The disk must open again afterwards, knowing
+// what it knew before.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CheckDisk.h"
+#include "ImageStore.h"
+#include "Library.h"
+#include "OsSeam.h"
+#include "QrvlLibX.h"
+#include "SimOsSeam.h"
+
+namespace {
+
+using qvsim::DiskConfig;
+using qvsim::Generation;
+using qvsim::ImageStore;
+using qvsim::LogLine;
+
+std::mutex g_mutex;
+std::vector<std::pair<unsigned, unsigned>> g_calls;
+
+void __stdcall Progress(int, unsigned position, unsigned total) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_calls.push_back({position, total});
+}
+
+class SimCheckDiskTest : public ::testing::Test {
+protected:
+    std::string dir;
+    std::unique_ptr<IOsSeam> seam;
+    CheckDiskTiming timing = {};
+
+    void SetUp() override {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        dir = std::string(temp) + "qvcheckdisk_sim_" + std::to_string(GetCurrentProcessId()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        SetEnvironmentVariableA("QRVL_SIM_DISKS", dir.c_str());
+        seam.reset(qvsim::CreateSimOsSeam());
+        SetOsSeam(seam.get());
+        Qv02_InitLibrary();
+        timing = SetCheckDiskTiming({1, 10000});
+        g_calls.clear();
+    }
+    void TearDown() override {
+        SetCheckDiskTiming(timing);
+        Qv02_InitLibrary();
+        SetOsSeam(nullptr);
+        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
+        for (const char* f :
+             {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
+            DeleteFileA((dir + "\\" + f).c_str());
+        RemoveDirectoryA(dir.c_str());
+    }
+
+    void CreateDisk(Generation gen, const char* revision, int pagesPerBlock, int blocksPerBank) {
+        DiskConfig config;
+        config.gen = gen;
+        config.revision = revision;
+        config.pagesPerBlock = pagesPerBlock;
+        config.blocksPerBank = blocksPerBank;
+        config.letters = "E";
+        std::string error;
+        ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
+    }
+    int Open(const char* revision) {
+        DeviceListEntry e = {};
+        e.driveLetters[0] = 'E';
+        e.hostId = e.targetId = -1;
+        strcpy(e.vendor, "USB-DISK");
+        strcpy(e.product, "QUARVEL_FLASHUSB");
+        strcpy(e.revision, revision);
+        const int handle = Qv02_OpenDevice(&e);
+        EXPECT_NE(QV_INVALID_DEVICE, handle) << std::hex << Qv02_GetLastError();
+        return handle;
+    }
+    int Count(const char* cdbStart) const {
+        int n = 0;
+        for (const LogLine& line : ImageStore(dir).Log())
+            n += line.cdb.compare(0, strlen(cdbStart), cdbStart) == 0;
+        return n;
+    }
+};
+
+// The caller's user data written before the run, the serial number and the stored product id
+// that the listings compare: all survive a check disk and an unplug.
+TEST_F(SimCheckDiskTest, TheDiskOpensAgainWithItsIdentityAndUserData) {
+    const struct {
+        Generation gen;
+        const char* revision;
+        int pages;
+    } cases[] = {
+        {Generation::K402, "2.10", 32},
+        {Generation::K402, "2.50", 64},
+        {Generation::K402, "3.10", 256},
+        {Generation::K401, "1.10", 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.revision);
+        CreateDisk(c.gen, c.revision, c.pages, 1024);
+        int handle = Open(c.revision);
+        DeviceRecord* device = FindDevice(handle);
+        ASSERT_NE(nullptr, device);
+        for (int i = 0; i < 512; ++i)
+            device->info.bytes[1536 + i] = static_cast<BYTE>(i * 7 + 3);
+        ASSERT_TRUE(SyncDeviceInfo(device, kSyncHostToDevice));
+        const DeviceInfoBlock before = device->info;
+        g_calls.clear();
+        ASSERT_EQ(1, Qv02_CheckDisk(handle, 0, Progress, 0)) << std::hex << Qv02_GetLastError();
+        ASSERT_FALSE(g_calls.empty());
+        EXPECT_EQ(g_calls.back().first, g_calls.back().second);
+        EXPECT_EQ(1, Qv02_CloseDevice(handle));
+
+        ASSERT_TRUE(ImageStore(dir).Replug());
+        handle = Open(c.revision);
+        device = FindDevice(handle);
+        ASSERT_NE(nullptr, device);
+        EXPECT_TRUE(device->IsFormatted());
+        const DeviceInfoBlock& after = device->info;
+        EXPECT_TRUE(std::equal(before.bytes + 512, before.bytes + 1024, after.bytes + 512))
+            << "serial, product id";
+        EXPECT_TRUE(std::equal(before.bytes + 1536, before.bytes + 2048, after.bytes + 1536)) << "user data";
+        if (c.gen == Generation::K402) {
+            EXPECT_TRUE(std::equal(before.bytes + 36, before.bytes + 40, after.bytes + 36)) << "USB ids";
+            EXPECT_GE(device->tempSystemBlock, 0);
+        } else {
+            EXPECT_TRUE(std::equal(before.bytes + 16, before.bytes + 40, after.bytes + 16)) << "identity";
+            EXPECT_TRUE(std::equal(before.bytes + 44, before.bytes + 48, after.bytes + 44)) << "USB ids";
+            EXPECT_GT(after.Be32(40), 0u);
+        }
+        EXPECT_EQ(1, Qv02_CloseDevice(handle));
+    }
+}
+
+// A block that does not hold what it is given becomes bad in the full format, and the disk
+// still opens afterwards.
+TEST_F(SimCheckDiskTest, TheFullFormatMarksAWeakBlockBad) {
+    const struct {
+        Generation gen;
+        const char* revision;
+        const char* marking;  // the command that marks the block
+    } cases[] = {
+        {Generation::K402, "2.10", "F157454E440E0000280000"},  // spare of page 0, block 40
+        {Generation::K402, "2.30", "F157454E4415000028"},      // the device's own block check
+        {Generation::K401, "1.10", "F6000028"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.revision);
+        CreateDisk(c.gen, c.revision, 16, 256);
+        ASSERT_TRUE(ImageStore(dir).With(
+            [](qvsim::DeviceModel&, DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
+                config.weak.insert({0, 40});
+            }));
+        const int handle = Open(c.revision);
+        ASSERT_TRUE(ImageStore(dir).ClearLog());
+        ASSERT_EQ(1, Qv02_CheckDisk(handle, 1, nullptr, 0)) << std::hex << Qv02_GetLastError();
+        EXPECT_GE(Count(c.marking), 1);
+        bool bad = false;
+        ASSERT_TRUE(ImageStore(dir).With([&](qvsim::DeviceModel& model, DiskConfig&, qvsim::RamState&,
+                                             qvsim::FaultPlan&) { bad = model.IsBad(0, 40); }));
+        EXPECT_TRUE(bad);
+        EXPECT_EQ(1, Qv02_CloseDevice(handle));
+        const int again = Open(c.revision);
+        EXPECT_TRUE(FindDevice(again)->IsFormatted());
+        EXPECT_EQ(1, Qv02_CloseDevice(again));
+    }
+}
+
+}  // namespace
