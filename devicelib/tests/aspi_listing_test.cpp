@@ -138,6 +138,7 @@ TEST_F(AspiListingTest, TheIdentityIsReadFromTheSystemBlockOfEitherGeneration) {
         {"1.50", 0, false, "", "untouched"},
     };
     CAspiTransport transport;
+    seam.completeByEvent = true;  // so that every request is waited for
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.status) + (c.formatted ? " formatted" : " not formatted"));
         seam.disks.clear();
@@ -147,9 +148,27 @@ TEST_F(AspiListingTest, TheIdentityIsReadFromTheSystemBlockOfEitherGeneration) {
         disk.formatted = c.formatted;
         char serial[260] = "old";
         char stored[17] = "untouched";
+        seam.srbs.clear();
+        seam.waits.clear();
         ASSERT_EQ(1, transport.ReadDeviceIdentity(0, 1, serial, c.status, stored));
         EXPECT_STREQ(c.serial, serial);  // upper case
         EXPECT_STREQ(c.stored, stored);
+        // The system block's first sectors (second generation: two sectors in their slots) or the
+        // whole block 0 (first generation), each waited for 2 s.
+        const SeenRequest& last = seam.srbs.back().r;
+        if (c.status[0] == '1') {
+            EXPECT_EQ(0xF4, last.cdb[0]);
+            EXPECT_EQ(3, last.cdbLength);
+            EXPECT_EQ(16384u, last.transferLength);
+        } else if (c.formatted) {
+            EXPECT_EQ(0x04, last.Op());
+            EXPECT_EQ(13, last.cdbLength);
+            EXPECT_EQ(2, last.cdb[11]);
+            EXPECT_EQ(c.status[0] == '3' ? 2048u : 1152u, last.transferLength);
+        }
+        if (c.formatted) {
+            EXPECT_EQ(2000u, seam.waits.back());
+        }
     }
 }
 
