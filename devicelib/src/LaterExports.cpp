@@ -113,11 +113,6 @@ int QVAPI Qv02_WriteUserData(int handle, const void*) {
     return NotImplemented(handle, kFnWriteUserData, "Qv02_WriteUserData");
 }
 
-int QVAPI Qv02_MakeFS(int handle, int, const MakeFsOptions*) {
-    EnsureLibraryLoaded();
-    return NotImplemented(handle, kFnMakeFs, "Qv02_MakeFS");
-}
-
 int QVAPI Qv02_CheckDisk(int handle, int, CheckDiskProgressProc, int) {
     EnsureLibraryLoaded();
     return NotImplemented(handle, kFnCheckDisk, "Qv02_CheckDisk");
