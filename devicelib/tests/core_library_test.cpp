@@ -150,8 +150,8 @@ TEST_F(LibraryTest, GetOsVersionFailureShowsItsBoxAndTakesThe95Line) {
     SetOsSeam(&seam);
 }
 
-// Exports whose work comes with later issues check their handle and then fail clearly
-// under their own function code.
+// Every export that takes a handle checks it first and fails under its own function code;
+// those whose work comes with later issues then fail clearly as not implemented.
 TEST_F(LibraryTest, LaterExportsCheckTheHandleAndFailUnderTheirCode) {
     DeviceListEntry entry = Entry();
     const int h = Qv02_OpenDevice(&entry);
@@ -162,29 +162,32 @@ TEST_F(LibraryTest, LaterExportsCheckTheHandleAndFailUnderTheirCode) {
     int value = 0;
     const struct {
         int code;
+        bool placeholder;
         int (*call)(int handle, void* p, int* v);
     } cases[] = {
-        {0x0D, [](int x, void*, int*) { return Qv02_ResetDevice(x); }},
-        {0x09, [](int x, void*, int*) { return Qv02_RefreshWindow(x, 0); }},
-        {0x08, [](int x, void*, int*) { return Qv02_UpdateParam(x); }},
-        {0x0A, [](int x, void*, int* v) { return Qv02_GetTotalCap(x, v); }},
-        {0x0E, [](int x, void* p, int* v) { return Qv02_GetSerialNo(x, static_cast<char*>(p), v); }},
-        {0x14, [](int x, void* p, int*) { return Qv02_GetZoneInfo(x, static_cast<ZoneInfoTable*>(p)); }},
-        {0x15, [](int x, void* p, int*) { return Qv02_SetZoneInfo(x, static_cast<ZoneInfoTable*>(p)); }},
-        {0x16, [](int x, void*, int*) { return Qv02_Login(x, 0, ""); }},
-        {0x17, [](int x, void*, int*) { return Qv02_LockDevice(x, 0); }},
-        {0x18, [](int x, void*, int* v) { return Qv02_GetCurLockMode(x, 0, v); }},
-        {0x19, [](int x, void*, int*) { return Qv02_ChangePin(x, 0, "", "", ""); }},
-        {0x1A, [](int x, void* p, int*) { return Qv02_GetHint(x, 0, static_cast<char*>(p)); }},
-        {0x10, [](int x, void* p, int*) { return Qv02_ReadSecByZone(x, 0, 0, 512, p); }},
-        {0x11, [](int x, void* p, int*) { return Qv02_WriteSecByZone(x, 0, 0, 512, p); }},
-        {0x13, [](int x, void* p, int*) { return Qv02_ReadUserData(x, p); }},
-        {0x12, [](int x, void* p, int*) { return Qv02_WriteUserData(x, p); }},
-        {0x1B, [](int x, void* p, int*) { return Qv02_MakeFS(x, 0, static_cast<MakeFsOptions*>(p)); }},
-        {0x07, [](int x, void*, int*) { return Qv02_CheckDisk(x, 0, nullptr, 0); }},
-        {0x1D, [](int x, void*, int* v) { return Qv02_GetWPMode(x, v); }},
-        {0x1E, [](int x, void*, int*) { return Qv02_SetWP(x, 0); }},
-        {0x0C, [](int x, void*, int*) { return Qv02_SetLED(x, 0, 0); }},
+        {0x0D, false, [](int x, void*, int*) { return Qv02_ResetDevice(x); }},
+        {0x09, false, [](int x, void*, int*) { return Qv02_RefreshWindow(x, 0); }},
+        {0x08, false, [](int x, void*, int*) { return Qv02_UpdateParam(x); }},
+        {0x0A, false, [](int x, void*, int* v) { return Qv02_GetTotalCap(x, v); }},
+        {0x0E, false, [](int x, void* p, int* v) { return Qv02_GetSerialNo(x, static_cast<char*>(p), v); }},
+        {0x14, false,
+         [](int x, void* p, int*) { return Qv02_GetZoneInfo(x, static_cast<ZoneInfoTable*>(p)); }},
+        {0x15, false,
+         [](int x, void* p, int*) { return Qv02_SetZoneInfo(x, static_cast<ZoneInfoTable*>(p)); }},
+        {0x16, false, [](int x, void*, int*) { return Qv02_Login(x, 0, ""); }},
+        {0x17, false, [](int x, void*, int*) { return Qv02_LockDevice(x, 0); }},
+        {0x18, false, [](int x, void*, int* v) { return Qv02_GetCurLockMode(x, 0, v); }},
+        {0x19, false, [](int x, void*, int*) { return Qv02_ChangePin(x, 0, "", "", ""); }},
+        {0x1A, false, [](int x, void* p, int*) { return Qv02_GetHint(x, 0, static_cast<char*>(p)); }},
+        {0x10, false, [](int x, void* p, int*) { return Qv02_ReadSecByZone(x, 0, 0, 512, p); }},
+        {0x11, false, [](int x, void* p, int*) { return Qv02_WriteSecByZone(x, 0, 0, 512, p); }},
+        {0x13, false, [](int x, void* p, int*) { return Qv02_ReadUserData(x, p); }},
+        {0x12, false, [](int x, void* p, int*) { return Qv02_WriteUserData(x, p); }},
+        {0x1B, false, [](int x, void* p, int*) { return Qv02_MakeFS(x, 0, static_cast<MakeFsOptions*>(p)); }},
+        {0x07, true, [](int x, void*, int*) { return Qv02_CheckDisk(x, 0, nullptr, 0); }},
+        {0x1D, false, [](int x, void*, int* v) { return Qv02_GetWPMode(x, v); }},
+        {0x1E, false, [](int x, void*, int*) { return Qv02_SetWP(x, 0); }},
+        {0x0C, false, [](int x, void*, int*) { return Qv02_SetLED(x, 0, 0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -193,15 +196,11 @@ TEST_F(LibraryTest, LaterExportsCheckTheHandleAndFailUnderTheirCode) {
                                                    : static_cast<void*>(buffer);
         EXPECT_EQ(0, c.call(0x7777, p, &value));
         EXPECT_EQ(c.code << 8 | 0x01, Qv02_GetLastError());
+        if (!c.placeholder) continue;
         EXPECT_EQ(0, c.call(h, p, &value));
         EXPECT_EQ(c.code << 8 | 0xFF, Qv02_GetLastError());
     }
-    EXPECT_EQ(0, Qv02_IsWP(&entry, &value));
-    EXPECT_EQ(0xBFF, Qv02_GetLastError());
-    MinZoneSizeRequest request = {};
-    EXPECT_EQ(0, Qv02_GetMinZoneSize(&request));
-    EXPECT_EQ(0xFFF, Qv02_GetLastError());
-    EXPECT_EQ(0, Qv02_IsHighSpeed(h));
+    EXPECT_EQ(0, Qv02_IsHighSpeed(0x7777));
     EXPECT_EQ(0, Qv02_IsHighSpeed(0));
     EXPECT_EQ(0, Qv02_GetLastError());
 }
