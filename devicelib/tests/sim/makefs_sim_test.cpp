@@ -74,6 +74,71 @@ uint32_t Le32(const std::vector<uint8_t>& s, size_t at) {
     return Le16(s, at) | Le16(s, at + 2) << 16;
 }
 
+// The simulator's seam with a Windows directory of the test's own, so that the error
+// logs a test reads are not those of another test process running at the same time.
+class CPrivateLogSeam : public IOsSeam {
+public:
+    CPrivateLogSeam(IOsSeam* inner, std::string windows) : s_(inner), windows_(std::move(windows)) {}
+    UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
+        if (windows_.size() + 1 > size) return static_cast<UINT>(windows_.size() + 1);
+        std::memcpy(buffer, windows_.c_str(), windows_.size() + 1);
+        return static_cast<UINT>(windows_.size());
+    }
+    HANDLE OpenVolume(char l) override { return s_->OpenVolume(l); }
+    BOOL CloseVolume(HANDLE v) override { return s_->CloseVolume(v); }
+    BOOL ScsiPassThrough(HANDLE v, SCSI_PASS_THROUGH* r, DWORD n, DWORD* got) override {
+        return s_->ScsiPassThrough(v, r, n, got);
+    }
+    BOOL ScsiPassThroughDirect(HANDLE v, SCSI_PASS_THROUGH_DIRECT* r, DWORD n, DWORD* got) override {
+        return s_->ScsiPassThroughDirect(v, r, n, got);
+    }
+    DWORD GetLogicalDrives() override { return s_->GetLogicalDrives(); }
+    DWORD GetLogicalDriveStringsA(DWORD n, LPSTR b) override { return s_->GetLogicalDriveStringsA(n, b); }
+    UINT GetDriveTypeA(LPCSTR root) override { return s_->GetDriveTypeA(root); }
+    HDEVINFO SetupDiGetClassDevsA(const GUID* g, PCSTR e, HWND w, DWORD f) override {
+        return s_->SetupDiGetClassDevsA(g, e, w, f);
+    }
+    BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD i, PSP_DEVINFO_DATA d) override {
+        return s_->SetupDiEnumDeviceInfo(set, i, d);
+    }
+    BOOL SetupDiGetDeviceInfoListDetailA(HDEVINFO set, PSP_DEVINFO_LIST_DETAIL_DATA_A d) override {
+        return s_->SetupDiGetDeviceInfoListDetailA(set, d);
+    }
+    BOOL SetupDiSetClassInstallParamsA(HDEVINFO set, PSP_DEVINFO_DATA d, PSP_CLASSINSTALL_HEADER p,
+                                       DWORD n) override {
+        return s_->SetupDiSetClassInstallParamsA(set, d, p, n);
+    }
+    BOOL SetupDiCallClassInstaller(DI_FUNCTION f, HDEVINFO set, PSP_DEVINFO_DATA d) override {
+        return s_->SetupDiCallClassInstaller(f, set, d);
+    }
+    BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override { return s_->SetupDiDestroyDeviceInfoList(set); }
+    CONFIGRET CM_Get_Device_ID_ExA(DEVINST i, PCHAR b, ULONG n, ULONG f, HMACHINE m) override {
+        return s_->CM_Get_Device_ID_ExA(i, b, n, f, m);
+    }
+    LONG RegOpenKeyExA(HKEY k, LPCSTR sub, DWORD o, REGSAM a, PHKEY r) override {
+        return s_->RegOpenKeyExA(k, sub, o, a, r);
+    }
+    LONG RegQueryValueExA(HKEY k, LPCSTR v, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD n) override {
+        return s_->RegQueryValueExA(k, v, r, t, d, n);
+    }
+    LONG RegCloseKey(HKEY k) override { return s_->RegCloseKey(k); }
+    BOOL GetVersionExA(LPOSVERSIONINFOA i) override { return s_->GetVersionExA(i); }
+    bool IsUserAdministrator() override { return s_->IsUserAdministrator(); }
+    void Sleep(DWORD ms) override { s_->Sleep(ms); }
+    HMODULE LoadLibraryA(LPCSTR f) override { return s_->LoadLibraryA(f); }
+    FARPROC GetProcAddress(HMODULE m, LPCSTR n) override { return s_->GetProcAddress(m, n); }
+    BOOL FreeLibrary(HMODULE m) override { return s_->FreeLibrary(m); }
+    int MessageBoxA(HWND w, LPCSTR t, LPCSTR c, UINT f) override { return s_->MessageBoxA(w, t, c, f); }
+    void SHChangeNotify(LONG e, UINT f, LPCVOID a, LPCVOID b) override { s_->SHChangeNotify(e, f, a, b); }
+    HINSTANCE ShellExecuteA(HWND w, LPCSTR o, LPCSTR f, LPCSTR p, LPCSTR d, INT c) override {
+        return s_->ShellExecuteA(w, o, f, p, d, c);
+    }
+
+private:
+    std::unique_ptr<IOsSeam> s_;
+    std::string windows_;
+};
+
 // Options of one call, with the paths they point at kept alive.
 struct Options {
     std::vector<std::string> files;
@@ -104,7 +169,7 @@ struct Copied {
 
 class MakeFsSim : public ::testing::Test {
 protected:
-    std::string dir, host;
+    std::string dir, host, windows;
     std::unique_ptr<IOsSeam> seam;
     int handle = QV_INVALID_DEVICE;
     std::string revision;
@@ -116,9 +181,12 @@ protected:
                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
         dir = base + "_disk";
         host = base + "_files";
+        windows = base + "_windows";
         CreateDirectoryA(host.c_str(), nullptr);
+        CreateDirectoryA(windows.c_str(), nullptr);
+        CreateDirectoryA((windows + "\\temp").c_str(), nullptr);
         SetEnvironmentVariableA("QRVL_SIM_DISKS", dir.c_str());
-        seam.reset(qvsim::CreateSimOsSeam());
+        seam.reset(new CPrivateLogSeam(qvsim::CreateSimOsSeam(), windows));
         SetOsSeam(seam.get());
         Qv02_InitLibrary();
     }
@@ -128,6 +196,7 @@ protected:
         SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
         RemoveTree(dir);
         RemoveTree(host);
+        RemoveTree(windows);
     }
 
     // A low-level formatted disk, opened.
@@ -235,11 +304,10 @@ protected:
         ASSERT_TRUE(ImageStore(dir).ArmFault(f));
     }
 
-    static std::string Logged(int word) {
-        char windows[MAX_PATH];
-        GetWindowsDirectoryA(windows, MAX_PATH);
+    std::string Logged(int word) const {
         char path[MAX_PATH + 32];
-        std::snprintf(path, sizeof path, "%s\\temp\\0x%08X.log", windows, static_cast<unsigned>(word));
+        std::snprintf(path, sizeof path, "%s\\temp\\0x%08X.log", windows.c_str(),
+                      static_cast<unsigned>(word));
         std::ifstream in(path, std::ios::binary);
         std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string rule(61, '=');
@@ -565,6 +633,12 @@ TEST_F(MakeFsSim, Failures) {
             EXPECT_EQ(0, Commands("F157454E4403"));  // no information block written
         }
     }
+
+    // No options at all: refused, nothing sent.
+    ClearLog();
+    EXPECT_EQ(0, Qv02_MakeFS(handle, 0, nullptr));
+    EXPECT_EQ(0x1B03, Qv02_GetLastError());
+    EXPECT_TRUE(Log().empty());
 
     // A write that fails in the middle: the format step fails and the sector export's own
     // log says why.
