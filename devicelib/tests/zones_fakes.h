@@ -253,6 +253,7 @@ protected:
     // Opens the disk; a revision below 2.0 makes it a first-generation one.
     int Open(const char* revision = "2.10", const char* letters = "EFGH") {
         DeviceListEntry entry = ListEntry(letters, revision);
+        if (trace.platform == VER_PLATFORM_WIN32_WINDOWS) entry.hostId = entry.targetId = 0;
         const int handle = Qv02_OpenDevice(&entry);
         EXPECT_NE(QV_INVALID_DEVICE, handle);
         zones.trace.clear();
