@@ -187,7 +187,7 @@ private:
 
 // A zone layout for the information block of a second-generation disk: type and size in blocks
 // of each zone.
-struct ZoneSpec {
+struct FlashZone {
     BYTE type;
     WORD blocks;
     WORD frontBlocks = 0;
@@ -209,7 +209,7 @@ protected:
     }
 
     // Block 1 holds the system block of a second-generation disk with these zones.
-    void FormatK402(std::vector<ZoneSpec> layout, uint32_t capacitySectors = 0x100000, int count = -1) {
+    void FormatK402(std::vector<FlashZone> layout, uint32_t capacitySectors = 0x100000, int count = -1) {
         std::vector<BYTE> block(BlockSize(), 0);
         DeviceInfoBlock& info = *reinterpret_cast<DeviceInfoBlock*>(block.data());
         memcpy(info.bytes, "SB02", 4);

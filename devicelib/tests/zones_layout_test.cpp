@@ -42,7 +42,7 @@ std::string Describe(const ZoneInfoTable& t) {
 constexpr uint32_t kBlock = 16384;
 
 TEST_F(LayoutTest, SetZoneInfoValidatesThenStoresAndGetZoneInfoReportsIt) {
-    const std::vector<ZoneSpec> original = {{0, 100}, {1, 50}};
+    const std::vector<FlashZone> original = {{0, 100}, {1, 50}};
     const struct {
         const char* name;
         const char* revision;

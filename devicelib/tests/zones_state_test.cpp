@@ -258,7 +258,8 @@ TEST_F(StateTest, RefreshWindowSequences) {
         SCOPED_TRACE(c.name);
         trace.platform = c.nt ? VER_PLATFORM_WIN32_NT : VER_PLATFORM_WIN32_WINDOWS;
         if (c.revision[0] == '2') {
-            FormatK402(std::vector<ZoneSpec>(c.count > 8 ? 1 : c.count, ZoneSpec{0, 10}), 0x100000, c.count);
+            FormatK402(std::vector<FlashZone>(c.count > 8 ? 1 : c.count, FlashZone{0, 10}), 0x100000,
+                       c.count);
         } else {
             FormatK401(false);
         }
