@@ -6,10 +6,7 @@
 
 #include "DeviceTransport.h"
 #include "OsSeam.h"
-#if __has_include("SptiTransport.h")
 #include "SptiTransport.h"
-#define QV_HAVE_SPTI 1
-#endif
 
 namespace {
 
@@ -29,9 +26,7 @@ CDeviceTransport* CreateTransport() {
     if (g_factory) return g_factory(nt);
         // The 95 line's ASPI transport is not part of this build; without a transport the
         // exports fail with "Device Class Initialization Fail!".
-#ifdef QV_HAVE_SPTI
     if (nt) return new CSptiTransport();
-#endif
     return nullptr;
 }
 

@@ -1,0 +1,59 @@
+// Backing storage of the flash array and of the logical sectors. Both start out in
+// their blank state (erased flash reads 0xFF, unwritten sectors read 0) without any
+// byte being stored, so that a large simulated disk costs only what was written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qvsim {
+
+class IByteStore {
+public:
+    virtual ~IByteStore() = default;
+    virtual bool Read(uint64_t offset, void* out, size_t size) = 0;
+    virtual bool Write(uint64_t offset, const void* data, size_t size) = 0;
+    // Back to the blank state.
+    virtual bool Clear() = 0;
+};
+
+// In memory, in 4 KB chunks allocated on first write.
+class MemoryStore : public IByteStore {
+public:
+    explicit MemoryStore(uint8_t blank) : blank_(blank) {}
+    bool Read(uint64_t offset, void* out, size_t size) override;
+    bool Write(uint64_t offset, const void* data, size_t size) override;
+    bool Clear() override {
+        chunks_.clear();
+        return true;
+    }
+
+private:
+    static constexpr size_t kChunk = 4096;
+    uint8_t blank_;
+    std::map<uint64_t, std::vector<uint8_t>> chunks_;
+};
+
+// A file whose holes read as the blank byte: bytes are stored XOR the blank value,
+// so a sparse (never written) region of the file is blank.
+class FileStore : public IByteStore {
+public:
+    FileStore(const std::string& path, uint8_t blank);
+    ~FileStore() override;
+    FileStore(const FileStore&) = delete;
+    FileStore& operator=(const FileStore&) = delete;
+    bool IsOpen() const;
+    bool Read(uint64_t offset, void* out, size_t size) override;
+    bool Write(uint64_t offset, const void* data, size_t size) override;
+    bool Clear() override;
+
+private:
+    void* handle_;
+    uint8_t blank_;
+    std::vector<uint8_t> scratch_;
+};
+
+}  // namespace qvsim

@@ -1,0 +1,395 @@
+#include "ImageStore.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+namespace qvsim {
+
+namespace {
+const char kConfig[] = "config.ini";
+const char kFlash[] = "flash.bin";
+const char kSectors[] = "sectors.bin";
+const char kRam[] = "ram.ini";
+const char kFaults[] = "faults.txt";
+const char kLog[] = "commands.log";
+
+// A process-wide lock on one image directory, named after its full path.
+class DiskLock {
+public:
+    explicit DiskLock(const std::string& dir) {
+        char full[MAX_PATH] = {};
+        if (!GetFullPathNameA(dir.c_str(), MAX_PATH, full, nullptr)) lstrcpynA(full, dir.c_str(), MAX_PATH);
+        uint32_t h = 2166136261u;
+        for (const char* p = full; *p; ++p) {
+            char c = *p == '/' ? '\\' : *p;
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "qvsim-disk-%08x", h);
+        mutex_ = CreateMutexA(nullptr, FALSE, name);
+        // A holder that died leaves the mutex abandoned; the state it wrote is whole
+        // up to its last completed command, so taking it over is safe.
+        if (mutex_) WaitForSingleObject(mutex_, INFINITE);
+    }
+    ~DiskLock() {
+        if (mutex_) {
+            ReleaseMutex(mutex_);
+            CloseHandle(mutex_);
+        }
+    }
+    DiskLock(const DiskLock&) = delete;
+    DiskLock& operator=(const DiskLock&) = delete;
+
+private:
+    HANDLE mutex_ = nullptr;
+};
+
+const char* DirName(Dir d) {
+    switch (d) {
+        case Dir::None:
+            return "none";
+        case Dir::In:
+            return "in";
+        case Dir::Out:
+            return "out";
+        default:
+            return "unspec";
+    }
+}
+
+const char* OutcomeName(Outcome o) {
+    switch (o) {
+        case Outcome::Good:
+            return "ok";
+        case Outcome::CheckCondition:
+            return "check";
+        default:
+            return "timeout";
+    }
+}
+
+// The loaded state of one disk for the length of one locked operation.
+struct Session {
+    DiskConfig config;
+    RamState ram;
+    FaultPlan plan;
+    std::string configText, ramText, faultText;
+    std::unique_ptr<FileStore> flash, sectors;
+    std::unique_ptr<DeviceModel> model;
+
+    bool Load(const ImageStore& s) {
+        if (!ReadTextFile(s.Path(kConfig), &configText) || !config.Parse(configText).empty()) return false;
+        ReadTextFile(s.Path(kRam), &ramText);
+        ReadTextFile(s.Path(kFaults), &faultText);
+        ram.Parse(ramText);
+        plan.Parse(faultText);
+        flash.reset(new FileStore(s.Path(kFlash), 0xFF));
+        sectors.reset(new FileStore(s.Path(kSectors), 0x00));
+        if (!flash->IsOpen() || !sectors->IsOpen()) return false;
+        model.reset(new DeviceModel(config, ram, *flash, *sectors, &plan));
+        return true;
+    }
+    void Save(const ImageStore& s) {
+        std::string c = config.Format(), r = ram.Format(), f = plan.Format();
+        if (c != configText) WriteTextFile(s.Path(kConfig), c);
+        if (r != ramText) WriteTextFile(s.Path(kRam), r);
+        if (f != faultText) WriteTextFile(s.Path(kFaults), f);
+    }
+};
+
+bool AppendText(const std::string& path, const std::string& text) {
+    HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    BOOL ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+    CloseHandle(h);
+    return ok && put == text.size();
+}
+}  // namespace
+
+bool ReadTextFile(const std::string& path, std::string* out) {
+    out->clear();
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got)
+        out->append(buf, got);
+    CloseHandle(h);
+    return true;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    BOOL ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+    CloseHandle(h);
+    return ok && put == text.size();
+}
+
+std::string FormatLogLine(const LogLine& l) {
+    char head[160];
+    std::snprintf(head, sizeof head, "pid=%u front=%s disk=%d unit=%d cdb=", l.pid, l.front.c_str(), l.disk,
+                  l.unit);
+    char tail[160];
+    std::snprintf(tail, sizeof tail, " len=%d dir=%s req=%u got=%u result=%s", l.length, l.dir.c_str(),
+                  l.requested, l.delivered, l.result.c_str());
+    std::string s = head + l.cdb + tail;
+    if (!l.fault.empty()) s += " fault=" + l.fault;
+    return s;
+}
+
+bool ParseLogLine(const std::string& text, LogLine* out) {
+    *out = LogLine();
+    std::istringstream in(text);
+    std::string item;
+    int fields = 0;
+    while (in >> item) {
+        size_t eq = item.find('=');
+        if (eq == std::string::npos) return false;
+        std::string k = item.substr(0, eq), v = item.substr(eq + 1);
+        ++fields;
+        if (k == "pid")
+            out->pid = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
+        else if (k == "front")
+            out->front = v;
+        else if (k == "disk")
+            out->disk = std::atoi(v.c_str());
+        else if (k == "unit")
+            out->unit = std::atoi(v.c_str());
+        else if (k == "cdb")
+            out->cdb = v;
+        else if (k == "len")
+            out->length = std::atoi(v.c_str());
+        else if (k == "dir")
+            out->dir = v;
+        else if (k == "req")
+            out->requested = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+        else if (k == "got")
+            out->delivered = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+        else if (k == "result")
+            out->result = v;
+        else if (k == "fault")
+            out->fault = v;
+        else
+            --fields;
+    }
+    return fields >= 10;
+}
+
+ImageStore::ImageStore(std::string dir) : dir_(std::move(dir)) {
+    while (dir_.size() > 3 && (dir_.back() == '\\' || dir_.back() == '/'))
+        dir_.pop_back();
+}
+
+bool ImageStore::Create(const std::string& dir, const DiskConfig& config, bool formatted,
+                        std::string* error) {
+    std::string why = config.Check();
+    if (!why.empty()) {
+        *error = why;
+        return false;
+    }
+    CreateDirectoryA(dir.c_str(), nullptr);
+    DWORD attr = GetFileAttributesA(dir.c_str());
+    if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) {
+        *error = "cannot create the directory " + dir;
+        return false;
+    }
+    ImageStore s(dir);
+    DiskLock lock(s.dir_);
+    for (const char* f : {kFlash, kSectors, kRam, kFaults, kLog})
+        DeleteFileA(s.Path(f).c_str());
+    if (!WriteTextFile(s.Path(kConfig), config.Format())) {
+        *error = "cannot write " + s.Path(kConfig);
+        return false;
+    }
+    Session session;
+    if (!session.Load(s)) {
+        *error = "cannot open the disk files in " + dir;
+        return false;
+    }
+    if (formatted && !session.model->CheckDisk()) {
+        *error = "the check disk found too few good blocks";
+        return false;
+    }
+    session.Save(s);
+    WriteTextFile(s.Path(kLog), "");
+    return true;
+}
+
+bool ImageStore::Exists(std::string* error) const {
+    std::string text;
+    DiskConfig c;
+    if (!ReadTextFile(Path(kConfig), &text)) {
+        if (error) *error = "no simulated disk in " + dir_;
+        return false;
+    }
+    std::string why = c.Parse(text);
+    if (!why.empty()) {
+        if (error) *error = Path(kConfig) + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+Reply ImageStore::Execute(const Command& command, const Origin& origin) {
+    DiskLock lock(dir_);
+    Session s;
+    Reply reply;
+    if (!s.Load(*this)) {
+        // A disk that is not there answers nothing: as a device that was pulled out.
+        reply.outcome = Outcome::Timeout;
+        return reply;
+    }
+    reply = s.model->Execute(command);
+    s.Save(*this);
+    LogLine l;
+    l.pid = GetCurrentProcessId();
+    l.front = origin.front;
+    l.disk = origin.disk;
+    l.unit = command.unit;
+    int n = command.cdbLength < 0 ? 0 : command.cdbLength > 16 ? 16 : command.cdbLength;
+    l.cdb = HexBytes(command.cdb, static_cast<size_t>(n));
+    l.length = command.cdbLength;
+    l.dir = DirName(command.dir);
+    l.requested = command.length;
+    l.delivered = reply.delivered;
+    l.result = OutcomeName(reply.outcome);
+    l.fault = reply.fault;
+    AppendText(Path(kLog), FormatLogLine(l) + "\n");
+    return reply;
+}
+
+bool ImageStore::With(const std::function<void(DeviceModel&, DiskConfig&, RamState&, FaultPlan&)>& fn) {
+    DiskLock lock(dir_);
+    Session s;
+    if (!s.Load(*this)) return false;
+    fn(*s.model, s.config, s.ram, s.plan);
+    s.Save(*this);
+    return true;
+}
+
+bool ImageStore::Peek(DiskConfig* config, RamState* ram) const {
+    DiskLock lock(dir_);
+    std::string text;
+    if (!ReadTextFile(Path(kConfig), &text) || !config->Parse(text).empty()) return false;
+    ReadTextFile(Path(kRam), &text);
+    return ram->Parse(text);
+}
+
+bool ImageStore::Replug() {
+    return With([](DeviceModel& m, DiskConfig&, RamState&, FaultPlan&) { m.PowerOn(); });
+}
+
+bool ImageStore::ArmFault(const Fault& fault) {
+    return With([&](DeviceModel&, DiskConfig&, RamState&, FaultPlan& p) { p.faults.push_back(fault); });
+}
+
+bool ImageStore::ClearFaults() {
+    return With([](DeviceModel&, DiskConfig&, RamState&, FaultPlan& p) { p.faults.clear(); });
+}
+
+std::string ImageStore::LogText() const {
+    std::string text;
+    ReadTextFile(Path(kLog), &text);
+    return text;
+}
+
+std::vector<LogLine> ImageStore::Log() const {
+    std::vector<LogLine> lines;
+    std::istringstream in(LogText());
+    std::string line;
+    LogLine l;
+    while (std::getline(in, line))
+        if (ParseLogLine(line, &l)) lines.push_back(l);
+    return lines;
+}
+
+bool ImageStore::ClearLog() {
+    DiskLock lock(dir_);
+    return WriteTextFile(Path(kLog), "");
+}
+
+bool ImageStore::ExportZone(int zone, const std::string& file, std::string* error) {
+    bool ok = false;
+    bool loaded = With([&](DeviceModel& m, DiskConfig&, RamState& ram, FaultPlan&) {
+        // The layout as the flash holds it now, whatever the device loaded last: the
+        // host may have rewritten the zone table without a reload since.
+        RamState saved = ram;
+        m.PowerOn();
+        uint64_t start = 0;
+        uint32_t count = 0;
+        bool found = m.ZoneExtent(zone, &start, &count);
+        if (!found) {
+            *error = "the disk has no zone " + std::to_string(zone);
+        } else {
+            HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h == INVALID_HANDLE_VALUE) {
+                *error = "cannot create " + file;
+            } else {
+                std::vector<uint8_t> buf(1 << 20);
+                ok = true;
+                for (uint32_t done = 0; ok && done < count;) {
+                    uint32_t n = std::min<uint32_t>(count - done, static_cast<uint32_t>(buf.size() / 512));
+                    DWORD put = 0;
+                    ok = m.ReadSectors(start + done, n, buf.data()) &&
+                         WriteFile(h, buf.data(), n * 512, &put, nullptr) && put == n * 512;
+                    done += n;
+                }
+                CloseHandle(h);
+                if (!ok) *error = "cannot write " + file;
+            }
+        }
+        ram = saved;
+    });
+    if (!loaded) *error = "no simulated disk in " + dir_;
+    return loaded && ok;
+}
+
+std::string ImageStore::Info() {
+    std::ostringstream o;
+    With([&](DeviceModel& m, DiskConfig& c, RamState& ram, FaultPlan& plan) {
+        o << c.Format();
+        o << "formatted=" << ram.formatted << "\n"
+          << "system-block=" << ram.systemBlock << "\n"
+          << "temp-block=" << ram.tempBlock << "\n"
+          << "capacity=" << ram.capacity << "\n"
+          << "write-protect-mode=" << static_cast<int>(ram.wpMode) << "\n"
+          << "write-protected=" << m.EffectiveWriteProtect() << "\n"
+          << "zones=" << ram.zoneCount << "\n";
+        for (int i = 0; i < ram.zoneCount; ++i) {
+            uint64_t start = 0;
+            uint32_t count = 0;
+            m.ZoneExtent(i, &start, &count);
+            o << "zone " << i << ": type=" << static_cast<int>(ram.zones[i].type) << " start=" << start
+              << " sectors=" << count << " front-blocks=" << ram.zones[i].frontBlocks
+              << " locked=" << static_cast<int>(ram.locks[i]) << "\n";
+        }
+        o << "faults=" << plan.faults.size() << "\n";
+    });
+    return o.str();
+}
+
+std::vector<std::string> SimDisksFromEnvironment() {
+    std::vector<std::string> dirs;
+    char buf[8192];
+    DWORD n = GetEnvironmentVariableA("QRVL_SIM_DISKS", buf, sizeof buf);
+    if (n == 0 || n >= sizeof buf) return dirs;
+    std::string all(buf, n), item;
+    std::istringstream in(all);
+    while (std::getline(in, item, ';'))
+        if (!item.empty()) dirs.push_back(item);
+    return dirs;
+}
+
+}  // namespace qvsim

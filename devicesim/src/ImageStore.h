@@ -1,0 +1,82 @@
+// A simulated disk kept in an image directory, so that it outlives a process and can be
+// shared by several (the manager and the log-in program, a test and qvsim.exe):
+//   config.ini    the disk's fixed properties (DiskConfig)
+//   flash.bin     the flash array, 528 bytes per page (sparse: holes are erased flash)
+//   sectors.bin   the logical sectors (sparse: holes read as zeros)
+//   ram.ini       the device's RAM state
+//   faults.txt    armed faults
+//   commands.log  one line per command block received
+// Every command runs under a named mutex and writes its state through before the mutex
+// is released.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DeviceModel.h"
+
+namespace qvsim {
+
+// Where a command came from, for the log.
+struct Origin {
+    const char* front = "api";  // "nt", "aspi", "qvsim", "api"
+    int disk = 0;               // index in QRVL_SIM_DISKS
+};
+
+// One line of the command log, parsed.
+struct LogLine {
+    unsigned pid = 0;
+    std::string front;
+    int disk = 0, unit = 0;
+    std::string cdb;  // hex of the bytes received
+    int length = 0;
+    std::string dir;  // none, in, out, unspec
+    uint32_t requested = 0, delivered = 0;
+    std::string result;  // ok, check, timeout
+    std::string fault;   // empty when none fired
+};
+
+std::string FormatLogLine(const LogLine& line);
+bool ParseLogLine(const std::string& text, LogLine* out);
+
+class ImageStore {
+public:
+    explicit ImageStore(std::string dir);
+
+    // Makes a new disk in dir (created when missing; an existing disk there is replaced).
+    static bool Create(const std::string& dir, const DiskConfig& config, bool formatted, std::string* error);
+    // True when dir holds a disk; error says why not.
+    bool Exists(std::string* error) const;
+
+    Reply Execute(const Command& command, const Origin& origin);
+    // Runs fn on the disk's model under the mutex and saves what it changed.
+    bool With(const std::function<void(DeviceModel&, DiskConfig&, RamState&, FaultPlan&)>& fn);
+
+    // The configuration and RAM state as saved, without running the device.
+    bool Peek(DiskConfig* config, RamState* ram) const;
+    bool Replug();
+    bool ArmFault(const Fault& fault);
+    bool ClearFaults();
+    std::string LogText() const;
+    std::vector<LogLine> Log() const;
+    bool ClearLog();
+    // Writes the zone's sectors, front area included, as the system block on the flash
+    // lays the zones out now.
+    bool ExportZone(int zone, const std::string& file, std::string* error);
+    std::string Info();
+
+    const std::string& Dir() const { return dir_; }
+    std::string Path(const char* name) const { return dir_ + "\\" + name; }
+
+private:
+    std::string dir_;
+};
+
+// The image directories named in QRVL_SIM_DISKS (';'-separated), in order.
+std::vector<std::string> SimDisksFromEnvironment();
+
+bool ReadTextFile(const std::string& path, std::string* out);
+bool WriteTextFile(const std::string& path, const std::string& text);
+
+}  // namespace qvsim
