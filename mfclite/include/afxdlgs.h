@@ -1,6 +1,7 @@
 #pragma once
 // Common dialogs.
+#include "afxwin.h"  // windows.h first: commdlg.h needs its types
+
 #include <commdlg.h>
 
-#include "afxwin.h"
 #include "mfclite/commdlg.h"

@@ -1,0 +1,41 @@
+#pragma once
+// State shared by the library's sources: per module and per thread.
+#include <windows.h>
+
+#include <utility>
+#include <vector>
+
+class CHandleMap;
+struct CHandleMapClass;
+class CWinThread;
+class CWnd;
+
+// What the library keeps for each thread that uses it.
+struct AfxThreadState {
+    std::vector<std::pair<const CHandleMapClass*, CHandleMap*>> maps;
+    // How many of our message loops (the thread's Run, modal loops) are running
+    // on this thread; temporaries are only cleaned up in the outermost one.
+    int nLoopDepth = 0;
+    // The thread object when the thread was started by the library (or is the application's).
+    CWinThread* pThread = nullptr;
+    // The window being created by CWnd::CreateEx or a dialog: the creation hook
+    // binds it to the first message its handle receives.
+    CWnd* pWndInit = nullptr;
+    HHOOK hHookCreate = nullptr;
+    // The message being handled, for GetCurrentMessage and Default.
+    MSG lastSentMsg = {};
+    // The popup menu being tracked by TrackPopupMenu, and its window.
+    HWND hTrackingWindow = nullptr;
+    HMENU hTrackingMenu = nullptr;
+};
+
+// The calling thread's state, made on first use.
+AfxThreadState* AfxGetThreadState();
+// Frees the calling thread's state (its handle maps and temporaries).
+void AfxTermThreadState();
+
+// The idle step's clean-up of temporary handle objects (outermost loop only).
+void AfxIdleCleanup();
+
+// The module that contains the library: the program, or the DLL that links it.
+HINSTANCE AfxGetContainingModule();

@@ -1,0 +1,28 @@
+// Common dialogs.
+#include "afxdlgs.h"
+
+IMPLEMENT_DYNAMIC(CColorDialog, CDialog)
+
+// White until the user defines some.
+COLORREF CColorDialog::c_CustColors[16] = {
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+};
+
+CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) {
+    m_pParentWnd = pParentWnd;
+    ZeroMemory(&m_cc, sizeof(m_cc));
+    m_cc.lStructSize = sizeof(m_cc);
+    m_cc.rgbResult = clrInit;
+    m_cc.Flags = dwFlags | CC_RGBINIT;
+    m_cc.lpCustColors = c_CustColors;
+}
+
+INT_PTR CColorDialog::DoModal() {
+    CWnd* pOwner = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
+    m_cc.hwndOwner = pOwner->GetSafeHwnd();
+    m_cc.hInstance = nullptr;
+    return ::ChooseColorA(&m_cc) ? IDOK : IDCANCEL;
+}

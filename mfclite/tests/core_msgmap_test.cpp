@@ -1,0 +1,151 @@
+// Message maps: which handler a message reaches, and what happens to the rest.
+#include <afxwin.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core_test_util.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class CBaseWnd : public CWnd {
+protected:
+    afx_msg LRESULT OnOne(WPARAM, LPARAM) { g_log.push_back("base one"); return 11; }
+    afx_msg LRESULT OnTwo(WPARAM, LPARAM) { g_log.push_back("base two"); return 12; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
+    ON_MESSAGE(WM_APP + 1, OnOne)
+    ON_MESSAGE(WM_APP + 2, OnTwo)
+END_MESSAGE_MAP()
+
+class CDerivedWnd : public CBaseWnd {
+protected:
+    afx_msg LRESULT OnOne(WPARAM, LPARAM) { g_log.push_back("derived one"); return 21; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CDerivedWnd, CBaseWnd)
+    ON_MESSAGE(WM_APP + 1, OnOne)
+END_MESSAGE_MAP()
+
+// A class template placed between a library class and the program's class.
+template <class TBase>
+class CMixin : public TBase {
+protected:
+    afx_msg LRESULT OnThree(WPARAM wParam, LPARAM) {
+        g_log.push_back("mixin three");
+        return 30 + static_cast<LRESULT>(wParam);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_TEMPLATE_MESSAGE_MAP(CMixin, TBase, TBase)
+    ON_MESSAGE(WM_APP + 3, OnThree)
+END_MESSAGE_MAP()
+
+UINT g_registered = RegisterWindowMessageA("QuarvelCoreTestMessage");
+
+class CMixedWnd : public CMixin<CDerivedWnd> {
+protected:
+    afx_msg LRESULT OnRegistered(WPARAM, LPARAM) { g_log.push_back("registered"); return 44; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CMixedWnd, CMixin<CDerivedWnd>)
+    ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
+END_MESSAGE_MAP()
+
+TEST(CoreMessageMap, MostDerivedEntryWinsAndBaseChainsAreFollowed) {
+    CMixedWnd wnd;
+    ASSERT_TRUE(coretest::CreatePopup(wnd));
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LRESULT result;
+        const char* handler;
+    } cases[] = {
+        {WM_APP + 1, 0, 21, "derived one"},  // the derived entry hides the base's
+        {WM_APP + 2, 0, 12, "base two"},     // found in the base's map
+        {WM_APP + 3, 5, 35, "mixin three"},  // the template's map, between the two
+        {g_registered, 0, 44, "registered"},
+        {WM_APP + 9, 0, 0, ""},  // no entry: the default window procedure
+    };
+    for (const Case& c : cases) {
+        g_log.clear();
+        EXPECT_EQ(c.result, wnd.SendMessage(c.message, c.wParam, 0)) << std::hex << c.message;
+        EXPECT_EQ(c.handler, g_log.empty() ? std::string() : g_log.back()) << std::hex << c.message;
+        EXPECT_LE(g_log.size(), 1u);
+    }
+    wnd.DestroyWindow();
+}
+
+// An edit control taken over by an object that handles one message and lets
+// another pass through Default.
+class CEditProbe : public CWnd {
+public:
+    int setTextSeen = 0;
+
+protected:
+    afx_msg LRESULT OnApp(WPARAM, LPARAM) { return 99; }
+    afx_msg LRESULT OnSetText(WPARAM, LPARAM) {
+        ++setTextSeen;
+        return Default();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CEditProbe, CWnd)
+    ON_MESSAGE(WM_APP, OnApp)
+    ON_MESSAGE(WM_SETTEXT, OnSetText)
+END_MESSAGE_MAP()
+
+TEST(CoreMessageMap, SubclassedControlKeepsItsOwnProcedureForTheRest) {
+    CWnd parent;
+    ASSERT_TRUE(coretest::CreatePopup(parent));
+    HWND hEdit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, parent, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, hEdit);
+    const LONG_PTR original = GetWindowLongPtrA(hEdit, GWLP_WNDPROC);
+
+    CEditProbe probe;
+    ASSERT_TRUE(probe.SubclassWindow(hEdit));
+    EXPECT_EQ(&probe, CWnd::FromHandlePermanent(hEdit));
+    EXPECT_EQ(99, SendMessageA(hEdit, WM_APP, 0, 0));
+    SetWindowTextA(hEdit, "through Default");  // handled, then passed on
+    EXPECT_EQ(1, probe.setTextSeen);
+    EXPECT_EQ(15, SendMessageA(hEdit, WM_GETTEXTLENGTH, 0, 0));  // not in the map at all
+    char text[32] = "";
+    GetWindowTextA(hEdit, text, sizeof(text));
+    EXPECT_STREQ("through Default", text);
+
+    EXPECT_EQ(hEdit, probe.UnsubclassWindow());
+    EXPECT_EQ(original, GetWindowLongPtrA(hEdit, GWLP_WNDPROC));
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(hEdit));
+    EXPECT_EQ(0, SendMessageA(hEdit, WM_APP, 0, 0));
+    parent.DestroyWindow();
+}
+
+TEST(CoreMessageMap, OwnerDrawnMenuItemsGoToTheMenuHook) {
+    static CWnd* hookWnd;
+    static UINT hookItem;
+    hookWnd = nullptr;
+    hookItem = 0;
+    BOOL (*const saved)(CWnd*, LPDRAWITEMSTRUCT) = afxMenuDrawItemHook;
+    afxMenuDrawItemHook = [](CWnd* pWnd, LPDRAWITEMSTRUCT p) -> BOOL {
+        hookWnd = pWnd;
+        hookItem = p->itemID;
+        return TRUE;
+    };
+    CWnd wnd;
+    ASSERT_TRUE(coretest::CreatePopup(wnd));
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_MENU;
+    dis.itemID = 4711;
+    wnd.SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+    EXPECT_EQ(&wnd, hookWnd);
+    EXPECT_EQ(4711u, hookItem);
+    afxMenuDrawItemHook = saved;
+    wnd.DestroyWindow();
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Notifications and owner-draw messages reach the control's own object first.
+#include <afxwin.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core_test_res.h"
+#include "core_test_util.h"
+#include "qvtest/msgseq.h"
+#include "qvtest/pump.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+// A notification code of our own (common-control codes are negative).
+const UINT kCoreNotify = static_cast<UINT>(-850);
+
+class CDrawProbe : public CWnd {
+public:
+    BOOL clickResult = FALSE;  // what the _EX handler answers
+
+protected:
+    void DrawItem(LPDRAWITEMSTRUCT lpDIS) {
+        g_log.push_back("child draw");
+        FillRect(lpDIS->hDC, &lpDIS->rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    afx_msg BOOL OnClicked() {
+        g_log.push_back("child clicked");
+        return clickResult;
+    }
+    afx_msg void OnDoubleClicked() { g_log.push_back("child double"); }
+    afx_msg void OnNotifyReflect(NMHDR*, LRESULT* pResult) { *pResult = 77; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CDrawProbe, CWnd)
+    ON_WM_DRAWITEM_REFLECT()
+    ON_CONTROL_REFLECT_EX(BN_CLICKED, OnClicked)
+    ON_CONTROL_REFLECT(BN_DOUBLECLICKED, OnDoubleClicked)
+    ON_NOTIFY_REFLECT(kCoreNotify, OnNotifyReflect)
+END_MESSAGE_MAP()
+
+class CReflectDlg : public CDialog {
+public:
+    CReflectDlg() : CDialog(IDD_CORE_BASIC) {}
+    CDrawProbe m_draw;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, IDC_CORE_OWNERDRAW, m_draw); }
+    afx_msg void OnDrawItem(int, LPDRAWITEMSTRUCT) { g_log.push_back("parent draw"); }
+    afx_msg void OnParentClicked() { g_log.push_back("parent clicked"); }
+    afx_msg void OnParentDouble() { g_log.push_back("parent double"); }
+    afx_msg void OnPlainNotify(NMHDR*, LRESULT* pResult) { *pResult = 1234; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CReflectDlg, CDialog)
+    ON_WM_DRAWITEM()
+    ON_BN_CLICKED(IDC_CORE_OWNERDRAW, OnParentClicked)
+    ON_BN_DOUBLECLICKED(IDC_CORE_OWNERDRAW, OnParentDouble)
+    ON_NOTIFY(kCoreNotify, IDC_CORE_PLAIN, OnPlainNotify)
+END_MESSAGE_MAP()
+
+class CoreReflection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_log.clear();
+        ASSERT_TRUE(dlg_.Create(IDD_CORE_BASIC));
+        dlg_.ShowWindow(SW_SHOW);
+        qvtest::PumpPending();
+    }
+    void TearDown() override { dlg_.DestroyWindow(); }
+    CReflectDlg dlg_;
+};
+
+TEST_F(CoreReflection, ParentsDrawItemReachesTheOwnerDrawnControl) {
+    g_log.clear();
+    dlg_.m_draw.Invalidate();
+    dlg_.m_draw.UpdateWindow();
+    EXPECT_EQ(std::vector<std::string>{"child draw"}, g_log);
+}
+
+TEST_F(CoreReflection, ReflectedCommandStopsUnlessTheExHandlerDeclines) {
+    struct Case {
+        BOOL childAnswer;
+        UINT code;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {FALSE, BN_CLICKED, {"child clicked", "parent clicked"}},
+        {TRUE, BN_CLICKED, {"child clicked"}},
+        {FALSE, BN_DOUBLECLICKED, {"child double"}},  // ON_CONTROL_REFLECT always stops
+    };
+    for (const Case& c : cases) {
+        g_log.clear();
+        dlg_.m_draw.clickResult = c.childAnswer;
+        dlg_.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CORE_OWNERDRAW, c.code),
+                         reinterpret_cast<LPARAM>(dlg_.m_draw.m_hWnd));
+        EXPECT_EQ(c.expected, g_log) << "answer " << c.childAnswer << " code " << c.code;
+    }
+}
+
+TEST_F(CoreReflection, NotifyResultReachesTheSenderThroughTheDialog) {
+    NMHDR plain = {dlg_.GetDlgItem(IDC_CORE_PLAIN)->m_hWnd, IDC_CORE_PLAIN, kCoreNotify};
+    EXPECT_EQ(1234, dlg_.SendMessage(WM_NOTIFY, IDC_CORE_PLAIN, reinterpret_cast<LPARAM>(&plain)));
+    NMHDR reflected = {dlg_.m_draw.m_hWnd, IDC_CORE_OWNERDRAW, kCoreNotify};
+    EXPECT_EQ(77, dlg_.SendMessage(WM_NOTIFY, IDC_CORE_OWNERDRAW, reinterpret_cast<LPARAM>(&reflected)));
+}
+
+TEST_F(CoreReflection, ClickOnOwnerDrawnButtonArrivesOnceAtEachTarget) {
+    // The whole road of a real click: the button's own procedure sends the
+    // notification, the dialog reflects it, the child declines, the parent handles it.
+    qvtest::MessageRecorder recorder;
+    recorder.Watch(dlg_.m_hWnd);
+    g_log.clear();
+    dlg_.m_draw.SendMessage(BM_CLICK);
+    EXPECT_EQ("", recorder.Compare({{WM_COMMAND, MAKEWPARAM(IDC_CORE_OWNERDRAW, BN_CLICKED), 0,
+                                     qvtest::ExpectedMsg::kWParam}}));
+    std::vector<std::string> clicks;  // the pushed look is drawn too: leave the drawing out
+    for (const std::string& entry : g_log)
+        if (entry != "child draw") clicks.push_back(entry);
+    EXPECT_EQ((std::vector<std::string>{"child clicked", "parent clicked"}), clicks);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "parent draw"), 0);
+}
+
+}  // namespace

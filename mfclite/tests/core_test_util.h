@@ -1,0 +1,26 @@
+#pragma once
+// Small helpers shared by the class library's tests.
+#include <afxwin.h>
+
+#include "qvtest/msgbox.h"
+
+namespace coretest {
+
+// A visible top-level window of a library-registered class.
+inline BOOL CreatePopup(CWnd& wnd, LPCSTR title = "core test", int x = 50, int y = 50, int cx = 240, int cy = 160) {
+    return wnd.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
+                                               reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)),
+                        title, WS_POPUP | WS_VISIBLE | WS_CAPTION, x, y, cx, cy, nullptr, nullptr);
+}
+
+// Routes every message box of the library into a recorder for the life of the object.
+class RecordedBoxes : public qvtest::MessageBoxRecorder {
+public:
+    RecordedBoxes() { previous_ = AfxSetMessageBoxProc(&qvtest::MessageBoxRecorder::Proc); }
+    ~RecordedBoxes() { AfxSetMessageBoxProc(previous_); }
+
+private:
+    AFX_MESSAGEBOXPROC previous_;
+};
+
+}  // namespace coretest

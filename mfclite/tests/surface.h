@@ -1,0 +1,55 @@
+#pragma once
+// Drawing fixtures shared by the class-library tests: a 32-bit memory DC whose
+// pixels read back exactly, and distinct system colours for the duration of a
+// test (the default theme would otherwise hide which colour was chosen).
+#include "afxwin.h"
+
+#include <utility>
+#include <vector>
+
+namespace mfctest {
+
+class Surface {
+public:
+    Surface(int width, int height, COLORREF fill = RGB(1, 2, 3)) {
+        dc.CreateCompatibleDC(nullptr);
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = width;
+        bi.bmiHeader.biHeight = -height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap.Attach(::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        old_ = ::SelectObject(dc, bitmap);
+        dc.FillSolidRect(0, 0, width, height, fill);
+    }
+    ~Surface() { ::SelectObject(dc, old_); }
+    COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
+
+    CDC dc;
+    CBitmap bitmap;
+
+private:
+    HGDIOBJ old_;
+};
+
+class SysColors {
+public:
+    SysColors(std::vector<std::pair<int, COLORREF>> colors) {
+        for (auto& c : colors) {
+            indexes_.push_back(c.first);
+            saved_.push_back(::GetSysColor(c.first));
+            wanted_.push_back(c.second);
+        }
+        ::SetSysColors(static_cast<int>(indexes_.size()), indexes_.data(), wanted_.data());
+    }
+    ~SysColors() { ::SetSysColors(static_cast<int>(indexes_.size()), indexes_.data(), saved_.data()); }
+
+private:
+    std::vector<int> indexes_;
+    std::vector<COLORREF> saved_;
+    std::vector<COLORREF> wanted_;
+};
+
+}  // namespace mfctest

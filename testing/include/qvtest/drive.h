@@ -1,0 +1,50 @@
+#pragma once
+// Driving modal dialogs and windows from a test: actions run later on the
+// test's own thread (from inside whatever message loop runs then), or on a
+// second thread; synthetic input; finding windows.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace qvtest {
+
+// Runs action on this thread after delayMs, from inside the message loop that is
+// running by then (a modal dialog's, say). Runs once.
+void RunLater(DWORD delayMs, std::function<void()> action);
+
+// Checks done() from inside the running message loop every few milliseconds and
+// runs action once it holds, or once timeoutMs have passed (so that a test ends
+// its dialog either way and then reports what it saw).
+void RunWhen(std::function<bool()> done, std::function<void()> action, DWORD timeoutMs = 5000);
+
+// Runs action on a new thread; Join waits for it (bounded) and reports whether it ended.
+class Driver {
+public:
+    explicit Driver(std::function<void()> action);
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+    bool Join(DWORD timeoutMs = 10000);
+
+private:
+    static DWORD WINAPI Entry(LPVOID self);
+    std::function<void()> action_;
+    HANDLE thread_ = nullptr;
+};
+
+// Waits (pumping this thread's messages) for a visible top-level window of this
+// process whose class and title match (NULL matches any); NULL after the time.
+HWND WaitForWindow(const char* className, const char* title, DWORD timeoutMs = 5000);
+// The same without pumping, for use from a driver thread.
+HWND WaitForWindowNoPump(const char* className, const char* title, DWORD timeoutMs = 5000);
+
+// Synthetic input through the system's input queue (SendInput): it reaches the
+// window under the point (or the focus) through the normal message loop.
+void MoveMouseTo(HWND hwnd, POINT client);
+void Click(HWND hwnd, POINT client, bool right = false);
+void PressKey(WORD vk);
+// Makes hwnd the foreground window with the keyboard focus (for PressKey).
+bool BringToFront(HWND hwnd);
+
+}  // namespace qvtest
