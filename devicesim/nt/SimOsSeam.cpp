@@ -292,7 +292,12 @@ public:
     UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
         return ::GetWindowsDirectoryA(buffer, size);
     }
-    void Sleep(DWORD milliseconds) override { ::Sleep(milliseconds); }
+    // QRVL_SIM_NO_WAIT=1 lets tests skip the library's fixed waits (refresh, reset, retries).
+    void Sleep(DWORD milliseconds) override {
+        char v[4] = {};
+        bool noWait = GetEnvironmentVariableA("QRVL_SIM_NO_WAIT", v, sizeof v) == 1 && v[0] == '1';
+        ::Sleep(noWait ? 0 : milliseconds);
+    }
     HMODULE LoadLibraryA(LPCSTR fileName) override { return ::LoadLibraryA(fileName); }
     FARPROC GetProcAddress(HMODULE module, LPCSTR procName) override {
         return ::GetProcAddress(module, procName);
@@ -454,6 +459,7 @@ private:
         c.unit = u.unit;
         c.data = data;
         c.length = request->DataTransferLength;
+        c.timeout = static_cast<long>(request->TimeOutValue);
         Reply r = ImageStore(u.dir).Execute(c, Origin{"nt", u.disk});
         if (r.outcome == Outcome::Timeout) {
             SetLastError(ERROR_SEM_TIMEOUT);

@@ -4,6 +4,11 @@
 //                    [--product QUARVEL_FLASHUSB] [--serial 0123456789] [--letters EFGHIJKL] [--formatted]
 //   qvsim replug DIR
 //   qvsim fault DIR SELECTOR KIND [--nth N] [--count K]  |  qvsim fault DIR --clear
+//       SELECTOR: a command name (read-spare, write-block, ...; "any" for every command) or
+//       its hex form ("F1.0D" for a second-generation sub-operation, "F4", "28").
+//       KIND: fail, timeout, short, corrupt, erase-system, erase-system-notemp, bad, weak,
+//       banks0, banks9, pages0, zones9, serial255, revision-low.
+//       --nth N fires once on the N-th matching command; --count K (default 1) on the next K.
 //   qvsim export DIR ZONE FILE
 //   qvsim log DIR [--clear]
 //   qvsim info DIR
@@ -98,8 +103,11 @@ int ArmFault(ImageStore& disk, const std::vector<std::string>& args) {
     if (args.size() < 2) return Usage("fault DIR SELECTOR KIND [--nth N] [--count K], or fault DIR --clear");
     qvsim::Fault f;
     f.selector = args[0];
-    if (!IsKnownSelector(f.selector)) return Usage("unknown command selector " + f.selector);
-    if (!ParseFaultKind(args[1], &f.kind)) return Usage("unknown fault kind " + args[1]);
+    if (!IsKnownSelector(f.selector))
+        return Usage("unknown command selector " + f.selector + " (one of " + CommandNames() +
+                     ", or a hex form such as F1.0D, F4 or 28)");
+    if (!ParseFaultKind(args[1], &f.kind))
+        return Usage("unknown fault kind " + args[1] + " (one of " + FaultKindNames() + ")");
     for (size_t i = 2; i < args.size(); i += 2) {
         int n = 0;
         if (i + 1 >= args.size() || !Number(args[i + 1], &n) || n < 1)

@@ -60,7 +60,7 @@ DeviceModel::DeviceModel(DiskConfig& config, RamState& ram, IByteStore& flash, I
 // ---- flash -------------------------------------------------------------------
 
 bool DeviceModel::ValidBlock(int bank, int block) const {
-    return bank >= 0 && bank < cfg_.banks && block >= 0 && block < cfg_.blocksPerBank;
+    return bank >= 0 && bank < cfg_.banks && block >= 0 && block < cfg_.BlocksInBank(bank);
 }
 
 uint64_t DeviceModel::PageOffset(int bank, int block, int page) const {
@@ -147,7 +147,7 @@ void DeviceModel::FindSystemBlocks(int* system, int* temp) {
     *system = *temp = -1;
     if (cfg_.gen == Generation::K401) {
         uint8_t data[512];
-        for (int b = 0; b < std::min(10, cfg_.blocksPerBank); ++b)
+        for (int b = 0; b < std::min(10, cfg_.BlocksInBank(0)); ++b)
             if (ReadPage(0, b, 0, data, nullptr) && std::memcmp(data, "SBLK", 4) == 0) {
                 *system = b;
                 return;
@@ -155,7 +155,7 @@ void DeviceModel::FindSystemBlocks(int* system, int* temp) {
         return;
     }
     uint8_t spare[kSpareSize];
-    for (int b = 0; b < std::min(256, cfg_.blocksPerBank); ++b) {
+    for (int b = 0; b < std::min(256, cfg_.BlocksInBank(0)); ++b) {
         if (!ReadPage(0, b, cfg_.MarkPage(), nullptr, spare)) continue;
         if (spare[4] == kSystemMarker) {
             *system = b;
@@ -313,7 +313,7 @@ bool DeviceModel::CheckDisk() {
         if (ValidBlock(w.first, w.second)) MarkBad(w.first, w.second);
     int good = 0;
     for (int bank = 0; bank < cfg_.banks; ++bank)
-        for (int b = 0; b < cfg_.blocksPerBank; ++b)
+        for (int b = 0; b < cfg_.BlocksInBank(bank); ++b)
             if (!IsBad(bank, b)) ++good;
 
     std::vector<uint8_t> info(info::kSize, 0);
@@ -331,7 +331,7 @@ bool DeviceModel::CheckDisk() {
         // replacement tables, then the user area.
         if (IsBad(0, 0)) return false;
         std::vector<int> reserved;
-        for (int b = 1; b < cfg_.blocksPerBank && reserved.size() < 5; ++b)
+        for (int b = 1; b < cfg_.BlocksInBank(0) && reserved.size() < 5; ++b)
             if (!IsBad(0, b)) reserved.push_back(b);
         if (reserved.size() < 5 || good < 9) return false;
         uint32_t capacity = spb * static_cast<uint32_t>(good - 8);
@@ -359,7 +359,7 @@ bool DeviceModel::CheckDisk() {
             if (!ProgramPage(0, 0, p, data.data() + p * 512, nullptr)) return false;
     } else {
         int system = -1, temp = -1;
-        for (int b = 0; b < std::min(256, cfg_.blocksPerBank) && temp < 0; ++b) {
+        for (int b = 0; b < std::min(256, cfg_.BlocksInBank(0)) && temp < 0; ++b) {
             if (IsBad(0, b)) continue;
             if (system < 0)
                 system = b;
@@ -371,7 +371,7 @@ bool DeviceModel::CheckDisk() {
         usable = std::min(usable, 0xFFFF);
         // Old system blocks elsewhere would confuse the search.
         uint8_t spare[kSpareSize];
-        for (int b = 0; b < std::min(256, cfg_.blocksPerBank); ++b)
+        for (int b = 0; b < std::min(256, cfg_.BlocksInBank(0)); ++b)
             if (b != system && b != temp && !IsBad(0, b) && ReadPage(0, b, cfg_.MarkPage(), nullptr, spare) &&
                 (spare[4] == kSystemMarker || spare[4] == kTempMarker))
                 EraseBlock(0, b);
@@ -522,7 +522,7 @@ Reply DeviceModel::Execute(const Command& in) {
     if (c.cdbLength < 0) c.cdbLength = 0;
     if (c.cdbLength > 16) c.cdbLength = 16;
     std::memset(c.cdb + c.cdbLength, 0, 16 - c.cdbLength);
-    ++ram_.commands;
+    if (cfg_.hostileSeed) ++ram_.commands;  // only the hostile answers need it; spares a write per command
     CommandId id = Identify(c.cdb);
     if (cfg_.hostileSeed) return Hostile(c, id);
 
@@ -555,6 +555,7 @@ Reply DeviceModel::Execute(const Command& in) {
         reply.asc = r.sense.asc;
         return reply;
     }
+    if (out.empty() && c.dir == Dir::Out) reply.delivered = c.length;  // the device took it all
     if (!out.empty()) {
         if (has(FaultKind::Banks0) && id.name == "mem-status") out[0] = 0;
         if (has(FaultKind::Banks9) && id.name == "mem-status") out[0] = 9;
@@ -672,11 +673,11 @@ DeviceModel::Result DeviceModel::Vendor402(const Command& c, std::vector<uint8_t
             out[1] = static_cast<uint8_t>(cfg_.flashType);
             out[2] = static_cast<uint8_t>(cfg_.pagesPerBlock / 16);
             for (int i = 0; i < (third ? 1 : cfg_.banks); ++i)
-                out[3 + i] = static_cast<uint8_t>(cfg_.blocksPerBank / 256);
+                out[3 + i] = static_cast<uint8_t>(cfg_.BlocksInBank(i) / 256);
             return Result::Good();
         case 0x02: {  // bad-block marks, one byte per block
             int count = d[11];
-            if (!ValidBlock(bank, block) || block + count > cfg_.blocksPerBank)
+            if (!ValidBlock(bank, block) || block + count > cfg_.BlocksInBank(bank))
                 return Result::Fail(kInvalidField);
             if (!in(count)) return Result::Fail(kInvalidField);
             for (int i = 0; i < count; ++i)
@@ -820,12 +821,12 @@ DeviceModel::Result DeviceModel::Vendor401(const Command& c, std::vector<uint8_t
         case 0xF1:
             if (!in(4)) return Result::Fail(kInvalidField);
             out[0] = static_cast<uint8_t>(cfg_.banks);
-            out[1] = static_cast<uint8_t>(cfg_.blocksPerBank / 256);
+            out[1] = static_cast<uint8_t>(cfg_.BlocksInBank(0) / 256);
             out[3] = static_cast<uint8_t>(cfg_.pagesPerBlock);
             return Result::Good();
         case 0xF2: {
             int count = d[6];
-            if (!ValidBlock(bank, block) || block + count > cfg_.blocksPerBank || !in(count))
+            if (!ValidBlock(bank, block) || block + count > cfg_.BlocksInBank(bank) || !in(count))
                 return Result::Fail(kInvalidField);
             for (int i = 0; i < count; ++i)
                 out[i] = IsBad(bank, block + i) ? 1 : 0;

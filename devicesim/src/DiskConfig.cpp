@@ -18,6 +18,11 @@ std::string DiskConfig::Check() const {
     if (banks < 1 || banks > 8) return "banks must be 1..8";
     if (blocksPerBank < 256 || blocksPerBank % 256 != 0 || blocksPerBank > 255 * 256)
         return "blocks per bank must be a multiple of 256 up to 65280";
+    if (!bankBlocks.empty() && static_cast<int>(bankBlocks.size()) != banks)
+        return "bank-blocks needs one count per bank";
+    for (int n : bankBlocks)
+        if (n < 256 || n % 256 != 0 || n > blocksPerBank)
+            return "each bank's blocks are a multiple of 256 up to blocks per bank";
     if (pagesPerBlock < 16 || pagesPerBlock % 16 != 0 || pagesPerBlock > 256)
         return "pages per block must be a multiple of 16 up to 256";
     if (gen == Generation::K401 && pagesPerBlock > 240) return "a K401 disk has at most 240 pages per block";
@@ -26,6 +31,9 @@ std::string DiskConfig::Check() const {
     if (product.size() > 16) return "product has at most 16 characters";
     if (serial.size() > 126) return "serial has at most 126 characters";
     if (letters.size() > 8) return "at most 8 drive letters";
+    for (char c : letters)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'))
+            return "drive letters are A to Z, or '-' for a unit without one";
     return "";
 }
 
@@ -51,6 +59,13 @@ bool ParseBlockList(const std::string& text, std::set<BlockAddr>* out) {
     return true;
 }
 
+std::string DiskConfig::BankBlocksText() const {
+    std::string s;
+    for (int n : bankBlocks)
+        s += (s.empty() ? "" : " ") + std::to_string(n);
+    return s;
+}
+
 std::string DiskConfig::Format() const {
     char ids[32];
     std::snprintf(ids, sizeof ids, "%04X %04X", usbVid, usbPid);
@@ -60,6 +75,7 @@ std::string DiskConfig::Format() const {
       << "banks=" << banks << "\n"
       << "blocks-per-bank=" << blocksPerBank << "\n"
       << "pages-per-block=" << pagesPerBlock << "\n"
+      << "bank-blocks=" << BankBlocksText() << "\n"
       << "flash-type=" << flashType << "\n"
       << "vendor=" << vendor << "\n"
       << "product=" << product << "\n"
@@ -101,7 +117,12 @@ std::string DiskConfig::Parse(const std::string& text) {
             blocksPerBank = n;
         else if (key == "pages-per-block")
             pagesPerBlock = n;
-        else if (key == "flash-type")
+        else if (key == "bank-blocks") {
+            std::istringstream counts(v);
+            bankBlocks.clear();
+            for (int c = 0; counts >> c;)
+                bankBlocks.push_back(c);
+        } else if (key == "flash-type")
             flashType = n;
         else if (key == "vendor")
             vendor = v;

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qvsim {
 
@@ -19,6 +20,7 @@ struct DiskConfig {
     std::string revision = "2.10";  // 4 characters, as the inquiry data carries it
     int banks = 1;
     int blocksPerBank = 1024;
+    std::vector<int> bankBlocks;  // blocks of each bank when they differ (each at most blocksPerBank)
     int pagesPerBlock = 32;
     int flashType = 0;
     std::string vendor = "USB-DISK";
@@ -37,13 +39,22 @@ struct DiskConfig {
     double RevisionNumber() const;
     bool ThirdGeneration() const { return gen == Generation::K402 && RevisionNumber() >= 3.0; }
     int BlockSize() const { return pagesPerBlock * 512; }
-    int TotalBlocks() const { return banks * blocksPerBank; }
+    int BlocksInBank(int bank) const {
+        return bankBlocks.empty() ? blocksPerBank : bankBlocks[static_cast<size_t>(bank)];
+    }
+    int TotalBlocks() const {
+        int total = 0;
+        for (int b = 0; b < banks; ++b)
+            total += BlocksInBank(b);
+        return total;
+    }
     // The page that carries a block's markers: the last one for flash type 2.
     int MarkPage() const { return flashType == 2 ? pagesPerBlock - 1 : 0; }
 
     // Empty when the configuration describes a disk that can exist, else why not.
     std::string Check() const;
     std::string Format() const;
+    std::string BankBlocksText() const;
     // Returns an error text, empty on success.
     std::string Parse(const std::string& text);
 };

@@ -65,6 +65,20 @@ bool ParseFaultKind(const std::string& name, FaultKind* out) {
     return false;
 }
 
+std::string FaultKindNames() {
+    std::string s;
+    for (const auto& k : kKinds)
+        s += std::string(s.empty() ? "" : ", ") + k.name;
+    return s;
+}
+
+std::string CommandNames() {
+    std::string s;
+    for (const char* n : kCommandNames)
+        s += std::string(s.empty() ? "" : ", ") + n;
+    return s;
+}
+
 bool IsKnownSelector(const std::string& selector) {
     for (const char* n : kCommandNames)
         if (selector == n) return true;

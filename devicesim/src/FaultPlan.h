@@ -35,6 +35,9 @@ struct Fault {
 
 const char* FaultKindName(FaultKind kind);
 bool ParseFaultKind(const std::string& name, FaultKind* out);
+// The kinds and command names, comma-separated, for messages.
+std::string FaultKindNames();
+std::string CommandNames();
 // True when the selector names a known command (or "any").
 bool IsKnownSelector(const std::string& selector);
 

@@ -33,20 +33,23 @@ public:
         std::snprintf(name, sizeof name, "qvsim-disk-%08x", h);
         mutex_ = CreateMutexA(nullptr, FALSE, name);
         // A holder that died leaves the mutex abandoned; the state it wrote is whole
-        // up to its last completed command, so taking it over is safe.
-        if (mutex_) WaitForSingleObject(mutex_, INFINITE);
+        // up to its last completed command, so taking it over is safe. A holder that
+        // hangs must not hang every other user of the disk: after a while they give up.
+        DWORD wait = mutex_ ? WaitForSingleObject(mutex_, kPatienceMs) : WAIT_FAILED;
+        held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
     }
     ~DiskLock() {
-        if (mutex_) {
-            ReleaseMutex(mutex_);
-            CloseHandle(mutex_);
-        }
+        if (held_) ReleaseMutex(mutex_);
+        if (mutex_) CloseHandle(mutex_);
     }
+    bool Held() const { return held_; }
     DiskLock(const DiskLock&) = delete;
     DiskLock& operator=(const DiskLock&) = delete;
 
 private:
+    static constexpr DWORD kPatienceMs = 30000;
     HANDLE mutex_ = nullptr;
+    bool held_ = false;
 };
 
 const char* DirName(Dir d) {
@@ -144,6 +147,7 @@ std::string FormatLogLine(const LogLine& l) {
     std::snprintf(tail, sizeof tail, " len=%d dir=%s req=%u got=%u result=%s", l.length, l.dir.c_str(),
                   l.requested, l.delivered, l.result.c_str());
     std::string s = head + l.cdb + tail;
+    if (l.timeout >= 0) s += " timeout=" + std::to_string(l.timeout);
     if (!l.fault.empty()) s += " fault=" + l.fault;
     return s;
 }
@@ -180,6 +184,8 @@ bool ParseLogLine(const std::string& text, LogLine* out) {
             out->result = v;
         else if (k == "fault")
             out->fault = v;
+        else if (k == "timeout")
+            out->timeout = std::atol(v.c_str());
         else
             --fields;
     }
@@ -206,6 +212,10 @@ bool ImageStore::Create(const std::string& dir, const DiskConfig& config, bool f
     }
     ImageStore s(dir);
     DiskLock lock(s.dir_);
+    if (!lock.Held()) {
+        *error = "the disk in " + dir + " is held by a process that does not let go";
+        return false;
+    }
     for (const char* f : {kFlash, kSectors, kRam, kFaults, kLog})
         DeleteFileA(s.Path(f).c_str());
     if (!WriteTextFile(s.Path(kConfig), config.Format())) {
@@ -245,7 +255,7 @@ Reply ImageStore::Execute(const Command& command, const Origin& origin) {
     DiskLock lock(dir_);
     Session s;
     Reply reply;
-    if (!s.Load(*this)) {
+    if (!lock.Held() || !s.Load(*this)) {
         // A disk that is not there answers nothing: as a device that was pulled out.
         reply.outcome = Outcome::Timeout;
         return reply;
@@ -265,6 +275,7 @@ Reply ImageStore::Execute(const Command& command, const Origin& origin) {
     l.delivered = reply.delivered;
     l.result = OutcomeName(reply.outcome);
     l.fault = reply.fault;
+    l.timeout = command.timeout;
     AppendText(Path(kLog), FormatLogLine(l) + "\n");
     return reply;
 }
@@ -272,7 +283,7 @@ Reply ImageStore::Execute(const Command& command, const Origin& origin) {
 bool ImageStore::With(const std::function<void(DeviceModel&, DiskConfig&, RamState&, FaultPlan&)>& fn) {
     DiskLock lock(dir_);
     Session s;
-    if (!s.Load(*this)) return false;
+    if (!lock.Held() || !s.Load(*this)) return false;
     fn(*s.model, s.config, s.ram, s.plan);
     s.Save(*this);
     return true;
@@ -281,7 +292,7 @@ bool ImageStore::With(const std::function<void(DeviceModel&, DiskConfig&, RamSta
 bool ImageStore::Peek(DiskConfig* config, RamState* ram) const {
     DiskLock lock(dir_);
     std::string text;
-    if (!ReadTextFile(Path(kConfig), &text) || !config->Parse(text).empty()) return false;
+    if (!lock.Held() || !ReadTextFile(Path(kConfig), &text) || !config->Parse(text).empty()) return false;
     ReadTextFile(Path(kRam), &text);
     return ram->Parse(text);
 }
@@ -316,7 +327,7 @@ std::vector<LogLine> ImageStore::Log() const {
 
 bool ImageStore::ClearLog() {
     DiskLock lock(dir_);
-    return WriteTextFile(Path(kLog), "");
+    return lock.Held() && WriteTextFile(Path(kLog), "");
 }
 
 bool ImageStore::ExportZone(int zone, const std::string& file, std::string* error) {
@@ -366,6 +377,8 @@ std::string ImageStore::Info() {
           << "capacity=" << ram.capacity << "\n"
           << "write-protect-mode=" << static_cast<int>(ram.wpMode) << "\n"
           << "write-protected=" << m.EffectiveWriteProtect() << "\n"
+          << "sw-write-protect=" << ram.swWriteProtect << "\n"
+          << "led=" << static_cast<int>(ram.led[0]) << " " << static_cast<int>(ram.led[1]) << "\n"
           << "zones=" << ram.zoneCount << "\n";
         for (int i = 0; i < ram.zoneCount; ++i) {
             uint64_t start = 0;

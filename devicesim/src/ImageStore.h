@@ -35,6 +35,7 @@ struct LogLine {
     uint32_t requested = 0, delivered = 0;
     std::string result;  // ok, check, timeout
     std::string fault;   // empty when none fired
+    long timeout = -1;   // seconds (NT front); -1 when the request carries none
 };
 
 std::string FormatLogLine(const LogLine& line);

@@ -30,7 +30,7 @@ struct RamState {
     LoadedZone zones[8];
     uint32_t userSectors = 0;  // first generation: the security zone's main volume
 
-    uint32_t commands = 0;  // commands executed since creation; seeds the hostile answers
+    uint32_t commands = 0;  // hostile-mode commands so far; seeds the hostile answers
 
     std::string Format() const;
     bool Parse(const std::string& text);

@@ -18,6 +18,7 @@ struct Command {
     int unit = 0;  // logical unit = zone number
     uint8_t* data = nullptr;
     uint32_t length = 0;  // requested transfer length
+    long timeout = -1;    // seconds, as the NT request carries it; -1 where the request has none
 };
 
 enum class Outcome { Good, CheckCondition, Timeout };

@@ -145,6 +145,23 @@ TEST(DeviceModelLayout, EveryCommandAnswersWithItsLayout) {
     }
 }
 
+TEST(DeviceModelLayout, BanksOfDifferentSizes) {
+    DiskConfig c = Config(Generation::K402, "2.23");
+    c.banks = 2;
+    c.bankBlocks = {1024, 512};
+    ASSERT_EQ("", c.Check());
+    MemDisk d(c);
+    uint8_t reply[11];
+    ASSERT_TRUE(Send(*d, V(0x01), Dir::In, reply, 11).Ok());
+    EXPECT_EQ("0200020402000000000000", Hex(reply, 11));
+    EXPECT_TRUE(Send(*d, BlockCmd(0x06, 1, 511)).Ok());
+    EXPECT_FALSE(Send(*d, BlockCmd(0x06, 1, 512)).Ok()) << "past the end of the smaller bank";
+    ASSERT_TRUE(d->CheckDisk());
+    EXPECT_EQ(uint32_t(1536 - 2 - 1536 / 32) * 32, d.ram.capacity);
+    c.bankBlocks = {1024};
+    EXPECT_NE("", c.Check());
+}
+
 TEST(DeviceModelLayout, ReadCapacityAndSectorsFollowTheZone) {
     MemDisk d(Config(Generation::K402, "2.10"));
     ASSERT_TRUE(d->CheckDisk());

@@ -108,6 +108,7 @@ TEST(Qvsim, UsageErrorsExitWithTwo) {
         {"create D --gen K402 --revision 1.50", 2},
         {"create D --gen K402 --pages-per-block 40", 2},
         {"create D --gen K402 --wobble 1", 2},
+        {"create D --gen K402 --letters E:", 2},
         {"create D --gen K402 --revision 3.10 --formatted", 0},
         {"fault D read-spare melt", 2},
         {"fault D nosuchcommand fail", 2},

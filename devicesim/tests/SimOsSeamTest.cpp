@@ -106,6 +106,8 @@ TEST_F(SimSeamTest, BufferedAndDirectRequestsReachTheDisk) {
     EXPECT_EQ(0, log[0].unit);
     EXPECT_EQ("12000000240000000000000000000000", log[0].cdb);
     EXPECT_EQ(16, log[0].length);
+    EXPECT_EQ(2, log[0].timeout);
+    EXPECT_EQ(0, log[1].timeout);
     EXPECT_EQ(18432u, log[1].requested);
     EXPECT_TRUE(ImageStore(first).Log().empty());
 }

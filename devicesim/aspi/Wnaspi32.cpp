@@ -1,0 +1,129 @@
+// WNASPI32.DLL of the simulated disks: the 95-line front. Host adapter 0 carries one
+// target per disk of QRVL_SIM_DISKS (target k = disk k). Requests complete at once, or
+// from a worker thread when the caller asked to be told by event (at once all the same
+// with QRVL_SIM_ASPI_SYNC=1); a time-out fault leaves the request pending for ever, as a
+// device that stopped answering does.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AspiLayout.h"
+#include "ImageStore.h"
+
+using namespace qvsim;
+using namespace qvsim::aspi;
+
+namespace {
+
+BYTE DiskCount() {
+    return static_cast<BYTE>(std::min<size_t>(SimDisksFromEnvironment().size(), 16));
+}
+
+// Runs one execute request against its disk and fills in its status; false when the
+// request is to stay pending.
+bool Execute(SRB_ExecSCSICmd* srb) {
+    std::vector<std::string> dirs = SimDisksFromEnvironment();
+    Command c;
+    c.cdbLength = srb->SRB_CDBLen;  // logged as received; the device reads at most 16 bytes
+    std::memcpy(c.cdb, srb->CDBByte, std::min<size_t>(srb->SRB_CDBLen, sizeof c.cdb));
+    BYTE dir = srb->SRB_Flags & (SRB_DIR_IN | SRB_DIR_OUT);
+    c.dir = dir == SRB_DIR_IN ? Dir::In : dir == SRB_DIR_OUT ? Dir::Out : Dir::Unspecified;
+    c.unit = srb->SRB_Lun;
+    c.data = srb->SRB_BufPointer;
+    c.length = srb->SRB_BufLen;
+    Reply r = ImageStore(dirs[srb->SRB_Target]).Execute(c, Origin{"aspi", srb->SRB_Target});
+    if (r.outcome == Outcome::Timeout) return false;
+    srb->SRB_HaStat = 0;
+    if (r.Ok()) {
+        srb->SRB_TargStat = 0;
+        srb->SRB_Status = SS_COMP;
+    } else {
+        srb->SRB_TargStat = 2;  // CHECK CONDITION
+        r.FillSense(srb->SenseArea, std::min<size_t>(srb->SRB_SenseLen, sizeof srb->SenseArea));
+        srb->SRB_Status = SS_ERR;
+    }
+    return true;
+}
+
+void Notify(SRB_ExecSCSICmd* srb) {
+    if ((srb->SRB_Flags & SRB_EVENT_NOTIFY) && srb->SRB_PostProc)
+        SetEvent(static_cast<HANDLE>(srb->SRB_PostProc));
+    else if ((srb->SRB_Flags & SRB_POSTING) && srb->SRB_PostProc)
+        reinterpret_cast<void(__cdecl*)(SRB_ExecSCSICmd*)>(srb->SRB_PostProc)(srb);
+}
+
+DWORD WINAPI Worker(LPVOID param) {
+    auto* srb = static_cast<SRB_ExecSCSICmd*>(param);
+    if (Execute(srb)) Notify(srb);
+    return 0;
+}
+
+bool SyncOnly() {
+    char v[4] = {};
+    return GetEnvironmentVariableA("QRVL_SIM_ASPI_SYNC", v, sizeof v) == 1 && v[0] == '1';
+}
+
+DWORD ExecSCSICmd(SRB_ExecSCSICmd* srb) {
+    if (srb->SRB_HaId != 0) return srb->SRB_Status = SS_INVALID_HA;
+    if (srb->SRB_Target >= DiskCount()) return srb->SRB_Status = SS_NO_DEVICE;
+    srb->SRB_Status = SS_PENDING;
+    bool told = (srb->SRB_Flags & (SRB_EVENT_NOTIFY | SRB_POSTING)) != 0;
+    if (told && !SyncOnly()) {
+        HANDLE t = CreateThread(nullptr, 0, Worker, srb, 0, nullptr);
+        if (t) {
+            CloseHandle(t);
+            return SS_PENDING;
+        }
+    }
+    if (!Execute(srb)) return SS_PENDING;
+    Notify(srb);
+    return srb->SRB_Status;
+}
+
+}  // namespace
+
+extern "C" {
+
+DWORD __cdecl GetASPI32SupportInfo() {
+    BYTE count = DiskCount() ? 1 : 0;
+    return count ? static_cast<DWORD>(SS_COMP) << 8 | count : static_cast<DWORD>(SS_NO_ADAPTERS) << 8;
+}
+
+DWORD __cdecl SendASPI32Command(void* request) {
+    auto* head = static_cast<SRB_Header*>(request);
+    if (!head) return SS_INVALID_CMD;
+    switch (head->SRB_Cmd) {
+        case SC_HA_INQUIRY: {
+            auto* srb = static_cast<SRB_HAInquiry*>(request);
+            if (srb->SRB_HaId != 0 || !DiskCount()) return srb->SRB_Status = SS_INVALID_HA;
+            srb->HA_Count = 1;
+            srb->HA_SCSI_ID = 7;
+            std::memcpy(srb->HA_ManagerId, "ASPI for WIN32  ", 16);
+            std::memcpy(srb->HA_Identifier, "QVSIM USB HOST  ", 16);
+            std::memset(srb->HA_Unique, 0, sizeof srb->HA_Unique);
+            srb->HA_Unique[3] = 8;  // targets per adapter
+            return srb->SRB_Status = SS_COMP;
+        }
+        case SC_GET_DEV_TYPE: {
+            auto* srb = static_cast<SRB_GDEVBlock*>(request);
+            std::vector<std::string> dirs = SimDisksFromEnvironment();
+            DiskConfig config;
+            RamState ram;
+            if (srb->SRB_HaId != 0 || srb->SRB_Target >= DiskCount() ||
+                !ImageStore(dirs[srb->SRB_Target]).Peek(&config, &ram))
+                return srb->SRB_Status = SS_NO_DEVICE;
+            srb->SRB_DeviceType = static_cast<BYTE>(config.inquiryType);
+            return srb->SRB_Status = SS_COMP;
+        }
+        case SC_EXEC_SCSI_CMD:
+            return ExecSCSICmd(static_cast<SRB_ExecSCSICmd*>(request));
+        case SC_ABORT_SRB:
+        case SC_RESET_DEV:
+            return head->SRB_Status = SS_COMP;
+    }
+    return head->SRB_Status = SS_INVALID_CMD;
+}
+
+}  // extern "C"
