@@ -124,8 +124,12 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
     LRESULT result = 0;
     try {
         result = pWnd->WindowProc(nMsg, wParam, lParam);
+    } catch (CException* e) {
+        // An exception must not unwind through the system's code that called us:
+        // the handler's failure is reported and the message counts as handled.
+        e->ReportError(MB_OK | MB_ICONSTOP);
+        e->Delete();
     } catch (const std::bad_alloc&) {
-        // An exception must not unwind through the system's code that called us.
         AfxShowMessageBox(nullptr, "Out of memory.", AfxGetAppName(), MB_OK | MB_ICONSTOP);
     }
 

@@ -85,3 +85,40 @@ public:                                           \
         pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name)));               \
         return ar;                                                                              \
     }
+
+// ---------------------------------------------------------------------------
+// Exceptions: thrown as pointers (throw new ...), caught as CException* and
+// freed with Delete().
+
+class CException : public CObject {
+    DECLARE_DYNAMIC(CException)
+public:
+    CException() = default;
+    void Delete() { delete this; }
+    // The text that describes the failure; FALSE when there is none.
+    virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr);
+    // Shows the text through the replaceable message-box function.
+    virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0);
+};
+
+class CMemoryException : public CException {
+    DECLARE_DYNAMIC(CMemoryException)
+public:
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) override;
+};
+
+class CResourceException : public CException {
+    DECLARE_DYNAMIC(CResourceException)
+public:
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) override;
+};
+
+class CNotSupportedException : public CException {
+    DECLARE_DYNAMIC(CNotSupportedException)
+public:
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) override;
+};
+
+[[noreturn]] void AfxThrowMemoryException();
+[[noreturn]] void AfxThrowResourceException();
+[[noreturn]] void AfxThrowNotSupportedException();
