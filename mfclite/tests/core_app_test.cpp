@@ -48,6 +48,34 @@ TEST(CoreApp, EntryCodeRunsExitInstanceEvenWhenInitInstanceFails) {
     EXPECT_EQ(nullptr, AfxGetApp());
 }
 
+TEST(CoreApp, CommandLineFlags) {
+    const struct {
+        std::vector<const char*> args;
+        int shellCommand;
+        BOOL showSplash;
+        const char* file;
+    } cases[] = {
+        {{}, CCommandLineInfo::FileNew, TRUE, ""},
+        {{"E:"}, CCommandLineInfo::FileOpen, TRUE, "E:"},
+        {{"/Embedding"}, CCommandLineInfo::FileNew, FALSE, ""},
+        {{"-automation", "x.dat"}, CCommandLineInfo::FileOpen, FALSE, "x.dat"},
+        {{"/p", "x.dat"}, CCommandLineInfo::FilePrint, TRUE, "x.dat"},
+    };
+    for (const auto& c : cases) {
+        // Parsed the way ParseCommandLine hands the arguments over.
+        CCommandLineInfo info;
+        for (size_t i = 0; i < c.args.size(); ++i) {
+            const char* arg = c.args[i];
+            const BOOL flag = arg[0] == '-' || arg[0] == '/';
+            info.ParseParam(flag ? arg + 1 : arg, flag, i + 1 == c.args.size());
+        }
+        const std::string first = c.args.empty() ? "" : c.args[0];
+        EXPECT_EQ(c.shellCommand, info.m_nShellCommand) << first;
+        EXPECT_EQ(c.showSplash, info.m_bShowSplash) << first;
+        EXPECT_STREQ(c.file, info.m_strFileName) << first;
+    }
+}
+
 UINT __cdecl BoxFromWorker(LPVOID pParam) {
     AfxMessageBox(static_cast<LPCSTR>(pParam), MB_ICONHAND);
     return 0;

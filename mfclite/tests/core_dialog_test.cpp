@@ -144,6 +144,16 @@ TEST(CoreModalLoop, EscapeSwallowedInPreTranslateDoesNotEndTheDialog) {
     }
 }
 
+TEST(CoreModalLoop, QuitMessageEndsTheLoopAndStaysQueuedForTheLoopsAround) {
+    CBasicDlg dlg;
+    qvtest::RunWhen([&] { return dlg.m_hWnd && dlg.IsWindowVisible(); }, [] { ::PostQuitMessage(5); });
+    EXPECT_EQ(-1, dlg.DoModal());
+    EXPECT_EQ(nullptr, dlg.m_hWnd);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(5u, msg.wParam);
+}
+
 class COuterDlg : public CDialog {
 public:
     COuterDlg() : CDialog(IDD_CORE_BASIC) {}

@@ -8,6 +8,7 @@
 
 #include "core_test_res.h"
 #include "core_test_util.h"
+#include "qvtest/capture.h"
 #include "qvtest/msgseq.h"
 #include "qvtest/pump.h"
 
@@ -78,6 +79,10 @@ TEST_F(CoreReflection, ParentsDrawItemReachesTheOwnerDrawnControl) {
     dlg_.m_draw.Invalidate();
     dlg_.m_draw.UpdateWindow();
     EXPECT_EQ(std::vector<std::string>{"child draw"}, g_log);
+    // What the control's own DrawItem painted is on screen.
+    const qvtest::Capture button = qvtest::CaptureClient(dlg_.m_draw);
+    EXPECT_EQ(RGB(0, 0, 0), button.At(button.width / 2, button.height / 2));
+    EXPECT_NE("", qvtest::SaveScreenshot(dlg_, "mfclite_owner_drawn_dialog"));
 }
 
 TEST_F(CoreReflection, ReflectedCommandStopsUnlessTheExHandlerDeclines) {
