@@ -111,7 +111,15 @@ INT_PTR CDialog::DoModal() {
     // Modal from before creation on, so that EndDialog in OnInitDialog ends the loop before it starts.
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL | WF_MODALLOOP;
-    if (CreateFromTemplate(lpTemplate, hWndOwner)) {
+    const BOOL created = CreateFromTemplate(lpTemplate, hWndOwner);
+    if (!created && !m_hWnd) {
+        // Typically a control class of the template that nobody registered.
+        const DWORD error = ::GetLastError();
+        CString text;
+        text.Format("The dialog could not be created (system error %lu).", error);
+        AfxShowMessageBox(hWndOwner, text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
+    }
+    if (created) {
         if (m_nFlags & WF_CONTINUEMODAL) {
             DWORD dwFlags = MLF_SHOWONIDLE;
             if (GetStyle() & DS_NOIDLEMSG) dwFlags |= MLF_NOIDLEMSG;

@@ -1,7 +1,7 @@
 #include <afxwin.h>
 
 #include <cstring>
-#include <new>
+#include <exception>
 #include <set>
 #include <string>
 
@@ -20,8 +20,12 @@ const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {
     return &map;
 }
 
+static bool IsCtlColor(UINT message) { return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC; }
+
 static bool EntryMatches(const AFX_MSGMAP_ENTRY* e, UINT nMsg, UINT nCode, UINT nID) {
     if (e->pnRegMessage) return *e->pnRegMessage != 0 && nMsg == *e->pnRegMessage;
+    // ON_WM_CTLCOLOR stands for every WM_CTLCOLORxxx message.
+    if (e->nMessage == WM_CTLCOLOR && IsCtlColor(nMsg)) return true;
     if (e->nMessage != nMsg || nID < e->nID || nID > e->nLastID) return false;
     // OnCmdMsg carries notification codes in 16 bits (MAKELONG(code, WM_NOTIFY)).
     if (nMsg == WM_NOTIFY) return LOWORD(e->nCode) == LOWORD(nCode);
@@ -129,8 +133,10 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
         // the handler's failure is reported and the message counts as handled.
         e->ReportError(MB_OK | MB_ICONSTOP);
         e->Delete();
-    } catch (const std::bad_alloc&) {
-        AfxShowMessageBox(nullptr, "Out of memory.", AfxGetAppName(), MB_OK | MB_ICONSTOP);
+    } catch (const std::exception& e) {
+        CString text;
+        text.Format("An unexpected error occurred: %s", e.what());
+        AfxShowMessageBox(nullptr, text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
     }
 
     if (nMsg == WM_NCDESTROY && pWnd->m_hWnd == hWnd) {
@@ -543,8 +549,6 @@ LRESULT CWnd::Default() {
     return DefWindowProc(msg.message, msg.wParam, msg.lParam);
 }
 
-static bool IsCtlColor(UINT message) { return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC; }
-
 // The control a parent's message is about, for the messages that are reflected.
 static HWND ReflectTarget(HWND hWndParent, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -596,7 +600,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         }
     }
     const AFX_MSGCALL call = {message, wParam, lParam, 0, nullptr, &lResult};
-    if (!DispatchToMap(IsCtlColor(message) ? WM_CTLCOLOR : message, 0, call)) return FALSE;
+    if (!DispatchToMap(message, 0, call)) return FALSE;
     *pResult = lResult;
     return TRUE;
 }
