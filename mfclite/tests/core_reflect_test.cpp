@@ -15,6 +15,7 @@
 namespace {
 
 std::vector<std::string> g_log;
+std::vector<std::string> g_colours;
 // A notification code of our own (common-control codes are negative).
 const UINT kCoreNotify = static_cast<UINT>(-850);
 
@@ -42,13 +43,37 @@ BEGIN_MESSAGE_MAP(CDrawProbe, CWnd)
     ON_NOTIFY_REFLECT(kCoreNotify, OnNotifyReflect)
 END_MESSAGE_MAP()
 
+// An edit control that picks its own colours, or leaves them to its parent (NULL).
+class CColourProbe : public CWnd {
+public:
+    HBRUSH brush = nullptr;
+
+protected:
+    afx_msg HBRUSH CtlColor(CDC*, UINT nCtlColor) {
+        g_colours.push_back(nCtlColor == CTLCOLOR_EDIT ? "child colour edit" : "child colour other");
+        return brush;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CColourProbe, CWnd)
+    ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
 class CReflectDlg : public CDialog {
 public:
     CReflectDlg() : CDialog(IDD_CORE_BASIC) {}
     CDrawProbe m_draw;
+    CColourProbe m_edit;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, IDC_CORE_OWNERDRAW, m_draw); }
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Control(pDX, IDC_CORE_OWNERDRAW, m_draw);
+        DDX_Control(pDX, IDC_CORE_EDIT, m_edit);
+    }
+    afx_msg HBRUSH OnCtlColor(CDC*, CWnd* pWnd, UINT) {
+        g_colours.push_back(pWnd->m_hWnd == m_edit.m_hWnd ? "parent colour edit" : "parent colour other");
+        return static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    }
     afx_msg void OnDrawItem(int, LPDRAWITEMSTRUCT) { g_log.push_back("parent draw"); }
     afx_msg void OnParentClicked() { g_log.push_back("parent clicked"); }
     afx_msg void OnParentDouble() { g_log.push_back("parent double"); }
@@ -57,6 +82,7 @@ protected:
 };
 BEGIN_MESSAGE_MAP(CReflectDlg, CDialog)
     ON_WM_DRAWITEM()
+    ON_WM_CTLCOLOR()
     ON_BN_CLICKED(IDC_CORE_OWNERDRAW, OnParentClicked)
     ON_BN_DOUBLECLICKED(IDC_CORE_OWNERDRAW, OnParentDouble)
     ON_NOTIFY(kCoreNotify, IDC_CORE_PLAIN, OnPlainNotify)
@@ -102,6 +128,28 @@ TEST_F(CoreReflection, ReflectedCommandStopsUnlessTheExHandlerDeclines) {
                          reinterpret_cast<LPARAM>(dlg_.m_draw.m_hWnd));
         EXPECT_EQ(c.expected, g_log) << "answer " << c.childAnswer << " code " << c.code;
     }
+}
+
+TEST_F(CoreReflection, ColourMessagesAskTheControlFirst) {
+    HDC dc = GetDC(dlg_.m_edit);
+    const struct {
+        HBRUSH childBrush;
+        HBRUSH result;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
+         {"child colour edit"}},
+        {nullptr, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)), {"child colour edit", "parent colour edit"}},
+    };
+    for (const auto& c : cases) {
+        g_colours.clear();
+        dlg_.m_edit.brush = c.childBrush;
+        const LRESULT r = dlg_.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                           reinterpret_cast<LPARAM>(dlg_.m_edit.m_hWnd));
+        EXPECT_EQ(reinterpret_cast<LRESULT>(c.result), r);
+        EXPECT_EQ(c.expected, g_colours);
+    }
+    ReleaseDC(dlg_.m_edit, dc);
 }
 
 TEST_F(CoreReflection, NotifyResultReachesTheSenderThroughTheDialog) {
