@@ -345,3 +345,10 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, in
     AfxDeleteTempMaps();
     return nReturnCode;
 }
+
+// The programs' entry point. It lives beside CWinApp, whose constructor every
+// program links, because the C runtime asks for WinMain only after the library
+// has been searched: in a file of its own it would never be linked in.
+extern "C" int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
+    return AfxWinMain(hInstance, hPrevInstance, lpCmdLine, nCmdShow);
+}
