@@ -1,5 +1,6 @@
 // Notifications and owner-draw messages reach the control's own object first.
 #include <afxwin.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +79,16 @@ protected:
     afx_msg void OnParentClicked() { g_log.push_back("parent clicked"); }
     afx_msg void OnParentDouble() { g_log.push_back("parent double"); }
     afx_msg void OnPlainNotify(NMHDR*, LRESULT* pResult) { *pResult = 1234; }
+    afx_msg BOOL OnToolTipText(UINT nID, NMHDR*, LRESULT* pResult) {
+        tipIds.push_back(nID);
+        *pResult = 0;
+        return TRUE;
+    }
+
+public:
+    std::vector<UINT> tipIds;
+
+protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CReflectDlg, CDialog)
@@ -86,6 +97,7 @@ BEGIN_MESSAGE_MAP(CReflectDlg, CDialog)
     ON_BN_CLICKED(IDC_CORE_OWNERDRAW, OnParentClicked)
     ON_BN_DOUBLECLICKED(IDC_CORE_OWNERDRAW, OnParentDouble)
     ON_NOTIFY(kCoreNotify, IDC_CORE_PLAIN, OnPlainNotify)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 class CoreReflection : public ::testing::Test {
@@ -157,6 +169,21 @@ TEST_F(CoreReflection, NotifyResultReachesTheSenderThroughTheDialog) {
     EXPECT_EQ(1234, dlg_.SendMessage(WM_NOTIFY, IDC_CORE_PLAIN, reinterpret_cast<LPARAM>(&plain)));
     NMHDR reflected = {dlg_.m_draw.m_hWnd, IDC_CORE_OWNERDRAW, kCoreNotify};
     EXPECT_EQ(77, dlg_.SendMessage(WM_NOTIFY, IDC_CORE_OWNERDRAW, reinterpret_cast<LPARAM>(&reflected)));
+}
+
+TEST_F(CoreReflection, ToolTipTextRequestsAreRoutedByToolId) {
+    // A stand-in for the tooltip window: a window without an object of ours.
+    HWND tip = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr),
+                               nullptr);
+    NMTTDISPINFOA byIndex = {};
+    byIndex.hdr = {tip, 3, TTN_NEEDTEXTA};
+    NMTTDISPINFOA byWindow = {};
+    byWindow.hdr = {tip, reinterpret_cast<UINT_PTR>(dlg_.GetDlgItem(IDC_CORE_PLAIN)->m_hWnd), TTN_NEEDTEXTA};
+    byWindow.uFlags = TTF_IDISHWND;
+    dlg_.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&byIndex));
+    dlg_.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&byWindow));
+    EXPECT_EQ((std::vector<UINT>{3, IDC_CORE_PLAIN}), dlg_.tipIds);
+    DestroyWindow(tip);
 }
 
 TEST_F(CoreReflection, ClickOnOwnerDrawnButtonArrivesOnceAtEachTarget) {
