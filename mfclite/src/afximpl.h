@@ -2,8 +2,11 @@
 // State shared by the library's sources: per module and per thread.
 #include <windows.h>
 
+#include <exception>
 #include <utility>
 #include <vector>
+
+#include "mfclite/object.h"
 
 class CHandleMap;
 struct CHandleMapClass;
@@ -36,6 +39,22 @@ void AfxTermThreadState();
 
 // The idle step's clean-up of temporary handle objects (outermost loop only).
 void AfxIdleCleanup();
+
+// Runs a handler called from the system's code. An exception must not unwind
+// through the system's frames: the handler's failure is reported and the message
+// counts as handled.
+void AfxReportHandlerException(const char* what);
+template <class F>
+void AfxGuardHandler(F handler) {
+    try {
+        handler();
+    } catch (CException* e) {
+        e->ReportError(MB_OK | MB_ICONSTOP);
+        e->Delete();
+    } catch (const std::exception& e) {
+        AfxReportHandlerException(e.what());
+    }
+}
 
 // The module that contains the library: the program, or the DLL that links it.
 HINSTANCE AfxGetContainingModule();

@@ -12,11 +12,17 @@
 
 static HINSTANCE g_hInstResource = nullptr;
 
-HINSTANCE AfxGetInstanceHandle() { return AfxGetContainingModule(); }
+HINSTANCE AfxGetInstanceHandle() {
+    return AfxGetContainingModule();
+}
 
-HINSTANCE AfxGetResourceHandle() { return g_hInstResource ? g_hInstResource : AfxGetInstanceHandle(); }
+HINSTANCE AfxGetResourceHandle() {
+    return g_hInstResource ? g_hInstResource : AfxGetInstanceHandle();
+}
 
-void AfxSetResourceHandle(HINSTANCE hInstResource) { g_hInstResource = hInstResource; }
+void AfxSetResourceHandle(HINSTANCE hInstResource) {
+    g_hInstResource = hInstResource;
+}
 
 // ---------------------------------------------------------------------------
 // Message boxes
@@ -101,11 +107,17 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_A
     return TRUE;
 }
 
-CWnd* CWinThread::GetMainWnd() { return m_pActiveWnd ? m_pActiveWnd : m_pMainWnd; }
+CWnd* CWinThread::GetMainWnd() {
+    return m_pActiveWnd ? m_pActiveWnd : m_pMainWnd;
+}
 
-BOOL CWinThread::InitInstance() { return FALSE; }
+BOOL CWinThread::InitInstance() {
+    return FALSE;
+}
 
-BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWinThread::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
 BOOL CWinThread::PumpMessage() {
     if (!::GetMessageA(&m_msgCur, nullptr, 0, 0)) return FALSE;
@@ -142,7 +154,9 @@ int CWinThread::Run() {
     return result;
 }
 
-int CWinThread::ExitInstance() { return m_msgCur.message == WM_QUIT ? static_cast<int>(m_msgCur.wParam) : 0; }
+int CWinThread::ExitInstance() {
+    return m_msgCur.message == WM_QUIT ? static_cast<int>(m_msgCur.wParam) : 0;
+}
 
 void CWinThread::Delete() {
     if (m_bAutoDelete) delete this;
@@ -176,7 +190,9 @@ void AfxEndThread(UINT nExitCode, BOOL bDelete) {
 
 static CWinApp* g_pApp = nullptr;
 
-CWinApp* AfxGetApp() { return g_pApp; }
+CWinApp* AfxGetApp() {
+    return g_pApp;
+}
 
 CWinThread* AfxGetThread() {
     if (CWinThread* pThread = AfxGetThreadState()->pThread) return pThread;
@@ -285,11 +301,17 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
     }
 }
 
-BOOL CWinApp::InitApplication() { return TRUE; }
+BOOL CWinApp::InitApplication() {
+    return TRUE;
+}
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
 
-int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
+int CWinApp::ExitInstance() {
+    return CWinThread::ExitInstance();
+}
 
 int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT) {
     return AfxShowMessageBox(MessageBoxOwner(), lpszPrompt, AfxGetAppName(), nType);
@@ -304,7 +326,8 @@ void CWinApp::OnHelp() {
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
     CWinApp* pApp = AfxGetApp();
     if (!pApp) {
-        AfxShowMessageBox(nullptr, "This program has no application object.", AfxGetAppName(), MB_OK | MB_ICONSTOP);
+        AfxShowMessageBox(nullptr, "This program has no application object.", AfxGetAppName(),
+                          MB_OK | MB_ICONSTOP);
         return -1;
     }
     pApp->m_hInstance = hInstance;

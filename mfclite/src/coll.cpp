@@ -9,9 +9,13 @@ IMPLEMENT_DYNAMIC(CPtrList, CObject)
 IMPLEMENT_DYNAMIC(CObList, CObject)
 IMPLEMENT_DYNAMIC(CMapPtrToPtr, CObject)
 
-CMapPtrToPtr::CMapPtrToPtr(INT_PTR nBlockSize) { (void)nBlockSize; }
+CMapPtrToPtr::CMapPtrToPtr(INT_PTR nBlockSize) {
+    (void)nBlockSize;
+}
 
-CMapPtrToPtr::~CMapPtrToPtr() { RemoveAll(); }
+CMapPtrToPtr::~CMapPtrToPtr() {
+    RemoveAll();
+}
 
 BOOL CMapPtrToPtr::Lookup(void* key, void*& rValue) const {
     auto it = m_index.find(key);

@@ -10,48 +10,72 @@ IMPLEMENT_DYNAMIC(CArchiveException, CException)
 
 int PASCAL CFileException::OsErrorToException(LONG lOsError) {
     switch (lOsError) {
-    case NO_ERROR: return none;
-    case ERROR_FILE_NOT_FOUND: return fileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_DRIVE: return badPath;
-    case ERROR_TOO_MANY_OPEN_FILES: return tooManyOpenFiles;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT: return accessDenied;
-    case ERROR_INVALID_HANDLE: return invalidFile;
-    case ERROR_CURRENT_DIRECTORY: return removeCurrentDir;
-    case ERROR_CANNOT_MAKE: return directoryFull;
-    case ERROR_NEGATIVE_SEEK:
-    case ERROR_SEEK_ON_DEVICE: return badSeek;
-    case ERROR_CRC:
-    case ERROR_SECTOR_NOT_FOUND:
-    case ERROR_READ_FAULT:
-    case ERROR_WRITE_FAULT: return hardIO;
-    case ERROR_SHARING_VIOLATION: return sharingViolation;
-    case ERROR_LOCK_VIOLATION: return lockViolation;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return diskFull;
-    case ERROR_HANDLE_EOF: return endOfFile;
-    default: return generic;
+        case NO_ERROR:
+            return none;
+        case ERROR_FILE_NOT_FOUND:
+            return fileNotFound;
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_INVALID_DRIVE:
+            return badPath;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return tooManyOpenFiles;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return accessDenied;
+        case ERROR_INVALID_HANDLE:
+            return invalidFile;
+        case ERROR_CURRENT_DIRECTORY:
+            return removeCurrentDir;
+        case ERROR_CANNOT_MAKE:
+            return directoryFull;
+        case ERROR_NEGATIVE_SEEK:
+        case ERROR_SEEK_ON_DEVICE:
+            return badSeek;
+        case ERROR_CRC:
+        case ERROR_SECTOR_NOT_FOUND:
+        case ERROR_READ_FAULT:
+        case ERROR_WRITE_FAULT:
+            return hardIO;
+        case ERROR_SHARING_VIOLATION:
+            return sharingViolation;
+        case ERROR_LOCK_VIOLATION:
+            return lockViolation;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return diskFull;
+        case ERROR_HANDLE_EOF:
+            return endOfFile;
+        default:
+            return generic;
     }
 }
 
 BOOL CFileException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) {
     if (pnHelpContext) *pnHelpContext = 0;
     if (!lpszError || nMaxError == 0) return FALSE;
-    static const char* const causes[] = {
-        "No error occurred.", "An unspecified error occurred.", "The file could not be found.",
-        "The path is invalid.", "Too many files are open.", "Access was denied.",
-        "The file handle is invalid.", "The current folder cannot be removed.", "The folder is full.",
-        "Seeking failed.", "A hardware input/output error occurred.", "A sharing violation occurred.",
-        "A locking violation occurred.", "The disk is full.", "The end of the file was reached."};
+    static const char* const causes[] = {"No error occurred.",
+                                         "An unspecified error occurred.",
+                                         "The file could not be found.",
+                                         "The path is invalid.",
+                                         "Too many files are open.",
+                                         "Access was denied.",
+                                         "The file handle is invalid.",
+                                         "The current folder cannot be removed.",
+                                         "The folder is full.",
+                                         "Seeking failed.",
+                                         "A hardware input/output error occurred.",
+                                         "A sharing violation occurred.",
+                                         "A locking violation occurred.",
+                                         "The disk is full.",
+                                         "The end of the file was reached."};
     CString reason;
     if (m_lOsError > 0) {
         char* text = nullptr;
-        if (::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, static_cast<DWORD>(m_lOsError), 0, reinterpret_cast<LPSTR>(&text), 0,
-                             nullptr) &&
+        if (::FormatMessageA(
+                FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                nullptr, static_cast<DWORD>(m_lOsError), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr) &&
             text) {
             reason = text;
             ::LocalFree(text);
@@ -74,7 +98,8 @@ void AfxThrowFileException(int cause, LONG lOsError, LPCSTR lpszFileName) {
 BOOL CArchiveException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) {
     if (pnHelpContext) *pnHelpContext = 0;
     if (!lpszError || nMaxError == 0) return FALSE;
-    static const char* const causes[] = {"No error occurred.", "An unspecified error occurred.",
+    static const char* const causes[] = {"No error occurred.",
+                                         "An unspecified error occurred.",
                                          "The archive is being read, not written.",
                                          "The archive ended before its data did.",
                                          "The archive is being written, not read.",
@@ -82,7 +107,8 @@ BOOL CArchiveException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT p
                                          "The archive holds an object of an unexpected class.",
                                          "The archive holds an object of an unknown version."};
     const int n = static_cast<int>(sizeof(causes) / sizeof(causes[0]));
-    lstrcpynA(lpszError, causes[m_cause >= 0 && m_cause < n ? m_cause : generic], static_cast<int>(nMaxError));
+    lstrcpynA(lpszError, causes[m_cause >= 0 && m_cause < n ? m_cause : generic],
+              static_cast<int>(nMaxError));
     return TRUE;
 }
 
@@ -111,17 +137,33 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
 
     DWORD access;
     switch (nOpenFlags & 3) {
-    case modeWrite: access = GENERIC_WRITE; break;
-    case modeReadWrite: access = GENERIC_READ | GENERIC_WRITE; break;
-    default: access = GENERIC_READ; break;
+        case modeWrite:
+            access = GENERIC_WRITE;
+            break;
+        case modeReadWrite:
+            access = GENERIC_READ | GENERIC_WRITE;
+            break;
+        default:
+            access = GENERIC_READ;
+            break;
     }
     DWORD share;
     switch (nOpenFlags & 0x70) {
-    case shareExclusive: share = 0; break;
-    case shareDenyWrite: share = FILE_SHARE_READ; break;
-    case shareDenyRead: share = FILE_SHARE_WRITE; break;
-    case shareDenyNone: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-    default: share = 0; break;  // compatibility mode: no sharing
+        case shareExclusive:
+            share = 0;
+            break;
+        case shareDenyWrite:
+            share = FILE_SHARE_READ;
+            break;
+        case shareDenyRead:
+            share = FILE_SHARE_WRITE;
+            break;
+        case shareDenyNone:
+            share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+            break;
+        default:
+            share = 0;
+            break;  // compatibility mode: no sharing
     }
     DWORD disposition = OPEN_EXISTING;
     if (nOpenFlags & modeCreate) disposition = (nOpenFlags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
@@ -177,7 +219,8 @@ DWORD CFile::GetPosition() const {
 DWORD CFile::GetLength() const {
     const DWORD size = ::GetFileSize(m_hFile, nullptr);
     if (size == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR)
-        AfxThrowFileException(CFileException::invalidFile, static_cast<LONG>(::GetLastError()), m_strFileName);
+        AfxThrowFileException(CFileException::invalidFile, static_cast<LONG>(::GetLastError()),
+                              m_strFileName);
     return size;
 }
 
@@ -236,7 +279,9 @@ void CMemFile::Write(const void* lpBuf, UINT nCount) {
 }
 
 LONG CMemFile::Seek(LONG lOff, UINT nFrom) {
-    const LONG base = nFrom == end ? static_cast<LONG>(GetLength()) : nFrom == current ? static_cast<LONG>(m_nPosition) : 0;
+    const LONG base = nFrom == end       ? static_cast<LONG>(GetLength())
+                      : nFrom == current ? static_cast<LONG>(m_nPosition)
+                                         : 0;
     if (base + lOff < 0) AfxThrowFileException(CFileException::badSeek);
     m_nPosition = static_cast<DWORD>(base + lOff);
     return static_cast<LONG>(m_nPosition);
@@ -281,9 +326,13 @@ void CFileFind::Close() {
     m_strRoot.Empty();
 }
 
-CString CFileFind::GetFileName() const { return m_bFound ? CString(m_found.cFileName) : CString(); }
+CString CFileFind::GetFileName() const {
+    return m_bFound ? CString(m_found.cFileName) : CString();
+}
 
-CString CFileFind::GetFilePath() const { return m_bFound ? m_strRoot + m_found.cFileName : CString(); }
+CString CFileFind::GetFilePath() const {
+    return m_bFound ? m_strRoot + m_found.cFileName : CString();
+}
 
 CString CFileFind::GetFileTitle() const {
     CString name = GetFileName();
@@ -296,7 +345,8 @@ ULONGLONG CFileFind::GetLength() const {
 }
 
 BOOL CFileFind::IsDots() const {
-    return IsDirectory() && (std::strcmp(m_found.cFileName, ".") == 0 || std::strcmp(m_found.cFileName, "..") == 0);
+    return IsDirectory() &&
+           (std::strcmp(m_found.cFileName, ".") == 0 || std::strcmp(m_found.cFileName, "..") == 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -326,7 +376,8 @@ CArchive& CArchive::operator>>(CString& s) {
         if (w == 0xFFFF) *this >> n;
     }
     CString value;
-    if (n && Read(value.GetBuffer(static_cast<int>(n)), n) != n) AfxThrowArchiveException(CArchiveException::endOfFile);
+    if (n && Read(value.GetBuffer(static_cast<int>(n)), n) != n)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
     value.ReleaseBuffer(static_cast<int>(n));
     s = value;
     return *this;
@@ -349,7 +400,8 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
     WORD schema;
     *this >> schema;
     CRuntimeClass* pClass = CRuntimeClass::FromName(name);
-    if (!pClass || !pClass->m_pfnCreateObject || (pClassRefRequested && !pClass->IsDerivedFrom(pClassRefRequested)))
+    if (!pClass || !pClass->m_pfnCreateObject ||
+        (pClassRefRequested && !pClass->IsDerivedFrom(pClassRefRequested)))
         AfxThrowArchiveException(CArchiveException::badClass);
     if (schema != pClass->m_wSchema) AfxThrowArchiveException(CArchiveException::badSchema);
     CObject* pOb = pClass->CreateObject();

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 // The list of registered classes. Records register from static initialisers
 // only, before any thread of ours runs, so the list needs no lock.
 static CRuntimeClass* g_pFirstClass = nullptr;
@@ -32,17 +31,22 @@ CRuntimeClass* PASCAL CRuntimeClass::FromName(LPCSTR lpszClassName) {
 
 CRuntimeClass CObject::classCObject = {"CObject", sizeof(CObject), 0xFFFF, nullptr, nullptr, nullptr};
 
-CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+CRuntimeClass* CObject::GetRuntimeClass() const {
+    return &classCObject;
+}
 
-BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const { return GetRuntimeClass()->IsDerivedFrom(pClass); }
+BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const {
+    return GetRuntimeClass()->IsDerivedFrom(pClass);
+}
 
-BOOL CObject::IsSerializable() const { return GetRuntimeClass()->m_wSchema != 0xFFFF; }
+BOOL CObject::IsSerializable() const {
+    return GetRuntimeClass()->m_wSchema != 0xFFFF;
+}
 
 void CObject::Serialize(CArchive&) {}
 
 // ---------------------------------------------------------------------------
 // Exceptions
-
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
@@ -79,13 +83,20 @@ BOOL CMemoryException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pn
 }
 
 BOOL CResourceException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) {
-    return CopyMessage("A system resource could not be created or loaded.", lpszError, nMaxError, pnHelpContext);
+    return CopyMessage("A system resource could not be created or loaded.", lpszError, nMaxError,
+                       pnHelpContext);
 }
 
 BOOL CNotSupportedException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) {
     return CopyMessage("The operation is not supported.", lpszError, nMaxError, pnHelpContext);
 }
 
-void AfxThrowMemoryException() { throw new CMemoryException; }
-void AfxThrowResourceException() { throw new CResourceException; }
-void AfxThrowNotSupportedException() { throw new CNotSupportedException; }
+void AfxThrowMemoryException() {
+    throw new CMemoryException;
+}
+void AfxThrowResourceException() {
+    throw new CResourceException;
+}
+void AfxThrowNotSupportedException() {
+    throw new CNotSupportedException;
+}

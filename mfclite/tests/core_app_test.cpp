@@ -173,20 +173,22 @@ TEST(CoreHandleMap, IdleStepOfTheOutermostLoopCleansUpOnly) {
                                    GetModuleHandleA(nullptr), nullptr);
     CDialog outer(IDD_CORE_BASIC);
     int tempsInNested = -1, tempsAfterNested = -1, tempsAfterIdle = -1;
-    qvtest::RunWhen([&] { return outer.m_hWnd && outer.IsWindowVisible(); }, [&] {
-        CWnd::FromHandle(foreign);  // held by this handler for the rest of its message
-        CDialog inner(IDD_CORE_INNER, &outer);
-        qvtest::RunWhen([&] { return inner.m_hWnd && inner.IsWindowVisible(); }, [&] {
-            tempsInNested = map->GetTemporaryCount();
-            inner.EndDialog(IDOK);
-        });
-        inner.DoModal();
-        tempsAfterNested = map->GetTemporaryCount();
-        qvtest::RunLater(20, [&] {
-            tempsAfterIdle = map->GetTemporaryCount();
-            outer.EndDialog(IDOK);
-        });
-    });
+    qvtest::RunWhen([&] { return outer.m_hWnd && outer.IsWindowVisible(); },
+                    [&] {
+                        CWnd::FromHandle(foreign);  // held by this handler for the rest of its message
+                        CDialog inner(IDD_CORE_INNER, &outer);
+                        qvtest::RunWhen([&] { return inner.m_hWnd && inner.IsWindowVisible(); },
+                                        [&] {
+                                            tempsInNested = map->GetTemporaryCount();
+                                            inner.EndDialog(IDOK);
+                                        });
+                        inner.DoModal();
+                        tempsAfterNested = map->GetTemporaryCount();
+                        qvtest::RunLater(20, [&] {
+                            tempsAfterIdle = map->GetTemporaryCount();
+                            outer.EndDialog(IDOK);
+                        });
+                    });
     outer.DoModal();
     EXPECT_GE(tempsInNested, 1) << "the nested loop's idle step leaves the outer handler's objects alone";
     EXPECT_GE(tempsAfterNested, 1);

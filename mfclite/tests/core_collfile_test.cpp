@@ -10,7 +10,8 @@ namespace {
 
 std::vector<std::string> Items(const CStringArray& a) {
     std::vector<std::string> out;
-    for (INT_PTR i = 0; i < a.GetSize(); ++i) out.push_back(static_cast<LPCSTR>(a[i]));
+    for (INT_PTR i = 0; i < a.GetSize(); ++i)
+        out.push_back(static_cast<LPCSTR>(a[i]));
     return out;
 }
 
@@ -31,7 +32,8 @@ TEST(CoreCollections, ArraysInsertRemoveAndNeverPadWithNulls) {
     p.InsertAt(3, &two);
     ASSERT_EQ(2, p.GetSize());
     EXPECT_EQ(&two, p[1]);
-    for (INT_PTR i = 0; i < p.GetSize(); ++i) EXPECT_NE(nullptr, p.GetAt(i));
+    for (INT_PTR i = 0; i < p.GetSize(); ++i)
+        EXPECT_NE(nullptr, p.GetAt(i));
 
     CArray<int, int> n;
     n.SetAtGrow(2, 7);
@@ -55,8 +57,10 @@ TEST(CoreCollections, ListPositionsSurviveRemovalOfOtherElements) {
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         POSITION at = pos;
         int* value = static_cast<int*>(list.GetNext(pos));
-        if (*value % 2) list.RemoveAt(at);
-        else kept.push_back(*value);
+        if (*value % 2)
+            list.RemoveAt(at);
+        else
+            kept.push_back(*value);
     }
     EXPECT_EQ((std::vector<int>{0, 2}), kept);
     EXPECT_EQ(&v[2], list.GetTail());
@@ -67,7 +71,8 @@ TEST(CoreCollections, ListPositionsSurviveRemovalOfOtherElements) {
 TEST(CoreCollections, PointerMapLookupAndRemovalDuringIteration) {
     CMapPtrToPtr map(10);
     int keys[5];
-    for (int i = 0; i < 5; ++i) map.SetAt(&keys[i], reinterpret_cast<void*>(static_cast<INT_PTR>(i)));
+    for (int i = 0; i < 5; ++i)
+        map.SetAt(&keys[i], reinterpret_cast<void*>(static_cast<INT_PTR>(i)));
     void* value = nullptr;
     ASSERT_TRUE(map.Lookup(&keys[3], value));
     EXPECT_EQ(3, reinterpret_cast<INT_PTR>(value));
@@ -145,7 +150,8 @@ TEST_F(CoreFiles, FailuresCarryTheCauseAndAReadableMessage) {
 }
 
 TEST_F(CoreFiles, FinderReportsTheLastMatchAfterFalse) {
-    for (const char* name : {"a.txt", "b.txt", "c.log"}) CFile(dir_ + "\\" + name, CFile::modeCreate | CFile::modeWrite);
+    for (const char* name : {"a.txt", "b.txt", "c.log"})
+        CFile(dir_ + "\\" + name, CFile::modeCreate | CFile::modeWrite);
     CFileFind finder;
     std::set<std::string> names;
     BOOL more = finder.FindFile(dir_ + "\\*.*");

@@ -38,10 +38,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDrawProbe, CWnd)
-    ON_WM_DRAWITEM_REFLECT()
-    ON_CONTROL_REFLECT_EX(BN_CLICKED, OnClicked)
-    ON_CONTROL_REFLECT(BN_DOUBLECLICKED, OnDoubleClicked)
-    ON_NOTIFY_REFLECT(kCoreNotify, OnNotifyReflect)
+ON_WM_DRAWITEM_REFLECT()
+ON_CONTROL_REFLECT_EX(BN_CLICKED, OnClicked)
+ON_CONTROL_REFLECT(BN_DOUBLECLICKED, OnDoubleClicked)
+ON_NOTIFY_REFLECT(kCoreNotify, OnNotifyReflect)
 END_MESSAGE_MAP()
 
 // An edit control that picks its own colours, or leaves them to its parent (NULL).
@@ -57,7 +57,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CColourProbe, CWnd)
-    ON_WM_CTLCOLOR_REFLECT()
+ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
 class CReflectDlg : public CDialog {
@@ -92,12 +92,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CReflectDlg, CDialog)
-    ON_WM_DRAWITEM()
-    ON_WM_CTLCOLOR()
-    ON_BN_CLICKED(IDC_CORE_OWNERDRAW, OnParentClicked)
-    ON_BN_DOUBLECLICKED(IDC_CORE_OWNERDRAW, OnParentDouble)
-    ON_NOTIFY(kCoreNotify, IDC_CORE_PLAIN, OnPlainNotify)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
+ON_WM_DRAWITEM()
+ON_WM_CTLCOLOR()
+ON_BN_CLICKED(IDC_CORE_OWNERDRAW, OnParentClicked)
+ON_BN_DOUBLECLICKED(IDC_CORE_OWNERDRAW, OnParentDouble)
+ON_NOTIFY(kCoreNotify, IDC_CORE_PLAIN, OnPlainNotify)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 class CoreReflection : public ::testing::Test {
@@ -149,9 +149,12 @@ TEST_F(CoreReflection, ColourMessagesAskTheControlFirst) {
         HBRUSH result;
         std::vector<std::string> expected;
     } cases[] = {
-        {static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
+        {static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
+         static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
          {"child colour edit"}},
-        {nullptr, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)), {"child colour edit", "parent colour edit"}},
+        {nullptr,
+         static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)),
+         {"child colour edit", "parent colour edit"}},
     };
     for (const auto& c : cases) {
         g_colours.clear();
@@ -173,8 +176,8 @@ TEST_F(CoreReflection, NotifyResultReachesTheSenderThroughTheDialog) {
 
 TEST_F(CoreReflection, ToolTipTextRequestsAreRoutedByToolId) {
     // A stand-in for the tooltip window: a window without an object of ours.
-    HWND tip = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr),
-                               nullptr);
+    HWND tip = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
     NMTTDISPINFOA byIndex = {};
     byIndex.hdr = {tip, 3, TTN_NEEDTEXTA};
     NMTTDISPINFOA byWindow = {};

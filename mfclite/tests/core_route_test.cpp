@@ -22,7 +22,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CRouteApp, CWinApp)
-    ON_COMMAND(ID_APP, OnAppCommand)
+ON_COMMAND(ID_APP, OnAppCommand)
 END_MESSAGE_MAP()
 
 class CMainDlg : public CDialog {
@@ -35,8 +35,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
-    ON_COMMAND(ID_MAIN, OnMainCommand)
-    ON_UPDATE_COMMAND_UI(ID_MAIN, OnUpdateMain)
+ON_COMMAND(ID_MAIN, OnMainCommand)
+ON_UPDATE_COMMAND_UI(ID_MAIN, OnUpdateMain)
 END_MESSAGE_MAP()
 
 class CChildDlg : public CDialog {
@@ -48,7 +48,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CChildDlg, CDialog)
-    ON_COMMAND(ID_CHILD, OnChildCommand)
+ON_COMMAND(ID_CHILD, OnChildCommand)
 END_MESSAGE_MAP()
 
 class CoreRouting : public ::testing::Test {
@@ -86,7 +86,8 @@ TEST_F(CoreRouting, TrayMenuCommandReachesTheMainDialogThenTheApplication) {
         qvtest::BringToFront(main_);
         qvtest::RunWhen([] { return qvtest::WaitForWindowNoPump("#32768", nullptr, 0) != nullptr; },
                         [&] {
-                            for (int i = 0; i < c.downs; ++i) qvtest::PressKey(VK_DOWN);
+                            for (int i = 0; i < c.downs; ++i)
+                                qvtest::PressKey(VK_DOWN);
                             qvtest::PressKey(VK_RETURN);
                             qvtest::RunLater(3000, [] { ::EndMenu(); });  // never leave the test hanging
                         });
@@ -118,10 +119,10 @@ TEST_F(CoreRouting, CmdUIGreysItemsWithoutAHandler) {
         BOOL disableIfNoHandler;
         UINT expectedState;
     } cases[] = {
-        {0, TRUE, MF_CHECKED},   // its own update handler checks it
-        {1, TRUE, 0},            // the application handles it
-        {2, TRUE, MF_GRAYED},    // nobody does
-        {2, FALSE, 0},           // unless asked not to grey
+        {0, TRUE, MF_CHECKED},  // its own update handler checks it
+        {1, TRUE, 0},           // the application handles it
+        {2, TRUE, MF_GRAYED},   // nobody does
+        {2, FALSE, 0},          // unless asked not to grey
     };
     for (const auto& c : cases) {
         menu_.EnableMenuItem(c.index, MF_BYPOSITION | MF_ENABLED);

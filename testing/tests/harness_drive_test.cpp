@@ -16,8 +16,8 @@ HWND MakeWindow(const char* title) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "QvHarnessDrive";
     RegisterClassA(&wc);
-    return CreateWindowExA(0, "QvHarnessDrive", title, WS_POPUP | WS_VISIBLE, 10, 10, 80, 60, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+    return CreateWindowExA(0, "QvHarnessDrive", title, WS_POPUP | WS_VISIBLE, 10, 10, 80, 60, nullptr,
+                           nullptr, wc.hInstance, nullptr);
 }
 
 TEST(HarnessRecorder, MismatchShowsBothSequences) {

@@ -214,7 +214,8 @@ public:
     POSITION FindIndex(INT_PTR nIndex) const {
         if (nIndex < 0 || nIndex >= m_nCount) return nullptr;
         Node* node = m_pHead;
-        while (nIndex-- > 0) node = node->next;
+        while (nIndex-- > 0)
+            node = node->next;
         return Pos(node);
     }
 
