@@ -769,7 +769,6 @@ public:
     // Hands the current message to the object of hWndChild; TRUE when it handled it.
     static BOOL PASCAL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
     virtual void PostNcDestroy();
-    virtual void OnFinalRelease() {}
 
     // Our own modal loop (CDialog::DoModal): runs until EndModalLoop.
     int RunModalLoop(DWORD dwFlags = 0);
@@ -861,10 +860,7 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
-    friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);
-    friend void AfxHookWindowCreate(CWnd*);
-    friend class CDialog;
 };
 
 // The window procedure of every window with an object of ours.
