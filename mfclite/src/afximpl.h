@@ -19,6 +19,8 @@ struct AfxThreadState {
     // How many of our message loops (the thread's Run, modal loops) are running
     // on this thread; temporaries are only cleaned up in the outermost one.
     int nLoopDepth = 0;
+    // CWinThread::Run is running on this thread (the program has no other main loop).
+    bool bInRun = false;
     // The thread object when the thread was started by the library (or is the application's).
     CWinThread* pThread = nullptr;
     // The window being created by CWnd::CreateEx or a dialog: the creation hook

@@ -136,6 +136,8 @@ BOOL CWinThread::OnIdle(LONG lCount) {
 int CWinThread::Run() {
     AfxThreadState* state = AfxGetThreadState();
     ++state->nLoopDepth;
+    const bool outerInRun = state->bInRun;
+    state->bInRun = true;
     LONG lIdleCount = 0;
     bool bIdle = true;
     MSG msg;
@@ -145,6 +147,7 @@ int CWinThread::Run() {
             if (!OnIdle(lIdleCount++)) bIdle = false;
         if (!PumpMessage()) {
             --state->nLoopDepth;
+            state->bInRun = outerInRun;
             result = ExitInstance();
             break;
         }

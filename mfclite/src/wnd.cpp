@@ -156,6 +156,13 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
             ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pWnd->m_pfnSuper));
         pWnd->m_pfnSuper = nullptr;
         pWnd->Detach();
+        // The thread's main window is gone: nobody may reach it through
+        // m_pMainWnd any more, and a thread whose Run loop lives for that window ends.
+        CWinThread* pThread = AfxGetThread();
+        if (pThread && pThread->m_pMainWnd == pWnd) {
+            pThread->m_pMainWnd = nullptr;
+            if (state->bInRun) ::PostQuitMessage(0);
+        }
         pWnd->PostNcDestroy();  // may delete the object
     }
     state->lastSentMsg = outer;

@@ -48,6 +48,40 @@ TEST(CoreApp, EntryCodeRunsExitInstanceEvenWhenInitInstanceFails) {
     EXPECT_EQ(nullptr, AfxGetApp());
 }
 
+// A program whose main window lives in Run (not in a dialog of InitInstance).
+class CWindowApp : public CWinApp {
+public:
+    CWnd window;
+    BOOL runs = TRUE;
+    BOOL InitInstance() override {
+        if (!coretest::CreatePopup(window)) return FALSE;
+        m_pMainWnd = &window;
+        if (!runs) {
+            window.DestroyWindow();  // as a dialog-based program's main dialog ends
+            return FALSE;
+        }
+        qvtest::RunLater(20, [this] { window.DestroyWindow(); });
+        return TRUE;
+    }
+};
+
+TEST(CoreApp, MainWindowGoneEndsRunAndLeavesNoDanglingPointer) {
+    {
+        CWindowApp app;
+        EXPECT_EQ(0, AfxWinMain(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOW));
+        EXPECT_EQ(nullptr, app.m_pMainWnd);
+    }
+    {
+        CWindowApp app;
+        app.runs = FALSE;
+        AfxWinMain(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOW);
+        EXPECT_EQ(nullptr, app.m_pMainWnd);
+        MSG msg;
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+            << "no quit is left for what the program does after its main dialog";
+    }
+}
+
 TEST(CoreApp, CommandLineFlags) {
     const struct {
         std::vector<const char*> args;

@@ -49,6 +49,7 @@ public:
     CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam);
     ~CWinThread() override;
 
+    // Cleared when its window is destroyed; a thread running Run then ends.
     CWnd* m_pMainWnd = nullptr;
     CWnd* m_pActiveWnd = nullptr;
     // Deleted when its thread ends (worker threads from AfxBeginThread): clear it,
