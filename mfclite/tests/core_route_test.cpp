@@ -137,4 +137,18 @@ TEST_F(CoreRouting, CmdUIGreysItemsWithoutAHandler) {
     }
 }
 
+TEST_F(CoreRouting, CmdUITextKeepsTheItemState) {
+    menu_.EnableMenuItem(2, MF_BYPOSITION | MF_GRAYED);
+    CCmdUI state;
+    state.m_pMenu = &menu_;
+    state.m_nIndex = 2;
+    state.m_nID = ID_NONE;
+    state.SetText("Renamed");
+    CString text;
+    menu_.GetMenuString(2, text, MF_BYPOSITION);
+    EXPECT_STREQ("Renamed", text);
+    EXPECT_EQ(static_cast<UINT>(MF_GRAYED), menu_.GetMenuState(2, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_EQ(ID_NONE, menu_.GetMenuItemID(2));
+}
+
 }  // namespace
