@@ -150,9 +150,8 @@ TEST_F(LibraryTest, GetOsVersionFailureShowsItsBoxAndTakesThe95Line) {
     SetOsSeam(&seam);
 }
 
-// Exports whose work comes with later issues check their handle and then fail clearly
-// under their own function code.
-TEST_F(LibraryTest, LaterExportsCheckTheHandleAndFailUnderTheirCode) {
+// Every export that takes a handle checks it first and fails under its own function code.
+TEST_F(LibraryTest, ExportsCheckTheHandleAndFailUnderTheirCode) {
     DeviceListEntry entry = Entry();
     const int h = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, h);
@@ -181,6 +180,7 @@ TEST_F(LibraryTest, LaterExportsCheckTheHandleAndFailUnderTheirCode) {
         {0x13, [](int x, void* p, int*) { return Qv02_ReadUserData(x, p); }},
         {0x12, [](int x, void* p, int*) { return Qv02_WriteUserData(x, p); }},
         {0x1B, [](int x, void* p, int*) { return Qv02_MakeFS(x, 0, static_cast<MakeFsOptions*>(p)); }},
+        {0x07, [](int x, void*, int*) { return Qv02_CheckDisk(x, 0, nullptr, 0); }},
         {0x1D, [](int x, void*, int* v) { return Qv02_GetWPMode(x, v); }},
         {0x1E, [](int x, void*, int*) { return Qv02_SetWP(x, 0); }},
         {0x0C, [](int x, void*, int*) { return Qv02_SetLED(x, 0, 0); }},
@@ -192,15 +192,8 @@ TEST_F(LibraryTest, LaterExportsCheckTheHandleAndFailUnderTheirCode) {
                                                    : static_cast<void*>(buffer);
         EXPECT_EQ(0, c.call(0x7777, p, &value));
         EXPECT_EQ(c.code << 8 | 0x01, Qv02_GetLastError());
-        EXPECT_EQ(0, c.call(h, p, &value));
-        EXPECT_EQ(c.code << 8 | 0xFF, Qv02_GetLastError());
     }
-    EXPECT_EQ(0, Qv02_IsWP(&entry, &value));
-    EXPECT_EQ(0xBFF, Qv02_GetLastError());
-    MinZoneSizeRequest request = {};
-    EXPECT_EQ(0, Qv02_GetMinZoneSize(&request));
-    EXPECT_EQ(0xFFF, Qv02_GetLastError());
-    EXPECT_EQ(0, Qv02_IsHighSpeed(h));
+    EXPECT_EQ(0, Qv02_IsHighSpeed(0x7777));
     EXPECT_EQ(0, Qv02_IsHighSpeed(0));
     EXPECT_EQ(0, Qv02_GetLastError());
 }

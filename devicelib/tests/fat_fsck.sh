@@ -2,12 +2,14 @@
 # Checks the FAT volumes written by the layout with independent tools: the test program
 # writes zone images under Wine (FatImages.*), then fsck.fat, mdir and mcopy read them.
 #
-#   fat_fsck.sh TEST-EXE IMAGE-DIR WINE-RUN PREFIX
+#   fat_fsck.sh TEST-EXE IMAGE-DIR WINE-RUN PREFIX [GTEST-FILTER]
+# A volume whose partition image is "-" is cut out of its zone image here (the device
+# tests export whole zones, as `qvsim export` does).
 set -u
-exe=$1 dir=$2 winerun=$3 prefix=$4
+exe=$1 dir=$2 winerun=$3 prefix=$4 filter=${5:-FatImages.*}
 
 rm -rf "$dir" && mkdir -p "$dir" || exit 1
-QV_FAT_IMAGE_DIR="Z:$dir" "$winerun" --prefix "$prefix" "$exe" --gtest_filter='FatImages.*' --gtest_color=no \
+QV_FAT_IMAGE_DIR="Z:$dir" "$winerun" --prefix "$prefix" "$exe" --gtest_filter="$filter" --gtest_color=no \
   >"$dir/writer.log" 2>&1 || { cat "$dir/writer.log"; echo "FAIL: the image writer failed"; exit 1; }
 [ -s "$dir/manifest.tsv" ] || { cat "$dir/writer.log"; echo "FAIL: no manifest"; exit 1; }
 
@@ -19,6 +21,10 @@ le32() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 check_volume() {
   volumes=$((volumes + 1))
   local zone=$dir/$zimg part=$dir/$pimg
+  if [ "$pimg" = - ]; then
+    part=$dir/$id.part
+    dd if="$zone" of="$part" bs=512 skip=$((offset + start)) count="$total" status=none || fail "cannot cut the partition out"
+  fi
   local base=$((offset * 512))
   local first count
   first=$(le32 "$zone" $((base + 454))) count=$(le32 "$zone" $((base + 458)))

@@ -2,8 +2,11 @@
 // State shared by the library's sources: per module and per thread.
 #include <windows.h>
 
+#include <exception>
 #include <utility>
 #include <vector>
+
+#include "mfclite/object.h"
 
 class CHandleMap;
 struct CHandleMapClass;
@@ -16,6 +19,8 @@ struct AfxThreadState {
     // How many of our message loops (the thread's Run, modal loops) are running
     // on this thread; temporaries are only cleaned up in the outermost one.
     int nLoopDepth = 0;
+    // CWinThread::Run is running on this thread (the program has no other main loop).
+    bool bInRun = false;
     // The thread object when the thread was started by the library (or is the application's).
     CWinThread* pThread = nullptr;
     // The window being created by CWnd::CreateEx or a dialog: the creation hook
@@ -36,6 +41,22 @@ void AfxTermThreadState();
 
 // The idle step's clean-up of temporary handle objects (outermost loop only).
 void AfxIdleCleanup();
+
+// Runs a handler called from the system's code. An exception must not unwind
+// through the system's frames: the handler's failure is reported and the message
+// counts as handled.
+void AfxReportHandlerException(const char* what);
+template <class F>
+void AfxGuardHandler(F handler) {
+    try {
+        handler();
+    } catch (CException* e) {
+        e->ReportError(MB_OK | MB_ICONSTOP);
+        e->Delete();
+    } catch (const std::exception& e) {
+        AfxReportHandlerException(e.what());
+    }
+}
 
 // The module that contains the library: the program, or the DLL that links it.
 HINSTANCE AfxGetContainingModule();

@@ -12,11 +12,17 @@
 
 static HINSTANCE g_hInstResource = nullptr;
 
-HINSTANCE AfxGetInstanceHandle() { return AfxGetContainingModule(); }
+HINSTANCE AfxGetInstanceHandle() {
+    return AfxGetContainingModule();
+}
 
-HINSTANCE AfxGetResourceHandle() { return g_hInstResource ? g_hInstResource : AfxGetInstanceHandle(); }
+HINSTANCE AfxGetResourceHandle() {
+    return g_hInstResource ? g_hInstResource : AfxGetInstanceHandle();
+}
 
-void AfxSetResourceHandle(HINSTANCE hInstResource) { g_hInstResource = hInstResource; }
+void AfxSetResourceHandle(HINSTANCE hInstResource) {
+    g_hInstResource = hInstResource;
+}
 
 // ---------------------------------------------------------------------------
 // Message boxes
@@ -101,11 +107,17 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_A
     return TRUE;
 }
 
-CWnd* CWinThread::GetMainWnd() { return m_pActiveWnd ? m_pActiveWnd : m_pMainWnd; }
+CWnd* CWinThread::GetMainWnd() {
+    return m_pActiveWnd ? m_pActiveWnd : m_pMainWnd;
+}
 
-BOOL CWinThread::InitInstance() { return FALSE; }
+BOOL CWinThread::InitInstance() {
+    return FALSE;
+}
 
-BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWinThread::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
 BOOL CWinThread::PumpMessage() {
     if (!::GetMessageA(&m_msgCur, nullptr, 0, 0)) return FALSE;
@@ -124,6 +136,8 @@ BOOL CWinThread::OnIdle(LONG lCount) {
 int CWinThread::Run() {
     AfxThreadState* state = AfxGetThreadState();
     ++state->nLoopDepth;
+    const bool outerInRun = state->bInRun;
+    state->bInRun = true;
     LONG lIdleCount = 0;
     bool bIdle = true;
     MSG msg;
@@ -133,6 +147,7 @@ int CWinThread::Run() {
             if (!OnIdle(lIdleCount++)) bIdle = false;
         if (!PumpMessage()) {
             --state->nLoopDepth;
+            state->bInRun = outerInRun;
             result = ExitInstance();
             break;
         }
@@ -142,7 +157,9 @@ int CWinThread::Run() {
     return result;
 }
 
-int CWinThread::ExitInstance() { return m_msgCur.message == WM_QUIT ? static_cast<int>(m_msgCur.wParam) : 0; }
+int CWinThread::ExitInstance() {
+    return m_msgCur.message == WM_QUIT ? static_cast<int>(m_msgCur.wParam) : 0;
+}
 
 void CWinThread::Delete() {
     if (m_bAutoDelete) delete this;
@@ -176,7 +193,9 @@ void AfxEndThread(UINT nExitCode, BOOL bDelete) {
 
 static CWinApp* g_pApp = nullptr;
 
-CWinApp* AfxGetApp() { return g_pApp; }
+CWinApp* AfxGetApp() {
+    return g_pApp;
+}
 
 CWinThread* AfxGetThread() {
     if (CWinThread* pThread = AfxGetThreadState()->pThread) return pThread;
@@ -285,11 +304,17 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
     }
 }
 
-BOOL CWinApp::InitApplication() { return TRUE; }
+BOOL CWinApp::InitApplication() {
+    return TRUE;
+}
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
 
-int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
+int CWinApp::ExitInstance() {
+    return CWinThread::ExitInstance();
+}
 
 int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT) {
     return AfxShowMessageBox(MessageBoxOwner(), lpszPrompt, AfxGetAppName(), nType);
@@ -304,7 +329,8 @@ void CWinApp::OnHelp() {
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
     CWinApp* pApp = AfxGetApp();
     if (!pApp) {
-        AfxShowMessageBox(nullptr, "This program has no application object.", AfxGetAppName(), MB_OK | MB_ICONSTOP);
+        AfxShowMessageBox(nullptr, "This program has no application object.", AfxGetAppName(),
+                          MB_OK | MB_ICONSTOP);
         return -1;
     }
     pApp->m_hInstance = hInstance;
@@ -344,4 +370,11 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, in
     }
     AfxDeleteTempMaps();
     return nReturnCode;
+}
+
+// The programs' entry point. It lives beside CWinApp, whose constructor every
+// program links, because the C runtime asks for WinMain only after the library
+// has been searched: in a file of its own it would never be linked in.
+extern "C" int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
+    return AfxWinMain(hInstance, hPrevInstance, lpCmdLine, nCmdShow);
 }

@@ -5,8 +5,8 @@
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    ON_COMMAND(IDOK, OnOK)
-    ON_COMMAND(IDCANCEL, OnCancel)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
 CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd)
@@ -25,7 +25,9 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
     if (message != WM_INITDIALOG) return FALSE;
     CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
     if (!pWnd || !pWnd->IsKindOf(RUNTIME_CLASS(CDialog))) return TRUE;
-    return static_cast<CDialog*>(pWnd)->OnInitDialog();
+    BOOL result = TRUE;
+    AfxGuardHandler([&] { result = static_cast<CDialog*>(pWnd)->OnInitDialog(); });
+    return result;
 }
 
 LPCDLGTEMPLATE CDialog::LoadTemplate() const {
@@ -91,7 +93,8 @@ HWND CDialog::FindModalOwner() const {
         if (pMain != this) hWnd = pMain->GetSafeHwnd();
     }
     // A dialog is owned by a top-level window.
-    while (hWnd && (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD)) hWnd = ::GetParent(hWnd);
+    while (hWnd && (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
+        hWnd = ::GetParent(hWnd);
     if (hWnd && !::IsWindow(hWnd)) return nullptr;
     // Without a parent of its own, a dialog opened while another one runs belongs to that one.
     if (hWnd && !given) hWnd = ::GetLastActivePopup(hWnd);
@@ -111,7 +114,15 @@ INT_PTR CDialog::DoModal() {
     // Modal from before creation on, so that EndDialog in OnInitDialog ends the loop before it starts.
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL | WF_MODALLOOP;
-    if (CreateFromTemplate(lpTemplate, hWndOwner)) {
+    const BOOL created = CreateFromTemplate(lpTemplate, hWndOwner);
+    if (!created && !m_hWnd) {
+        // Typically a control class of the template that nobody registered.
+        const DWORD error = ::GetLastError();
+        CString text;
+        text.Format("The dialog could not be created (system error %lu).", error);
+        AfxShowMessageBox(hWndOwner, text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
+    }
+    if (created) {
         if (m_nFlags & WF_CONTINUEMODAL) {
             DWORD dwFlags = MLF_SHOWONIDLE;
             if (GetStyle() & DS_NOIDLEMSG) dwFlags |= MLF_NOIDLEMSG;
@@ -146,7 +157,9 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
     if (!m_hWnd) return FALSE;
@@ -212,7 +225,8 @@ HWND CDataExchange::PrepareEditCtrl(int nIDC) {
 void CDataExchange::Fail() {
     if (m_bSaveAndValidate && m_hWndLastControl) {
         // Back to the control whose value was refused.
-        ::SendMessageA(m_pDlgWnd->GetSafeHwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_hWndLastControl), 1);
+        ::SendMessageA(m_pDlgWnd->GetSafeHwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_hWndLastControl),
+                       1);
         if (m_bEditLastControl) ::SendMessageA(m_hWndLastControl, EM_SETSEL, 0, -1);
     }
     throw DataExchangeFailure();

@@ -42,7 +42,9 @@ void CHandleMap::SetPermanent(HANDLE h, CObject* pObject) {
     m_permanent[h] = pObject;
 }
 
-void CHandleMap::RemoveHandle(HANDLE h) { m_permanent.erase(h); }
+void CHandleMap::RemoveHandle(HANDLE h) {
+    m_permanent.erase(h);
+}
 
 void CHandleMap::DeleteTemp() {
     // Move the entries out first: deleting a wrapper may look at the map again.
@@ -50,10 +52,13 @@ void CHandleMap::DeleteTemp() {
     temporary.swap(m_temporary);
     std::vector<CObject*> retired;
     retired.swap(m_retired);
-    for (auto& entry : temporary) m_class.pfnDeleteTemp(entry.second);
-    for (CObject* p : retired) m_class.pfnDeleteTemp(p);
+    for (auto& entry : temporary)
+        m_class.pfnDeleteTemp(entry.second);
+    for (CObject* p : retired)
+        m_class.pfnDeleteTemp(p);
 }
 
 void AfxDeleteTempMaps() {
-    for (auto& entry : AfxGetThreadState()->maps) entry.second->DeleteTemp();
+    for (auto& entry : AfxGetThreadState()->maps)
+        entry.second->DeleteTemp();
 }

@@ -1,7 +1,6 @@
-#include "mfclite/object.h"
+#include <afxwin.h>
 
 #include <cstring>
-
 
 // The list of registered classes. Records register from static initialisers
 // only, before any thread of ours runs, so the list needs no lock.
@@ -32,10 +31,72 @@ CRuntimeClass* PASCAL CRuntimeClass::FromName(LPCSTR lpszClassName) {
 
 CRuntimeClass CObject::classCObject = {"CObject", sizeof(CObject), 0xFFFF, nullptr, nullptr, nullptr};
 
-CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+CRuntimeClass* CObject::GetRuntimeClass() const {
+    return &classCObject;
+}
 
-BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const { return GetRuntimeClass()->IsDerivedFrom(pClass); }
+BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const {
+    return GetRuntimeClass()->IsDerivedFrom(pClass);
+}
 
-BOOL CObject::IsSerializable() const { return GetRuntimeClass()->m_wSchema != 0xFFFF; }
+BOOL CObject::IsSerializable() const {
+    return GetRuntimeClass()->m_wSchema != 0xFFFF;
+}
 
 void CObject::Serialize(CArchive&) {}
+
+// ---------------------------------------------------------------------------
+// Exceptions
+
+IMPLEMENT_DYNAMIC(CException, CObject)
+IMPLEMENT_DYNAMIC(CMemoryException, CException)
+IMPLEMENT_DYNAMIC(CResourceException, CException)
+IMPLEMENT_DYNAMIC(CNotSupportedException, CException)
+
+static BOOL CopyMessage(LPCSTR text, LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) {
+    if (pnHelpContext) *pnHelpContext = 0;
+    if (!lpszError || nMaxError == 0) return FALSE;
+    lstrcpynA(lpszError, text, static_cast<int>(nMaxError));
+    return TRUE;
+}
+
+BOOL CException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) {
+    if (pnHelpContext) *pnHelpContext = 0;
+    if (lpszError && nMaxError) *lpszError = '\0';
+    return FALSE;
+}
+
+int CException::ReportError(UINT nType, UINT nMessageID) {
+    char text[512] = "";
+    if (!GetErrorMessage(text, sizeof(text))) {
+        CString fallback;
+        if (nMessageID && fallback.LoadString(nMessageID))
+            lstrcpynA(text, fallback, sizeof(text));
+        else
+            lstrcpynA(text, "An unexpected error occurred.", sizeof(text));
+    }
+    return AfxMessageBox(text, nType);
+}
+
+BOOL CMemoryException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) {
+    return CopyMessage("Out of memory.", lpszError, nMaxError, pnHelpContext);
+}
+
+BOOL CResourceException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) {
+    return CopyMessage("A system resource could not be created or loaded.", lpszError, nMaxError,
+                       pnHelpContext);
+}
+
+BOOL CNotSupportedException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) {
+    return CopyMessage("The operation is not supported.", lpszError, nMaxError, pnHelpContext);
+}
+
+void AfxThrowMemoryException() {
+    throw new CMemoryException;
+}
+void AfxThrowResourceException() {
+    throw new CResourceException;
+}
+void AfxThrowNotSupportedException() {
+    throw new CNotSupportedException;
+}

@@ -23,7 +23,8 @@ void AfxTermThreadState() {
     const DWORD slot = ThreadStateSlot();
     auto* state = static_cast<AfxThreadState*>(TlsGetValue(slot));
     if (!state) return;
-    for (auto& entry : state->maps) delete entry.second;
+    for (auto& entry : state->maps)
+        delete entry.second;
     delete state;
     TlsSetValue(slot, nullptr);
 }

@@ -19,12 +19,18 @@ struct NilString {
     char chars[4] = {};
 };
 NilString g_nil;
-char* NilChars() { return g_nil.chars; }
+char* NilChars() {
+    return g_nil.chars;
+}
 
-bool IsSpace(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+bool IsSpace(char ch) {
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
 
 // The byte length of the character at p (1, or 2 for a double-byte character).
-int CharLen(const char* p) { return IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] ? 2 : 1; }
+int CharLen(const char* p) {
+    return IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] ? 2 : 1;
+}
 
 // Whether the character at p (one or two bytes) is one of the characters of set.
 bool InSet(const char* p, LPCSTR set) {
@@ -108,7 +114,9 @@ CString::CString(LPCSTR lpsz) : m_pchData(NilChars()) {
         Assign(lpsz, static_cast<int>(std::strlen(lpsz)));
 }
 
-CString::CString(LPCWSTR lpsz) : m_pchData(NilChars()) { *this = lpsz; }
+CString::CString(LPCWSTR lpsz) : m_pchData(NilChars()) {
+    *this = lpsz;
+}
 
 CString::CString(LPCSTR lpch, int nLength) : m_pchData(NilChars()) {
     if (lpch) Assign(lpch, nLength);
@@ -122,9 +130,13 @@ CString::CString(char ch, int nRepeat) : m_pchData(NilChars()) {
     std::memset(m_pchData, ch, nRepeat);
 }
 
-CString::~CString() { Release(); }
+CString::~CString() {
+    Release();
+}
 
-void CString::Empty() { Release(); }
+void CString::Empty() {
+    Release();
+}
 
 void CString::SetAt(int nIndex, char ch) {
     if (nIndex >= 0 && nIndex < GetLength()) m_pchData[nIndex] = ch;
@@ -156,7 +168,9 @@ const CString& CString::operator=(LPCWSTR lpsz) {
     return *this;
 }
 
-const CString& CString::operator=(const unsigned char* psz) { return *this = reinterpret_cast<LPCSTR>(psz); }
+const CString& CString::operator=(const unsigned char* psz) {
+    return *this = reinterpret_cast<LPCSTR>(psz);
+}
 
 const CString& CString::operator=(char ch) {
     Assign(&ch, 1);
@@ -226,14 +240,18 @@ CString operator+(char ch, const CString& string) {
     return s;
 }
 
-int CString::Compare(LPCSTR lpsz) const { return std::strcmp(m_pchData, lpsz ? lpsz : ""); }
+int CString::Compare(LPCSTR lpsz) const {
+    return std::strcmp(m_pchData, lpsz ? lpsz : "");
+}
 
 int CString::CompareNoCase(LPCSTR lpsz) const {
     return _mbsicmp(reinterpret_cast<const unsigned char*>(m_pchData),
                     reinterpret_cast<const unsigned char*>(lpsz ? lpsz : ""));
 }
 
-CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength()); }
+CString CString::Mid(int nFirst) const {
+    return Mid(nFirst, GetLength());
+}
 
 CString CString::Mid(int nFirst, int nCount) const {
     const int len = GetLength();
@@ -244,7 +262,9 @@ CString CString::Mid(int nFirst, int nCount) const {
     return CString(m_pchData + nFirst, nCount);
 }
 
-CString CString::Left(int nCount) const { return Mid(0, nCount); }
+CString CString::Left(int nCount) const {
+    return Mid(0, nCount);
+}
 
 CString CString::Right(int nCount) const {
     const int len = GetLength();
@@ -255,13 +275,15 @@ CString CString::Right(int nCount) const {
 
 CString CString::SpanIncluding(LPCSTR lpszCharSet) const {
     const char* p = m_pchData;
-    while (*p && InSet(p, lpszCharSet)) p += CharLen(p);
+    while (*p && InSet(p, lpszCharSet))
+        p += CharLen(p);
     return Left(static_cast<int>(p - m_pchData));
 }
 
 CString CString::SpanExcluding(LPCSTR lpszCharSet) const {
     const char* p = m_pchData;
-    while (*p && !InSet(p, lpszCharSet)) p += CharLen(p);
+    while (*p && !InSet(p, lpszCharSet))
+        p += CharLen(p);
     return Left(static_cast<int>(p - m_pchData));
 }
 
@@ -350,7 +372,8 @@ int CString::Delete(int nIndex, int nCount) {
 
 void CString::TrimLeft() {
     const char* p = m_pchData;
-    while (IsSpace(*p)) ++p;
+    while (IsSpace(*p))
+        ++p;
     Delete(0, static_cast<int>(p - m_pchData));
 }
 
@@ -361,7 +384,8 @@ void CString::TrimLeft(char chTarget) {
 
 void CString::TrimLeft(LPCSTR lpszTargets) {
     const char* p = m_pchData;
-    while (*p && InSet(p, lpszTargets)) p += CharLen(p);
+    while (*p && InSet(p, lpszTargets))
+        p += CharLen(p);
     Delete(0, static_cast<int>(p - m_pchData));
 }
 
@@ -505,4 +529,3 @@ void CString::FreeExtra() {
     CString copy(*this);
     std::swap(m_pchData, copy.m_pchData);
 }
-

@@ -1,7 +1,8 @@
 #include <afxwin.h>
+#include <commctrl.h>
 
 #include <cstring>
-#include <new>
+#include <exception>
 #include <set>
 #include <string>
 
@@ -12,7 +13,9 @@
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {
     static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr, nullptr}};
@@ -20,8 +23,14 @@ const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {
     return &map;
 }
 
+static bool IsCtlColor(UINT message) {
+    return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+}
+
 static bool EntryMatches(const AFX_MSGMAP_ENTRY* e, UINT nMsg, UINT nCode, UINT nID) {
     if (e->pnRegMessage) return *e->pnRegMessage != 0 && nMsg == *e->pnRegMessage;
+    // ON_WM_CTLCOLOR stands for every WM_CTLCOLORxxx message.
+    if (e->nMessage == WM_CTLCOLOR && IsCtlColor(nMsg)) return true;
     if (e->nMessage != nMsg || nID < e->nID || nID > e->nLastID) return false;
     // OnCmdMsg carries notification codes in 16 bits (MAKELONG(code, WM_NOTIFY)).
     if (nMsg == WM_NOTIFY) return LOWORD(e->nCode) == LOWORD(nCode);
@@ -37,7 +46,8 @@ const AFX_MSGMAP_ENTRY* PASCAL CCmdTarget::FindMessageEntry(const AFX_MSGMAP* pM
 }
 
 BOOL CCmdTarget::DispatchToMap(UINT nMsg, UINT nCode, const AFX_MSGCALL& call) {
-    for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap; pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr)
+    for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap;
+         pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr)
         for (const AFX_MSGMAP_ENTRY* e = pMap->lpEntries; e->pfn; ++e)
             if (EntryMatches(e, nMsg, nCode, call.nID) && e->pfn(this, call)) return TRUE;
     return FALSE;
@@ -86,9 +96,13 @@ void AfxSetTrackingMenu(HWND hWndTrack, HMENU hMenuTrack) {
     state->hTrackingMenu = hMenuTrack;
 }
 
-HWND AfxGetTrackingWindow() { return AfxGetThreadState()->hTrackingWindow; }
+HWND AfxGetTrackingWindow() {
+    return AfxGetThreadState()->hTrackingWindow;
+}
 
-HMENU AfxGetTrackingMenu() { return AfxGetThreadState()->hTrackingMenu; }
+HMENU AfxGetTrackingMenu() {
+    return AfxGetThreadState()->hTrackingMenu;
+}
 
 // ---------------------------------------------------------------------------
 // Handle map
@@ -106,12 +120,22 @@ static void DeleteTempWnd(CObject* p) {
 
 static const CHandleMapClass s_wndMapClass = {NewTempWnd, DeleteTempWnd};
 
-CHandleMap* AfxMapHWND() { return CHandleMap::ForThread(s_wndMapClass); }
+CHandleMap* AfxMapHWND() {
+    return CHandleMap::ForThread(s_wndMapClass);
+}
 
-HWND AfxGetSafeHwnd(const CWnd* pWnd) { return pWnd ? pWnd->m_hWnd : nullptr; }
+HWND AfxGetSafeHwnd(const CWnd* pWnd) {
+    return pWnd ? pWnd->m_hWnd : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // The window procedure and the creation hook
+
+void AfxReportHandlerException(const char* what) {
+    CString text;
+    text.Format("An unexpected error occurred: %s", what);
+    AfxShowMessageBox(nullptr, text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
+}
 
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     AfxThreadState* state = AfxGetThreadState();
@@ -122,12 +146,7 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
     state->lastSentMsg.lParam = lParam;
 
     LRESULT result = 0;
-    try {
-        result = pWnd->WindowProc(nMsg, wParam, lParam);
-    } catch (const std::bad_alloc&) {
-        // An exception must not unwind through the system's code that called us.
-        AfxShowMessageBox(nullptr, "Out of memory.", AfxGetAppName(), MB_OK | MB_ICONSTOP);
-    }
+    AfxGuardHandler([&] { result = pWnd->WindowProc(nMsg, wParam, lParam); });
 
     if (nMsg == WM_NCDESTROY && pWnd->m_hWnd == hWnd) {
         // The last message of the window: give late messages back to the window's
@@ -137,6 +156,13 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
             ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pWnd->m_pfnSuper));
         pWnd->m_pfnSuper = nullptr;
         pWnd->Detach();
+        // The thread's main window is gone: nobody may reach it through
+        // m_pMainWnd any more, and a thread whose Run loop lives for that window ends.
+        CWinThread* pThread = AfxGetThread();
+        if (pThread && pThread->m_pMainWnd == pWnd) {
+            pThread->m_pMainWnd = nullptr;
+            if (state->bInRun) ::PostQuitMessage(0);
+        }
         pWnd->PostNcDestroy();  // may delete the object
     }
     state->lastSentMsg = outer;
@@ -236,21 +262,25 @@ const CWnd CWnd::wndTopMost(HWND_TOPMOST);
 const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-    ON_WM_DRAWITEM()
-    ON_WM_MEASUREITEM()
+ON_WM_DRAWITEM()
+ON_WM_MEASUREITEM()
 END_MESSAGE_MAP()
 
 CWnd::~CWnd() {
     if (m_hWnd && AfxMapHWND()->LookupPermanent(m_hWnd) == this) DestroyWindow();
 }
 
-CWnd* PASCAL CWnd::FromHandle(HWND hWnd) { return static_cast<CWnd*>(AfxMapHWND()->FromHandle(hWnd)); }
+CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
+    return static_cast<CWnd*>(AfxMapHWND()->FromHandle(hWnd));
+}
 
 CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
     return hWnd ? static_cast<CWnd*>(AfxMapHWND()->LookupPermanent(hWnd)) : nullptr;
 }
 
-void PASCAL CWnd::DeleteTempMap() { AfxMapHWND()->DeleteTemp(); }
+void PASCAL CWnd::DeleteTempMap() {
+    AfxMapHWND()->DeleteTemp();
+}
 
 BOOL CWnd::Attach(HWND hWndNew) {
     if (!hWndNew || m_hWnd) return FALSE;
@@ -276,8 +306,8 @@ void CWnd::PreSubclassWindow() {}
 BOOL CWnd::SubclassWindow(HWND hWnd) {
     if (!::IsWindow(hWnd) || !Attach(hWnd)) return FALSE;
     PreSubclassWindow();
-    const WNDPROC old =
-        reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
+    const WNDPROC old = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
     if (old != AfxWndProc) m_pfnSuper = old;
     return TRUE;
 }
@@ -295,15 +325,15 @@ HWND CWnd::UnsubclassWindow() {
     return Detach();
 }
 
-BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-                  UINT nID, CCreateContext* pContext) {
+BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
     return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
                     rect.right - rect.left, rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), pContext);
 }
 
-BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                    CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                    const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
                     rect.right - rect.left, rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
@@ -368,7 +398,8 @@ BOOL PASCAL CWnd::ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlag
     if (style == newStyle) return FALSE;
     ::SetWindowLongA(hWnd, GWL_STYLE, static_cast<LONG>(newStyle));
     if (nFlags)
-        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
     return TRUE;
 }
 
@@ -378,7 +409,8 @@ BOOL PASCAL CWnd::ModifyStyleEx(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFl
     if (style == newStyle) return FALSE;
     ::SetWindowLongA(hWnd, GWL_EXSTYLE, static_cast<LONG>(newStyle));
     if (nFlags)
-        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
     return TRUE;
 }
 
@@ -493,13 +525,15 @@ static HWND ParentOrOwner(HWND hWnd) {
 
 CWnd* CWnd::GetTopLevelParent() const {
     HWND hWnd = m_hWnd;
-    for (HWND hNext; hWnd && (hNext = ParentOrOwner(hWnd)) != nullptr;) hWnd = hNext;
+    for (HWND hNext; hWnd && (hNext = ParentOrOwner(hWnd)) != nullptr;)
+        hWnd = hNext;
     return FromHandle(hWnd);
 }
 
 CWnd* CWnd::GetParentOwner() const {
     HWND hWnd = m_hWnd;
-    while (hWnd && (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD)) hWnd = ::GetParent(hWnd);
+    while (hWnd && (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
+        hWnd = ::GetParent(hWnd);
     return FromHandle(hWnd);
 }
 
@@ -512,7 +546,9 @@ void CWnd::DoDataExchange(CDataExchange*) {}
 // ---------------------------------------------------------------------------
 // Dispatch
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
 BOOL PASCAL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
     for (HWND hWnd = pMsg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
@@ -539,28 +575,26 @@ LRESULT CWnd::Default() {
     return DefWindowProc(msg.message, msg.wParam, msg.lParam);
 }
 
-static bool IsCtlColor(UINT message) { return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC; }
-
 // The control a parent's message is about, for the messages that are reflected.
 static HWND ReflectTarget(HWND hWndParent, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DRAWITEM: {
-        const auto* p = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
-        return p->CtlType == ODT_MENU ? nullptr : p->hwndItem;
-    }
-    case WM_MEASUREITEM: {
-        const auto* p = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
-        return p->CtlType == ODT_MENU ? nullptr : ::GetDlgItem(hWndParent, static_cast<int>(p->CtlID));
-    }
-    case WM_DELETEITEM: {
-        const auto* p = reinterpret_cast<LPDELETEITEMSTRUCT>(lParam);
-        return p->hwndItem ? p->hwndItem : ::GetDlgItem(hWndParent, static_cast<int>(p->CtlID));
-    }
-    case WM_COMPAREITEM:
-        return reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)->hwndItem;
-    default:
-        (void)wParam;
-        return IsCtlColor(message) ? reinterpret_cast<HWND>(lParam) : nullptr;
+        case WM_DRAWITEM: {
+            const auto* p = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+            return p->CtlType == ODT_MENU ? nullptr : p->hwndItem;
+        }
+        case WM_MEASUREITEM: {
+            const auto* p = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
+            return p->CtlType == ODT_MENU ? nullptr : ::GetDlgItem(hWndParent, static_cast<int>(p->CtlID));
+        }
+        case WM_DELETEITEM: {
+            const auto* p = reinterpret_cast<LPDELETEITEMSTRUCT>(lParam);
+            return p->hwndItem ? p->hwndItem : ::GetDlgItem(hWndParent, static_cast<int>(p->CtlID));
+        }
+        case WM_COMPAREITEM:
+            return reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)->hwndItem;
+        default:
+            (void)wParam;
+            return IsCtlColor(message) ? reinterpret_cast<HWND>(lParam) : nullptr;
     }
 }
 
@@ -592,7 +626,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         }
     }
     const AFX_MSGCALL call = {message, wParam, lParam, 0, nullptr, &lResult};
-    if (!DispatchToMap(IsCtlColor(message) ? WM_CTLCOLOR : message, 0, call)) return FALSE;
+    if (!DispatchToMap(message, 0, call)) return FALSE;
     *pResult = lResult;
     return TRUE;
 }
@@ -612,9 +646,14 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
     if (ReflectToChild(pNMHDR->hwndFrom, WM_NOTIFY, wParam, lParam, pResult)) return TRUE;
+    UINT nID = static_cast<UINT>(pNMHDR->idFrom);
+    // A tooltip asking for the text of a tool that is a window names it by its
+    // handle (TTF_IDISHWND), which is no control id: route it by the window's id.
+    if ((pNMHDR->code == TTN_NEEDTEXTA || pNMHDR->code == TTN_NEEDTEXTW) &&
+        (reinterpret_cast<NMTTDISPINFOA*>(pNMHDR)->uFlags & TTF_IDISHWND))
+        nID = static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(pNMHDR->idFrom)));
     AFX_NOTIFY notify = {pResult, pNMHDR};
-    return OnCmdMsg(static_cast<UINT>(pNMHDR->idFrom), static_cast<int>(MAKELONG(pNMHDR->code, WM_NOTIFY)), &notify,
-                    nullptr);
+    return OnCmdMsg(nID, static_cast<int>(MAKELONG(pNMHDR->code, WM_NOTIFY)), &notify, nullptr);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -646,7 +685,9 @@ BOOL PASCAL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
 // ---------------------------------------------------------------------------
 // The modal loop
 
-BOOL CWnd::ContinueModal() { return (m_nFlags & WF_CONTINUEMODAL) && m_hWnd && ::IsWindow(m_hWnd); }
+BOOL CWnd::ContinueModal() {
+    return (m_nFlags & WF_CONTINUEMODAL) && m_hWnd && ::IsWindow(m_hWnd);
+}
 
 void CWnd::EndModalLoop(int nResult) {
     m_nModalResult = nResult;
@@ -692,7 +733,8 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
             }
             if (!(dwFlags & MLF_NOIDLEMSG) && hWndParent && lIdleCount == 0)
                 ::SendMessageA(hWndParent, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(m_hWnd));
-            const bool more = !(dwFlags & MLF_NOKICKIDLE) && SendMessage(WM_KICKIDLE, MSGF_DIALOGBOX, lIdleCount);
+            const bool more =
+                !(dwFlags & MLF_NOKICKIDLE) && SendMessage(WM_KICKIDLE, MSGF_DIALOGBOX, lIdleCount);
             CWinThread* pThread = AfxGetThread();
             const BOOL threadMore = pThread ? pThread->OnIdle(lIdleCount) : (AfxIdleCleanup(), FALSE);
             ++lIdleCount;
@@ -754,77 +796,214 @@ void AfxCancelModes(HWND hWndRcvr) {
 // ---------------------------------------------------------------------------
 // Default handlers: the system's behaviour
 
-int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
-void CWnd::OnDestroy() { Default(); }
-void CWnd::OnNcDestroy() { Default(); }
-void CWnd::OnClose() { Default(); }
-void CWnd::OnPaint() { Default(); }
-void CWnd::OnNcPaint() { Default(); }
-BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
-void CWnd::OnTimer(UINT_PTR) { Default(); }
-void CWnd::OnSize(UINT, int, int) { Default(); }
-void CWnd::OnMove(int, int) { Default(); }
-void CWnd::OnSizing(UINT, LPRECT) { Default(); }
-void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnMouseHover(UINT, CPoint) { Default(); }
-void CWnd::OnMouseLeave() { Default(); }
-BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
-void CWnd::OnNcMouseMove(UINT, CPoint) { Default(); }
-void CWnd::OnNcLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnNcLButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnNcLButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysChar(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSetFocus(CWnd*) { Default(); }
-void CWnd::OnKillFocus(CWnd*) { Default(); }
-void CWnd::OnEnable(BOOL) { Default(); }
-void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
-void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
-void CWnd::OnActivateApp(BOOL, DWORD) { Default(); }
-int CWnd::OnMouseActivate(CWnd*, UINT, UINT) { return static_cast<int>(Default()); }
-BOOL CWnd::OnNcActivate(BOOL) { return static_cast<BOOL>(Default()); }
-LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }
-void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { Default(); }
-void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
-void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
-void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
-UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
-BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
-void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
-void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
-void CWnd::OnCaptureChanged(CWnd*) { Default(); }
-HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
-BOOL CWnd::OnQueryNewPalette() { return static_cast<BOOL>(Default()); }
-void CWnd::OnPaletteChanged(CWnd*) { Default(); }
-BOOL CWnd::OnDeviceChange(UINT, DWORD_PTR) { return static_cast<BOOL>(Default()); }
-void CWnd::OnSysColorChange() { Default(); }
-void CWnd::OnCancelMode() { Default(); }
-void CWnd::OnEnterMenuLoop(BOOL) { Default(); }
-void CWnd::OnExitMenuLoop(BOOL) { Default(); }
-void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
-LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) { return Default(); }
-void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
-void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT) { Default(); }
-int CWnd::OnCompareItem(int, LPCOMPAREITEMSTRUCT) { return static_cast<int>(Default()); }
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
-BOOL CWnd::OnCopyData(CWnd*, COPYDATASTRUCT*) { return static_cast<BOOL>(Default()); }
-void CWnd::OnEndSession(BOOL) { Default(); }
-BOOL CWnd::OnQueryEndSession() { return static_cast<BOOL>(Default()); }
+int CWnd::OnCreate(LPCREATESTRUCT) {
+    return static_cast<int>(Default());
+}
+void CWnd::OnDestroy() {
+    Default();
+}
+void CWnd::OnNcDestroy() {
+    Default();
+}
+void CWnd::OnClose() {
+    Default();
+}
+void CWnd::OnPaint() {
+    Default();
+}
+void CWnd::OnNcPaint() {
+    Default();
+}
+BOOL CWnd::OnEraseBkgnd(CDC*) {
+    return static_cast<BOOL>(Default());
+}
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) {
+    return reinterpret_cast<HBRUSH>(Default());
+}
+void CWnd::OnTimer(UINT_PTR) {
+    Default();
+}
+void CWnd::OnSize(UINT, int, int) {
+    Default();
+}
+void CWnd::OnMove(int, int) {
+    Default();
+}
+void CWnd::OnSizing(UINT, LPRECT) {
+    Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonDblClk(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonDblClk(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnMouseHover(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnMouseLeave() {
+    Default();
+}
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) {
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnNcMouseMove(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnNcLButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnNcLButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnNcLButtonDblClk(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnKeyDown(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnKeyUp(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnChar(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnSysKeyDown(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnSysKeyUp(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnSysChar(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnSetFocus(CWnd*) {
+    Default();
+}
+void CWnd::OnKillFocus(CWnd*) {
+    Default();
+}
+void CWnd::OnEnable(BOOL) {
+    Default();
+}
+void CWnd::OnShowWindow(BOOL, UINT) {
+    Default();
+}
+void CWnd::OnActivate(UINT, CWnd*, BOOL) {
+    Default();
+}
+void CWnd::OnActivateApp(BOOL, DWORD) {
+    Default();
+}
+int CWnd::OnMouseActivate(CWnd*, UINT, UINT) {
+    return static_cast<int>(Default());
+}
+BOOL CWnd::OnNcActivate(BOOL) {
+    return static_cast<BOOL>(Default());
+}
+LRESULT CWnd::OnNcHitTest(CPoint) {
+    return Default();
+}
+void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) {
+    Default();
+}
+void CWnd::OnWindowPosChanging(WINDOWPOS*) {
+    Default();
+}
+void CWnd::OnWindowPosChanged(WINDOWPOS*) {
+    Default();
+}
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) {
+    Default();
+}
+UINT CWnd::OnGetDlgCode() {
+    return static_cast<UINT>(Default());
+}
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnContextMenu(CWnd*, CPoint) {
+    Default();
+}
+void CWnd::OnSysCommand(UINT, LPARAM) {
+    Default();
+}
+void CWnd::OnCaptureChanged(CWnd*) {
+    Default();
+}
+HCURSOR CWnd::OnQueryDragIcon() {
+    return reinterpret_cast<HCURSOR>(Default());
+}
+BOOL CWnd::OnQueryNewPalette() {
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnPaletteChanged(CWnd*) {
+    Default();
+}
+BOOL CWnd::OnDeviceChange(UINT, DWORD_PTR) {
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnSysColorChange() {
+    Default();
+}
+void CWnd::OnCancelMode() {
+    Default();
+}
+void CWnd::OnEnterMenuLoop(BOOL) {
+    Default();
+}
+void CWnd::OnExitMenuLoop(BOOL) {
+    Default();
+}
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {
+    Default();
+}
+LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) {
+    return Default();
+}
+void CWnd::OnMenuSelect(UINT, UINT, HMENU) {
+    Default();
+}
+void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT) {
+    Default();
+}
+int CWnd::OnCompareItem(int, LPCOMPAREITEMSTRUCT) {
+    return static_cast<int>(Default());
+}
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {
+    Default();
+}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
+    Default();
+}
+BOOL CWnd::OnCopyData(CWnd*, COPYDATASTRUCT*) {
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnEndSession(BOOL) {
+    Default();
+}
+BOOL CWnd::OnQueryEndSession() {
+    return static_cast<BOOL>(Default());
+}
 
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct) {
-    if (lpDrawItemStruct->CtlType == ODT_MENU && afxMenuDrawItemHook && afxMenuDrawItemHook(this, lpDrawItemStruct))
+    if (lpDrawItemStruct->CtlType == ODT_MENU && afxMenuDrawItemHook &&
+        afxMenuDrawItemHook(this, lpDrawItemStruct))
         return;
     Default();
 }

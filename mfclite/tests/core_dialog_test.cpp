@@ -66,7 +66,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CBasicDlg, CDialog)
-    ON_WM_CREATE()
+ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 TEST(CoreDialog, CreateReachesTheObjectBeforeInitDialogAndDdxSubclasses) {
@@ -135,13 +135,25 @@ TEST(CoreModalLoop, EscapeSwallowedInPreTranslateDoesNotEndTheDialog) {
                             ::PostMessageA(focus ? focus : dlg.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
                             // Once the key is through the loop, end the dialog ourselves if it still runs.
                             qvtest::RunWhen([&] { return dlg.escapes > 0; },
-                                            [&] { qvtest::RunLater(50, [&] {
-                                                      if (dlg.m_hWnd) dlg.EndDialog(42);
-                                                  }); });
+                                            [&] {
+                                                qvtest::RunLater(50, [&] {
+                                                    if (dlg.m_hWnd) dlg.EndDialog(42);
+                                                });
+                                            });
                         });
         EXPECT_EQ(c.result, dlg.DoModal()) << "swallow " << c.swallow;
         EXPECT_EQ(1, dlg.escapes);
     }
+}
+
+TEST(CoreModalLoop, QuitMessageEndsTheLoopAndStaysQueuedForTheLoopsAround) {
+    CBasicDlg dlg;
+    qvtest::RunWhen([&] { return dlg.m_hWnd && dlg.IsWindowVisible(); }, [] { ::PostQuitMessage(5); });
+    EXPECT_EQ(-1, dlg.DoModal());
+    EXPECT_EQ(nullptr, dlg.m_hWnd);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(5u, msg.wParam);
 }
 
 class COuterDlg : public CDialog {
@@ -178,7 +190,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(COuterDlg, CDialog)
-    ON_WM_TIMER()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 TEST(CoreModalLoop, EndDialogFromOutsideEndsTheNestedDialogOnly) {
@@ -216,7 +228,8 @@ TEST(CoreModalLoop, ApplicationSeesEveryMessageFirst) {
     EXPECT_EQ((std::vector<WPARAM>{1, 2, 3}), apps);
     EXPECT_GE(std::count(dlg.m_plain.mouse.begin(), dlg.m_plain.mouse.end(), WM_MOUSEMOVE), 1)
         << "the window chain still runs after the application";
-    EXPECT_TRUE(std::any_of(app.seen.begin(), app.seen.end(), [](const MSG& m) { return m.message == WM_MOUSEMOVE; }));
+    EXPECT_TRUE(std::any_of(app.seen.begin(), app.seen.end(),
+                            [](const MSG& m) { return m.message == WM_MOUSEMOVE; }));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,22 +14,31 @@ std::vector<std::string> g_log;
 
 class CBaseWnd : public CWnd {
 protected:
-    afx_msg LRESULT OnOne(WPARAM, LPARAM) { g_log.push_back("base one"); return 11; }
-    afx_msg LRESULT OnTwo(WPARAM, LPARAM) { g_log.push_back("base two"); return 12; }
+    afx_msg LRESULT OnOne(WPARAM, LPARAM) {
+        g_log.push_back("base one");
+        return 11;
+    }
+    afx_msg LRESULT OnTwo(WPARAM, LPARAM) {
+        g_log.push_back("base two");
+        return 12;
+    }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
-    ON_MESSAGE(WM_APP + 1, OnOne)
-    ON_MESSAGE(WM_APP + 2, OnTwo)
+ON_MESSAGE(WM_APP + 1, OnOne)
+ON_MESSAGE(WM_APP + 2, OnTwo)
 END_MESSAGE_MAP()
 
 class CDerivedWnd : public CBaseWnd {
 protected:
-    afx_msg LRESULT OnOne(WPARAM, LPARAM) { g_log.push_back("derived one"); return 21; }
+    afx_msg LRESULT OnOne(WPARAM, LPARAM) {
+        g_log.push_back("derived one");
+        return 21;
+    }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDerivedWnd, CBaseWnd)
-    ON_MESSAGE(WM_APP + 1, OnOne)
+ON_MESSAGE(WM_APP + 1, OnOne)
 END_MESSAGE_MAP()
 
 // A class template placed between a library class and the program's class.
@@ -42,18 +52,21 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_TEMPLATE_MESSAGE_MAP(CMixin, TBase, TBase)
-    ON_MESSAGE(WM_APP + 3, OnThree)
+ON_MESSAGE(WM_APP + 3, OnThree)
 END_MESSAGE_MAP()
 
 UINT g_registered = RegisterWindowMessageA("QuarvelCoreTestMessage");
 
 class CMixedWnd : public CMixin<CDerivedWnd> {
 protected:
-    afx_msg LRESULT OnRegistered(WPARAM, LPARAM) { g_log.push_back("registered"); return 44; }
+    afx_msg LRESULT OnRegistered(WPARAM, LPARAM) {
+        g_log.push_back("registered");
+        return 44;
+    }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CMixedWnd, CMixin<CDerivedWnd>)
-    ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
+ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
 END_MESSAGE_MAP()
 
 TEST(CoreMessageMap, MostDerivedEntryWinsAndBaseChainsAreFollowed) {
@@ -95,8 +108,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CEditProbe, CWnd)
-    ON_MESSAGE(WM_APP, OnApp)
-    ON_MESSAGE(WM_SETTEXT, OnSetText)
+ON_MESSAGE(WM_APP, OnApp)
+ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
 
 TEST(CoreMessageMap, SubclassedControlKeepsItsOwnProcedureForTheRest) {
@@ -123,6 +136,31 @@ TEST(CoreMessageMap, SubclassedControlKeepsItsOwnProcedureForTheRest) {
     EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(hEdit));
     EXPECT_EQ(0, SendMessageA(hEdit, WM_APP, 0, 0));
     parent.DestroyWindow();
+}
+
+class CThrowingWnd : public CWnd {
+protected:
+    afx_msg LRESULT OnLibraryFailure(WPARAM, LPARAM) { AfxThrowMemoryException(); }
+    afx_msg LRESULT OnRuntimeFailure(WPARAM, LPARAM) { throw std::runtime_error("settings unreadable"); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CThrowingWnd, CWnd)
+ON_MESSAGE(WM_APP + 1, OnLibraryFailure)
+ON_MESSAGE(WM_APP + 2, OnRuntimeFailure)
+END_MESSAGE_MAP()
+
+TEST(CoreMessageMap, HandlerExceptionsAreReportedNotPropagatedIntoTheSystem) {
+    coretest::RecordedBoxes boxes;
+    CThrowingWnd wnd;
+    ASSERT_TRUE(coretest::CreatePopup(wnd));
+    EXPECT_EQ(0, wnd.SendMessage(WM_APP + 1));
+    EXPECT_EQ(0, wnd.SendMessage(WM_APP + 2));
+    const std::vector<qvtest::RecordedBox> got = boxes.Boxes();
+    ASSERT_EQ(2u, got.size());
+    EXPECT_EQ("Out of memory.", got[0].text);
+    EXPECT_NE(std::string::npos, got[1].text.find("settings unreadable")) << got[1].text;
+    EXPECT_TRUE(::IsWindow(wnd.m_hWnd)) << "the window goes on";
+    wnd.DestroyWindow();
 }
 
 TEST(CoreMessageMap, OwnerDrawnMenuItemsGoToTheMenuHook) {

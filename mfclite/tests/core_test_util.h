@@ -7,9 +7,11 @@
 namespace coretest {
 
 // A visible top-level window of a library-registered class.
-inline BOOL CreatePopup(CWnd& wnd, LPCSTR title = "core test", int x = 50, int y = 50, int cx = 240, int cy = 160) {
-    return wnd.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
-                                               reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)),
+inline BOOL CreatePopup(CWnd& wnd, LPCSTR title = "core test", int x = 50, int y = 50, int cx = 240,
+                        int cy = 160) {
+    return wnd.CreateEx(0,
+                        AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
+                                            reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)),
                         title, WS_POPUP | WS_VISIBLE | WS_CAPTION, x, y, cx, cy, nullptr, nullptr);
 }
 

@@ -26,24 +26,104 @@ TEST(CoreString, EditingOperations) {
         {"Left too long", "abc", [](CString s) { return s.Left(10); }, "abc"},
         {"Right", "abcdef", [](CString s) { return s.Right(2); }, "ef"},
         {"Right negative", "abc", [](CString s) { return s.Right(-1); }, ""},
-        {"TrimLeft", " \t\r\nabc ", [](CString s) { s.TrimLeft(); return s; }, "abc "},
-        {"TrimRight", " abc \t\n", [](CString s) { s.TrimRight(); return s; }, " abc"},
-        {"TrimRight chars", "abc\\\\", [](CString s) { s.TrimRight('\\'); return s; }, "abc"},
-        {"TrimLeft set", "xyxabc", [](CString s) { s.TrimLeft("xy"); return s; }, "abc"},
-        {"Replace grows", "a.b.c", [](CString s) { s.Replace(".", "::"); return s; }, "a::b::c"},
-        {"Replace removes", "aXXbXX", [](CString s) { s.Replace("XX", ""); return s; }, "ab"},
-        {"Replace char", "a-b-c", [](CString s) { s.Replace('-', '+'); return s; }, "a+b+c"},
-        {"Replace overlapping", "aaa", [](CString s) { s.Replace("aa", "b"); return s; }, "ba"},
-        {"MakeUpper", "Setting.dat", [](CString s) { s.MakeUpper(); return s; }, "SETTING.DAT"},
-        {"Remove", "a b c", [](CString s) { s.Remove(' '); return s; }, "abc"},
-        {"Insert past end", "ab", [](CString s) { s.Insert(10, "cd"); return s; }, "abcd"},
-        {"Delete", "abcdef", [](CString s) { s.Delete(1, 2); return s; }, "adef"},
+        {"TrimLeft", " \t\r\nabc ",
+         [](CString s) {
+             s.TrimLeft();
+             return s;
+         },
+         "abc "},
+        {"TrimRight", " abc \t\n",
+         [](CString s) {
+             s.TrimRight();
+             return s;
+         },
+         " abc"},
+        {"TrimRight chars", "abc\\\\",
+         [](CString s) {
+             s.TrimRight('\\');
+             return s;
+         },
+         "abc"},
+        {"TrimLeft set", "xyxabc",
+         [](CString s) {
+             s.TrimLeft("xy");
+             return s;
+         },
+         "abc"},
+        {"Replace grows", "a.b.c",
+         [](CString s) {
+             s.Replace(".", "::");
+             return s;
+         },
+         "a::b::c"},
+        {"Replace removes", "aXXbXX",
+         [](CString s) {
+             s.Replace("XX", "");
+             return s;
+         },
+         "ab"},
+        {"Replace char", "a-b-c",
+         [](CString s) {
+             s.Replace('-', '+');
+             return s;
+         },
+         "a+b+c"},
+        {"Replace overlapping", "aaa",
+         [](CString s) {
+             s.Replace("aa", "b");
+             return s;
+         },
+         "ba"},
+        {"MakeUpper", "Setting.dat",
+         [](CString s) {
+             s.MakeUpper();
+             return s;
+         },
+         "SETTING.DAT"},
+        {"Remove", "a b c",
+         [](CString s) {
+             s.Remove(' ');
+             return s;
+         },
+         "abc"},
+        {"Insert past end", "ab",
+         [](CString s) {
+             s.Insert(10, "cd");
+             return s;
+         },
+         "abcd"},
+        {"Delete", "abcdef",
+         [](CString s) {
+             s.Delete(1, 2);
+             return s;
+         },
+         "adef"},
         {"Repeat", "", [](CString) { return CString('-', 4); }, "----"},
         {"Concatenate", "ab", [](CString s) { return s + 'c' + "de" + s; }, "abcdeab"},
-        {"Self append", "ab", [](CString s) { s += s; return s; }, "abab"},
-        {"Assign from own middle", "abcdef", [](CString s) { s = static_cast<LPCSTR>(s) + 2; return s; }, "cdef"},
-        {"Format", "", [](CString s) { s.Format("%s=%d %05.1f %I64u", "x", -7, 2.5, 1ULL << 40); return s; }, "x=-7 002.5 1099511627776"},
-        {"Format long", "", [](CString s) { s.Format("%s", std::string(3000, 'q').c_str()); return s.Right(3); }, "qqq"},
+        {"Self append", "ab",
+         [](CString s) {
+             s += s;
+             return s;
+         },
+         "abab"},
+        {"Assign from own middle", "abcdef",
+         [](CString s) {
+             s = static_cast<LPCSTR>(s) + 2;
+             return s;
+         },
+         "cdef"},
+        {"Format", "",
+         [](CString s) {
+             s.Format("%s=%d %05.1f %I64u", "x", -7, 2.5, 1ULL << 40);
+             return s;
+         },
+         "x=-7 002.5 1099511627776"},
+        {"Format long", "",
+         [](CString s) {
+             s.Format("%s", std::string(3000, 'q').c_str());
+             return s.Right(3);
+         },
+         "qqq"},
     };
     for (const StringCase& c : cases) {
         EXPECT_STREQ(c.expected, c.op(CString(c.input))) << c.name;

@@ -14,27 +14,48 @@ struct Name {
     const char* name;
 };
 const Name kNames[] = {
-    {WM_CREATE, "WM_CREATE"},           {WM_DESTROY, "WM_DESTROY"},
-    {WM_NCCREATE, "WM_NCCREATE"},       {WM_NCDESTROY, "WM_NCDESTROY"},
-    {WM_MOVE, "WM_MOVE"},               {WM_SIZE, "WM_SIZE"},
-    {WM_ACTIVATE, "WM_ACTIVATE"},       {WM_SETFOCUS, "WM_SETFOCUS"},
-    {WM_KILLFOCUS, "WM_KILLFOCUS"},     {WM_ENABLE, "WM_ENABLE"},
-    {WM_SETTEXT, "WM_SETTEXT"},         {WM_PAINT, "WM_PAINT"},
-    {WM_CLOSE, "WM_CLOSE"},             {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
-    {WM_SETFONT, "WM_SETFONT"},         {WM_DRAWITEM, "WM_DRAWITEM"},
-    {WM_MEASUREITEM, "WM_MEASUREITEM"}, {WM_DELETEITEM, "WM_DELETEITEM"},
-    {WM_COMPAREITEM, "WM_COMPAREITEM"}, {WM_NOTIFY, "WM_NOTIFY"},
-    {WM_INITDIALOG, "WM_INITDIALOG"},   {WM_COMMAND, "WM_COMMAND"},
-    {WM_SYSCOMMAND, "WM_SYSCOMMAND"},   {WM_TIMER, "WM_TIMER"},
-    {WM_INITMENUPOPUP, "WM_INITMENUPOPUP"}, {WM_KEYDOWN, "WM_KEYDOWN"},
-    {WM_KEYUP, "WM_KEYUP"},             {WM_CHAR, "WM_CHAR"},
-    {WM_MOUSEMOVE, "WM_MOUSEMOVE"},     {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
-    {WM_LBUTTONUP, "WM_LBUTTONUP"},     {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
-    {WM_RBUTTONUP, "WM_RBUTTONUP"},     {WM_CTLCOLORBTN, "WM_CTLCOLORBTN"},
-    {WM_CTLCOLORSTATIC, "WM_CTLCOLORSTATIC"}, {WM_CTLCOLOREDIT, "WM_CTLCOLOREDIT"},
-    {WM_CTLCOLORDLG, "WM_CTLCOLORDLG"}, {WM_ERASEBKGND, "WM_ERASEBKGND"},
-    {WM_NCPAINT, "WM_NCPAINT"},         {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
-    {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"}, {WM_DEVICECHANGE, "WM_DEVICECHANGE"},
+    {WM_CREATE, "WM_CREATE"},
+    {WM_DESTROY, "WM_DESTROY"},
+    {WM_NCCREATE, "WM_NCCREATE"},
+    {WM_NCDESTROY, "WM_NCDESTROY"},
+    {WM_MOVE, "WM_MOVE"},
+    {WM_SIZE, "WM_SIZE"},
+    {WM_ACTIVATE, "WM_ACTIVATE"},
+    {WM_SETFOCUS, "WM_SETFOCUS"},
+    {WM_KILLFOCUS, "WM_KILLFOCUS"},
+    {WM_ENABLE, "WM_ENABLE"},
+    {WM_SETTEXT, "WM_SETTEXT"},
+    {WM_PAINT, "WM_PAINT"},
+    {WM_CLOSE, "WM_CLOSE"},
+    {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+    {WM_SETFONT, "WM_SETFONT"},
+    {WM_DRAWITEM, "WM_DRAWITEM"},
+    {WM_MEASUREITEM, "WM_MEASUREITEM"},
+    {WM_DELETEITEM, "WM_DELETEITEM"},
+    {WM_COMPAREITEM, "WM_COMPAREITEM"},
+    {WM_NOTIFY, "WM_NOTIFY"},
+    {WM_INITDIALOG, "WM_INITDIALOG"},
+    {WM_COMMAND, "WM_COMMAND"},
+    {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
+    {WM_TIMER, "WM_TIMER"},
+    {WM_INITMENUPOPUP, "WM_INITMENUPOPUP"},
+    {WM_KEYDOWN, "WM_KEYDOWN"},
+    {WM_KEYUP, "WM_KEYUP"},
+    {WM_CHAR, "WM_CHAR"},
+    {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+    {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+    {WM_LBUTTONUP, "WM_LBUTTONUP"},
+    {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+    {WM_RBUTTONUP, "WM_RBUTTONUP"},
+    {WM_CTLCOLORBTN, "WM_CTLCOLORBTN"},
+    {WM_CTLCOLORSTATIC, "WM_CTLCOLORSTATIC"},
+    {WM_CTLCOLOREDIT, "WM_CTLCOLOREDIT"},
+    {WM_CTLCOLORDLG, "WM_CTLCOLORDLG"},
+    {WM_ERASEBKGND, "WM_ERASEBKGND"},
+    {WM_NCPAINT, "WM_NCPAINT"},
+    {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
+    {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"},
+    {WM_DEVICECHANGE, "WM_DEVICECHANGE"},
     {WM_NULL, "WM_NULL"},
 };
 }  // namespace
@@ -52,11 +73,17 @@ MessageRecorder::~MessageRecorder() {
     t_current = previous_;
 }
 
-void MessageRecorder::Watch(HWND hwnd, bool withChildren) { targets_.push_back({hwnd, withChildren}); }
+void MessageRecorder::Watch(HWND hwnd, bool withChildren) {
+    targets_.push_back({hwnd, withChildren});
+}
 
-void MessageRecorder::Clear() { messages_.clear(); }
+void MessageRecorder::Clear() {
+    messages_.clear();
+}
 
-std::vector<RecordedMsg> MessageRecorder::Messages() const { return messages_; }
+std::vector<RecordedMsg> MessageRecorder::Messages() const {
+    return messages_;
+}
 
 bool MessageRecorder::Watched(HWND hwnd) const {
     for (const Target& t : targets_)
@@ -122,11 +149,13 @@ std::string MessageRecorder::Compare(const std::vector<ExpectedMsg>& expected) c
     out << "message sequence differs\n  #  expected                                 actual\n";
     const size_t rows = actual.size() > expected.size() ? actual.size() : expected.size();
     for (size_t i = 0; i < rows; ++i) {
-        std::string e = i < expected.size()
-                            ? Row(expected[i].message, expected[i].wParam, expected[i].lParam, expected[i].compare)
-                            : "-";
-        const int cmp = i < expected.size() ? expected[i].compare : ExpectedMsg::kWParam | ExpectedMsg::kLParam;
-        std::string a = i < actual.size() ? Row(actual[i]->message, actual[i]->wParam, actual[i]->lParam, cmp) : "-";
+        std::string e = i < expected.size() ? Row(expected[i].message, expected[i].wParam, expected[i].lParam,
+                                                  expected[i].compare)
+                                            : "-";
+        const int cmp =
+            i < expected.size() ? expected[i].compare : ExpectedMsg::kWParam | ExpectedMsg::kLParam;
+        std::string a =
+            i < actual.size() ? Row(actual[i]->message, actual[i]->wParam, actual[i]->lParam, cmp) : "-";
         char line[160];
         std::snprintf(line, sizeof(line), "%3zu  %-40s %s\n", i, e.c_str(), a.c_str());
         out << line;

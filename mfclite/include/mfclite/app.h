@@ -49,6 +49,7 @@ public:
     CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam);
     ~CWinThread() override;
 
+    // Cleared when its window is destroyed; a thread running Run then ends.
     CWnd* m_pMainWnd = nullptr;
     CWnd* m_pActiveWnd = nullptr;
     // Deleted when its thread ends (worker threads from AfxBeginThread): clear it,
@@ -58,7 +59,8 @@ public:
     DWORD m_nThreadID = 0;
     operator HANDLE() const { return m_hThread; }
 
-    BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+    BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0,
+                      LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
     DWORD ResumeThread() { return ::ResumeThread(m_hThread); }
     DWORD SuspendThread() { return ::SuspendThread(m_hThread); }
     int GetThreadPriority() { return ::GetThreadPriority(m_hThread); }
@@ -87,9 +89,9 @@ public:
 
 // Starts a worker thread running pfnThreadProc(pParam); the returned object
 // deletes itself when the thread ends (unless m_bAutoDelete is cleared first).
-CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
-                           UINT nStackSize = 0, DWORD dwCreateFlags = 0,
-                           LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
+                           int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
+                           DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 // Ends the calling thread of ours (from inside its procedure).
 void AfxEndThread(UINT nExitCode, BOOL bDelete = TRUE);
 // The thread object of the calling thread: the application for the main thread,
@@ -106,8 +108,15 @@ public:
     // One argument: bFlag when it started with '-' or '/' (removed), bLast for the last one.
     virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
 
-    enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppUnregister, FileNothing = -1 } m_nShellCommand =
-        FileNew;
+    enum {
+        FileNew,
+        FileOpen,
+        FilePrint,
+        FilePrintTo,
+        FileDDE,
+        AppUnregister,
+        FileNothing = -1
+    } m_nShellCommand = FileNew;
     BOOL m_bShowSplash = TRUE;
     BOOL m_bRunEmbedded = FALSE;
     BOOL m_bRunAutomated = FALSE;
@@ -123,7 +132,8 @@ public:
     explicit CWinApp(LPCSTR lpszAppName = nullptr);
     ~CWinApp() override;
 
-    LPCSTR m_pszAppName = nullptr;  // the name given, else the resource string AFX_IDS_APP_TITLE, else the exe name
+    LPCSTR m_pszAppName =
+        nullptr;  // the name given, else the resource string AFX_IDS_APP_TITLE, else the exe name
     LPCSTR m_pszExeName = nullptr;  // the program's file name without folder and extension
     LPCSTR m_pszHelpFilePath = nullptr;
     LPCSTR m_pszProfileName = nullptr;
@@ -133,7 +143,9 @@ public:
     LPSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
 
-    HICON LoadIcon(LPCSTR lpszResourceName) const { return ::LoadIconA(AfxGetResourceHandle(), lpszResourceName); }
+    HICON LoadIcon(LPCSTR lpszResourceName) const {
+        return ::LoadIconA(AfxGetResourceHandle(), lpszResourceName);
+    }
     HICON LoadIcon(UINT nIDResource) const { return LoadIcon(MAKEINTRESOURCEA(nIDResource)); }
     HICON LoadStandardIcon(LPCSTR lpszIconName) const { return ::LoadIconA(nullptr, lpszIconName); }
     HCURSOR LoadCursor(LPCSTR lpszResourceName) const {

@@ -111,21 +111,57 @@ private:
     LPSTR m_pchData;
 };
 
-inline bool operator==(const CString& s1, const CString& s2) { return s1.Compare(s2) == 0; }
-inline bool operator==(const CString& s1, LPCSTR s2) { return s1.Compare(s2) == 0; }
-inline bool operator==(LPCSTR s1, const CString& s2) { return s2.Compare(s1) == 0; }
-inline bool operator!=(const CString& s1, const CString& s2) { return s1.Compare(s2) != 0; }
-inline bool operator!=(const CString& s1, LPCSTR s2) { return s1.Compare(s2) != 0; }
-inline bool operator!=(LPCSTR s1, const CString& s2) { return s2.Compare(s1) != 0; }
-inline bool operator<(const CString& s1, const CString& s2) { return s1.Compare(s2) < 0; }
-inline bool operator<(const CString& s1, LPCSTR s2) { return s1.Compare(s2) < 0; }
-inline bool operator<(LPCSTR s1, const CString& s2) { return s2.Compare(s1) > 0; }
-inline bool operator>(const CString& s1, const CString& s2) { return s1.Compare(s2) > 0; }
-inline bool operator>(const CString& s1, LPCSTR s2) { return s1.Compare(s2) > 0; }
-inline bool operator>(LPCSTR s1, const CString& s2) { return s2.Compare(s1) < 0; }
-inline bool operator<=(const CString& s1, const CString& s2) { return s1.Compare(s2) <= 0; }
-inline bool operator<=(const CString& s1, LPCSTR s2) { return s1.Compare(s2) <= 0; }
-inline bool operator<=(LPCSTR s1, const CString& s2) { return s2.Compare(s1) >= 0; }
-inline bool operator>=(const CString& s1, const CString& s2) { return s1.Compare(s2) >= 0; }
-inline bool operator>=(const CString& s1, LPCSTR s2) { return s1.Compare(s2) >= 0; }
-inline bool operator>=(LPCSTR s1, const CString& s2) { return s2.Compare(s1) <= 0; }
+inline bool operator==(const CString& s1, const CString& s2) {
+    return s1.Compare(s2) == 0;
+}
+inline bool operator==(const CString& s1, LPCSTR s2) {
+    return s1.Compare(s2) == 0;
+}
+inline bool operator==(LPCSTR s1, const CString& s2) {
+    return s2.Compare(s1) == 0;
+}
+inline bool operator!=(const CString& s1, const CString& s2) {
+    return s1.Compare(s2) != 0;
+}
+inline bool operator!=(const CString& s1, LPCSTR s2) {
+    return s1.Compare(s2) != 0;
+}
+inline bool operator!=(LPCSTR s1, const CString& s2) {
+    return s2.Compare(s1) != 0;
+}
+inline bool operator<(const CString& s1, const CString& s2) {
+    return s1.Compare(s2) < 0;
+}
+inline bool operator<(const CString& s1, LPCSTR s2) {
+    return s1.Compare(s2) < 0;
+}
+inline bool operator<(LPCSTR s1, const CString& s2) {
+    return s2.Compare(s1) > 0;
+}
+inline bool operator>(const CString& s1, const CString& s2) {
+    return s1.Compare(s2) > 0;
+}
+inline bool operator>(const CString& s1, LPCSTR s2) {
+    return s1.Compare(s2) > 0;
+}
+inline bool operator>(LPCSTR s1, const CString& s2) {
+    return s2.Compare(s1) < 0;
+}
+inline bool operator<=(const CString& s1, const CString& s2) {
+    return s1.Compare(s2) <= 0;
+}
+inline bool operator<=(const CString& s1, LPCSTR s2) {
+    return s1.Compare(s2) <= 0;
+}
+inline bool operator<=(LPCSTR s1, const CString& s2) {
+    return s2.Compare(s1) >= 0;
+}
+inline bool operator>=(const CString& s1, const CString& s2) {
+    return s1.Compare(s2) >= 0;
+}
+inline bool operator>=(const CString& s1, LPCSTR s2) {
+    return s1.Compare(s2) >= 0;
+}
+inline bool operator>=(LPCSTR s1, const CString& s2) {
+    return s2.Compare(s1) <= 0;
+}

@@ -38,22 +38,22 @@ struct CCreateContext;
 // Sent by our modal loops to the dialog when they go idle (lParam = idle count).
 #define WM_KICKIDLE 0x036A
 // Command codes for OnCmdMsg.
-#define CN_COMMAND 0              // a command (same value as BN_CLICKED)
+#define CN_COMMAND 0  // a command (same value as BN_CLICKED)
 #define CN_UPDATE_COMMAND_UI ((UINT)(-1))
 
 // Flags for RunModalLoop.
-#define MLF_NOIDLEMSG 0x0001    // no WM_ENTERIDLE to the parent
-#define MLF_NOKICKIDLE 0x0002   // no WM_KICKIDLE to the window
-#define MLF_SHOWONIDLE 0x0004   // show the window when the loop first goes idle
+#define MLF_NOIDLEMSG 0x0001   // no WM_ENTERIDLE to the parent
+#define MLF_NOKICKIDLE 0x0002  // no WM_KICKIDLE to the window
+#define MLF_SHOWONIDLE 0x0004  // show the window when the loop first goes idle
 
 // What a map entry's function receives.
 struct AFX_MSGCALL {
-    UINT nMsg;           // the message as sent (WM_CTLCOLORBTN, not WM_CTLCOLOR)
+    UINT nMsg;  // the message as sent (WM_CTLCOLORBTN, not WM_CTLCOLOR)
     WPARAM wParam;
     LPARAM lParam;
-    UINT nID;            // command, control or notification sender id
-    void* pExtra;        // CCmdUI* for updates, NMHDR* for notifications
-    LRESULT* pResult;    // where the handler's result goes (0 beforehand)
+    UINT nID;          // command, control or notification sender id
+    void* pExtra;      // CCmdUI* for updates, NMHDR* for notifications
+    LRESULT* pResult;  // where the handler's result goes (0 beforehand)
 };
 
 // Calls the handler; returns FALSE when the handler declined (the _EX forms and
@@ -61,16 +61,16 @@ struct AFX_MSGCALL {
 typedef BOOL (*AFX_PMSGCALL)(CCmdTarget* pTarget, const AFX_MSGCALL& call);
 
 struct AFX_MSGMAP_ENTRY {
-    UINT nMessage;           // window message, WM_COMMAND, WM_NOTIFY, or WM_REFLECT_BASE + one of them
-    UINT nCode;              // notification code (WM_COMMAND, WM_NOTIFY) or 0
-    UINT nID;                // first control/command id (0 for window messages)
-    UINT nLastID;            // last id of the range
+    UINT nMessage;             // window message, WM_COMMAND, WM_NOTIFY, or WM_REFLECT_BASE + one of them
+    UINT nCode;                // notification code (WM_COMMAND, WM_NOTIFY) or 0
+    UINT nID;                  // first control/command id (0 for window messages)
+    UINT nLastID;              // last id of the range
     const UINT* pnRegMessage;  // ON_REGISTERED_MESSAGE: the variable holding the message number
-    AFX_PMSGCALL pfn;        // NULL ends the map
+    AFX_PMSGCALL pfn;          // NULL ends the map
 };
 
 struct AFX_MSGMAP {
-    const AFX_MSGMAP* (PASCAL* pfnGetBaseMap)();  // NULL for the root map
+    const AFX_MSGMAP*(PASCAL* pfnGetBaseMap)();  // NULL for the root map
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
@@ -93,42 +93,42 @@ protected:                                               \
     static const AFX_MSGMAP* PASCAL GetThisMessageMap(); \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                         \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                          \
-        typedef theClass ThisClass;                                                   \
-        typedef baseClass TheBaseClass;                                               \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)               \
+    const AFX_MSGMAP* theClass::GetMessageMap() const {      \
+        return GetThisMessageMap();                          \
+    }                                                        \
+    const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() { \
+        typedef theClass ThisClass;                          \
+        typedef baseClass TheBaseClass;                      \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-
 // A class template's map: its base map is that of the template argument's class.
-#define BEGIN_TEMPLATE_MESSAGE_MAP(theClass, type_name, baseClass)                     \
-    template <typename type_name>                                                     \
-    const AFX_MSGMAP* theClass<type_name>::GetMessageMap() const {                    \
-        return GetThisMessageMap();                                                   \
-    }                                                                                 \
-    template <typename type_name>                                                     \
-    const AFX_MSGMAP* PASCAL theClass<type_name>::GetThisMessageMap() {               \
-        typedef theClass<type_name> ThisClass;                                        \
-        typedef baseClass TheBaseClass;                                               \
+#define BEGIN_TEMPLATE_MESSAGE_MAP(theClass, type_name, baseClass)      \
+    template <typename type_name>                                       \
+    const AFX_MSGMAP* theClass<type_name>::GetMessageMap() const {      \
+        return GetThisMessageMap();                                     \
+    }                                                                   \
+    template <typename type_name>                                       \
+    const AFX_MSGMAP* PASCAL theClass<type_name>::GetThisMessageMap() { \
+        typedef theClass<type_name> ThisClass;                          \
+        typedef baseClass TheBaseClass;                                 \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-
-#define END_MESSAGE_MAP()                                                                  \
-    {0, 0, 0, 0, nullptr, nullptr}                                                         \
-    }                                                                                      \
-    ;                                                                                      \
+#define END_MESSAGE_MAP()                                                                     \
+    { 0, 0, 0, 0, nullptr, nullptr }                                                          \
+    }                                                                                         \
+    ;                                                                                         \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, _messageEntries}; \
-    static_cast<void>(sizeof(ThisClass));                                                  \
-    return &messageMap;                                                                    \
+    static_cast<void>(sizeof(ThisClass));                                                     \
+    return &messageMap;                                                                       \
     }
 
 // One entry: BODY runs with p_ (the object, as ThisClass*) and c_ (the AFX_MSGCALL)
 // and returns TRUE when handled.
-#define AFX_MSG_ENTRY(msg, code, id, lastId, regMsg, ...)                                      \
+#define AFX_MSG_ENTRY(msg, code, id, lastId, regMsg, ...)                                     \
     {msg, code, id, lastId, regMsg, [](CCmdTarget* pTarget_, const AFX_MSGCALL& c_) -> BOOL { \
-         ThisClass* p_ = static_cast<ThisClass*>(pTarget_);                                    \
-         (void)p_;                                                                             \
-         (void)c_;                                                                             \
-         __VA_ARGS__                                                                           \
+         ThisClass* p_ = static_cast<ThisClass*>(pTarget_);                                   \
+         (void)p_;                                                                            \
+         (void)c_;                                                                            \
+         __VA_ARGS__                                                                          \
      }},
 
 #define AFX_POINT_LPARAM CPoint(GET_X_LPARAM(c_.lParam), GET_Y_LPARAM(c_.lParam))
@@ -144,25 +144,33 @@ protected:                                               \
 #define ON_WM_SYSCOLORCHANGE() AFX_WM_VOID0(WM_SYSCOLORCHANGE, OnSysColorChange)
 #define ON_WM_CANCELMODE() AFX_WM_VOID0(WM_CANCELMODE, OnCancelMode)
 #define ON_WM_MOUSELEAVE() AFX_WM_VOID0(WM_MOUSELEAVE, OnMouseLeave)
-#define ON_WM_CREATE() \
-    AFX_MSG_ENTRY(WM_CREATE, 0, 0, 0, nullptr, AFX_RESULT(p_->OnCreate((LPCREATESTRUCT)c_.lParam)); return TRUE;)
-#define ON_WM_ERASEBKGND()                                                          \
-    AFX_MSG_ENTRY(WM_ERASEBKGND, 0, 0, 0, nullptr,                                  \
-                  AFX_RESULT(p_->OnEraseBkgnd(CDC::FromHandle((HDC)c_.wParam))); return TRUE;)
-#define ON_WM_CTLCOLOR()                                                                        \
-    AFX_MSG_ENTRY(WM_CTLCOLOR, 0, 0, 0, nullptr,                                                \
-                  AFX_RESULT(p_->OnCtlColor(CDC::FromHandle((HDC)c_.wParam), CWnd::FromHandle((HWND)c_.lParam), \
-                                            c_.nMsg - WM_CTLCOLORMSGBOX));                      \
+#define ON_WM_CREATE()                                                                              \
+    AFX_MSG_ENTRY(WM_CREATE, 0, 0, 0, nullptr, AFX_RESULT(p_->OnCreate((LPCREATESTRUCT)c_.lParam)); \
                   return TRUE;)
-#define ON_WM_TIMER() AFX_MSG_ENTRY(WM_TIMER, 0, 0, 0, nullptr, p_->OnTimer((UINT_PTR)c_.wParam); return TRUE;)
-#define ON_WM_SIZE()                                                                                  \
-    AFX_MSG_ENTRY(WM_SIZE, 0, 0, 0, nullptr,                                                          \
-                  p_->OnSize((UINT)c_.wParam, (short)LOWORD(c_.lParam), (short)HIWORD(c_.lParam)); return TRUE;)
-#define ON_WM_MOVE() \
-    AFX_MSG_ENTRY(WM_MOVE, 0, 0, 0, nullptr, p_->OnMove((short)LOWORD(c_.lParam), (short)HIWORD(c_.lParam)); return TRUE;)
-#define ON_WM_SIZING() \
-    AFX_MSG_ENTRY(WM_SIZING, 0, 0, 0, nullptr, p_->OnSizing((UINT)c_.wParam, (LPRECT)c_.lParam); AFX_RESULT(TRUE); return TRUE;)
-#define AFX_WM_MOUSE(wm, fn) AFX_MSG_ENTRY(wm, 0, 0, 0, nullptr, p_->fn((UINT)c_.wParam, AFX_POINT_LPARAM); return TRUE;)
+#define ON_WM_ERASEBKGND()                                                       \
+    AFX_MSG_ENTRY(WM_ERASEBKGND, 0, 0, 0, nullptr,                               \
+                  AFX_RESULT(p_->OnEraseBkgnd(CDC::FromHandle((HDC)c_.wParam))); \
+                  return TRUE;)
+#define ON_WM_CTLCOLOR()                                                                              \
+    AFX_MSG_ENTRY(                                                                                    \
+        WM_CTLCOLOR, 0, 0, 0, nullptr,                                                                \
+        AFX_RESULT(p_->OnCtlColor(CDC::FromHandle((HDC)c_.wParam), CWnd::FromHandle((HWND)c_.lParam), \
+                                  c_.nMsg - WM_CTLCOLORMSGBOX));                                      \
+        return TRUE;)
+#define ON_WM_TIMER() \
+    AFX_MSG_ENTRY(WM_TIMER, 0, 0, 0, nullptr, p_->OnTimer((UINT_PTR)c_.wParam); return TRUE;)
+#define ON_WM_SIZE()                                                                               \
+    AFX_MSG_ENTRY(WM_SIZE, 0, 0, 0, nullptr,                                                       \
+                  p_->OnSize((UINT)c_.wParam, (short)LOWORD(c_.lParam), (short)HIWORD(c_.lParam)); \
+                  return TRUE;)
+#define ON_WM_MOVE()                                                                                         \
+    AFX_MSG_ENTRY(WM_MOVE, 0, 0, 0, nullptr, p_->OnMove((short)LOWORD(c_.lParam), (short)HIWORD(c_.lParam)); \
+                  return TRUE;)
+#define ON_WM_SIZING()                                                                           \
+    AFX_MSG_ENTRY(WM_SIZING, 0, 0, 0, nullptr, p_->OnSizing((UINT)c_.wParam, (LPRECT)c_.lParam); \
+                  AFX_RESULT(TRUE); return TRUE;)
+#define AFX_WM_MOUSE(wm, fn) \
+    AFX_MSG_ENTRY(wm, 0, 0, 0, nullptr, p_->fn((UINT)c_.wParam, AFX_POINT_LPARAM); return TRUE;)
 #define ON_WM_MOUSEMOVE() AFX_WM_MOUSE(WM_MOUSEMOVE, OnMouseMove)
 #define ON_WM_LBUTTONDOWN() AFX_WM_MOUSE(WM_LBUTTONDOWN, OnLButtonDown)
 #define ON_WM_LBUTTONUP() AFX_WM_MOUSE(WM_LBUTTONUP, OnLButtonUp)
@@ -171,110 +179,142 @@ protected:                                               \
 #define ON_WM_RBUTTONUP() AFX_WM_MOUSE(WM_RBUTTONUP, OnRButtonUp)
 #define ON_WM_RBUTTONDBLCLK() AFX_WM_MOUSE(WM_RBUTTONDBLCLK, OnRButtonDblClk)
 #define ON_WM_MOUSEHOVER() AFX_WM_MOUSE(WM_MOUSEHOVER, OnMouseHover)
-#define AFX_WM_NCMOUSE(wm, fn) AFX_MSG_ENTRY(wm, 0, 0, 0, nullptr, p_->fn((UINT)c_.wParam, AFX_POINT_LPARAM); return TRUE;)
+#define AFX_WM_NCMOUSE(wm, fn) \
+    AFX_MSG_ENTRY(wm, 0, 0, 0, nullptr, p_->fn((UINT)c_.wParam, AFX_POINT_LPARAM); return TRUE;)
 #define ON_WM_NCMOUSEMOVE() AFX_WM_NCMOUSE(WM_NCMOUSEMOVE, OnNcMouseMove)
 #define ON_WM_NCLBUTTONDOWN() AFX_WM_NCMOUSE(WM_NCLBUTTONDOWN, OnNcLButtonDown)
 #define ON_WM_NCLBUTTONUP() AFX_WM_NCMOUSE(WM_NCLBUTTONUP, OnNcLButtonUp)
 #define ON_WM_NCLBUTTONDBLCLK() AFX_WM_NCMOUSE(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
-#define ON_WM_MOUSEWHEEL()                                                                              \
-    AFX_MSG_ENTRY(WM_MOUSEWHEEL, 0, 0, 0, nullptr,                                                      \
-                  AFX_RESULT(p_->OnMouseWheel(LOWORD(c_.wParam), (short)HIWORD(c_.wParam), AFX_POINT_LPARAM)); \
+#define ON_WM_MOUSEWHEEL()                                                                           \
+    AFX_MSG_ENTRY(                                                                                   \
+        WM_MOUSEWHEEL, 0, 0, 0, nullptr,                                                             \
+        AFX_RESULT(p_->OnMouseWheel(LOWORD(c_.wParam), (short)HIWORD(c_.wParam), AFX_POINT_LPARAM)); \
+        return TRUE;)
+#define AFX_WM_KEY(wm, fn)                                                                             \
+    AFX_MSG_ENTRY(wm, 0, 0, 0, nullptr, p_->fn((UINT)c_.wParam, LOWORD(c_.lParam), HIWORD(c_.lParam)); \
                   return TRUE;)
-#define AFX_WM_KEY(wm, fn)                                                                                  \
-    AFX_MSG_ENTRY(wm, 0, 0, 0, nullptr,                                                                     \
-                  p_->fn((UINT)c_.wParam, LOWORD(c_.lParam), HIWORD(c_.lParam)); return TRUE;)
 #define ON_WM_KEYDOWN() AFX_WM_KEY(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_KEYUP() AFX_WM_KEY(WM_KEYUP, OnKeyUp)
 #define ON_WM_CHAR() AFX_WM_KEY(WM_CHAR, OnChar)
 #define ON_WM_SYSKEYDOWN() AFX_WM_KEY(WM_SYSKEYDOWN, OnSysKeyDown)
 #define ON_WM_SYSKEYUP() AFX_WM_KEY(WM_SYSKEYUP, OnSysKeyUp)
 #define ON_WM_SYSCHAR() AFX_WM_KEY(WM_SYSCHAR, OnSysChar)
-#define ON_WM_SETFOCUS() \
-    AFX_MSG_ENTRY(WM_SETFOCUS, 0, 0, 0, nullptr, p_->OnSetFocus(CWnd::FromHandle((HWND)c_.wParam)); return TRUE;)
-#define ON_WM_KILLFOCUS() \
-    AFX_MSG_ENTRY(WM_KILLFOCUS, 0, 0, 0, nullptr, p_->OnKillFocus(CWnd::FromHandle((HWND)c_.wParam)); return TRUE;)
+#define ON_WM_SETFOCUS()                                                                            \
+    AFX_MSG_ENTRY(WM_SETFOCUS, 0, 0, 0, nullptr, p_->OnSetFocus(CWnd::FromHandle((HWND)c_.wParam)); \
+                  return TRUE;)
+#define ON_WM_KILLFOCUS()                                                                             \
+    AFX_MSG_ENTRY(WM_KILLFOCUS, 0, 0, 0, nullptr, p_->OnKillFocus(CWnd::FromHandle((HWND)c_.wParam)); \
+                  return TRUE;)
 #define ON_WM_ENABLE() AFX_MSG_ENTRY(WM_ENABLE, 0, 0, 0, nullptr, p_->OnEnable((BOOL)c_.wParam); return TRUE;)
-#define ON_WM_SHOWWINDOW() \
-    AFX_MSG_ENTRY(WM_SHOWWINDOW, 0, 0, 0, nullptr, p_->OnShowWindow((BOOL)c_.wParam, (UINT)c_.lParam); return TRUE;)
+#define ON_WM_SHOWWINDOW()                                                                             \
+    AFX_MSG_ENTRY(WM_SHOWWINDOW, 0, 0, 0, nullptr, p_->OnShowWindow((BOOL)c_.wParam, (UINT)c_.lParam); \
+                  return TRUE;)
 #define ON_WM_ACTIVATE()                                                                                   \
     AFX_MSG_ENTRY(WM_ACTIVATE, 0, 0, 0, nullptr,                                                           \
                   p_->OnActivate(LOWORD(c_.wParam), CWnd::FromHandle((HWND)c_.lParam), HIWORD(c_.wParam)); \
                   return TRUE;)
-#define ON_WM_ACTIVATEAPP() \
-    AFX_MSG_ENTRY(WM_ACTIVATEAPP, 0, 0, 0, nullptr, p_->OnActivateApp((BOOL)c_.wParam, (DWORD)c_.lParam); return TRUE;)
-#define ON_WM_MOUSEACTIVATE()                                                                           \
-    AFX_MSG_ENTRY(WM_MOUSEACTIVATE, 0, 0, 0, nullptr,                                                   \
-                  AFX_RESULT(p_->OnMouseActivate(CWnd::FromHandle((HWND)c_.wParam), LOWORD(c_.lParam),   \
-                                                 HIWORD(c_.lParam)));                                    \
+#define ON_WM_ACTIVATEAPP()                                                                               \
+    AFX_MSG_ENTRY(WM_ACTIVATEAPP, 0, 0, 0, nullptr, p_->OnActivateApp((BOOL)c_.wParam, (DWORD)c_.lParam); \
                   return TRUE;)
-#define ON_WM_NCACTIVATE() \
-    AFX_MSG_ENTRY(WM_NCACTIVATE, 0, 0, 0, nullptr, AFX_RESULT(p_->OnNcActivate((BOOL)c_.wParam)); return TRUE;)
+#define ON_WM_MOUSEACTIVATE()                                                                          \
+    AFX_MSG_ENTRY(WM_MOUSEACTIVATE, 0, 0, 0, nullptr,                                                  \
+                  AFX_RESULT(p_->OnMouseActivate(CWnd::FromHandle((HWND)c_.wParam), LOWORD(c_.lParam), \
+                                                 HIWORD(c_.lParam)));                                  \
+                  return TRUE;)
+#define ON_WM_NCACTIVATE()                                                                        \
+    AFX_MSG_ENTRY(WM_NCACTIVATE, 0, 0, 0, nullptr, AFX_RESULT(p_->OnNcActivate((BOOL)c_.wParam)); \
+                  return TRUE;)
 #define ON_WM_NCHITTEST() \
     AFX_MSG_ENTRY(WM_NCHITTEST, 0, 0, 0, nullptr, AFX_RESULT(p_->OnNcHitTest(AFX_POINT_LPARAM)); return TRUE;)
-#define ON_WM_NCCALCSIZE()                                                                                   \
-    AFX_MSG_ENTRY(WM_NCCALCSIZE, 0, 0, 0, nullptr,                                                           \
-                  p_->OnNcCalcSize((BOOL)c_.wParam, (NCCALCSIZE_PARAMS*)c_.lParam); return TRUE;)
-#define ON_WM_WINDOWPOSCHANGING() \
-    AFX_MSG_ENTRY(WM_WINDOWPOSCHANGING, 0, 0, 0, nullptr, p_->OnWindowPosChanging((WINDOWPOS*)c_.lParam); return TRUE;)
-#define ON_WM_WINDOWPOSCHANGED() \
-    AFX_MSG_ENTRY(WM_WINDOWPOSCHANGED, 0, 0, 0, nullptr, p_->OnWindowPosChanged((WINDOWPOS*)c_.lParam); return TRUE;)
-#define ON_WM_GETMINMAXINFO() \
-    AFX_MSG_ENTRY(WM_GETMINMAXINFO, 0, 0, 0, nullptr, p_->OnGetMinMaxInfo((MINMAXINFO*)c_.lParam); return TRUE;)
-#define ON_WM_GETDLGCODE() AFX_MSG_ENTRY(WM_GETDLGCODE, 0, 0, 0, nullptr, AFX_RESULT(p_->OnGetDlgCode()); return TRUE;)
-#define ON_WM_SETCURSOR()                                                                                  \
-    AFX_MSG_ENTRY(WM_SETCURSOR, 0, 0, 0, nullptr,                                                          \
-                  AFX_RESULT(p_->OnSetCursor(CWnd::FromHandle((HWND)c_.wParam), LOWORD(c_.lParam),          \
-                                             HIWORD(c_.lParam)));                                           \
+#define ON_WM_NCCALCSIZE()                                                          \
+    AFX_MSG_ENTRY(WM_NCCALCSIZE, 0, 0, 0, nullptr,                                  \
+                  p_->OnNcCalcSize((BOOL)c_.wParam, (NCCALCSIZE_PARAMS*)c_.lParam); \
                   return TRUE;)
-#define ON_WM_CONTEXTMENU() \
-    AFX_MSG_ENTRY(WM_CONTEXTMENU, 0, 0, 0, nullptr, p_->OnContextMenu(CWnd::FromHandle((HWND)c_.wParam), AFX_POINT_LPARAM); return TRUE;)
+#define ON_WM_WINDOWPOSCHANGING()                                                                         \
+    AFX_MSG_ENTRY(WM_WINDOWPOSCHANGING, 0, 0, 0, nullptr, p_->OnWindowPosChanging((WINDOWPOS*)c_.lParam); \
+                  return TRUE;)
+#define ON_WM_WINDOWPOSCHANGED()                                                                        \
+    AFX_MSG_ENTRY(WM_WINDOWPOSCHANGED, 0, 0, 0, nullptr, p_->OnWindowPosChanged((WINDOWPOS*)c_.lParam); \
+                  return TRUE;)
+#define ON_WM_GETMINMAXINFO()                                                                      \
+    AFX_MSG_ENTRY(WM_GETMINMAXINFO, 0, 0, 0, nullptr, p_->OnGetMinMaxInfo((MINMAXINFO*)c_.lParam); \
+                  return TRUE;)
+#define ON_WM_GETDLGCODE() \
+    AFX_MSG_ENTRY(WM_GETDLGCODE, 0, 0, 0, nullptr, AFX_RESULT(p_->OnGetDlgCode()); return TRUE;)
+#define ON_WM_SETCURSOR()                                                                          \
+    AFX_MSG_ENTRY(WM_SETCURSOR, 0, 0, 0, nullptr,                                                  \
+                  AFX_RESULT(p_->OnSetCursor(CWnd::FromHandle((HWND)c_.wParam), LOWORD(c_.lParam), \
+                                             HIWORD(c_.lParam)));                                  \
+                  return TRUE;)
+#define ON_WM_CONTEXTMENU()                                                               \
+    AFX_MSG_ENTRY(WM_CONTEXTMENU, 0, 0, 0, nullptr,                                       \
+                  p_->OnContextMenu(CWnd::FromHandle((HWND)c_.wParam), AFX_POINT_LPARAM); \
+                  return TRUE;)
 #define ON_WM_SYSCOMMAND() \
     AFX_MSG_ENTRY(WM_SYSCOMMAND, 0, 0, 0, nullptr, p_->OnSysCommand((UINT)c_.wParam, c_.lParam); return TRUE;)
-#define ON_WM_CAPTURECHANGED() \
-    AFX_MSG_ENTRY(WM_CAPTURECHANGED, 0, 0, 0, nullptr, p_->OnCaptureChanged(CWnd::FromHandle((HWND)c_.lParam)); return TRUE;)
+#define ON_WM_CAPTURECHANGED()                                             \
+    AFX_MSG_ENTRY(WM_CAPTURECHANGED, 0, 0, 0, nullptr,                     \
+                  p_->OnCaptureChanged(CWnd::FromHandle((HWND)c_.lParam)); \
+                  return TRUE;)
 #define ON_WM_QUERYDRAGICON() \
     AFX_MSG_ENTRY(WM_QUERYDRAGICON, 0, 0, 0, nullptr, AFX_RESULT(p_->OnQueryDragIcon()); return TRUE;)
 #define ON_WM_QUERYNEWPALETTE() \
     AFX_MSG_ENTRY(WM_QUERYNEWPALETTE, 0, 0, 0, nullptr, AFX_RESULT(p_->OnQueryNewPalette()); return TRUE;)
-#define ON_WM_PALETTECHANGED() \
-    AFX_MSG_ENTRY(WM_PALETTECHANGED, 0, 0, 0, nullptr, p_->OnPaletteChanged(CWnd::FromHandle((HWND)c_.wParam)); return TRUE;)
-#define ON_WM_DEVICECHANGE() \
-    AFX_MSG_ENTRY(WM_DEVICECHANGE, 0, 0, 0, nullptr, AFX_RESULT(p_->OnDeviceChange((UINT)c_.wParam, (DWORD_PTR)c_.lParam)); return TRUE;)
+#define ON_WM_PALETTECHANGED()                                             \
+    AFX_MSG_ENTRY(WM_PALETTECHANGED, 0, 0, 0, nullptr,                     \
+                  p_->OnPaletteChanged(CWnd::FromHandle((HWND)c_.wParam)); \
+                  return TRUE;)
+#define ON_WM_DEVICECHANGE()                                                             \
+    AFX_MSG_ENTRY(WM_DEVICECHANGE, 0, 0, 0, nullptr,                                     \
+                  AFX_RESULT(p_->OnDeviceChange((UINT)c_.wParam, (DWORD_PTR)c_.lParam)); \
+                  return TRUE;)
 #define ON_WM_ENTERMENULOOP() \
     AFX_MSG_ENTRY(WM_ENTERMENULOOP, 0, 0, 0, nullptr, p_->OnEnterMenuLoop((BOOL)c_.wParam); return TRUE;)
 #define ON_WM_EXITMENULOOP() \
     AFX_MSG_ENTRY(WM_EXITMENULOOP, 0, 0, 0, nullptr, p_->OnExitMenuLoop((BOOL)c_.wParam); return TRUE;)
-#define ON_WM_INITMENUPOPUP()                                                                                    \
-    AFX_MSG_ENTRY(WM_INITMENUPOPUP, 0, 0, 0, nullptr,                                                            \
-                  p_->OnInitMenuPopup(CMenu::FromHandle((HMENU)c_.wParam), LOWORD(c_.lParam), (BOOL)HIWORD(c_.lParam)); \
+#define ON_WM_INITMENUPOPUP()                                                                 \
+    AFX_MSG_ENTRY(WM_INITMENUPOPUP, 0, 0, 0, nullptr,                                         \
+                  p_->OnInitMenuPopup(CMenu::FromHandle((HMENU)c_.wParam), LOWORD(c_.lParam), \
+                                      (BOOL)HIWORD(c_.lParam));                               \
                   return TRUE;)
-#define ON_WM_MENUCHAR()                                                                                        \
-    AFX_MSG_ENTRY(WM_MENUCHAR, 0, 0, 0, nullptr,                                                                \
-                  AFX_RESULT(p_->OnMenuChar(LOWORD(c_.wParam), HIWORD(c_.wParam), CMenu::FromHandle((HMENU)c_.lParam))); \
+#define ON_WM_MENUCHAR()                                                           \
+    AFX_MSG_ENTRY(WM_MENUCHAR, 0, 0, 0, nullptr,                                   \
+                  AFX_RESULT(p_->OnMenuChar(LOWORD(c_.wParam), HIWORD(c_.wParam),  \
+                                            CMenu::FromHandle((HMENU)c_.lParam))); \
                   return TRUE;)
-#define ON_WM_MENUSELECT()                                                                                        \
-    AFX_MSG_ENTRY(WM_MENUSELECT, 0, 0, 0, nullptr,                                                                \
-                  p_->OnMenuSelect(LOWORD(c_.wParam), HIWORD(c_.wParam), (HMENU)c_.lParam); return TRUE;)
-#define ON_WM_DRAWITEM() \
-    AFX_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0, nullptr, p_->OnDrawItem((int)c_.wParam, (LPDRAWITEMSTRUCT)c_.lParam); AFX_RESULT(TRUE); return TRUE;)
-#define ON_WM_MEASUREITEM()                                                                                          \
-    AFX_MSG_ENTRY(WM_MEASUREITEM, 0, 0, 0, nullptr, p_->OnMeasureItem((int)c_.wParam, (LPMEASUREITEMSTRUCT)c_.lParam); \
+#define ON_WM_MENUSELECT()                                                                  \
+    AFX_MSG_ENTRY(WM_MENUSELECT, 0, 0, 0, nullptr,                                          \
+                  p_->OnMenuSelect(LOWORD(c_.wParam), HIWORD(c_.wParam), (HMENU)c_.lParam); \
+                  return TRUE;)
+#define ON_WM_DRAWITEM()                                                       \
+    AFX_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0, nullptr,                               \
+                  p_->OnDrawItem((int)c_.wParam, (LPDRAWITEMSTRUCT)c_.lParam); \
                   AFX_RESULT(TRUE); return TRUE;)
-#define ON_WM_DELETEITEM() \
-    AFX_MSG_ENTRY(WM_DELETEITEM, 0, 0, 0, nullptr, p_->OnDeleteItem((int)c_.wParam, (LPDELETEITEMSTRUCT)c_.lParam); AFX_RESULT(TRUE); return TRUE;)
-#define ON_WM_COMPAREITEM() \
-    AFX_MSG_ENTRY(WM_COMPAREITEM, 0, 0, 0, nullptr, AFX_RESULT(p_->OnCompareItem((int)c_.wParam, (LPCOMPAREITEMSTRUCT)c_.lParam)); return TRUE;)
-#define AFX_WM_SCROLL(wm, fn)                                                                                      \
-    AFX_MSG_ENTRY(wm, 0, 0, 0, nullptr,                                                                            \
-                  p_->fn(LOWORD(c_.wParam), (short)HIWORD(c_.wParam), (CScrollBar*)CWnd::FromHandle((HWND)c_.lParam)); \
+#define ON_WM_MEASUREITEM()                                                          \
+    AFX_MSG_ENTRY(WM_MEASUREITEM, 0, 0, 0, nullptr,                                  \
+                  p_->OnMeasureItem((int)c_.wParam, (LPMEASUREITEMSTRUCT)c_.lParam); \
+                  AFX_RESULT(TRUE); return TRUE;)
+#define ON_WM_DELETEITEM()                                                         \
+    AFX_MSG_ENTRY(WM_DELETEITEM, 0, 0, 0, nullptr,                                 \
+                  p_->OnDeleteItem((int)c_.wParam, (LPDELETEITEMSTRUCT)c_.lParam); \
+                  AFX_RESULT(TRUE); return TRUE;)
+#define ON_WM_COMPAREITEM()                                                                      \
+    AFX_MSG_ENTRY(WM_COMPAREITEM, 0, 0, 0, nullptr,                                              \
+                  AFX_RESULT(p_->OnCompareItem((int)c_.wParam, (LPCOMPAREITEMSTRUCT)c_.lParam)); \
                   return TRUE;)
+#define AFX_WM_SCROLL(wm, fn)                                                                                \
+    AFX_MSG_ENTRY(                                                                                           \
+        wm, 0, 0, 0, nullptr,                                                                                \
+        p_->fn(LOWORD(c_.wParam), (short)HIWORD(c_.wParam), (CScrollBar*)CWnd::FromHandle((HWND)c_.lParam)); \
+        return TRUE;)
 #define ON_WM_HSCROLL() AFX_WM_SCROLL(WM_HSCROLL, OnHScroll)
 #define ON_WM_VSCROLL() AFX_WM_SCROLL(WM_VSCROLL, OnVScroll)
-#define ON_WM_COPYDATA()                                                                                    \
-    AFX_MSG_ENTRY(WM_COPYDATA, 0, 0, 0, nullptr,                                                            \
+#define ON_WM_COPYDATA()                                                                                     \
+    AFX_MSG_ENTRY(WM_COPYDATA, 0, 0, 0, nullptr,                                                             \
                   AFX_RESULT(p_->OnCopyData(CWnd::FromHandle((HWND)c_.wParam), (COPYDATASTRUCT*)c_.lParam)); \
                   return TRUE;)
-#define ON_WM_ENDSESSION() AFX_MSG_ENTRY(WM_ENDSESSION, 0, 0, 0, nullptr, p_->OnEndSession((BOOL)c_.wParam); return TRUE;)
+#define ON_WM_ENDSESSION() \
+    AFX_MSG_ENTRY(WM_ENDSESSION, 0, 0, 0, nullptr, p_->OnEndSession((BOOL)c_.wParam); return TRUE;)
 #define ON_WM_QUERYENDSESSION() \
     AFX_MSG_ENTRY(WM_QUERYENDSESSION, 0, 0, 0, nullptr, AFX_RESULT(p_->OnQueryEndSession()); return TRUE;)
 
@@ -282,26 +322,31 @@ protected:                                               \
 #define ON_MESSAGE(message, memberFxn) \
     AFX_MSG_ENTRY(message, 0, 0, 0, nullptr, AFX_RESULT(p_->memberFxn(c_.wParam, c_.lParam)); return TRUE;)
 // A message number from RegisterWindowMessage, kept in the UINT variable nMessageVariable.
-#define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn) \
-    AFX_MSG_ENTRY(0xC000, 0, 0, 0, &nMessageVariable, AFX_RESULT(p_->memberFxn(c_.wParam, c_.lParam)); return TRUE;)
+#define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn)                                             \
+    AFX_MSG_ENTRY(0xC000, 0, 0, 0, &nMessageVariable, AFX_RESULT(p_->memberFxn(c_.wParam, c_.lParam)); \
+                  return TRUE;)
 
 // Commands (menus, accelerators, buttons): void fn(), or void fn(UINT id) for ranges.
-#define ON_COMMAND(id, memberFxn) AFX_MSG_ENTRY(WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), nullptr, p_->memberFxn(); return TRUE;)
-#define ON_COMMAND_RANGE(id, idLast, memberFxn) \
-    AFX_MSG_ENTRY(WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), nullptr, p_->memberFxn(c_.nID); return TRUE;)
+#define ON_COMMAND(id, memberFxn) \
+    AFX_MSG_ENTRY(WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), nullptr, p_->memberFxn(); return TRUE;)
+#define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                       \
+    AFX_MSG_ENTRY(WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), nullptr, p_->memberFxn(c_.nID); \
+                  return TRUE;)
 // Command state: void fn(CCmdUI*). The handler may ask for routing to go on (ContinueRouting).
 #define ON_UPDATE_COMMAND_UI(id, memberFxn) ON_UPDATE_COMMAND_UI_RANGE(id, id, memberFxn)
-#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                          \
-    AFX_MSG_ENTRY(WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(idLast), nullptr,           \
-                  CCmdUI* pCmdUI_ = static_cast<CCmdUI*>(c_.pExtra);                               \
-                  pCmdUI_->m_bContinueRouting = FALSE;                                             \
-                  p_->memberFxn(pCmdUI_);                                                          \
+#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                \
+    AFX_MSG_ENTRY(WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(idLast), nullptr, \
+                  CCmdUI* pCmdUI_ = static_cast<CCmdUI*>(c_.pExtra);                     \
+                  pCmdUI_->m_bContinueRouting = FALSE; p_->memberFxn(pCmdUI_);           \
                   return !pCmdUI_->m_bContinueRouting;)
 // Control notifications through WM_COMMAND: void fn().
-#define ON_CONTROL(wNotifyCode, id, memberFxn) \
-    AFX_MSG_ENTRY(WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), nullptr, p_->memberFxn(); return TRUE;)
-#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn) \
-    AFX_MSG_ENTRY(WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), nullptr, p_->memberFxn(c_.nID); return TRUE;)
+#define ON_CONTROL(wNotifyCode, id, memberFxn)                                                       \
+    AFX_MSG_ENTRY(WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), nullptr, p_->memberFxn(); \
+                  return TRUE;)
+#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn)                            \
+    AFX_MSG_ENTRY(WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), nullptr, \
+                  p_->memberFxn(c_.nID);                                                \
+                  return TRUE;)
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_BN_DOUBLECLICKED(id, memberFxn) ON_CONTROL(BN_DOUBLECLICKED, id, memberFxn)
 #define ON_BN_SETFOCUS(id, memberFxn) ON_CONTROL(BN_SETFOCUS, id, memberFxn)
@@ -331,54 +376,60 @@ protected:                                               \
 
 // WM_NOTIFY: void fn(NMHDR*, LRESULT*); the _EX forms: BOOL fn(UINT id, NMHDR*, LRESULT*),
 // FALSE letting the search go on.
-#define ON_NOTIFY(wNotifyCode, id, memberFxn)                                                         \
-    AFX_MSG_ENTRY(WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), nullptr,                     \
-                  p_->memberFxn(static_cast<AFX_NOTIFY*>(c_.pExtra)->pNMHDR,                           \
-                                static_cast<AFX_NOTIFY*>(c_.pExtra)->pResult);                         \
+#define ON_NOTIFY(wNotifyCode, id, memberFxn)                                      \
+    AFX_MSG_ENTRY(WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), nullptr, \
+                  p_->memberFxn(static_cast<AFX_NOTIFY*>(c_.pExtra)->pNMHDR,       \
+                                static_cast<AFX_NOTIFY*>(c_.pExtra)->pResult);     \
                   return TRUE;)
-#define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)                                           \
-    AFX_MSG_ENTRY(WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), nullptr,                 \
-                  p_->memberFxn(c_.nID, static_cast<AFX_NOTIFY*>(c_.pExtra)->pNMHDR,                   \
-                                static_cast<AFX_NOTIFY*>(c_.pExtra)->pResult);                         \
+#define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)                            \
+    AFX_MSG_ENTRY(WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), nullptr, \
+                  p_->memberFxn(c_.nID, static_cast<AFX_NOTIFY*>(c_.pExtra)->pNMHDR,   \
+                                static_cast<AFX_NOTIFY*>(c_.pExtra)->pResult);         \
                   return TRUE;)
-#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)                                                      \
-    AFX_MSG_ENTRY(WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), nullptr,                     \
-                  return p_->memberFxn(c_.nID, static_cast<AFX_NOTIFY*>(c_.pExtra)->pNMHDR,            \
+#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)                                            \
+    AFX_MSG_ENTRY(WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), nullptr,          \
+                  return p_->memberFxn(c_.nID, static_cast<AFX_NOTIFY*>(c_.pExtra)->pNMHDR, \
                                        static_cast<AFX_NOTIFY*>(c_.pExtra)->pResult);)
-#define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn)                                        \
-    AFX_MSG_ENTRY(WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), nullptr,                 \
-                  return p_->memberFxn(c_.nID, static_cast<AFX_NOTIFY*>(c_.pExtra)->pNMHDR,            \
+#define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn)                              \
+    AFX_MSG_ENTRY(WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), nullptr,      \
+                  return p_->memberFxn(c_.nID, static_cast<AFX_NOTIFY*>(c_.pExtra)->pNMHDR, \
                                        static_cast<AFX_NOTIFY*>(c_.pExtra)->pResult);)
 
 // Reflected to the control's own object before its parent sees them.
-#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn) \
-    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_COMMAND, (UINT)(wNotifyCode), 0, 0, nullptr, p_->memberFxn(); return TRUE;)
+#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn)                                                   \
+    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_COMMAND, (UINT)(wNotifyCode), 0, 0, nullptr, p_->memberFxn(); \
+                  return TRUE;)
 // BOOL fn(): FALSE lets the parent handle the notification too.
 #define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn) \
     AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_COMMAND, (UINT)(wNotifyCode), 0, 0, nullptr, return p_->memberFxn();)
-#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                                                   \
-    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, (UINT)(wNotifyCode), 0, 0, nullptr,                  \
-                  p_->memberFxn((NMHDR*)c_.lParam, c_.pResult); return TRUE;)
-#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn)                                                \
-    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, (UINT)(wNotifyCode), 0, 0, nullptr,                  \
+#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                                  \
+    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, (UINT)(wNotifyCode), 0, 0, nullptr, \
+                  p_->memberFxn((NMHDR*)c_.lParam, c_.pResult);                    \
+                  return TRUE;)
+#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn)                               \
+    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, (UINT)(wNotifyCode), 0, 0, nullptr, \
                   return p_->memberFxn((NMHDR*)c_.lParam, c_.pResult);)
 // HBRUSH fn(CDC*, UINT nCtlColor); NULL lets the parent choose.
-#define ON_WM_CTLCOLOR_REFLECT()                                                                     \
-    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0, nullptr,                                   \
+#define ON_WM_CTLCOLOR_REFLECT()                                                                            \
+    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0, nullptr,                                          \
                   HBRUSH hbr_ = p_->CtlColor(CDC::FromHandle((HDC)c_.wParam), c_.nMsg - WM_CTLCOLORMSGBOX); \
                   if (!hbr_) return FALSE; AFX_RESULT(hbr_); return TRUE;)
-#define ON_WM_DRAWITEM_REFLECT()                                                              \
-    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_DRAWITEM, 0, 0, 0, nullptr,                            \
-                  p_->DrawItem((LPDRAWITEMSTRUCT)c_.lParam); AFX_RESULT(TRUE); return TRUE;)
-#define ON_WM_MEASUREITEM_REFLECT()                                                           \
-    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_MEASUREITEM, 0, 0, 0, nullptr,                         \
-                  p_->MeasureItem((LPMEASUREITEMSTRUCT)c_.lParam); AFX_RESULT(TRUE); return TRUE;)
-#define ON_WM_DELETEITEM_REFLECT()                                                            \
-    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_DELETEITEM, 0, 0, 0, nullptr,                          \
-                  p_->DeleteItem((LPDELETEITEMSTRUCT)c_.lParam); AFX_RESULT(TRUE); return TRUE;)
-#define ON_WM_COMPAREITEM_REFLECT()                                                           \
-    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_COMPAREITEM, 0, 0, 0, nullptr,                         \
-                  AFX_RESULT(p_->CompareItem((LPCOMPAREITEMSTRUCT)c_.lParam)); return TRUE;)
+#define ON_WM_DRAWITEM_REFLECT()                                   \
+    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_DRAWITEM, 0, 0, 0, nullptr, \
+                  p_->DrawItem((LPDRAWITEMSTRUCT)c_.lParam);       \
+                  AFX_RESULT(TRUE); return TRUE;)
+#define ON_WM_MEASUREITEM_REFLECT()                                   \
+    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_MEASUREITEM, 0, 0, 0, nullptr, \
+                  p_->MeasureItem((LPMEASUREITEMSTRUCT)c_.lParam);    \
+                  AFX_RESULT(TRUE); return TRUE;)
+#define ON_WM_DELETEITEM_REFLECT()                                   \
+    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_DELETEITEM, 0, 0, 0, nullptr, \
+                  p_->DeleteItem((LPDELETEITEMSTRUCT)c_.lParam);     \
+                  AFX_RESULT(TRUE); return TRUE;)
+#define ON_WM_COMPAREITEM_REFLECT()                                            \
+    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_COMPAREITEM, 0, 0, 0, nullptr,          \
+                  AFX_RESULT(p_->CompareItem((LPCOMPAREITEMSTRUCT)c_.lParam)); \
+                  return TRUE;)
 
 // ---------------------------------------------------------------------------
 // Command targets
@@ -399,7 +450,8 @@ public:
     static const AFX_MSGMAP* PASCAL GetThisMessageMap();
 
     // The first entry for the message (and code and id) in the class's maps, or NULL.
-    static const AFX_MSGMAP_ENTRY* PASCAL FindMessageEntry(const AFX_MSGMAP* pMap, UINT nMsg, UINT nCode, UINT nID);
+    static const AFX_MSGMAP_ENTRY* PASCAL FindMessageEntry(const AFX_MSGMAP* pMap, UINT nMsg, UINT nCode,
+                                                           UINT nID);
     // Calls every matching entry in map order until one accepts the message (the
     // _EX handlers may decline); TRUE when one did.
     BOOL DispatchToMap(UINT nMsg, UINT nCode, const AFX_MSGCALL& call);
@@ -412,14 +464,14 @@ public:
     virtual ~CCmdUI() = default;
 
     UINT m_nID = 0;
-    UINT m_nIndex = 0;              // position in the menu
-    CMenu* m_pMenu = nullptr;       // the menu of the item, or NULL for a control
-    CMenu* m_pSubMenu = nullptr;    // the item's popup, if any
-    CMenu* m_pParentMenu = nullptr; // the menu that holds m_pMenu, when that is a popup of it
-    CWnd* m_pOther = nullptr;       // the control, for items that are not menu items
-    BOOL m_bEnableChanged = FALSE;  // an update handler called Enable
+    UINT m_nIndex = 0;               // position in the menu
+    CMenu* m_pMenu = nullptr;        // the menu of the item, or NULL for a control
+    CMenu* m_pSubMenu = nullptr;     // the item's popup, if any
+    CMenu* m_pParentMenu = nullptr;  // the menu that holds m_pMenu, when that is a popup of it
+    CWnd* m_pOther = nullptr;        // the control, for items that are not menu items
+    BOOL m_bEnableChanged = FALSE;   // an update handler called Enable
     BOOL m_bContinueRouting = FALSE;
-    UINT m_nIndexMax = 0;           // the item count of m_pMenu
+    UINT m_nIndexMax = 0;  // the item count of m_pMenu
 
     virtual void Enable(BOOL bOn = TRUE);
     virtual void SetCheck(int nCheck = 1);  // 0 unchecked, 1 checked
@@ -495,8 +547,8 @@ public:
                         CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
     BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
                   int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
-    BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                  CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+    BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                  const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual BOOL DestroyWindow();
 
@@ -551,7 +603,8 @@ public:
         ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
     }
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE) {
-        MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
+        MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top,
+                   bRepaint);
     }
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
@@ -616,7 +669,9 @@ public:
 
     // Scrolling.
     int GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
-    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE) {
+        return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw);
+    }
     void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const {
         ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
     }
@@ -636,7 +691,9 @@ public:
 
     // Hierarchy.
     CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
-    CWnd* SetParent(CWnd* pWndNewParent) { return FromHandle(::SetParent(m_hWnd, pWndNewParent->GetSafeHwnd())); }
+    CWnd* SetParent(CWnd* pWndNewParent) {
+        return FromHandle(::SetParent(m_hWnd, pWndNewParent->GetSafeHwnd()));
+    }
     CWnd* GetOwner() const { return FromHandle(::GetWindow(m_hWnd, GW_OWNER)); }
     CWnd* GetTopLevelParent() const;
     CWnd* GetParentOwner() const;
@@ -645,7 +702,9 @@ public:
     CWnd* GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
     CWnd* GetLastActivePopup() const { return FromHandle(::GetLastActivePopup(m_hWnd)); }
     BOOL IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, pWnd->GetSafeHwnd()); }
-    CWnd* ChildWindowFromPoint(POINT point) const { return FromHandle(::ChildWindowFromPoint(m_hWnd, point)); }
+    CWnd* ChildWindowFromPoint(POINT point) const {
+        return FromHandle(::ChildWindowFromPoint(m_hWnd, point));
+    }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
     int SetDlgCtrlID(int nID) {
         return static_cast<int>(::SetWindowLongPtrA(m_hWnd, GWLP_ID, static_cast<LONG_PTR>(nID)));
@@ -659,7 +718,9 @@ public:
         return static_cast<int>(::GetDlgItemTextA(m_hWnd, nID, lpStr, nMaxCount));
     }
     int GetDlgItemText(int nID, CString& rString) const;
-    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE) { ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned); }
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE) {
+        ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned);
+    }
     UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const {
         return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
     }
@@ -708,7 +769,6 @@ public:
     // Hands the current message to the object of hWndChild; TRUE when it handled it.
     static BOOL PASCAL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
     virtual void PostNcDestroy();
-    virtual void OnFinalRelease() {}
 
     // Our own modal loop (CDialog::DoModal): runs until EndModalLoop.
     int RunModalLoop(DWORD dwFlags = 0);
@@ -791,7 +851,7 @@ public:
 protected:
     WNDPROC m_pfnSuper = nullptr;  // the window's own procedure, when we subclassed it
     int m_nModalResult = 0;
-    DWORD m_nFlags = 0;            // WF_ flags below
+    DWORD m_nFlags = 0;  // WF_ flags below
 
     enum : DWORD {
         WF_CONTINUEMODAL = 0x0001,  // RunModalLoop goes on
@@ -800,10 +860,7 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
-    friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);
-    friend void AfxHookWindowCreate(CWnd*);
-    friend class CDialog;
 };
 
 // The window procedure of every window with an object of ours.

@@ -1,0 +1,359 @@
+// Qv02_MakeFS: lays FAT volumes into a zone from the host, through the verified sector
+// exports, and copies the security and boot files into a security zone's front volume.
+//
+// The volume layout itself (geometry, templates, FAT chains, directory entries) lives in
+// FatLayout; this file moves it to the disk and keeps the information block in step:
+// the front area of a security zone, and on the first generation the zone kind and the
+// size of the user volume.
+#include <algorithm>
+#include <string>
+
+#include "DeviceTransport.h"
+#include "FatLayout.h"
+#include "Library.h"
+
+namespace {
+
+constexpr int kCauseZone = 0x02;
+constexpr int kCauseFileCount = 0x03;
+constexpr int kCauseFormat = 0x04;
+constexpr int kCauseSecurityFile = 0x05;
+constexpr int kCauseBootFiles = 0x06;
+constexpr int kCauseUpdateInfo = 0x07;
+constexpr int kCauseCommunication = 0x08;
+constexpr int kCauseNotLowFormatted = 0x09;
+constexpr int kCauseFilePath = 0x01;  // under the file copiers' code
+constexpr int kCauseBootPath = 0x02;
+
+constexpr int MakeFsWord(int cause) {
+    return kFnMakeFs << 8 | cause;
+}
+constexpr int CopierWord(int cause) {
+    return kFnFileCopier << 8 | cause;
+}
+
+// The first generation stores the front area in one byte of the information block.
+constexpr uint32_t kMaxFrontBlocksK401 = 255;
+
+const char* Text(const char* s) {
+    return s ? s : "";
+}
+
+// The zone as the FAT layout reaches it: every transfer goes through the sector exports,
+// so each write is read back and compared, and a failure is logged by the export itself.
+class CZoneSectorIo : public IFatZoneIo {
+public:
+    CZoneSectorIo(const DeviceRecord* device, int zone) : handle_(device->handle), zone_(zone) {}
+    bool ReadSectors(uint32_t sector, uint32_t count, uint8_t* data) override {
+        return Qv02_ReadSecByZone(handle_, zone_, sector, count * kFatSectorBytes, data) == 1;
+    }
+    bool WriteSectors(uint32_t sector, uint32_t count, const uint8_t* data) override {
+        return Qv02_WriteSecByZone(handle_, zone_, sector, count * kFatSectorBytes, data) == 1;
+    }
+
+private:
+    int handle_;
+    int zone_;
+};
+
+// A host file, opened for reading while others may keep it open (the log-in program is
+// often running from the very file that is copied).
+class CHostFile : public IFatFileSource {
+public:
+    explicit CHostFile(const char* path)
+        : file_(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~CHostFile() override {
+        if (IsOpen()) CloseHandle(file_);
+    }
+    CHostFile(const CHostFile&) = delete;
+    CHostFile& operator=(const CHostFile&) = delete;
+
+    bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
+
+    uint32_t Size() override {
+        DWORD high = 0;
+        const DWORD low = GetFileSize(file_, &high);
+        // A file of 4 GB or more fits no FAT16 volume; its size saturates so the copy
+        // fails as a full volume instead of copying a truncated file.
+        if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0xFFFFFFFFu;
+        return high != 0 ? 0xFFFFFFFFu : low;
+    }
+    bool Read(uint8_t* data, uint32_t count) override {
+        while (count > 0) {
+            DWORD got = 0;
+            if (!ReadFile(file_, data, count, &got, nullptr) || got == 0) return false;
+            data += got;
+            count -= got;
+        }
+        return true;
+    }
+
+private:
+    HANDLE file_;
+};
+
+FatTimestamp LocalTimestamp() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FatTimestamp t;
+    t.year = now.wYear;
+    t.month = now.wMonth;
+    t.day = now.wDay;
+    t.hour = now.wHour;
+    t.minute = now.wMinute;
+    t.second = now.wSecond;
+    return t;
+}
+
+bool NotLowLevelFormatted(const DeviceRecord& device) {
+    return device.info.Matches(InfoK401::kCapacity, "1.", 2);
+}
+
+// Lays one volume of `sectors` sectors at `offset` in the zone. A zone too small (or too
+// large) for any FAT12/FAT16 volume fails like a failing write: nothing is sent.
+bool FormatZoneFat(DeviceRecord* device, int zone, uint32_t sectors, uint32_t offset, int bootOption,
+                   int secondBootOption, int clusterFlag) {
+    FatFormatRequest request;
+    request.zoneSectors = sectors;
+    request.firstGeneration = !device->IsK402();
+    request.bootable = bootOption != 0;
+    request.bootAt32 = bootOption != 0 && secondBootOption != 0;
+    request.clusterFlag = clusterFlag != 0;
+    const FatGeometry geometry = FatComputeGeometry(request);
+    if (!geometry.valid) return false;
+    CZoneSectorIo io(device, zone);
+    return FatWriteFormat(io, offset, geometry);
+}
+
+// Copies one host file into the volume at `offset`. *end becomes the sector (relative to
+// the offset) after the last cluster written when that is beyond it.
+bool WriteSecurityFile(DeviceRecord* device, int zone, uint32_t offset, const char* path, uint32_t* end) {
+    CHostFile file(path ? path : "");
+    if (!path || !*path || !file.IsOpen()) {
+        Fail(device, CopierWord(kCauseFilePath), "Invalid File Path : %s", Text(path));
+        return false;
+    }
+    CZoneSectorIo io(device, zone);
+    return FatCopyFile(io, offset, path, file, LocalTimestamp(), end) == FatCopyResult::Ok;
+}
+
+// Copies the plain files of a folder (its subfolders are not entered) into the volume at
+// `offset`; *end as for WriteSecurityFile.
+bool CopyBootFiles(DeviceRecord* device, int zone, uint32_t offset, uint32_t* end, const char* folder) {
+    // Without a folder the search would list the root of the current drive.
+    if (!folder || !*folder) {
+        Fail(device, CopierWord(kCauseBootPath), "Invalid Boot Path : %s", Text(folder));
+        return false;
+    }
+    std::string base = folder;
+    if (base.back() != '\\') base += '\\';
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((base + "*.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        Fail(device, CopierWord(kCauseBootPath), "Invalid Boot Path : %s", folder);
+        return false;
+    }
+    bool ok = true;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // ".", ".." and subfolders
+        ok = WriteSecurityFile(device, zone, offset, (base + found.cFileName).c_str(), end);
+    } while (ok && FindNextFileA(search, &found));
+    FindClose(search);
+    return ok;
+}
+
+// Front area in blocks: every block that holds a sector of the front volume's files.
+uint32_t FrontBlocks(uint32_t end, uint32_t sectorsPerBlock) {
+    return (end + sectorsPerBlock - 1) / sectorsPerBlock;
+}
+
+// The security files into the front volume at offset 0, then the boot folder.
+bool CopyFrontFiles(DeviceRecord* device, int zone, const MakeFsOptions& o, uint32_t* end) {
+    const char* tag = device->GenerationTag();
+    for (int i = 0; i < o.securityFileCount; ++i) {
+        if (!WriteSecurityFile(device, zone, 0, o.securityFiles[i], end)) {
+            Fail(device, MakeFsWord(kCauseSecurityFile), "Write Security File : Zone-%d, File-%s (%s)", zone,
+                 Text(o.securityFiles[i]), tag);
+            return false;
+        }
+    }
+    if (o.bootOption && !CopyBootFiles(device, zone, 0, end, o.bootFolder)) {
+        Fail(device, MakeFsWord(kCauseBootFiles),
+             "Make Boot Disk(S) : Zone-%d, Offset-0x%08X, Boot Path-%s (%s)", zone, 0u, Text(o.bootFolder),
+             tag);
+        return false;
+    }
+    return true;
+}
+
+bool TooManySecurityFiles(DeviceRecord* device, const MakeFsOptions& o) {
+    if (o.securityFileCount <= QV_MAX_SECURITY_FILES) return false;
+    Fail(device, MakeFsWord(kCauseFileCount), "Exceed Maximum Security File : %d (%s)", o.securityFileCount,
+         device->GenerationTag());
+    return true;
+}
+
+int UpdateInfo(DeviceRecord* device) {
+    if (SyncDeviceInfo(device, kSyncHostToDevice)) return 1;
+    Fail(device, MakeFsWord(kCauseUpdateInfo), "UPDATE INFO : Host to Device (%s)", device->GenerationTag());
+    return 0;
+}
+
+int MakeFsK402(DeviceRecord* device, int zone, const MakeFsOptions& o) {
+    const int zones = std::min<int>(device->info.ZoneCount(), QV_MAX_ZONES);
+    if (zone < 0 || zone >= zones) {
+        Fail(device, MakeFsWord(kCauseZone), "Invalid Zone Number : %d (K402)", zone);
+        return 0;
+    }
+    const uint32_t sectorsPerBlock = static_cast<uint32_t>(device->blockSize) / kFatSectorBytes;
+    const uint32_t zoneBlocks = device->info.ZoneBlocks(zone);
+    const uint32_t sectors = zoneBlocks * sectorsPerBlock;
+
+    if (device->info.ZoneType(zone) == QV_ZONE_SECURITY) {
+        if (TooManySecurityFiles(device, o)) return 0;
+        if (!FormatZoneFat(device, zone, sectors, 0, o.bootOption, o.secondBootOption, o.clusterFlag)) {
+            Fail(device, MakeFsWord(kCauseFormat),
+                 "Format Security Area : Zone-%d, Cap-0x%08X, BootOption-%d,%d ,  (K402)", zone, sectors,
+                 o.bootOption, o.secondBootOption);
+            return 0;
+        }
+        uint32_t end = 0;
+        if (!CopyFrontFiles(device, zone, o, &end)) return 0;
+        // The front volume claims the whole zone, so its files end inside it.
+        const uint32_t front = std::min(FrontBlocks(end, sectorsPerBlock), zoneBlocks);
+        device->info.SetBe16(DeviceInfoBlock::ZoneEntry(zone) + InfoK402::kZoneFrontBlocks,
+                             static_cast<uint16_t>(front));
+        const uint32_t mainSectors = (zoneBlocks - front) * sectorsPerBlock;
+        const uint32_t offset = front * sectorsPerBlock;
+        if (!FormatZoneFat(device, zone, mainSectors, offset, 0, 0, o.clusterFlag)) {
+            Fail(device, MakeFsWord(kCauseFormat),
+                 "FORMAT Drive(S) : Zone-%d, dwCap-0x%08X , Offset-0x%08X\t(K402)", zone, mainSectors,
+                 offset);
+            return 0;
+        }
+    } else {
+        if (!FormatZoneFat(device, zone, sectors, 0, o.bootOption, o.secondBootOption, o.clusterFlag)) {
+            Fail(device, MakeFsWord(kCauseFormat),
+                 "Format Normal Area : Zone-%d, Cap-0x%08X, BootOption-%d,%d ,  (K402)", zone, sectors,
+                 o.bootOption, o.secondBootOption);
+            return 0;
+        }
+        uint32_t end = 0;
+        if (o.bootOption && !CopyBootFiles(device, zone, 0, &end, o.bootFolder)) {
+            Fail(device, MakeFsWord(kCauseBootFiles),
+                 "Make Boot Disk(N) : Zone-%d, Offset-0x%08X, Boot Path-%s (K402)", zone, 0u,
+                 Text(o.bootFolder));
+            return 0;
+        }
+    }
+    return UpdateInfo(device);
+}
+
+int MakeFsK401(DeviceRecord* device, int zone, const MakeFsOptions& o) {
+    if (zone != 0) {
+        Fail(device, MakeFsWord(kCauseZone), "Invalid Zone Number : %d (K401)", zone);
+        return 0;
+    }
+    DeviceInfoBlock& info = device->info;
+    CDeviceTransport* transport = Transport();
+    const uint32_t sectorsPerBlock = static_cast<uint32_t>(device->blockSize) / kFatSectorBytes;
+
+    if (info.Matches(InfoK401::kZoneKind, "PASSWORD", 8)) {
+        if (TooManySecurityFiles(device, o)) return 0;
+        // While it is built the zone reads as a normal one, the whole capacity.
+        const uint8_t kindWas = info.Byte(InfoK401::kZoneKind), frontWas = info.Byte(InfoK401::kFrontBlocks);
+        info.SetByte(InfoK401::kZoneKind, ' ');
+        info.SetByte(InfoK401::kFrontBlocks, 0);
+        if (!SyncDeviceInfo(device, kSyncHostToDevice)) {
+            // The disk still holds the security layout; so does the record again.
+            info.SetByte(InfoK401::kZoneKind, kindWas);
+            info.SetByte(InfoK401::kFrontBlocks, frontWas);
+            Fail(device, MakeFsWord(kCauseUpdateInfo), "UPDATE INFO : Host to Device (K401)");
+            return 0;
+        }
+        if (!transport || !transport->EndFormat(device)) {
+            Fail(device, MakeFsWord(kCauseCommunication), "Communication Fail : End Format");
+            return 0;
+        }
+        DWORD lastLba = 0, blockLength = 0;
+        if (!transport->ReadCapacity(device, &lastLba, &blockLength)) {
+            Fail(device, MakeFsWord(kCauseCommunication), "Communication Fail : GetCapacity");
+            return 0;
+        }
+        if (NotLowLevelFormatted(*device)) {
+            Fail(device, MakeFsWord(kCauseNotLowFormatted), "Low Level Format First! (K401)");
+            return 0;
+        }
+        const uint32_t capacity = info.Be32(InfoK401::kCapacity);
+        // The sector exports bound first-generation transfers by the user-volume size; a
+        // value left from an earlier, larger front area would refuse the new volumes.
+        info.SetBe32(InfoK401::kUserSectors, capacity);
+        if (!FormatZoneFat(device, 0, capacity, 0, o.bootOption, o.secondBootOption, o.clusterFlag)) {
+            Fail(device, MakeFsWord(kCauseFormat),
+                 "Format Security Area : Zone-%d, Cap-0x%08X, BootOption-%d,%d ,  (K401)", 0, capacity,
+                 o.bootOption, o.secondBootOption);
+            return 0;
+        }
+        uint32_t end = 0;
+        if (!CopyFrontFiles(device, 0, o, &end)) return 0;
+        const uint32_t front = FrontBlocks(end, sectorsPerBlock);
+        const uint32_t offset = front * sectorsPerBlock;
+        const uint32_t userSectors = offset < capacity ? capacity - offset : 0;
+        // A front area that does not fit its byte would put the user's volume in the wrong place.
+        if (front > kMaxFrontBlocksK401) {
+            Fail(device, MakeFsWord(kCauseFormat),
+                 "FORMAT Drive(S) : Zone-%d, dwCap-0x%08X , Offset-0x%08X\t(K401)", 0, userSectors, offset);
+            return 0;
+        }
+        info.SetByte(InfoK401::kFrontBlocks, static_cast<uint8_t>(front));
+        if (!FormatZoneFat(device, 0, userSectors, offset, 0, 0, o.clusterFlag)) {
+            Fail(device, MakeFsWord(kCauseFormat),
+                 "FORMAT Drive(S) : Zone-%d, dwCap-0x%08X , Offset-0x%08X\t(K401)", 0, userSectors, offset);
+            return 0;
+        }
+        info.SetBe32(InfoK401::kUserSectors, userSectors);
+        info.SetByte(InfoK401::kZoneKind, 'P');
+    } else {
+        if (NotLowLevelFormatted(*device)) {
+            Fail(device, MakeFsWord(kCauseNotLowFormatted), "Low Level Format First! (K401)");
+            return 0;
+        }
+        if (!transport || !transport->EndFormat(device)) {
+            Fail(device, MakeFsWord(kCauseCommunication), "Communication Fail : End Format (K401)");
+            return 0;
+        }
+        const uint32_t capacity = info.Be32(InfoK401::kCapacity);
+        // A normal zone has no front area and its user volume is the whole capacity; values
+        // left from an earlier security layout would misstate the zone's size.
+        info.SetBe32(InfoK401::kUserSectors, capacity);
+        info.SetByte(InfoK401::kFrontBlocks, 0);
+        if (!FormatZoneFat(device, 0, capacity, 0, o.bootOption, o.secondBootOption, o.clusterFlag)) {
+            Fail(device, MakeFsWord(kCauseFormat),
+                 "Format Normal Area : Zone-%d, Cap-0x%08X, BootOption-%d,%d ,  (K402)", 0, capacity,
+                 o.bootOption, o.secondBootOption);
+            return 0;
+        }
+        uint32_t end = 0;
+        if (o.bootOption && !CopyBootFiles(device, 0, 0, &end, o.bootFolder)) {
+            Fail(device, MakeFsWord(kCauseBootFiles), "Make Boot Disk(N) : Zone-%d, Boot Path-%s (K402)", 0,
+                 Text(o.bootFolder));
+            return 0;
+        }
+    }
+    return UpdateInfo(device);
+}
+
+}  // namespace
+
+extern "C" int QVAPI Qv02_MakeFS(int handle, int zone, const MakeFsOptions* options) {
+    EnsureLibraryLoaded();
+    DeviceRecord* device = CheckHandle(handle, kFnMakeFs);
+    if (!device) return 0;
+    if (!options) {
+        Fail(device, MakeFsWord(kCauseFileCount), "Invalid Parameter : Options (%s)",
+             device->GenerationTag());
+        return 0;
+    }
+    return device->IsK402() ? MakeFsK402(device, zone, *options) : MakeFsK401(device, zone, *options);
+}
