@@ -242,6 +242,12 @@ DeviceCommand SetBadBlock(int bank, WORD block) {
     return c;
 }
 
+DeviceCommand ReadIdentityBlock(DWORD blockSize) {
+    DeviceCommand c = Make(0xF4, kCdbVendor, 3, kDataIn, blockSize, 4, 2000);
+    c.fullReply = true;
+    return c;
+}
+
 DeviceCommand ReadBlockChunk(const BlockChunks& layout, int bank, WORD block, int chunk) {
     return Chunk(0x04, kDataIn, layout, bank, block, chunk);
 }
@@ -254,6 +260,13 @@ DeviceCommand ReadPageWithSpare(CommandForm form, int bank, WORD block, int page
     DeviceCommand c = VendorAt(0x04, bank, block, 13, kDataIn, SlotSize(form), 4, 4000);
     c.cdb[9] = static_cast<BYTE>(page);
     c.cdb[11] = 1;
+    c.fullReply = true;
+    return c;
+}
+
+DeviceCommand ReadIdentitySectors(CommandForm form, WORD block) {
+    DeviceCommand c = VendorAt(0x04, 0, block, 13, kDataIn, 2 * SlotSize(form), 4, 2000);
+    c.cdb[11] = 2;
     c.fullReply = true;
     return c;
 }

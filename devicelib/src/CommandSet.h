@@ -71,11 +71,15 @@ DeviceCommand WriteZoneSectors(CommandForm form, DWORD lba, DWORD byteCount);
 DeviceCommand ReadWholeBlock(int bank, WORD block, DWORD blockSize);
 DeviceCommand WriteWholeBlock(int bank, WORD block, DWORD blockSize);
 DeviceCommand SetBadBlock(int bank, WORD block);
+// The 95 line's identity read: the whole of block 0 of bank 0 in one transfer, with a 3-byte block.
+DeviceCommand ReadIdentityBlock(DWORD blockSize);
 
 // Second generation only.
 DeviceCommand ReadBlockChunk(const BlockChunks& layout, int bank, WORD block, int chunk);
 DeviceCommand WriteBlockChunk(const BlockChunks& layout, int bank, WORD block, int chunk);
 DeviceCommand ReadPageWithSpare(CommandForm form, int bank, WORD block, int page);
+// The 95 line's identity read: the first two sectors of a block of bank 0, with their spares.
+DeviceCommand ReadIdentitySectors(CommandForm form, WORD block);
 DeviceCommand EraseBlock(int bank, WORD block);
 DeviceCommand WriteProtectState();
 DeviceCommand CheckDisk(BYTE parameter, DWORD timeoutSeconds);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "AspiTransport.h"
 #include "DeviceTransport.h"
 #include "OsSeam.h"
 #include "SptiTransport.h"
@@ -24,10 +25,8 @@ HMODULE g_cfgMgr = nullptr;
 CDeviceTransport* CreateTransport() {
     const bool nt = IsNtPlatform();
     if (g_factory) return g_factory(nt);
-        // The 95 line's ASPI transport is not part of this build; without a transport the
-        // exports fail with "Device Class Initialization Fail!".
     if (nt) return new CSptiTransport();
-    return nullptr;
+    return new CAspiTransport();
 }
 
 void LoadModules() {

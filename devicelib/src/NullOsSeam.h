@@ -1,6 +1,7 @@
 // A seam on which every touch point fails at once and nothing reaches the system: no volume
-// opens, no device or drive is listed, no registry key exists, Sleep returns at once and message
-// boxes answer IDOK unseen. Fakes derive from it and override only the calls they observe.
+// opens, no device or drive is listed, no registry key exists, Sleep returns at once, a wait
+// returns at once with the object's state and message boxes answer IDOK unseen. Fakes derive
+// from it and override only the calls they observe.
 #pragma once
 
 #include "OsSeam.h"
@@ -32,6 +33,7 @@ public:
     bool IsUserAdministrator() override { return false; }
     UINT GetWindowsDirectoryA(LPSTR, UINT) override { return 0; }
     void Sleep(DWORD) override {}
+    DWORD WaitForSingleObject(HANDLE object, DWORD) override { return ::WaitForSingleObject(object, 0); }
     HMODULE LoadLibraryA(LPCSTR) override { return nullptr; }
     FARPROC GetProcAddress(HMODULE, LPCSTR) override { return nullptr; }
     BOOL FreeLibrary(HMODULE) override { return FALSE; }

@@ -71,6 +71,12 @@ public:
     virtual bool IsUserAdministrator() = 0;
     virtual UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) = 0;
     virtual void Sleep(DWORD milliseconds) = 0;
+    // WaitForSingleObject on an event of the library's own (an ASPI request that completes by
+    // event). A seam may answer at once, so that a test of a request that never completes does not
+    // wait out its time-out. Not pure: the default waits as the system does.
+    virtual DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
+        return ::WaitForSingleObject(object, milliseconds);
+    }
 
     // --- modules loaded at run time (the ASPI layer, SetupAPI, the configuration manager) ---
     virtual HMODULE LoadLibraryA(LPCSTR fileName) = 0;

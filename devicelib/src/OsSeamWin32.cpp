@@ -133,6 +133,9 @@ public:
         return ::GetWindowsDirectoryA(buffer, size);
     }
     void Sleep(DWORD milliseconds) override { ::Sleep(milliseconds); }
+    DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) override {
+        return ::WaitForSingleObject(object, milliseconds);
+    }
 
     HMODULE LoadLibraryA(LPCSTR fileName) override { return ::LoadLibraryA(fileName); }
     FARPROC GetProcAddress(HMODULE module, LPCSTR procName) override {

@@ -1,11 +1,17 @@
 #include "SptiTransport.h"
 
+#include <mbstring.h>
+
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "DeviceRecord.h"
+#include "Library.h"
 #include "OsSeam.h"
 
 namespace {
@@ -141,25 +147,274 @@ int CSptiTransport::VendorCommandE4(DeviceRecord* device) {
     return 1;
 }
 
-// The listings of the NT line (the drive letters from SetupAPI and the mounted-device database,
-// the inquiry walk and the stored product id) come with the listings work of issue 8. Until then
-// they find nothing and report failure, so that no caller mistakes an empty list for a scan.
-int CSptiTransport::EnumDevices(const char*, const char*, const char*, const char*, DeviceList* list) {
-    if (list) list->count = 0;
-    return 0;
+namespace {
+
+constexpr int kMaxDisks = 16;
+constexpr int kUnitsPerDisk = 8;
+constexpr DWORD kInstanceIdLength = 200;
+constexpr DWORD kValueLength = 260;
+constexpr DWORD kMountedValueLength = 1024;
+constexpr DWORD kInquiryLength = 36;
+constexpr int kSearchBlocks = 256;
+constexpr DWORD kStoredIdReadLimit = 16384;
+constexpr size_t kStoredProductId = 768;
+const char kNotFormatted[] = "NOTFORMATTED";
+
+// The last path component of an instance id or key path.
+std::string LastComponent(const std::string& path) {
+    const size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int CSptiTransport::EnumSupportedDevices(const char*, DeviceList* list) {
-    if (list) list->count = 0;
-    return 0;
+std::string Upper(std::string text) {
+    if (!text.empty()) CharUpperA(&text[0]);
+    return text;
 }
+
+// The search text of one USB storage unit: its ParentIdPrefix, or the last component of its id.
+// Empty when its key cannot be opened (*opened false).
+std::string SearchTextOf(const std::string& id, bool* opened) {
+    const std::string path = "SYSTEM\\CurrentControlSet\\Enum\\" + id;
+    HKEY key = nullptr;
+    *opened = Os().RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (!*opened) return std::string();
+    char prefix[kValueLength + 1] = {};
+    DWORD length = kValueLength;
+    if (Os().RegQueryValueExA(key, "ParentIdPrefix", nullptr, nullptr, reinterpret_cast<BYTE*>(prefix),
+                              &length) != ERROR_SUCCESS)
+        prefix[0] = '\0';
+    Os().RegCloseKey(key);
+    return Upper(prefix[0] ? std::string(prefix) : LastComponent(id));
+}
+
+// The drive among `drives` whose mounted-device entry names the search text; 0 when none does.
+char MountedDriveOf(const std::string& search, const std::vector<char>& drives, bool* opened) {
+    HKEY key = nullptr;
+    *opened =
+        Os().RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\MountedDevices", 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (!*opened) return 0;
+    char found = 0;
+    for (char drive : drives) {
+        char name[16];
+        std::snprintf(name, sizeof name, "\\DosDevices\\%c:", drive);
+        BYTE value[kMountedValueLength];
+        DWORD length = sizeof value;
+        if (Os().RegQueryValueExA(key, name, nullptr, nullptr, value, &length) != ERROR_SUCCESS) continue;
+        const int chars = static_cast<int>(length / 2);
+        std::vector<wchar_t> wide(chars + 1);
+        for (int i = 0; i < chars; ++i)
+            wide[i] = static_cast<wchar_t>(value[2 * i] | value[2 * i + 1] << 8);
+        char text[kMountedValueLength + 1] = {};
+        const int n = chars ? WideCharToMultiByte(CP_ACP, 0, wide.data(), chars, text, kMountedValueLength,
+                                                  nullptr, nullptr)
+                            : 0;
+        text[n > 0 ? n : 0] = '\0';
+        if (std::strstr(Upper(text).c_str(), search.c_str())) {
+            found = drive;
+            break;
+        }
+    }
+    Os().RegCloseKey(key);
+    return found;
+}
+
+// A record for a listing's own commands on an open volume, for the given revision.
+std::unique_ptr<DeviceRecord> TemporaryRecord(HANDLE volume, const char* revision) {
+    std::unique_ptr<DeviceRecord> record(new (std::nothrow) DeviceRecord());
+    if (!record) return record;
+    record->volume = volume;
+    std::snprintf(record->revision, sizeof record->revision, "%.4s", revision);
+    record->systemBlock = -1;
+    record->tempSystemBlock = -1;
+    return record;
+}
+
+bool StoredIdMatches(const char* stored, const char* wanted) {
+    // A disk without a stored id ("NOTFORMATTED", or none read) never matches, whatever was asked.
+    return stored[0] != '\0' && std::strcmp(stored, kNotFormatted) != 0 && std::strlen(wanted) <= 16 &&
+           std::strncmp(stored, wanted, 16) == 0;
+}
+
+void FillEntry(DeviceListEntry* entry, const char letters[8], const BYTE inquiry[36]) {
+    std::memset(entry, 0, sizeof *entry);
+    std::memcpy(entry->driveLetters, letters, 8);
+    entry->hostId = -1;
+    entry->targetId = -1;
+    std::memcpy(entry->vendor, inquiry + 8, 8);
+    std::memcpy(entry->product, inquiry + 16, 16);
+    std::memcpy(entry->revision, inquiry + 32, 4);
+}
+
+}  // namespace
+
+struct CSptiTransport::Wanted {
+    // EnumDevices: the given identity, blank-padded and as given.
+    const char* paddedVendor;
+    const char* paddedProduct;
+    const char* vendor;
+    const char* product;
+    // EnumSupportedDevices: the stored product id asked for (null for EnumDevices).
+    const char* productId;
+};
 
 int CSptiTransport::GetUsbDriveLetters(char letters[16][8]) {
-    std::memset(letters, 0, 16 * 8);
-    return 0;
+    std::memset(letters, 0, kMaxDisks * kUnitsPerDisk);
+    char driveStrings[kValueLength + 1] = {};
+    Os().GetLogicalDriveStringsA(kValueLength, driveStrings);
+    std::vector<char> drives;
+    for (DWORD i = 0; 4 * i < kValueLength && driveStrings[4 * i]; ++i)
+        drives.push_back(driveStrings[4 * i]);
+
+    HDEVINFO set = Os().SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
+    if (set == INVALID_HANDLE_VALUE) return 0;
+    struct Pair {
+        std::string id;  // the last component of the unit's instance id: serial, '&', unit number
+        char letter;
+    };
+    std::vector<Pair> pairs;
+    bool complete = true;
+    for (DWORD index = 0; complete; ++index) {
+        SP_DEVINFO_DATA data = {};
+        data.cbSize = sizeof data;
+        if (!Os().SetupDiEnumDeviceInfo(set, index, &data)) break;
+        char id[kInstanceIdLength + 1] = {};
+        if (Os().CM_Get_Device_ID_ExA(data.DevInst, id, kInstanceIdLength, 0, nullptr) != CR_SUCCESS)
+            id[0] = '\0';
+        if (std::strncmp(id, "USBSTOR", 7) != 0) continue;
+        const std::string upperId = Upper(id);
+        const std::string search = SearchTextOf(upperId, &complete);
+        // An empty search text is in every mounted-device entry.
+        if (!complete || search.empty()) continue;
+        const char drive = MountedDriveOf(search, drives, &complete);
+        if (drive) {
+            Pair pair = {LastComponent(upperId), drive};
+            // Stable insertion: a pair goes before the first earlier pair whose text is greater.
+            size_t at = 0;
+            while (at < pairs.size() && _mbscmp(reinterpret_cast<const unsigned char*>(pairs[at].id.c_str()),
+                                                reinterpret_cast<const unsigned char*>(pair.id.c_str())) <= 0)
+                ++at;
+            pairs.insert(pairs.begin() + static_cast<std::ptrdiff_t>(at), pair);
+        }
+    }
+    Os().SetupDiDestroyDeviceInfoList(set);
+    if (!complete) return 0;
+
+    // The last character of a pair's id is its unit number. Unit 0, or an id whose second
+    // character is '&', starts a disk. Any other unit joins the disk just started only when it is
+    // the same device (the same id without the unit number): a unit whose disk was not started
+    // (its unit 0 has no letter, or the table is full) must not lend its letter to a neighbour.
+    int disks = 0;
+    int current = -1;
+    std::string currentDevice;
+    for (const Pair& pair : pairs) {
+        if (pair.id.empty()) continue;
+        const int unit = pair.id.back() - '0';
+        const std::string device = pair.id.substr(0, pair.id.size() - 1);
+        if (unit == 0 || (pair.id.size() > 1 && pair.id[1] == '&')) {
+            current = -1;
+            if (disks >= kMaxDisks) continue;
+            current = disks++;
+            currentDevice = device;
+            letters[current][0] = pair.letter;
+        } else if (current >= 0 && unit > 0 && unit < kUnitsPerDisk && device == currentDevice) {
+            letters[current][unit] = pair.letter;
+        }
+    }
+    return disks;
 }
 
-int CSptiTransport::ReadStoredProductId(HANDLE, char productId[17], const char*) {
-    productId[0] = '\0';
-    return 0;
+int CSptiTransport::ReadStoredProductId(HANDLE volume, char productId[17], const char* revision) {
+    std::memset(productId, 0, 17);
+    std::unique_ptr<DeviceRecord> record = TemporaryRecord(volume, revision);
+    if (!record) return 0;
+    // The geometry first: the flash type decides which page holds a block's spare, and the block
+    // size how much of a block there is to read.
+    BYTE geometry[11];
+    if (!ReadMemoryStatus(record.get(), geometry) || geometry[2] == 0) return 0;
+    record->memStatus.bankCount = geometry[0];
+    record->memStatus.flashType = geometry[1];
+    record->memStatus.banks[0].pageSize = kSectorSize;
+    record->memStatus.banks[0].pagesPerBlock = geometry[2] * 16;
+    record->blockSize = geometry[2] * 16 * kSectorSize;
+
+    DWORD readSize = static_cast<DWORD>(record->blockSize);
+    int block = 0;
+    if (record->IsK402()) {
+        block = -1;
+        for (int b = 0; b < kSearchBlocks && block < 0; ++b) {
+            BYTE spare[kSpareSize];
+            if (!ReadSpare(record.get(), 0, static_cast<WORD>(b), 0, spare)) return 0;
+            if (spare[4] == 0xFD || spare[4] == 0xFB) block = b;
+        }
+        if (block < 0) {
+            std::strcpy(productId, kNotFormatted);
+            return 1;
+        }
+        if (readSize > kStoredIdReadLimit) readSize = kStoredIdReadLimit;
+    }
+    if (readSize < kStoredProductId + 16) return 0;
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[readSize]);
+    if (!buffer || !ReadPhysicalBlock(record.get(), 0, static_cast<WORD>(block), readSize, buffer.get()))
+        return 0;
+    if (!record->IsK402() && std::memcmp(buffer.get(), "SBLK", 4) != 0) {
+        std::strcpy(productId, kNotFormatted);
+        return 1;
+    }
+    std::memcpy(productId, buffer.get() + kStoredProductId, 16);
+    productId[16] = '\0';
+    return 1;
+}
+
+int CSptiTransport::List(const Wanted& wanted, DeviceList* list) {
+    list->count = 0;
+    // The pass-through calls need an administrator; without one no disk can be asked anything.
+    if (!IsUserAdministrator()) return 0;
+    char letters[kMaxDisks][kUnitsPerDisk];
+    const int disks = GetUsbDriveLetters(letters);
+    const DeviceCommand inquiryCommand = CommandSet::Inquiry();
+    for (int d = 0; d < disks && list->count < QV_MAX_LIST_ENTRIES; ++d) {
+        const HANDLE volume = OpenVolume(letters[d][0]);
+        if (volume == INVALID_HANDLE_VALUE) continue;
+        BYTE inquiry[kInquiryLength];
+        char status[5] = {};
+        bool keep;
+        if (!wanted.productId) {
+            keep = ExecuteScsi(volume, inquiryCommand.direction, kInquiryLength, inquiry, inquiryCommand.cdb,
+                               inquiryCommand.cdbLengthNt, inquiryCommand.timeoutNt) != 0;
+            const char* vendor = reinterpret_cast<const char*>(inquiry + 8);
+            const char* product = reinterpret_cast<const char*>(inquiry + 16);
+            keep = keep && (IsSupportedDevice(vendor, product) ||
+                            (std::memcmp(vendor, wanted.paddedVendor, 8) == 0 &&
+                             std::memcmp(product, wanted.paddedProduct, 16) == 0) ||
+                            (std::memcmp(vendor, wanted.vendor, 8) == 0 &&
+                             std::memcmp(product, wanted.product, 16) == 0));
+            keep = keep && ReadStatusText(volume, 0, 0, status) && IsListableStatusText(status);
+        } else {
+            keep = ReadStatusText(volume, 0, 0, status) && IsListableStatusText(status);
+            if (keep) {
+                // A failed inquiry leaves zeros, which are no supported pair: the stored id decides.
+                ExecuteScsi(volume, inquiryCommand.direction, kInquiryLength, inquiry, inquiryCommand.cdb,
+                            inquiryCommand.cdbLengthNt, inquiryCommand.timeoutNt);
+                char stored[17];
+                const bool storedMatches =
+                    ReadStoredProductId(volume, stored, status) && StoredIdMatches(stored, wanted.productId);
+                keep = storedMatches || IsSupportedDevice(reinterpret_cast<const char*>(inquiry + 8),
+                                                          reinterpret_cast<const char*>(inquiry + 16));
+            }
+        }
+        if (keep) FillEntry(&list->entries[list->count++], letters[d], inquiry);
+        Os().CloseVolume(volume);
+    }
+    return 1;
+}
+
+int CSptiTransport::EnumDevices(const char* paddedVendor, const char* paddedProduct, const char* vendor,
+                                const char* product, DeviceList* list) {
+    const Wanted wanted = {paddedVendor, paddedProduct, vendor, product, nullptr};
+    return List(wanted, list);
+}
+
+int CSptiTransport::EnumSupportedDevices(const char* productId, DeviceList* list) {
+    const Wanted wanted = {nullptr, nullptr, nullptr, nullptr, productId};
+    return List(wanted, list);
 }

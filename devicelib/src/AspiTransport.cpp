@@ -1,0 +1,468 @@
+#include "AspiTransport.h"
+
+#include <mbstring.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "DeviceRecord.h"
+#include "OsSeam.h"
+
+namespace {
+
+constexpr int kMaxId = 15;  // host and target numbers the layer addresses
+constexpr int kTargetsPerHost = 8;
+constexpr int kMaxDisks = 16;
+constexpr int kUnitsPerDisk = 8;
+constexpr DWORD kInstanceIdLength = 200;
+constexpr DWORD kValueLength = 260;
+constexpr DWORD kInquiryLength = 36;
+// How long an aborted request may take to come back before it is left to the layer.
+constexpr DWORD kAbortWaitMs = 2000;
+constexpr BYTE kSystemBlockMarker = 0xFD;
+constexpr int kSearchBlocks = 256;
+constexpr size_t kSerialLength = 644;
+constexpr size_t kSerialText = 646;
+constexpr size_t kStoredProductId = 768;
+constexpr size_t kIdentityBytes = 1024;  // the two sectors that hold the serial and the product id
+
+// A request as it is handed to the layer: a zeroed block of 256 bytes, the room the layer has
+// always been given, of which the request takes the first.
+struct ExecRequest {
+    SRB_ExecSCSICmd srb;
+    BYTE room[256 - sizeof(SRB_ExecSCSICmd)];
+};
+
+BYTE DirectionFlag(int direction) {
+    if (direction == kDataIn) return SRB_DIR_IN;
+    if (direction == kDataOut) return SRB_DIR_OUT;
+    return 0;
+}
+
+// A registry string value of at most kValueLength bytes; empty when it is missing.
+std::string ReadValue(HKEY key, const char* name) {
+    char buffer[kValueLength + 1] = {};
+    DWORD length = kValueLength;
+    if (Os().RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &length) !=
+        ERROR_SUCCESS)
+        return std::string();
+    return std::string(buffer);
+}
+
+// A registry value against an inquiry field of `width` characters; the registry may keep the
+// value without the field's trailing blanks.
+bool SameField(const std::string& value, const char* field, size_t width) {
+    for (size_t i = 0; i < width; ++i) {
+        const char c = i < value.size() ? value[i] : ' ';
+        if (c != field[i]) return false;
+    }
+    return true;
+}
+
+// The product id a caller asked for, against the one a disk keeps: a disk without one never
+// matches, whatever the caller asked.
+bool StoredIdMatches(const char* stored, const char* wanted) {
+    return stored[0] != '\0' && std::strlen(wanted) <= 16 && std::strncmp(stored, wanted, 16) == 0;
+}
+
+template <size_t N>
+void CopyText(char (&to)[N], const char* from, size_t n) {
+    std::memset(to, 0, N);
+    for (size_t i = 0; i < n && i < N - 1 && from[i]; ++i)
+        to[i] = from[i];
+}
+
+std::unique_ptr<DeviceRecord> TemporaryRecord(int host, int target, const char* revision) {
+    std::unique_ptr<DeviceRecord> record(new (std::nothrow) DeviceRecord());
+    if (!record) return record;
+    record->volume = INVALID_HANDLE_VALUE;
+    record->hostId = static_cast<uint8_t>(host);
+    record->targetId = static_cast<uint8_t>(target);
+    CopyText(record->revision, revision, 4);
+    record->systemBlock = -1;
+    record->tempSystemBlock = -1;
+    return record;
+}
+
+// The serial (UTF-16 at 646, its descriptor length at 644) and the stored product id of the
+// start of an information block.
+void TakeIdentity(const BYTE* info, char serial[260], char productId[17]) {
+    const int length = info[kSerialLength];
+    const int chars = length >= 2 ? (length - 2) / 2 : 0;
+    wchar_t wide[128];
+    for (int i = 0; i < chars; ++i)
+        wide[i] = static_cast<wchar_t>(info[kSerialText + 2 * i] | info[kSerialText + 2 * i + 1] << 8);
+    const int n = chars ? WideCharToMultiByte(CP_ACP, 0, wide, chars, serial, 259, nullptr, nullptr) : 0;
+    serial[n > 0 ? n : 0] = '\0';
+    CharUpperA(serial);
+    std::memcpy(productId, info + kStoredProductId, 16);
+    productId[16] = '\0';
+}
+
+}  // namespace
+
+struct CAspiTransport::Wanted {
+    // EnumDevices: the given identity, blank-padded and as given.
+    const char* paddedVendor;
+    const char* paddedProduct;
+    const char* vendor;
+    const char* product;
+    // EnumSupportedDevices: the stored product id asked for (null for EnumDevices).
+    const char* productId;
+};
+
+CAspiTransport::CAspiTransport() {
+    m_module = Os().LoadLibraryA("WNASPI32.DLL");
+    if (!m_module) return;
+    m_getSupportInfo = reinterpret_cast<GetASPI32SupportInfoFn>(
+        reinterpret_cast<void*>(Os().GetProcAddress(m_module, "GetASPI32SupportInfo")));
+    m_sendCommand = reinterpret_cast<SendASPI32CommandFn>(
+        reinterpret_cast<void*>(Os().GetProcAddress(m_module, "SendASPI32Command")));
+    if (!m_getSupportInfo || !m_sendCommand) {
+        // Half a layer is no layer: without both functions nothing can be listed or sent.
+        m_getSupportInfo = nullptr;
+        m_sendCommand = nullptr;
+        Os().FreeLibrary(m_module);
+        m_module = nullptr;
+    }
+}
+
+CAspiTransport::~CAspiTransport() {
+    if (!m_module) return;
+    // Lets the layer finish with the last requests before it goes.
+    Os().Sleep(200);
+    // A request the layer never gave back may still complete into memory that was left to it;
+    // the layer must stay to do that.
+    if (m_abandoned == 0) Os().FreeLibrary(m_module);
+}
+
+int CAspiTransport::Execute(int host, int target, int direction, DWORD dataLength, void* buffer,
+                            const BYTE cdb[16], int cdbLength, DWORD waitMs) {
+    // Whatever the device leaves out of a reply must read as zero, not as the caller's old bytes.
+    if (direction == kDataIn && dataLength != 0 && buffer) std::memset(buffer, 0, dataLength);
+    if (host < 0 || host > kMaxId || target < 0 || target > kMaxId) return 0;
+    if (!m_sendCommand || cdbLength < 1 || cdbLength > 16 || (dataLength != 0 && !buffer)) return 0;
+
+    // The request, its data and its event belong to the layer until it gives the request back,
+    // which may be after this call has given up waiting: none of them is the caller's memory.
+    std::unique_ptr<ExecRequest> request(new (std::nothrow) ExecRequest());
+    std::unique_ptr<BYTE[]> data(dataLength ? new (std::nothrow) BYTE[dataLength]() : nullptr);
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!request || (dataLength && !data) || !event) {
+        if (event) CloseHandle(event);
+        return 0;
+    }
+    if (direction == kDataOut && dataLength) std::memcpy(data.get(), buffer, dataLength);
+
+    SRB_ExecSCSICmd& srb = request->srb;
+    srb.SRB_Cmd = SC_EXEC_SCSI_CMD;
+    srb.SRB_HaId = static_cast<BYTE>(host);
+    srb.SRB_Flags = DirectionFlag(direction) | SRB_EVENT_NOTIFY;
+    srb.SRB_Target = static_cast<BYTE>(target);
+    srb.SRB_Lun = 0;
+    srb.SRB_BufLen = dataLength;
+    srb.SRB_BufPointer = data.get();
+    srb.SRB_SenseLen = SENSE_LEN;
+    srb.SRB_CDBLen = static_cast<BYTE>(cdbLength);
+    srb.SRB_PostProc = event;
+    std::memcpy(srb.CDBByte, cdb, cdbLength);
+
+    if (m_sendCommand(&srb) == SS_PENDING && Os().WaitForSingleObject(event, waitMs) != WAIT_OBJECT_0) {
+        // The device did not answer in time. Ask the layer to give the request back; until it
+        // has, it may still write the reply, the status and the event.
+        SRB_Abort abort = {};
+        abort.SRB_Cmd = SC_ABORT_SRB;
+        abort.SRB_HaId = static_cast<BYTE>(host);
+        abort.SRB_ToAbort = &srb;
+        m_sendCommand(&abort);
+        if (Os().WaitForSingleObject(event, kAbortWaitMs) != WAIT_OBJECT_0) {
+            ++m_abandoned;
+            request.release();
+            data.release();
+            return 0;
+        }
+        CloseHandle(event);
+        return 0;
+    }
+    CloseHandle(event);
+    if (srb.SRB_Status != SS_COMP) return 0;
+    if (direction == kDataIn && dataLength) std::memcpy(buffer, data.get(), dataLength);
+    return 1;
+}
+
+int CAspiTransport::ExecuteScsi(const DeviceRecord* device, int direction, DWORD dataLength, void* buffer,
+                                const BYTE cdb[16], int cdbLength, DWORD waitMs) {
+    return Execute(device->hostId, device->targetId, direction, dataLength, buffer, cdb, cdbLength, waitMs);
+}
+
+int CAspiTransport::Send(DeviceRecord* device, const DeviceCommand& command, void* data) {
+    return ExecuteScsi(device, command.direction, command.transferLength, data, command.cdb,
+                       command.cdbLength95, command.timeout95);
+}
+
+int CAspiTransport::ReadStatusText(HANDLE, int host, int target, char text[4]) {
+    const DeviceCommand command = CommandSet::StatusText();
+    return Execute(host, target, command.direction, command.transferLength, text, command.cdb,
+                   command.cdbLength95, command.timeout95);
+}
+
+int CAspiTransport::OpenDevice(DeviceRecord* device, const DeviceListEntry*) {
+    // Nothing is opened on this line: a disk is its host and target numbers.
+    return HasLayer() && device->hostId <= kMaxId && device->targetId <= kMaxId ? 1 : 0;
+}
+
+int CAspiTransport::CloseDevice(DeviceRecord*) {
+    return 1;
+}
+
+int CAspiTransport::IsWindowsMe() {
+    OSVERSIONINFOEXA extended = {};
+    extended.dwOSVersionInfoSize = sizeof extended;
+    OSVERSIONINFOA* info = reinterpret_cast<OSVERSIONINFOA*>(&extended);
+    if (!Os().GetVersionExA(info)) {
+        std::memset(&extended, 0, sizeof extended);
+        extended.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+        if (!Os().GetVersionExA(info)) {
+            Os().MessageBoxA(nullptr, "Get OS Version Fail", "QrvlLibX", MB_OK | MB_ICONERROR);
+            return 0;
+        }
+    }
+    return info->dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && info->dwMajorVersion == 4 &&
+                   info->dwMinorVersion == 90
+               ? 1
+               : 0;
+}
+
+std::string CAspiTransport::DiskLetters::Text() const {
+    return manufacturer + "," + productId + "," + tail + "," + std::string(letters, kUnitsPerDisk);
+}
+
+int CAspiTransport::FindDriveLetters(std::vector<DiskLetters>* disks) {
+    disks->clear();
+    struct UnitLine {
+        std::string text;  // "manufacturer,product,tail,unit,letter": the sort key
+        std::string manufacturer, productId, tail;
+        int unit;
+        char letter;
+    };
+    std::vector<UnitLine> lines;
+
+    HDEVINFO set = Os().SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
+    if (set == INVALID_HANDLE_VALUE) return 0;
+    const bool me = IsWindowsMe() != 0;
+    bool complete = true;
+    for (DWORD index = 0;; ++index) {
+        SP_DEVINFO_DATA data = {};
+        data.cbSize = sizeof data;
+        if (!Os().SetupDiEnumDeviceInfo(set, index, &data)) break;
+        char id[kInstanceIdLength + 1] = {};
+        if (Os().CM_Get_Device_ID_ExA(data.DevInst, id, kInstanceIdLength, 0, nullptr) != CR_SUCCESS)
+            id[0] = '\0';
+        if (std::strncmp(id, "SCSI\\", 5) != 0 || !std::strstr(id, "USB")) continue;
+
+        char path[kInstanceIdLength + 16];
+        std::snprintf(path, sizeof path, "Enum\\%s", id);
+        HKEY key = nullptr;
+        if (Os().RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+            complete = false;
+            break;
+        }
+        UnitLine line;
+        line.unit = std::atoi(ReadValue(key, "SCSILUN").c_str());
+        const std::string letter = ReadValue(key, "CurrentDriveLetterAssignment");
+        line.letter = letter.empty() ? '\0' : letter[0];
+        line.manufacturer = ReadValue(key, "Manufacturer");
+        line.productId = ReadValue(key, "ProductId");
+        Os().RegCloseKey(key);
+
+        std::string keyPath = id;
+        size_t amp = keyPath.rfind('&');
+        line.tail = keyPath.substr(amp == std::string::npos ? keyPath.rfind('\\') + 1 : amp + 1);
+        if (me) {
+            // Windows ME puts the unit number behind one more ampersand, and names a disk without
+            // a serial by an instance of its own.
+            if (line.tail.find("INST_") != std::string::npos) {
+                line.unit = 0;
+            } else if (line.tail.size() == 1 && amp != std::string::npos) {
+                line.unit = line.tail[0] - '0';
+                keyPath.resize(amp);
+                amp = keyPath.rfind('&');
+                line.tail = keyPath.substr(amp == std::string::npos ? keyPath.rfind('\\') + 1 : amp + 1);
+            } else {
+                line.tail = "INST_";
+                line.unit = 0;
+            }
+        }
+        // A unit without a drive letter gives the disk nothing to list.
+        if (line.letter == '\0') continue;
+
+        char text[4 * kValueLength + 32];
+        std::snprintf(text, sizeof text, "%s,%s,%s,%d,%c", line.manufacturer.c_str(), line.productId.c_str(),
+                      line.tail.c_str(), line.unit, line.letter);
+        line.text = text;
+        // Stable insertion: a line goes before the first earlier line that is greater.
+        size_t at = 0;
+        while (at < lines.size() && _mbscmp(reinterpret_cast<const unsigned char*>(lines[at].text.c_str()),
+                                            reinterpret_cast<const unsigned char*>(line.text.c_str())) <= 0)
+            ++at;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+    }
+    Os().SetupDiDestroyDeviceInfoList(set);
+    if (!complete) return 0;
+
+    // Unit 0 starts a disk. Another unit belongs to the disk just started only when it is the same
+    // device; a unit of a disk that was not started (its unit 0 has no letter, or the table is
+    // full) must not lend its letter to a neighbour, and units beyond 7 have no place.
+    DiskLetters* current = nullptr;
+    for (const UnitLine& line : lines) {
+        if (line.unit < 0 || line.unit >= kUnitsPerDisk) continue;
+        if (line.unit == 0) {
+            current = nullptr;
+            if (static_cast<int>(disks->size()) >= kMaxDisks) continue;
+            DiskLetters disk;
+            disk.manufacturer = line.manufacturer;
+            disk.productId = line.productId;
+            disk.tail = line.tail;
+            std::memset(disk.letters, ' ', sizeof disk.letters);
+            disk.letters[0] = line.letter;
+            disks->push_back(disk);
+            current = &disks->back();
+        } else if (current && current->manufacturer == line.manufacturer &&
+                   current->productId == line.productId && current->tail == line.tail) {
+            current->letters[line.unit] = line.letter;
+        }
+    }
+    return static_cast<int>(disks->size());
+}
+
+int CAspiTransport::ReadDeviceIdentity(int host, int target, char serial[260], const char* revision,
+                                       char productId[17]) {
+    serial[0] = '\0';
+    if (host < 0 || host > kMaxId || target < 0 || target > kMaxId) return 0;
+    std::unique_ptr<DeviceRecord> record = TemporaryRecord(host, target, revision);
+    if (!record) return 0;
+    const CommandForm form = CommandFormOf(revision);
+    std::unique_ptr<BYTE[]> info;
+
+    if (form != CommandForm::First) {
+        // The spare's page depends on the flash type, which the geometry gives.
+        BYTE geometry[11];
+        if (!ReadMemoryStatus(record.get(), geometry) || geometry[2] == 0) return 0;
+        record->memStatus.bankCount = geometry[0];
+        record->memStatus.flashType = geometry[1];
+        record->memStatus.banks[0].pageSize = kSectorSize;
+        record->memStatus.banks[0].pagesPerBlock = geometry[2] * 16;
+        record->blockSize = geometry[2] * 16 * kSectorSize;
+        int marked = -1;
+        for (int block = 0; block < kSearchBlocks && marked < 0; ++block) {
+            BYTE spare[kSpareSize];
+            if (!ReadSpare(record.get(), 0, static_cast<WORD>(block), 0, spare)) return 0;
+            if (spare[4] == kSystemBlockMarker) marked = block;
+        }
+        if (marked < 0) return 1;
+        const DeviceCommand command = CommandSet::ReadIdentitySectors(form, static_cast<WORD>(marked));
+        std::unique_ptr<BYTE[]> slots(new (std::nothrow) BYTE[command.transferLength]);
+        info.reset(new (std::nothrow) BYTE[kIdentityBytes]);
+        if (!slots || !info || !Send(record.get(), command, slots.get())) return 0;
+        // Each sector travels in a slot with its spare; the information block is the sectors alone.
+        const DWORD slot = command.transferLength / 2;
+        std::memcpy(info.get(), slots.get(), kSectorSize);
+        std::memcpy(info.get() + kSectorSize, slots.get() + slot, kSectorSize);
+    } else {
+        BYTE reply[4];
+        if (!Send(record.get(), CommandSet::MemoryStatus(form), reply)) return 0;
+        const DWORD blockSize = static_cast<DWORD>(reply[3]) * kSectorSize;
+        // A block too small to hold the identity is no system block of this disk.
+        if (blockSize < kIdentityBytes) return 0;
+        info.reset(new (std::nothrow) BYTE[blockSize]);
+        if (!info || !Send(record.get(), CommandSet::ReadIdentityBlock(blockSize), info.get())) return 0;
+        if (std::memcmp(info.get(), "SBLK", 4) != 0) return 1;
+    }
+    TakeIdentity(info.get(), serial, productId);
+    return 1;
+}
+
+int CAspiTransport::List(const Wanted& wanted, DeviceList* list) {
+    std::memset(list, 0, sizeof *list);
+    if (!HasLayer()) return 0;
+    std::vector<DiskLetters> disks;
+    FindDriveLetters(&disks);
+
+    const DWORD support = m_getSupportInfo();
+    if ((support >> 8 & 0xFF) != SS_COMP) return 0;
+    m_hostCount = static_cast<BYTE>(support & 0xFF);
+    m_hostCountKnown = true;
+    const int hosts = m_hostCount <= kMaxId ? m_hostCount : kMaxId + 1;
+
+    const DeviceCommand inquiryCommand = CommandSet::Inquiry();
+    for (int host = 0; host < hosts; ++host) {
+        for (int target = 0; target < kTargetsPerHost; ++target) {
+            if (list->count >= QV_MAX_LIST_ENTRIES) return 1;
+            BYTE inquiry[kInquiryLength];
+            if (!Execute(host, target, inquiryCommand.direction, kInquiryLength, inquiry, inquiryCommand.cdb,
+                         inquiryCommand.cdbLength95, inquiryCommand.timeout95))
+                continue;
+            if (inquiry[0] != 0) continue;  // direct-access devices only
+            const char* vendor = reinterpret_cast<const char*>(inquiry + 8);
+            const char* product = reinterpret_cast<const char*>(inquiry + 16);
+            const bool supported = IsSupportedDevice(vendor, product) != 0;
+            if (!wanted.productId && !supported &&
+                !(std::memcmp(vendor, wanted.paddedVendor, 8) == 0 &&
+                  std::memcmp(product, wanted.paddedProduct, 16) == 0) &&
+                !(std::memcmp(vendor, wanted.vendor, 8) == 0 &&
+                  std::memcmp(product, wanted.product, 16) == 0))
+                continue;
+
+            char status[5] = {};
+            if (!ReadStatusText(nullptr, host, target, status) || !IsListableStatusText(status)) continue;
+            char serial[260] = {};
+            char stored[17] = {};
+            if (!ReadDeviceIdentity(host, target, serial, status, stored)) continue;
+            if (wanted.productId && !supported && !StoredIdMatches(stored, wanted.productId)) continue;
+
+            // The disk's letters: the registry disk of the same identity and serial (a disk
+            // without a serial is known by an instance name). Each registry disk serves once.
+            size_t match = disks.size();
+            for (size_t i = 0; i < disks.size() && match == disks.size(); ++i) {
+                const DiskLetters& d = disks[i];
+                if (!SameField(d.manufacturer, vendor, 8) || !SameField(d.productId, product, 16)) continue;
+                if (serial[0] ? d.tail == serial : d.tail.find("INST_") != std::string::npos) match = i;
+            }
+            // Without letters the programs could not tell which drives are this disk's.
+            if (match == disks.size()) continue;
+            const DiskLetters disk = disks[match];
+            disks.erase(disks.begin() + static_cast<std::ptrdiff_t>(match));
+
+            DeviceListEntry& entry = list->entries[list->count];
+            std::memset(&entry, 0, sizeof entry);
+            for (int i = 0; i < kUnitsPerDisk; ++i)
+                entry.driveLetters[i] = disk.letters[i] == ' ' ? '\0' : disk.letters[i];
+            entry.hostId = host;
+            entry.targetId = target;
+            if (serial[0]) {
+                CopyText(entry.vendor, disk.manufacturer.c_str(), 8);
+                CopyText(entry.product, disk.productId.c_str(), 16);
+            } else {
+                CopyText(entry.vendor, vendor, 8);
+                CopyText(entry.product, product, 16);
+            }
+            CopyText(entry.revision, status, 4);
+            ++list->count;
+        }
+    }
+    return 1;
+}
+
+int CAspiTransport::EnumDevices(const char* paddedVendor, const char* paddedProduct, const char* vendor,
+                                const char* product, DeviceList* list) {
+    const Wanted wanted = {paddedVendor, paddedProduct, vendor, product, nullptr};
+    return List(wanted, list);
+}
+
+int CAspiTransport::EnumSupportedDevices(const char* productId, DeviceList* list) {
+    const Wanted wanted = {nullptr, nullptr, nullptr, nullptr, productId};
+    return List(wanted, list);
+}

@@ -1,0 +1,127 @@
+// One user's session, end to end on both operating-system lines, against simulated disks of both
+// generations: listed, opened, partitioned, given file systems, a password and its hint, logged
+// in, sectors written and read, write protection asked, checked; and the write protection of a
+// disk that is not open. The session runs in lines_probe.exe, once as a program of Wine's own
+// version (the NT line, through the simulated pass-through) and once as a Windows 98 program
+// (the 95 line, through the simulated WNASPI32.DLL); both must go the same way.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../listings_registry.h"
+#include "ImageStore.h"
+#include "ProcessHelpers.h"
+
+namespace {
+
+using qvsim::DiskConfig;
+using qvsim::Generation;
+using qvsim::ImageStore;
+using qvsim::ScratchDir;
+
+const char kProbe[] = "lines_probe.exe";
+
+class LinesEndToEndTest : public ::testing::Test {
+protected:
+    ScratchDir scratch{"lines"};
+    std::vector<std::string> dirs;
+    CRegistryFixture user{HKEY_CURRENT_USER};
+
+    void TearDown() override {
+        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
+        for (const std::string& dir : dirs) {
+            for (const char* f :
+                 {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
+                DeleteFileA((dir + "\\" + f).c_str());
+            RemoveDirectoryA(dir.c_str());
+        }
+    }
+
+    // Fresh, low-level formatted disks of both generations.
+    void CreateDisks() {
+        TearDown();
+        dirs.clear();
+        const struct {
+            Generation gen;
+            const char* revision;
+            const char* letters;
+        } disks[] = {{Generation::K402, "2.10", "EF"}, {Generation::K401, "1.50", "G"}};
+        std::string all;
+        for (const auto& d : disks) {
+            DiskConfig config;
+            config.gen = d.gen;
+            config.revision = d.revision;
+            config.letters = d.letters;
+            config.serial = "LINES" + std::to_string(dirs.size());
+            const std::string dir = scratch / ("disk" + std::to_string(dirs.size()));
+            std::string error;
+            ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
+            dirs.push_back(dir);
+            all += dir + ";";
+        }
+        SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
+    }
+
+    // The session's lines, with the line's own host and target numbers left out.
+    std::vector<std::string> RunSession(const char* version) {
+        const std::string app = std::string("Software\\Wine\\AppDefaults\\") + kProbe;
+        user.Key("", app + "\\DllOverrides");
+        user.String(app + "\\DllOverrides", "wnaspi32", "native");
+        if (version) user.String(app, "Version", version);
+        std::string output;
+        const int code =
+            qvsim::RunProgram(qvsim::Quote(qvsim::ProgramFolder() + "\\..\\sim\\" + kProbe), &output, 300000);
+        EXPECT_EQ(0, code) << output;
+        std::vector<std::string> lines;
+        size_t from = 0;
+        while (from < output.size()) {
+            size_t end = output.find('\n', from);
+            if (end == std::string::npos) end = output.size();
+            std::string line = output.substr(from, end - from);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.compare(0, 6, "entry ") == 0) line = "entry";
+            if (!line.empty()) lines.push_back(line);
+            from = end + 1;
+        }
+        return lines;
+    }
+};
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+TEST_F(LinesEndToEndTest, BothLinesRunTheSameSessionOnDisksOfBothGenerations) {
+    // Both generations go through the same steps; the first generation has no software write
+    // protection and keeps its one zone.
+    const std::vector<std::string> session = {
+        "list ok", "count 2", "entry",
+        // second generation: one zone as it comes, a normal and a security zone after the format
+        "disk E------- [USB-DISK] [QUARVEL_FLASHUSB] [2.10]", "iswp ok", "protected 0", "open ok",
+        "memstatus ok", "capacity ok", "partition ok", "makefs ok", "makefs ok", "updateparam ok",
+        "changepin ok", "lock ok", "wrong-password ok", "login ok", "hint ok", "lockmode ok", "locked 0",
+        "write-sectors ok", "read-sectors ok", "wpmode ok", "mode 1", "setwp-on ok", "iswp ok", "protected 1",
+        "setwp-off ok", "iswp ok", "protected 0", "relist ok", "letters EF------", "checkdisk ok", "close ok",
+        "entry",
+        // first generation
+        "disk G------- [USB-DISK] [QUARVEL_FLASHUSB] [1.50]", "iswp ok", "protected 0", "open ok",
+        "memstatus ok", "capacity ok", "partition ok", "makefs ok", "updateparam ok", "changepin ok",
+        "lock ok", "wrong-password ok", "login ok", "hint ok", "lockmode ok", "locked 0", "write-sectors ok",
+        "read-sectors ok", "wpmode FAIL 0x1D03", "setwp-on FAIL 0x1E05", "iswp ok", "protected 0",
+        "setwp-off FAIL 0x1E05", "iswp ok", "protected 0", "relist ok", "letters G-------", "checkdisk ok",
+        "close ok"};
+
+    CreateDisks();
+    const std::vector<std::string> nt = RunSession(nullptr);
+    EXPECT_EQ(Join(session), Join(nt));
+
+    CreateDisks();
+    const std::vector<std::string> line95 = RunSession("win98");
+    EXPECT_EQ(Join(session), Join(line95));
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The 95 line as it ships, under Wine's Windows 98 and Windows ME versions: the ASPI transport
+// asks the simulator's WNASPI32.DLL, the drive letters come from the SCSI enumeration data written
+// into the registry, and SetupAPI lists the device keys. The listing runs in a probe program of its
+// own (listings_probe.exe, beside the simulated layer) because the version is fixed per program.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../listings_registry.h"
+#include "ImageStore.h"
+#include "ProcessHelpers.h"
+
+namespace {
+
+using qvsim::DiskConfig;
+using qvsim::Fault;
+using qvsim::FaultKind;
+using qvsim::Generation;
+using qvsim::ImageStore;
+using qvsim::ScratchDir;
+
+const char kProbe[] = "listings_probe.exe";
+
+class AspiSimListingTest : public ::testing::Test {
+protected:
+    ScratchDir scratch{"listings95"};
+    std::vector<std::string> dirs;
+    CRegistryFixture machine;
+    CRegistryFixture user{HKEY_CURRENT_USER};
+
+    void TearDown() override {
+        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
+        for (const std::string& dir : dirs) {
+            for (const char* f :
+                 {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
+                DeleteFileA((dir + "\\" + f).c_str());
+            RemoveDirectoryA(dir.c_str());
+        }
+    }
+
+    // A formatted disk at the next target of adapter 0.
+    void AddDisk(Generation gen, const char* revision, const char* letters, const char* serial) {
+        DiskConfig config;
+        config.gen = gen;
+        config.revision = revision;
+        config.letters = letters;
+        config.serial = serial;
+        const std::string dir = scratch / ("disk" + std::to_string(dirs.size()));
+        std::string error;
+        ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
+        dirs.push_back(dir);
+        std::string all;
+        for (const std::string& d : dirs)
+            all += d + ";";
+        SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
+    }
+
+    // One logical unit in the SCSI enumeration: the device key where SetupAPI finds it, the
+    // values where the 95 line keeps them.
+    void AddUnit(const std::string& id, int unit, char letter, const char* product = "QUARVEL_FLASHUSB") {
+        machine.Key(kEnum, id);
+        machine.String(kEnum + id, "ClassGUID", kDiskDriveClass);
+        machine.Key("", "Enum\\" + id);
+        const std::string values = "Enum\\" + id;
+        machine.String(values, "SCSILUN", std::to_string(unit));
+        machine.String(values, "CurrentDriveLetterAssignment", std::string(1, letter));
+        machine.String(values, "Manufacturer", "USB-DISK");
+        machine.String(values, "ProductId", product);
+    }
+
+    // Runs the probe as a program of the given Windows version with the native ASPI layer, from
+    // the simulated layer's folder or from another.
+    std::string RunProbe(const char* version,
+                         const std::string& folder = qvsim::ProgramFolder() + "\\..\\sim") {
+        const std::string app = std::string("Software\\Wine\\AppDefaults\\") + kProbe;
+        user.Key("", app + "\\DllOverrides");
+        user.String(app, "Version", version);
+        user.String(app + "\\DllOverrides", "wnaspi32", "native");
+        std::string output;
+        const int code = qvsim::RunProgram(
+            qvsim::Quote(folder + "\\" + kProbe) + " USB-DISK QUARVEL_FLASHUSB", &output, 120000);
+        EXPECT_EQ(0, code) << output;
+        return output;
+    }
+
+    static std::vector<std::string> Lines(const std::string& output, const char* start) {
+        std::vector<std::string> lines;
+        size_t from = 0;
+        while (from < output.size()) {
+            size_t end = output.find('\n', from);
+            if (end == std::string::npos) end = output.size();
+            std::string line = output.substr(from, end - from);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.compare(0, std::strlen(start), start) == 0) lines.push_back(line);
+            from = end + 1;
+        }
+        return lines;
+    }
+};
+
+TEST_F(AspiSimListingTest, Windows98ListsTheDisksOfBothGenerationsWithTheirLetters) {
+    AddDisk(Generation::K402, "2.10", "EF", "SIM402SERIAL");
+    AddDisk(Generation::K401, "1.50", "G", "SIM401SERIAL");
+    // Windows 98 names a unit's key by its unit and the disk's serial.
+    AddUnit("SCSI\\QVSIMUSB-DISKQUARVEL_FLASHUSB\\USB&LUN0&SIM402SERIAL", 0, 'E');
+    AddUnit("SCSI\\QVSIMUSB-DISKQUARVEL_FLASHUSB\\USB&LUN1&SIM402SERIAL", 1, 'F');
+    AddUnit("SCSI\\QVSIMUSB-DISKQUARVEL_FLASHUSB\\USB&LUN0&SIM401SERIAL", 0, 'G');
+
+    const std::string output = RunProbe("win98");
+    EXPECT_EQ(std::vector<std::string>{"line me=0"}, Lines(output, "line")) << output;
+    EXPECT_EQ(std::vector<std::string>{"enum result=1 error=0x0 count=2"}, Lines(output, "enum")) << output;
+    EXPECT_EQ((std::vector<std::string>{
+                  "entry EF------ 0 0 [USB-DISK] [QUARVEL_FLASHUSB] [2.10] open=1",
+                  "entry G------- 0 1 [USB-DISK] [QUARVEL_FLASHUSB] [1.50] open=1",
+              }),
+              Lines(output, "entry"))
+        << output;
+}
+
+TEST_F(AspiSimListingTest, WindowsMeTakesTheUnitFromTheKeyName) {
+    AddDisk(Generation::K402, "3.10", "HI", "SIMMESERIAL");
+    // Windows ME puts the unit behind one more ampersand; its SCSILUN is not what counts.
+    AddUnit("SCSI\\QVSIMUSB-DISKQUARVEL_FLASHUSB\\USB&SIMMESERIAL&0", 7, 'H');
+    AddUnit("SCSI\\QVSIMUSB-DISKQUARVEL_FLASHUSB\\USB&SIMMESERIAL&1", 7, 'I');
+
+    const std::string output = RunProbe("winme");
+    EXPECT_EQ(std::vector<std::string>{"line me=1"}, Lines(output, "line")) << output;
+    EXPECT_EQ(std::vector<std::string>{"entry HI------ 0 0 [USB-DISK] [QUARVEL_FLASHUSB] [3.10] open=1"},
+              Lines(output, "entry"))
+        << output;
+}
+
+TEST_F(AspiSimListingTest, ADiskThatNeverAnswersIsLeftOutAndTheListingEnds) {
+    AddDisk(Generation::K402, "2.10", "E", "SILENTSERIAL");
+    AddDisk(Generation::K402, "2.10", "F", "GOODSERIAL");
+    AddUnit("SCSI\\QVSIMUSB-DISKQUARVEL_FLASHUSB\\USB&LUN0&SILENTSERIAL", 0, 'E');
+    AddUnit("SCSI\\QVSIMUSB-DISKQUARVEL_FLASHUSB\\USB&LUN0&GOODSERIAL", 0, 'F');
+    Fault silent;
+    silent.selector = "any";
+    silent.kind = FaultKind::Timeout;
+    silent.count = 1000;
+    ASSERT_TRUE(ImageStore(dirs[0]).ArmFault(silent));
+
+    const std::string output = RunProbe("win98");
+    EXPECT_EQ(std::vector<std::string>{"enum result=1 error=0x0 count=1"}, Lines(output, "enum")) << output;
+    EXPECT_EQ(std::vector<std::string>{"entry F------- 0 1 [USB-DISK] [QUARVEL_FLASHUSB] [2.10] open=1"},
+              Lines(output, "entry"))
+        << output;
+}
+
+TEST_F(AspiSimListingTest, WithoutWnaspi32TheListingSaysSo) {
+    AddDisk(Generation::K402, "2.10", "E", "SIM402SERIAL");
+    AddUnit("SCSI\\QVSIMUSB-DISKQUARVEL_FLASHUSB\\USB&LUN0&SIM402SERIAL", 0, 'E');
+    // The probe alone, in a folder without the layer: the native WNASPI32.DLL cannot be loaded.
+    ScratchDir alone("probe-alone");
+    ASSERT_TRUE(CopyFileA((qvsim::ProgramFolder() + "\\..\\sim\\" + kProbe).c_str(), (alone / kProbe).c_str(),
+                          FALSE));
+    const std::string output = RunProbe("win98", alone.Path());
+    DeleteFileA((alone / kProbe).c_str());
+    EXPECT_EQ(std::vector<std::string>{"enum result=0 error=0x302 count=0"}, Lines(output, "enum")) << output;
+}
+
+}  // namespace
