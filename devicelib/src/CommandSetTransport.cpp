@@ -244,11 +244,13 @@ int CCommandSetTransport::IsWriteProtected(const DeviceListEntry* entry, int* is
         if (GetLockMode(&temporary, 0, &locked)) {
             if (!locked) {
                 result = ModeSenseWP(&temporary, isProtected);
-            } else if (UnlockZone(&temporary, 0)) {
-                const int sensed = ModeSenseWP(&temporary, isProtected);
-                // Lock again even when the query failed: the zone must not stay open behind the
-                // user's back.
-                const int relocked = EndFormat(&temporary);
+            } else {
+                const int unlocked = UnlockZone(&temporary, 0);
+                const int sensed = unlocked && ModeSenseWP(&temporary, isProtected);
+                // Lock again whatever the unlock and the query answered, and once more if that
+                // fails: an unlock that timed out may still have opened the zone, and a zone left
+                // open here looks logged in to every later poll, which then never locks it.
+                const int relocked = EndFormat(&temporary) || EndFormat(&temporary);
                 result = sensed && relocked;
             }
         }

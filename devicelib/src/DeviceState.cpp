@@ -72,9 +72,10 @@ void NotifyMediaChanged(const char* root) {
     Os().SHChangeNotify(SHCNE_MEDIAINSERTED, SHCNF_PATHA | SHCNF_FLUSH, root, nullptr);
 }
 
-// Restarts the USB device whose instance id begins with `instanceId` (case ignored): the class
+// Restarts the USB device whose instance id is `instanceId` (case ignored): the class
 // installer's property change makes Windows enumerate it again. Nothing is reported; a device
-// not found is left alone.
+// not found is left alone. The whole id must match: serial "SN123" is a prefix of another
+// disk's "SN1234", and restarting that disk could cut off a write in progress.
 void RestartUsbDevice(const char* instanceId, bool nt) {
     IOsSeam& os = Os();
     HDEVINFO set = nt ? os.SetupDiGetClassDevsA(&kUsbDeviceClass, nullptr, nullptr, DIGCF_PRESENT)
@@ -90,7 +91,7 @@ void RestartUsbDevice(const char* instanceId, bool nt) {
     for (DWORD i = 0; os.SetupDiEnumDeviceInfo(set, i, &data); ++i) {
         char id[201] = {};
         if (os.CM_Get_Device_ID_ExA(data.DevInst, id, 200, 0, machine) != CR_SUCCESS) id[0] = '\0';
-        if (_strnicmp(id, instanceId, idLength) != 0) continue;
+        if (_strnicmp(id, instanceId, idLength) != 0 || id[idLength] != '\0') continue;
         SP_PROPCHANGE_PARAMS params = {};
         params.ClassInstallHeader.cbSize = sizeof(SP_CLASSINSTALL_HEADER);
         params.ClassInstallHeader.InstallFunction = DIF_PROPERTYCHANGE;

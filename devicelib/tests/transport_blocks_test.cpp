@@ -336,7 +336,10 @@ TEST_F(BlockTest, IsWriteProtectedOpensTheListedDriveAsksAndClosesIt) {
         {"first generation, unlocked", "1.50", 0, 0, 1, 1, {0xFE, 0x5A}},
         {"first generation, locked", "1.50", 1, 0, 1, 1, {0xFE, 0xF8, 0x5A, 0xF5}},
         {"locked, mode sense fails, relocked all the same", "1.50", 1, 0x5A, 0, -1, {0xFE, 0xF8, 0x5A, 0xF5}},
-        {"locked, unlock fails", "1.50", 1, 0xF8, 0, -1, {0xFE, 0xF8}},
+        // An unlock that failed may still have opened the zone: it is locked again all the same,
+        // and a failed relock is tried once more.
+        {"locked, unlock fails, relocked all the same", "1.50", 1, 0xF8, 0, -1, {0xFE, 0xF8, 0xF5}},
+        {"locked, relock fails twice", "1.50", 1, 0xF5, 0, 1, {0xFE, 0xF8, 0x5A, 0xF5, 0xF5}},
         {"lock mode fails", "1.50", 1, 0xFE, 0, -1, {0xFE}},
     };
     for (const auto& c : cases) {

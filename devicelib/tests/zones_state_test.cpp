@@ -293,15 +293,15 @@ TEST_F(StateTest, ResetDeviceSequences) {
         std::string error;
         Trace sequence;
     } cases[] = {
-        {"restarts the first device of this serial number",
+        {"restarts the device of exactly this id, not one it is a prefix of",
          true,
          "2.10",
          "SN123",
          devices,
          "",
          "none",
-         {"<close>", "Sleep 1000", "GetClassDevs usb present", "ListDetail", "SetPropChange 2",
-          "CallClassInstaller 2", "DestroyList", "OpenVolume E"}},
+         {"<close>", "Sleep 1000", "GetClassDevs usb present", "ListDetail", "SetPropChange 3",
+          "CallClassInstaller 3", "DestroyList", "OpenVolume E"}},
         {"95 line looks in all classes",
          false,
          "2.10",
@@ -309,7 +309,7 @@ TEST_F(StateTest, ResetDeviceSequences) {
          devices,
          "",
          "none",
-         {"GetClassDevs all present allclasses", "ListDetail", "SetPropChange 2", "CallClassInstaller 2",
+         {"GetClassDevs all present allclasses", "ListDetail", "SetPropChange 3", "CallClassInstaller 3",
           "DestroyList"}},
         {"device not present",
          true,
