@@ -188,10 +188,13 @@ DeviceCommand UnlockZone(CommandForm form, int zone) {
     return c;
 }
 
+// The one-byte status replies must arrive: a reply byte that never came would read as 0, which
+// means unlocked, not protected and high speed.
 DeviceCommand LockMode(CommandForm form, int zone) {
-    if (form == CommandForm::First) return Make(0xFE, kCdbVendor, 2, kDataIn, 1, 2, 1000);
-    DeviceCommand c = Vendor(0x10, 7, kDataIn, 1, 2, 1000);
-    c.cdb[6] = static_cast<BYTE>(zone);
+    DeviceCommand c = form == CommandForm::First ? Make(0xFE, kCdbVendor, 2, kDataIn, 1, 2, 1000)
+                                                 : Vendor(0x10, 7, kDataIn, 1, 2, 1000);
+    if (form != CommandForm::First) c.cdb[6] = static_cast<BYTE>(zone);
+    c.fullReply = true;
     return c;
 }
 
@@ -276,7 +279,9 @@ DeviceCommand EraseBlock(int bank, WORD block) {
 }
 
 DeviceCommand WriteProtectState() {
-    return Vendor(0x07, 7, kDataIn, 1, 2, 1000);
+    DeviceCommand c = Vendor(0x07, 7, kDataIn, 1, 2, 1000);
+    c.fullReply = true;
+    return c;
 }
 
 DeviceCommand CheckDisk(BYTE parameter, DWORD timeoutSeconds) {
@@ -334,7 +339,9 @@ DeviceCommand BlockFullCheck(int bank, WORD block, const BYTE parameter[2]) {
 }
 
 DeviceCommand HighSpeed() {
-    return Vendor(0x19, 7, kDataIn, 1, 2, 1000);
+    DeviceCommand c = Vendor(0x19, 7, kDataIn, 1, 2, 1000);
+    c.fullReply = true;
+    return c;
 }
 
 DeviceCommand VendorE3() {

@@ -189,7 +189,10 @@ int QVAPI Qv02_OpenDevice(const DeviceListEntry* entry) {
         Fail(nullptr, kFnOpenDevice << 8 | 0x04, "Exceed Maximum Device Limit!");
         return QV_INVALID_DEVICE;
     }
-    CopyField(device->driveLetters, entry->driveLetters, 8);
+    // Byte i is zone i's letter and 0 where a zone has none, so a gap is no terminator: zones
+    // after it keep their letters.
+    std::memcpy(device->driveLetters, entry->driveLetters, 8);
+    device->driveLetters[8] = '\0';
     device->hostId = static_cast<uint8_t>(entry->hostId);
     device->targetId = static_cast<uint8_t>(entry->targetId);
     CopyField(device->vendor, entry->vendor, 8);

@@ -137,10 +137,14 @@ TEST_F(SptiTest, ShortTransfersFailTheReadsOfSectorsBlocksPagesAndSpares) {
     // Nothing was erased or written after the short page read.
     EXPECT_NE(0x06, seam.Ops().back());
 
-    // Short replies are normal for the mode page, the status text and the one-byte answers.
+    // Short replies are normal for the mode page. A one-byte answer that never came fails: read
+    // as 0 it would call a locked zone unlocked.
     int flag = 0;
     EXPECT_EQ(1, transport.ModeSenseWP(device.get(), &flag));
-    EXPECT_EQ(1, transport.GetLockMode(device.get(), 0, &flag));
+    EXPECT_EQ(0, transport.GetLockMode(device.get(), 0, &flag));
+    EXPECT_EQ(0, transport.GetLockMode(k401.get(), 0, &flag));
+    auto k403 = MakeRecord("3.10");
+    EXPECT_EQ(0, transport.IsHighSpeed(k403.get())) << "no answer is not a high-speed answer";
 }
 
 TEST_F(SptiTest, AShortReplyReadsAsZeroBeyondWhatCame) {

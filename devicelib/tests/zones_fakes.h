@@ -240,7 +240,10 @@ protected:
 
     static DeviceListEntry ListEntry(const char* letters, const char* revision) {
         DeviceListEntry e = {};
+        // '_' stands for a zone without a letter, which the entry holds as 0.
         memcpy(e.driveLetters, letters, std::min<size_t>(strlen(letters), sizeof e.driveLetters));
+        for (char& letter : e.driveLetters)
+            if (letter == '_') letter = '\0';
         e.hostId = e.targetId = -1;
         strcpy(e.vendor, "USB-DISK");
         strcpy(e.product, "QUARVEL_FLASHUSB");
