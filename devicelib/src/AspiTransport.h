@@ -11,6 +11,8 @@
 #include "AspiLayout.h"
 #include "CommandSetTransport.h"
 
+struct ListingRequest;
+
 // The two entry functions of WNASPI32.DLL.
 using GetASPI32SupportInfoFn = DWORD(__cdecl*)();
 using SendASPI32CommandFn = DWORD(__cdecl*)(void* request);
@@ -63,10 +65,9 @@ protected:
     int Send(DeviceRecord* device, const DeviceCommand& command, void* data) override;
 
 private:
-    struct Wanted;
     int Execute(int host, int target, int direction, DWORD dataLength, void* buffer, const BYTE cdb[16],
                 int cdbLength, DWORD waitMs);
-    int List(const Wanted& wanted, DeviceList* list);
+    int List(const ListingRequest& wanted, DeviceList* list);
 
     HMODULE m_module = nullptr;
     GetASPI32SupportInfoFn m_getSupportInfo = nullptr;
