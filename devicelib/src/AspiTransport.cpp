@@ -1,7 +1,5 @@
 #include "AspiTransport.h"
 
-#include <mbstring.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,15 +7,13 @@
 #include <new>
 
 #include "DeviceRecord.h"
+#include "Listing.h"
 #include "OsSeam.h"
 
 namespace {
 
 constexpr int kMaxId = 15;  // host and target numbers the layer addresses
 constexpr int kTargetsPerHost = 8;
-constexpr int kMaxDisks = 16;
-constexpr int kUnitsPerDisk = 8;
-constexpr DWORD kInstanceIdLength = 200;
 constexpr DWORD kValueLength = 260;
 constexpr DWORD kInquiryLength = 36;
 // How long an aborted request may take to come back before it is left to the layer.
@@ -103,16 +99,6 @@ void TakeIdentity(const BYTE* info, char serial[260], char productId[17]) {
 }
 
 }  // namespace
-
-struct CAspiTransport::Wanted {
-    // EnumDevices: the given identity, blank-padded and as given.
-    const char* paddedVendor;
-    const char* paddedProduct;
-    const char* vendor;
-    const char* product;
-    // EnumSupportedDevices: the stored product id asked for (null for EnumDevices).
-    const char* productId;
-};
 
 CAspiTransport::CAspiTransport() {
     m_module = Os().LoadLibraryA("WNASPI32.DLL");
@@ -243,30 +229,29 @@ std::string CAspiTransport::DiskLetters::Text() const {
 int CAspiTransport::FindDriveLetters(std::vector<DiskLetters>* disks) {
     disks->clear();
     struct UnitLine {
-        std::string text;  // "manufacturer,product,tail,unit,letter": the sort key
+        std::string text;  // "manufacturer,product,tail,unit,letter": the scan's order
         std::string manufacturer, productId, tail;
         int unit;
         char letter;
+
+        bool StartsDisk() const { return unit == 0; }
+        bool SameDevice(const UnitLine& other) const {
+            return manufacturer == other.manufacturer && productId == other.productId && tail == other.tail;
+        }
     };
     std::vector<UnitLine> lines;
 
-    HDEVINFO set = Os().SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
-    if (set == INVALID_HANDLE_VALUE) return 0;
+    CPresentDevices devices;
+    if (!devices.Listed()) return 0;
     const bool me = IsWindowsMe() != 0;
     bool complete = true;
-    for (DWORD index = 0;; ++index) {
-        SP_DEVINFO_DATA data = {};
-        data.cbSize = sizeof data;
-        if (!Os().SetupDiEnumDeviceInfo(set, index, &data)) break;
-        char id[kInstanceIdLength + 1] = {};
-        if (Os().CM_Get_Device_ID_ExA(data.DevInst, id, kInstanceIdLength, 0, nullptr) != CR_SUCCESS)
-            id[0] = '\0';
-        if (std::strncmp(id, "SCSI\\", 5) != 0 || !std::strstr(id, "USB")) continue;
+    std::string id;
+    while (devices.Next(&id)) {
+        if (id.compare(0, 5, "SCSI\\") != 0 || id.find("USB") == std::string::npos) continue;
 
-        char path[kInstanceIdLength + 16];
-        std::snprintf(path, sizeof path, "Enum\\%s", id);
         HKEY key = nullptr;
-        if (Os().RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        if (Os().RegOpenKeyExA(HKEY_LOCAL_MACHINE, ("Enum\\" + id).c_str(), 0, KEY_READ, &key) !=
+            ERROR_SUCCESS) {
             complete = false;
             break;
         }
@@ -303,37 +288,21 @@ int CAspiTransport::FindDriveLetters(std::vector<DiskLetters>* disks) {
         std::snprintf(text, sizeof text, "%s,%s,%s,%d,%c", line.manufacturer.c_str(), line.productId.c_str(),
                       line.tail.c_str(), line.unit, line.letter);
         line.text = text;
-        // Stable insertion: a line goes before the first earlier line that is greater.
-        size_t at = 0;
-        while (at < lines.size() && _mbscmp(reinterpret_cast<const unsigned char*>(lines[at].text.c_str()),
-                                            reinterpret_cast<const unsigned char*>(line.text.c_str())) <= 0)
-            ++at;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+        InsertInScanOrder(&lines, line);
     }
-    Os().SetupDiDestroyDeviceInfoList(set);
     if (!complete) return 0;
 
-    // Unit 0 starts a disk. Another unit belongs to the disk just started only when it is the same
-    // device; a unit of a disk that was not started (its unit 0 has no letter, or the table is
-    // full) must not lend its letter to a neighbour, and units beyond 7 have no place.
-    DiskLetters* current = nullptr;
-    for (const UnitLine& line : lines) {
-        if (line.unit < 0 || line.unit >= kUnitsPerDisk) continue;
-        if (line.unit == 0) {
-            current = nullptr;
-            if (static_cast<int>(disks->size()) >= kMaxDisks) continue;
-            DiskLetters disk;
-            disk.manufacturer = line.manufacturer;
-            disk.productId = line.productId;
-            disk.tail = line.tail;
-            std::memset(disk.letters, ' ', sizeof disk.letters);
-            disk.letters[0] = line.letter;
-            disks->push_back(disk);
-            current = &disks->back();
-        } else if (current && current->manufacturer == line.manufacturer &&
-                   current->productId == line.productId && current->tail == line.tail) {
-            current->letters[line.unit] = line.letter;
-        }
+    // Unit 0 starts a disk; a disk's letters are blank where a unit has none.
+    char letters[kListedDisks][kUnitsPerDisk];
+    std::memset(letters, ' ', sizeof letters);
+    const std::vector<const UnitLine*> started = GroupIntoDisks(lines, letters);
+    for (size_t d = 0; d < started.size(); ++d) {
+        DiskLetters disk;
+        disk.manufacturer = started[d]->manufacturer;
+        disk.productId = started[d]->productId;
+        disk.tail = started[d]->tail;
+        std::memcpy(disk.letters, letters[d], sizeof disk.letters);
+        disks->push_back(disk);
     }
     return static_cast<int>(disks->size());
 }
@@ -349,13 +318,7 @@ int CAspiTransport::ReadDeviceIdentity(int host, int target, char serial[260], c
 
     if (form != CommandForm::First) {
         // The spare's page depends on the flash type, which the geometry gives.
-        BYTE geometry[11];
-        if (!ReadMemoryStatus(record.get(), geometry) || geometry[2] == 0) return 0;
-        record->memStatus.bankCount = geometry[0];
-        record->memStatus.flashType = geometry[1];
-        record->memStatus.banks[0].pageSize = kSectorSize;
-        record->memStatus.banks[0].pagesPerBlock = geometry[2] * 16;
-        record->blockSize = geometry[2] * 16 * kSectorSize;
+        if (!ReadListingGeometry(this, record.get())) return 0;
         int marked = -1;
         for (int block = 0; block < kSearchBlocks && marked < 0; ++block) {
             BYTE spare[kSpareSize];
@@ -385,7 +348,7 @@ int CAspiTransport::ReadDeviceIdentity(int host, int target, char serial[260], c
     return 1;
 }
 
-int CAspiTransport::List(const Wanted& wanted, DeviceList* list) {
+int CAspiTransport::List(const ListingRequest& wanted, DeviceList* list) {
     std::memset(list, 0, sizeof *list);
     if (!HasLayer()) return 0;
     std::vector<DiskLetters> disks;
@@ -409,12 +372,7 @@ int CAspiTransport::List(const Wanted& wanted, DeviceList* list) {
             const char* vendor = reinterpret_cast<const char*>(inquiry + 8);
             const char* product = reinterpret_cast<const char*>(inquiry + 16);
             const bool supported = IsSupportedDevice(vendor, product) != 0;
-            if (!wanted.productId && !supported &&
-                !(std::memcmp(vendor, wanted.paddedVendor, 8) == 0 &&
-                  std::memcmp(product, wanted.paddedProduct, 16) == 0) &&
-                !(std::memcmp(vendor, wanted.vendor, 8) == 0 &&
-                  std::memcmp(product, wanted.product, 16) == 0))
-                continue;
+            if (!wanted.productId && !supported && !wanted.NamesIdentity(vendor, product)) continue;
 
             char status[5] = {};
             if (!ReadStatusText(nullptr, host, target, status) || !IsListableStatusText(status)) continue;
@@ -458,11 +416,11 @@ int CAspiTransport::List(const Wanted& wanted, DeviceList* list) {
 
 int CAspiTransport::EnumDevices(const char* paddedVendor, const char* paddedProduct, const char* vendor,
                                 const char* product, DeviceList* list) {
-    const Wanted wanted = {paddedVendor, paddedProduct, vendor, product, nullptr};
+    const ListingRequest wanted = {paddedVendor, paddedProduct, vendor, product, nullptr};
     return List(wanted, list);
 }
 
 int CAspiTransport::EnumSupportedDevices(const char* productId, DeviceList* list) {
-    const Wanted wanted = {nullptr, nullptr, nullptr, nullptr, productId};
+    const ListingRequest wanted = {nullptr, nullptr, nullptr, nullptr, productId};
     return List(wanted, list);
 }

@@ -5,73 +5,13 @@
 
 #include <windows.h>
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "AspiLayout.h"
 #include "CommandSetTransport.h"
 
-// --- The ASPI layer's requests, as it takes them: packed byte layouts. ---
-constexpr BYTE SC_EXEC_SCSI_CMD = 0x02;
-constexpr BYTE SC_ABORT_SRB = 0x03;
-
-// Request status (SRB_Status, and the result of SendASPI32Command).
-constexpr BYTE SS_PENDING = 0x00;
-constexpr BYTE SS_COMP = 0x01;
-constexpr BYTE SS_ABORTED = 0x02;
-constexpr BYTE SS_ERR = 0x04;
-constexpr BYTE SS_NO_DEVICE = 0x82;
-
-// SRB_Flags: the data direction, and completion signalled through the event in SRB_PostProc.
-constexpr BYTE SRB_DIR_IN = 0x08;
-constexpr BYTE SRB_DIR_OUT = 0x10;
-constexpr BYTE SRB_EVENT_NOTIFY = 0x40;
-
-constexpr int SENSE_LEN = 14;
-
-#pragma pack(push, 1)
-struct SRB_ExecSCSICmd {
-    BYTE SRB_Cmd;  // SC_EXEC_SCSI_CMD
-    BYTE SRB_Status;
-    BYTE SRB_HaId;
-    BYTE SRB_Flags;
-    DWORD SRB_Hdr_Rsvd;
-    BYTE SRB_Target;
-    BYTE SRB_Lun;
-    WORD SRB_Rsvd1;
-    DWORD SRB_BufLen;
-    BYTE* SRB_BufPointer;
-    BYTE SRB_SenseLen;
-    BYTE SRB_CDBLen;
-    BYTE SRB_HaStat;
-    BYTE SRB_TargStat;
-    void* SRB_PostProc;  // the completion event with SRB_EVENT_NOTIFY
-    BYTE SRB_Rsvd2[20];
-    BYTE CDBByte[16];
-    BYTE SenseArea[SENSE_LEN + 2];
-};
-
-struct SRB_Abort {
-    BYTE SRB_Cmd;  // SC_ABORT_SRB
-    BYTE SRB_Status;
-    BYTE SRB_HaId;
-    BYTE SRB_Flags;
-    DWORD SRB_Hdr_Rsvd;
-    void* SRB_ToAbort;
-};
-#pragma pack(pop)
-
-#if !defined(_WIN64)
-static_assert(offsetof(SRB_ExecSCSICmd, SRB_Target) == 8 && offsetof(SRB_ExecSCSICmd, SRB_BufLen) == 12 &&
-                  offsetof(SRB_ExecSCSICmd, SRB_BufPointer) == 16 &&
-                  offsetof(SRB_ExecSCSICmd, SRB_SenseLen) == 20 &&
-                  offsetof(SRB_ExecSCSICmd, SRB_CDBLen) == 21 &&
-                  offsetof(SRB_ExecSCSICmd, SRB_PostProc) == 24 && offsetof(SRB_ExecSCSICmd, CDBByte) == 48 &&
-                  offsetof(SRB_ExecSCSICmd, SenseArea) == 64,
-              "SRB_ExecSCSICmd layout");
-static_assert(sizeof(SRB_ExecSCSICmd) == 80, "SRB_ExecSCSICmd size");
-static_assert(offsetof(SRB_Abort, SRB_ToAbort) == 8 && sizeof(SRB_Abort) == 12, "SRB_Abort layout");
-#endif
+struct ListingRequest;
 
 // The two entry functions of WNASPI32.DLL.
 using GetASPI32SupportInfoFn = DWORD(__cdecl*)();
@@ -125,10 +65,9 @@ protected:
     int Send(DeviceRecord* device, const DeviceCommand& command, void* data) override;
 
 private:
-    struct Wanted;
     int Execute(int host, int target, int direction, DWORD dataLength, void* buffer, const BYTE cdb[16],
                 int cdbLength, DWORD waitMs);
-    int List(const Wanted& wanted, DeviceList* list);
+    int List(const ListingRequest& wanted, DeviceList* list);
 
     HMODULE m_module = nullptr;
     GetASPI32SupportInfoFn m_getSupportInfo = nullptr;

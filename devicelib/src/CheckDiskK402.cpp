@@ -14,10 +14,6 @@
 namespace {
 
 constexpr int kFullMode = 1;
-constexpr int kSearchBlocks = 256;
-constexpr int kMarkerByte = 4;
-constexpr BYTE kSystemMarker = 0xFD;
-constexpr BYTE kTempSystemMarker = 0xFB;
 constexpr int kBlocksPerReport = 16;
 
 int Word(int cause) {
@@ -106,31 +102,12 @@ bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheck
     return true;
 }
 
-// The same rule as the open's search, so that the engine and the next open agree: 0xFD marks
-// the system block (a later one wins); 0xFB marks the temporary block and ends the search,
-// and serves as the system block when none came before it.
+// By the open's rule, so that the engine and the next open agree.
 bool FindSystemBlocks(DeviceRecord* device, CDeviceTransport* transport) {
-    device->systemBlock = -1;
-    device->tempSystemBlock = -1;
-    for (int block = 0; block < kSearchBlocks; ++block) {
-        BYTE spare[kSpareSize] = {};
-        if (!transport->ReadSpare(device, 0, static_cast<WORD>(block), 0, spare)) {
-            Fail(device, Word(kCheckDiskReadSpare), "Communication Fail : Read Spare, Block No-%d, (K402)",
-                 block);
-            return false;
-        }
-        if (spare[kMarkerByte] == kSystemMarker) {
-            device->systemBlock = block;
-        } else if (spare[kMarkerByte] == kTempSystemMarker) {
-            if (device->systemBlock >= 0) {
-                device->tempSystemBlock = block;
-            } else {
-                device->systemBlock = block;
-            }
-            break;
-        }
-    }
-    return true;
+    int block = 0;
+    if (SearchSystemBlocksK402(device, transport, &block)) return true;
+    Fail(device, Word(kCheckDiskReadSpare), "Communication Fail : Read Spare, Block No-%d, (K402)", block);
+    return false;
 }
 
 bool HasSavedSignature(const std::vector<BYTE>& old) {

@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr int kSystemBlockMarker = 0xFD;
-constexpr int kTempSystemBlockMarker = 0xFB;
-constexpr int kSpareMarkerByte = 4;
-constexpr int kK402SearchBlocks = 256;
 constexpr int kK401SearchBlocks = 10;
 
 // Copies at most n characters of a field that the caller may not have terminated.
@@ -59,28 +55,13 @@ bool BanksGrow(const MemoryStatus& mem) {
     return true;
 }
 
-// K402: the spare area of page 0 marks the system block (0xFD) and the temporary system
-// block (0xFB). A 0xFB block found before any 0xFD block serves as the system block.
+// K402: by the marks in the spare areas, the rule the check disk searches by as well.
 bool FindSystemBlockK402(DeviceRecord* device, CDeviceTransport* transport) {
-    for (int block = 0; block < kK402SearchBlocks; ++block) {
-        BYTE spare[kSpareSize] = {};
-        if (!transport->ReadSpare(device, 0, static_cast<WORD>(block), 0, spare)) {
-            Fail(device, kFnOpenDevice << 8 | 0x07,
-                 "Communication Fail : Read Spare! FlashNo:%d, BlockNo:%d, PageNo:%d", 0, block, 0);
-            return false;
-        }
-        if (spare[kSpareMarkerByte] == kSystemBlockMarker) {
-            device->systemBlock = block;
-        } else if (spare[kSpareMarkerByte] == kTempSystemBlockMarker) {
-            if (device->systemBlock >= 0) {
-                device->tempSystemBlock = block;
-            } else {
-                device->systemBlock = block;
-            }
-            break;
-        }
-    }
-    return true;
+    int block = 0;
+    if (SearchSystemBlocksK402(device, transport, &block)) return true;
+    Fail(device, kFnOpenDevice << 8 | 0x07,
+         "Communication Fail : Read Spare! FlashNo:%d, BlockNo:%d, PageNo:%d", 0, block, 0);
+    return false;
 }
 
 // K401: the system block starts with "SBLK"; it sits among the first ten blocks.

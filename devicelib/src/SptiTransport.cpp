@@ -1,7 +1,5 @@
 #include "SptiTransport.h"
 
-#include <mbstring.h>
-
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "DeviceRecord.h"
 #include "Library.h"
+#include "Listing.h"
 #include "OsSeam.h"
 
 namespace {
@@ -149,9 +148,6 @@ int CSptiTransport::VendorCommandE4(DeviceRecord* device) {
 
 namespace {
 
-constexpr int kMaxDisks = 16;
-constexpr int kUnitsPerDisk = 8;
-constexpr DWORD kInstanceIdLength = 200;
 constexpr DWORD kValueLength = 260;
 constexpr DWORD kMountedValueLength = 1024;
 constexpr DWORD kInquiryLength = 36;
@@ -247,95 +243,51 @@ void FillEntry(DeviceListEntry* entry, const char letters[8], const BYTE inquiry
 
 }  // namespace
 
-struct CSptiTransport::Wanted {
-    // EnumDevices: the given identity, blank-padded and as given.
-    const char* paddedVendor;
-    const char* paddedProduct;
-    const char* vendor;
-    const char* product;
-    // EnumSupportedDevices: the stored product id asked for (null for EnumDevices).
-    const char* productId;
-};
-
 int CSptiTransport::GetUsbDriveLetters(char letters[16][8]) {
-    std::memset(letters, 0, kMaxDisks * kUnitsPerDisk);
+    std::memset(letters, 0, kListedDisks * kUnitsPerDisk);
     char driveStrings[kValueLength + 1] = {};
     Os().GetLogicalDriveStringsA(kValueLength, driveStrings);
     std::vector<char> drives;
     for (DWORD i = 0; 4 * i < kValueLength && driveStrings[4 * i]; ++i)
         drives.push_back(driveStrings[4 * i]);
 
-    HDEVINFO set = Os().SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
-    if (set == INVALID_HANDLE_VALUE) return 0;
     struct Pair {
-        std::string id;  // the last component of the unit's instance id: serial, '&', unit number
+        std::string text;    // the last component of the unit's instance id: serial, '&', unit number
+        std::string device;  // the same without the unit number
+        int unit;            // the last character of the text
         char letter;
+
+        // Unit 0, or an id whose second character is '&', starts a disk.
+        bool StartsDisk() const { return unit == 0 || (text.size() > 1 && text[1] == '&'); }
+        bool SameDevice(const Pair& other) const { return device == other.device; }
     };
     std::vector<Pair> pairs;
+    CPresentDevices devices;
+    if (!devices.Listed()) return 0;
     bool complete = true;
-    for (DWORD index = 0; complete; ++index) {
-        SP_DEVINFO_DATA data = {};
-        data.cbSize = sizeof data;
-        if (!Os().SetupDiEnumDeviceInfo(set, index, &data)) break;
-        char id[kInstanceIdLength + 1] = {};
-        if (Os().CM_Get_Device_ID_ExA(data.DevInst, id, kInstanceIdLength, 0, nullptr) != CR_SUCCESS)
-            id[0] = '\0';
-        if (std::strncmp(id, "USBSTOR", 7) != 0) continue;
+    std::string id;
+    while (complete && devices.Next(&id)) {
+        if (id.compare(0, 7, "USBSTOR") != 0) continue;
         const std::string upperId = Upper(id);
         const std::string search = SearchTextOf(upperId, &complete);
         // An empty search text is in every mounted-device entry.
         if (!complete || search.empty()) continue;
         const char drive = MountedDriveOf(search, drives, &complete);
-        if (drive) {
-            Pair pair = {LastComponent(upperId), drive};
-            // Stable insertion: a pair goes before the first earlier pair whose text is greater.
-            size_t at = 0;
-            while (at < pairs.size() && _mbscmp(reinterpret_cast<const unsigned char*>(pairs[at].id.c_str()),
-                                                reinterpret_cast<const unsigned char*>(pair.id.c_str())) <= 0)
-                ++at;
-            pairs.insert(pairs.begin() + static_cast<std::ptrdiff_t>(at), pair);
+        const std::string text = LastComponent(upperId);
+        if (drive && !text.empty()) {
+            const Pair pair = {text, text.substr(0, text.size() - 1), text.back() - '0', drive};
+            InsertInScanOrder(&pairs, pair);
         }
     }
-    Os().SetupDiDestroyDeviceInfoList(set);
     if (!complete) return 0;
-
-    // The last character of a pair's id is its unit number. Unit 0, or an id whose second
-    // character is '&', starts a disk. Any other unit joins the disk just started only when it is
-    // the same device (the same id without the unit number): a unit whose disk was not started
-    // (its unit 0 has no letter, or the table is full) must not lend its letter to a neighbour.
-    int disks = 0;
-    int current = -1;
-    std::string currentDevice;
-    for (const Pair& pair : pairs) {
-        if (pair.id.empty()) continue;
-        const int unit = pair.id.back() - '0';
-        const std::string device = pair.id.substr(0, pair.id.size() - 1);
-        if (unit == 0 || (pair.id.size() > 1 && pair.id[1] == '&')) {
-            current = -1;
-            if (disks >= kMaxDisks) continue;
-            current = disks++;
-            currentDevice = device;
-            letters[current][0] = pair.letter;
-        } else if (current >= 0 && unit > 0 && unit < kUnitsPerDisk && device == currentDevice) {
-            letters[current][unit] = pair.letter;
-        }
-    }
-    return disks;
+    return static_cast<int>(GroupIntoDisks(pairs, letters).size());
 }
 
 int CSptiTransport::ReadStoredProductId(HANDLE volume, char productId[17], const char* revision) {
     std::memset(productId, 0, 17);
     std::unique_ptr<DeviceRecord> record = TemporaryRecord(volume, revision);
     if (!record) return 0;
-    // The geometry first: the flash type decides which page holds a block's spare, and the block
-    // size how much of a block there is to read.
-    BYTE geometry[11];
-    if (!ReadMemoryStatus(record.get(), geometry) || geometry[2] == 0) return 0;
-    record->memStatus.bankCount = geometry[0];
-    record->memStatus.flashType = geometry[1];
-    record->memStatus.banks[0].pageSize = kSectorSize;
-    record->memStatus.banks[0].pagesPerBlock = geometry[2] * 16;
-    record->blockSize = geometry[2] * 16 * kSectorSize;
+    if (!ReadListingGeometry(this, record.get())) return 0;
 
     DWORD readSize = static_cast<DWORD>(record->blockSize);
     int block = 0;
@@ -365,11 +317,11 @@ int CSptiTransport::ReadStoredProductId(HANDLE volume, char productId[17], const
     return 1;
 }
 
-int CSptiTransport::List(const Wanted& wanted, DeviceList* list) {
+int CSptiTransport::List(const ListingRequest& wanted, DeviceList* list) {
     list->count = 0;
     // The pass-through calls need an administrator; without one no disk can be asked anything.
     if (!IsUserAdministrator()) return 0;
-    char letters[kMaxDisks][kUnitsPerDisk];
+    char letters[kListedDisks][kUnitsPerDisk];
     const int disks = GetUsbDriveLetters(letters);
     const DeviceCommand inquiryCommand = CommandSet::Inquiry();
     for (int d = 0; d < disks && list->count < QV_MAX_LIST_ENTRIES; ++d) {
@@ -383,11 +335,7 @@ int CSptiTransport::List(const Wanted& wanted, DeviceList* list) {
                                inquiryCommand.cdbLengthNt, inquiryCommand.timeoutNt) != 0;
             const char* vendor = reinterpret_cast<const char*>(inquiry + 8);
             const char* product = reinterpret_cast<const char*>(inquiry + 16);
-            keep = keep && (IsSupportedDevice(vendor, product) ||
-                            (std::memcmp(vendor, wanted.paddedVendor, 8) == 0 &&
-                             std::memcmp(product, wanted.paddedProduct, 16) == 0) ||
-                            (std::memcmp(vendor, wanted.vendor, 8) == 0 &&
-                             std::memcmp(product, wanted.product, 16) == 0));
+            keep = keep && (IsSupportedDevice(vendor, product) || wanted.NamesIdentity(vendor, product));
             keep = keep && ReadStatusText(volume, 0, 0, status) && IsListableStatusText(status);
         } else {
             keep = ReadStatusText(volume, 0, 0, status) && IsListableStatusText(status);
@@ -410,11 +358,11 @@ int CSptiTransport::List(const Wanted& wanted, DeviceList* list) {
 
 int CSptiTransport::EnumDevices(const char* paddedVendor, const char* paddedProduct, const char* vendor,
                                 const char* product, DeviceList* list) {
-    const Wanted wanted = {paddedVendor, paddedProduct, vendor, product, nullptr};
+    const ListingRequest wanted = {paddedVendor, paddedProduct, vendor, product, nullptr};
     return List(wanted, list);
 }
 
 int CSptiTransport::EnumSupportedDevices(const char* productId, DeviceList* list) {
-    const Wanted wanted = {nullptr, nullptr, nullptr, nullptr, productId};
+    const ListingRequest wanted = {nullptr, nullptr, nullptr, nullptr, productId};
     return List(wanted, list);
 }

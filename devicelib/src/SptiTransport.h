@@ -3,6 +3,8 @@
 
 #include "CommandSetTransport.h"
 
+struct ListingRequest;
+
 class CSptiTransport : public CCommandSetTransport {
 public:
     int ReadStatusText(HANDLE volume, int host, int target, char text[4]) override;
@@ -37,6 +39,5 @@ protected:
     int Send(DeviceRecord* device, const DeviceCommand& command, void* data) override;
 
 private:
-    struct Wanted;
-    int List(const Wanted& wanted, DeviceList* list);
+    int List(const ListingRequest& wanted, DeviceList* list);
 };

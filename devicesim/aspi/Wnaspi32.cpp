@@ -13,7 +13,6 @@
 #include "ImageStore.h"
 
 using namespace qvsim;
-using namespace qvsim::aspi;
 
 namespace {
 

@@ -11,8 +11,6 @@
 namespace qvsim {
 namespace {
 
-using namespace aspi;
-
 class AspiFront : public ::testing::Test {
 protected:
     ScratchDir dir{"aspi"};
