@@ -30,6 +30,9 @@ constexpr BYTE SRB_DIR_IN = 0x08;
 constexpr BYTE SRB_DIR_OUT = 0x10;
 constexpr BYTE SRB_EVENT_NOTIFY = 0x40;
 
+// SRB_HaStat: the adapter moved fewer (or more) data bytes than the request asked for.
+constexpr BYTE HASTAT_DO_DU = 0x12;
+
 constexpr int SENSE_LEN = 14;
 
 #pragma pack(push, 1)

@@ -126,7 +126,7 @@ CAspiTransport::~CAspiTransport() {
 }
 
 int CAspiTransport::Execute(int host, int target, int direction, DWORD dataLength, void* buffer,
-                            const BYTE cdb[16], int cdbLength, DWORD waitMs) {
+                            const BYTE cdb[16], int cdbLength, DWORD waitMs, bool fullReply) {
     // Whatever the device leaves out of a reply must read as zero, not as the caller's old bytes.
     if (direction == kDataIn && dataLength != 0 && buffer) std::memset(buffer, 0, dataLength);
     if (host < 0 || host > kMaxId || target < 0 || target > kMaxId) return 0;
@@ -175,6 +175,7 @@ int CAspiTransport::Execute(int host, int target, int direction, DWORD dataLengt
     }
     CloseHandle(event);
     if (srb.SRB_Status != SS_COMP) return 0;
+    if (fullReply && direction == kDataIn && srb.SRB_HaStat == HASTAT_DO_DU) return 0;
     if (direction == kDataIn && dataLength) std::memcpy(buffer, data.get(), dataLength);
     return 1;
 }
@@ -185,8 +186,8 @@ int CAspiTransport::ExecuteScsi(const DeviceRecord* device, int direction, DWORD
 }
 
 int CAspiTransport::Send(DeviceRecord* device, const DeviceCommand& command, void* data) {
-    return ExecuteScsi(device, command.direction, command.transferLength, data, command.cdb,
-                       command.cdbLength95, command.timeout95);
+    return Execute(device->hostId, device->targetId, command.direction, command.transferLength, data,
+                   command.cdb, command.cdbLength95, command.timeout95, command.fullReply);
 }
 
 int CAspiTransport::ReadStatusText(HANDLE, int host, int target, char text[4]) {

@@ -65,8 +65,9 @@ protected:
     int Send(DeviceRecord* device, const DeviceCommand& command, void* data) override;
 
 private:
+    // `fullReply`: a data-in reply that the layer reports as short (a data underrun) fails.
     int Execute(int host, int target, int direction, DWORD dataLength, void* buffer, const BYTE cdb[16],
-                int cdbLength, DWORD waitMs);
+                int cdbLength, DWORD waitMs, bool fullReply = false);
     int List(const ListingRequest& wanted, DeviceList* list);
 
     HMODULE m_module = nullptr;

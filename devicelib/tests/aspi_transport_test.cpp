@@ -98,6 +98,21 @@ TEST_F(AspiTest, OnlyACompletedRequestSucceedsAndItsDataTravelInTheRightDirectio
     EXPECT_EQ(0, transport.EndFormat(absent.get()));
 }
 
+// The layer tells a reply shorter than asked by a data underrun: the reads of sectors, blocks,
+// spares and one-byte states then fail, as on the pass-through line; the mode page may be short.
+TEST_F(AspiTest, AnUnderrunFailsTheReadsThatMustArriveWhole) {
+    CAspiTransport transport;
+    auto record = Record();
+    seam.disks[0].halfReplies = true;
+    std::vector<BYTE> buffer(16384, 0xCC);
+    EXPECT_EQ(0, transport.ReadSectors(record.get(), 0, 1024, buffer.data()));
+    EXPECT_EQ(std::vector<BYTE>(1024, 0), std::vector<BYTE>(buffer.begin(), buffer.begin() + 1024));
+    EXPECT_EQ(0, transport.ReadPhysicalBlock(record.get(), 0, 1, 16384, buffer.data()));
+    int flag = -1;
+    EXPECT_EQ(0, transport.GetLockMode(record.get(), 0, &flag));
+    EXPECT_EQ(1, transport.ModeSenseWP(record.get(), &flag));
+}
+
 TEST_F(AspiTest, HostOrTargetAbove15FailsEveryOperationWithoutARequest) {
     CAspiTransport transport;
     for (auto ids : {std::make_pair(16, 0), std::make_pair(0, 16)}) {

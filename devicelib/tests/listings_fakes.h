@@ -32,7 +32,8 @@ struct SimDisk {
     int flashType = 0;
     int systemBlock = 3;
     bool spareReadFails = false;
-    bool hangs = false;  // 95 line: every request stays pending
+    bool hangs = false;        // 95 line: every request stays pending
+    bool halfReplies = false;  // 95 line: every reply brings half of what was asked
 
     bool K402() const { return atof(status.c_str()) >= 2.0; }
     int PagesPerBlock() const { return 32; }
@@ -332,12 +333,15 @@ private:
             seam.pending.push_back(srb);
             return SS_PENDING;
         }
-        const FakeReply reply = disk->Answer(r);
+        FakeReply reply = disk->Answer(r);
+        if (disk->halfReplies) reply.data.resize(r.transferLength / 2);
         if (r.direction == 1) {
             const size_t n = reply.data.size() < r.transferLength ? reply.data.size() : r.transferLength;
             std::memcpy(srb->SRB_BufPointer, reply.data.data(), n);
         }
         srb->SRB_Status = reply.callSucceeds && reply.scsiStatus == 0 ? SS_COMP : SS_ERR;
+        // As an adapter does, a short reply is told by a data underrun.
+        srb->SRB_HaStat = r.direction == 1 && reply.data.size() < r.transferLength ? HASTAT_DO_DU : 0;
         if (seam.completeByEvent) {
             SetEvent(seen.event);
             return SS_PENDING;

@@ -38,6 +38,8 @@ bool Execute(SRB_ExecSCSICmd* srb) {
     if (r.Ok()) {
         srb->SRB_TargStat = 0;
         srb->SRB_Status = SS_COMP;
+        // A reply shorter than the buffer completes, and the adapter tells it by a data underrun.
+        if (c.dir == Dir::In && r.delivered < c.length) srb->SRB_HaStat = HASTAT_DO_DU;
     } else {
         srb->SRB_TargStat = 2;  // CHECK CONDITION
         r.FillSense(srb->SenseArea, std::min<size_t>(srb->SRB_SenseLen, sizeof srb->SenseArea));
