@@ -46,7 +46,9 @@ TEST_F(SectorTest, LengthZoneAndRangeChecksOfBothExports) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (write ? " (write)" : " (read)"));
             zones.trace.clear();
-            DeleteFileA(TempFile((write ? 0x1100 : 0x1000) | 0x02, "Bin").c_str());
+            // A dump left by an earlier case must not pass for this one's.
+            for (int cause : {0x02, 0x04})
+                DeleteFileA(TempFile((write ? 0x1100 : 0x1000) | cause, "Bin").c_str());
             const int result = write ? Qv02_WriteSecByZone(h, c.zone, c.lba, c.length, buffer.data())
                                      : Qv02_ReadSecByZone(h, c.zone, c.lba, c.length, buffer.data());
             EXPECT_EQ(c.error == "none" ? 1 : 0, result);

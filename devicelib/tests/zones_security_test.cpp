@@ -164,6 +164,9 @@ TEST_F(SecurityTest, CommonChecksOfTheFiveExports) {
         const int h = Open(c.revision);
         for (const auto& e : exports) {
             SCOPED_TRACE(e.function);
+            // A dump left by an earlier case must not pass for this one's.
+            const std::string dump = TempFile(e.function << 8 | std::stoi(c.error.substr(0, 2)), "Bin");
+            DeleteFileA(dump.c_str());
             EXPECT_EQ(0, e.call(h, c.zone, hint, &mode));
             std::string expected = c.error;
             const size_t at = expected.find("%s");
@@ -172,7 +175,7 @@ TEST_F(SecurityTest, CommonChecksOfTheFiveExports) {
             char word[8];
             snprintf(word, sizeof word, "0x%X", e.function);
             EXPECT_EQ(word + expected, LastError());
-            EXPECT_TRUE(Exists(TempFile(e.function << 8 | std::stoi(c.error.substr(0, 2)), "Bin")));
+            EXPECT_TRUE(Exists(dump));
         }
         EXPECT_TRUE(zones.trace.empty());
         Qv02_CloseDevice(h);
