@@ -114,18 +114,6 @@ const DiskAnswer kAnswers[] = {
     {"ModeSenseWP", golden::kK401, "ok", 8, 1, 32},
 };
 
-std::vector<BYTE> ParseHex(const char* text) {
-    std::vector<BYTE> bytes(16, 0);
-    size_t n = 0;
-    for (const char* p = text; *p && n < 16;) {
-        char* end = nullptr;
-        bytes[n++] = static_cast<BYTE>(std::strtoul(p, &end, 16));
-        if (end == p) break;
-        p = end;
-    }
-    return bytes;
-}
-
 const char* DirName(int direction) {
     return direction == golden::kOut ? "out" : direction == golden::kIn ? "in" : "none";
 }
@@ -133,7 +121,7 @@ const char* DirName(int direction) {
 // The log line the disk should have written, in the log's own form so that a failure shows
 // expected and actual lines side by side.
 std::string Format(const ExpectedLine& e) {
-    const std::vector<BYTE> cdb = ParseHex(e.cdb);
+    const std::vector<BYTE> cdb = golden::CdbBytes(e.cdb);
     LogLine l;
     l.pid = GetCurrentProcessId();
     l.front = "nt";
@@ -172,7 +160,7 @@ std::vector<Case> GoldenCases() {
             continue;
         }
         // Bytes beyond the NT length never reach the device: a row that has some is wrong.
-        const std::vector<BYTE> cdb = ParseHex(row.cdb);
+        const std::vector<BYTE> cdb = golden::CdbBytes(row.cdb);
         for (int i = row.cdbLengthNt; i < 16; ++i)
             EXPECT_EQ(0, cdb[i]) << c.label << ": byte " << i << " lies beyond the NT length "
                                  << row.cdbLengthNt;
