@@ -24,6 +24,8 @@
 #include "Library.h"
 #include "NullOsSeam.h"
 #include "QrvlLibX.h"
+#include "disk_entry.h"
+#include "test_folders.h"
 
 struct FlashCommand {
     BYTE cdb[16] = {};
@@ -129,9 +131,7 @@ public:
         return TRUE;
     }
     UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
-        if (windowsDir.size() + 1 > size) return static_cast<UINT>(windowsDir.size() + 1);
-        memcpy(buffer, windowsDir.c_str(), windowsDir.size() + 1);
-        return static_cast<UINT>(windowsDir.size());
+        return CopyWindowsFolder(windowsDir, buffer, size);
     }
     int MessageBoxA(HWND, LPCSTR text, LPCSTR, UINT) override {
         messageBoxes.push_back(text);
@@ -339,16 +339,8 @@ protected:
 
     void SetUp() override {
         progress_ = &progress;
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        char dir[MAX_PATH];
-        snprintf(dir, sizeof(dir), "%sqvcheckdisk_%lu_%s", temp, GetCurrentProcessId(),
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (char* p = dir; *p; ++p)
-            if (*p == '/') *p = '_';
-        flash.windowsDir = dir;
-        CreateDirectoryA(dir, nullptr);
-        CreateDirectoryA((flash.windowsDir + "\\temp").c_str(), nullptr);
+        flash.windowsDir = TestFolder("qvcheckdisk");
+        CreateWindowsFolder(flash.windowsDir);
         SetOsSeam(&flash);
         Qv02_InitLibrary();
         timingBefore = SetCheckDiskTiming({1, 10000});
@@ -357,17 +349,7 @@ protected:
         SetCheckDiskTiming(timingBefore);
         Qv02_UninitLibrary();
         SetOsSeam(nullptr);
-        const std::string temp = flash.windowsDir + "\\temp";
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((temp + "\\*").c_str(), &found);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                DeleteFileA((temp + "\\" + found.cFileName).c_str());
-            } while (FindNextFileA(find, &found));
-            FindClose(find);
-        }
-        RemoveDirectoryA(temp.c_str());
-        RemoveDirectoryA(flash.windowsDir.c_str());
+        RemoveTree(flash.windowsDir);
     }
 
 public:
@@ -378,12 +360,7 @@ public:
 
 protected:
     int Open() {
-        DeviceListEntry e = {};
-        e.driveLetters[0] = 'E';
-        e.hostId = e.targetId = -1;
-        strcpy(e.vendor, "USB-DISK");
-        strcpy(e.product, "QUARVEL_FLASHUSB");
-        snprintf(e.revision, sizeof e.revision, "%.4s", flash.revision.c_str());
+        const DeviceListEntry e = DiskEntry("E", flash.revision.substr(0, 4).c_str());
         const int handle = Qv02_OpenDevice(&e);
         EXPECT_NE(QV_INVALID_DEVICE, handle) << "error word 0x" << std::hex << Qv02_GetLastError();
         return handle;

@@ -11,6 +11,7 @@
 #include "Library.h"
 #include "QrvlLibX.h"
 #include "listings_fakes.h"
+#include "test_folders.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ class CExportSeam : public CListingSeam {
 public:
     std::string windowsDir;
     UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
-        if (windowsDir.size() + 1 > size) return static_cast<UINT>(windowsDir.size() + 1);
-        std::memcpy(buffer, windowsDir.c_str(), windowsDir.size() + 1);
-        return static_cast<UINT>(windowsDir.size());
+        return CopyWindowsFolder(windowsDir, buffer, size);
     }
 };
 
@@ -29,30 +28,15 @@ protected:
     CExportSeam seam;
 
     void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        char dir[MAX_PATH];
-        std::snprintf(dir, sizeof dir, "%sqvlist_%lu", temp, GetCurrentProcessId());
-        seam.windowsDir = dir;
-        CreateDirectoryA(dir, nullptr);
-        CreateDirectoryA((seam.windowsDir + "\\temp").c_str(), nullptr);
+        seam.windowsDir = TestFolder("qvlist");
+        CreateWindowsFolder(seam.windowsDir);
         SetOsSeam(&seam);
         SetTransportFactory(nullptr);
     }
     void TearDown() override {
         Qv02_UninitLibrary();
         SetOsSeam(nullptr);
-        const std::string temp = seam.windowsDir + "\\temp";
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((temp + "\\*").c_str(), &found);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                DeleteFileA((temp + "\\" + found.cFileName).c_str());
-            } while (FindNextFileA(find, &found));
-            FindClose(find);
-        }
-        RemoveDirectoryA(temp.c_str());
-        RemoveDirectoryA(seam.windowsDir.c_str());
+        RemoveTree(seam.windowsDir);
     }
 
     void UseLine(bool nt) {
