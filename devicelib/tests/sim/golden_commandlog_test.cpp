@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ImageStore.h"
-#include "OsSeam.h"
-#include "SimOsSeam.h"
 #include "SptiTransport.h"
+#include "sim_disk.h"
 #include "../transport_golden_commands.h"
 
 namespace {
@@ -338,30 +336,11 @@ std::vector<Case> SequenceCases() {
     };
 }
 
-class GoldenCommandLogTest : public ::testing::Test {
+// The transport alone, without the library around it. Its one-second pause after E4 leaves no
+// trace in the log; it is skipped.
+class GoldenCommandLogTest : public SimDiskTest {
 protected:
-    std::string dir;
-    std::unique_ptr<IOsSeam> seam;
-
-    void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        dir = std::string(temp) + "qvgolden_sim_" + std::to_string(GetCurrentProcessId());
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", dir.c_str());
-        // The transport's one-second pause after E4 leaves no trace in the log; skip it.
-        SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", "1");
-        seam.reset(qvsim::CreateSimOsSeam());
-        SetOsSeam(seam.get());
-    }
-    void TearDown() override {
-        SetOsSeam(nullptr);
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
-        SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", nullptr);
-        for (const char* f :
-             {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
-            DeleteFileA((dir + "\\" + f).c_str());
-        RemoveDirectoryA(dir.c_str());
-    }
+    GoldenCommandLogTest() : SimDiskTest("golden", kNoWait) {}
 
     bool CreateDisk(const DiskSetup& setup) {
         DiskConfig config;
@@ -394,7 +373,7 @@ protected:
 
     std::vector<std::string> ActualLog() const {
         std::vector<std::string> lines;
-        for (const LogLine& line : ImageStore(dir).Log())
+        for (const LogLine& line : Log())
             lines.push_back(qvsim::FormatLogLine(line));
         return lines;
     }

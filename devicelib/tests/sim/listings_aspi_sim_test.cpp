@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "../listings_registry.h"
-#include "ImageStore.h"
-#include "ProcessHelpers.h"
+#include "sim_disk.h"
 
 namespace {
 
@@ -23,22 +22,12 @@ using qvsim::ScratchDir;
 
 const char kProbe[] = "listings_probe.exe";
 
-class AspiSimListingTest : public ::testing::Test {
+class AspiSimListingTest : public SimDisksTest {
 protected:
-    ScratchDir scratch{"listings95"};
-    std::vector<std::string> dirs;
     CRegistryFixture machine;
     CRegistryFixture user{HKEY_CURRENT_USER};
 
-    void TearDown() override {
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
-        for (const std::string& dir : dirs) {
-            for (const char* f :
-                 {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
-                DeleteFileA((dir + "\\" + f).c_str());
-            RemoveDirectoryA(dir.c_str());
-        }
-    }
+    AspiSimListingTest() : SimDisksTest("listings95") {}
 
     // A formatted disk at the next target of adapter 0.
     void AddDisk(Generation gen, const char* revision, const char* letters, const char* serial) {
@@ -47,14 +36,7 @@ protected:
         config.revision = revision;
         config.letters = letters;
         config.serial = serial;
-        const std::string dir = scratch / ("disk" + std::to_string(dirs.size()));
-        std::string error;
-        ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
-        dirs.push_back(dir);
-        std::string all;
-        for (const std::string& d : dirs)
-            all += d + ";";
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
+        AddSimDisk(config);
     }
 
     // One logical unit in the SCSI enumeration: the device key where SetupAPI finds it, the

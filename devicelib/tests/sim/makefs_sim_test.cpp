@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "FatLayout.h"
-#include "ImageStore.h"
 #include "Library.h"
 #include "OsSeam.h"
-#include "QrvlLibX.h"
-#include "SimOsSeam.h"
+#include "sim_disk.h"
+#include "../test_folders.h"
 
 namespace {
 
@@ -50,23 +49,6 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     return std::fclose(f) == 0 && ok;
 }
 
-void RemoveTree(const std::string& dir) {
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(dir + "\\" + name);
-            else
-                DeleteFileA((dir + "\\" + name).c_str());
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryA(dir.c_str());
-}
-
 uint32_t Le16(const std::vector<uint8_t>& s, size_t at) {
     return s[at] | s[at + 1] << 8;
 }
@@ -80,9 +62,7 @@ class CPrivateLogSeam : public IOsSeam {
 public:
     CPrivateLogSeam(IOsSeam* inner, std::string windows) : s_(inner), windows_(std::move(windows)) {}
     UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
-        if (windows_.size() + 1 > size) return static_cast<UINT>(windows_.size() + 1);
-        std::memcpy(buffer, windows_.c_str(), windows_.size() + 1);
-        return static_cast<UINT>(windows_.size());
+        return CopyWindowsFolder(windows_, buffer, size);
     }
     HANDLE OpenVolume(char l) override { return s_->OpenVolume(l); }
     BOOL CloseVolume(HANDLE v) override { return s_->CloseVolume(v); }
@@ -175,16 +155,12 @@ protected:
     std::string revision;
 
     void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        std::string base = std::string(temp) + "qvmakefs_" + std::to_string(GetCurrentProcessId()) + "_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string base = TestFolder("qvmakefs");
         dir = base + "_disk";
         host = base + "_files";
         windows = base + "_windows";
         CreateDirectoryA(host.c_str(), nullptr);
-        CreateDirectoryA(windows.c_str(), nullptr);
-        CreateDirectoryA((windows + "\\temp").c_str(), nullptr);
+        CreateWindowsFolder(windows);
         SetEnvironmentVariableA("QRVL_SIM_DISKS", dir.c_str());
         seam.reset(new CPrivateLogSeam(qvsim::CreateSimOsSeam(), windows));
         SetOsSeam(seam.get());
@@ -215,13 +191,7 @@ protected:
         Open();
     }
     void Open() {
-        DeviceListEntry e = {};
-        e.driveLetters[0] = 'E';
-        e.hostId = -1;
-        e.targetId = -1;
-        strcpy(e.vendor, "USB-DISK");
-        strcpy(e.product, "QUARVEL_FLASHUSB");
-        strcpy(e.revision, revision.c_str());
+        const DeviceListEntry e = DiskEntry("E", revision.c_str());
         handle = Qv02_OpenDevice(&e);
         ASSERT_NE(QV_INVALID_DEVICE, handle) << std::hex << Qv02_GetLastError();
     }
@@ -280,12 +250,7 @@ protected:
             if (IsZoneWrite(l)) n += l.requested / 512;
         return n;
     }
-    int Commands(const char* cdbStart) {
-        int n = 0;
-        for (const LogLine& l : Log())
-            n += l.cdb.compare(0, strlen(cdbStart), cdbStart) == 0;
-        return n;
-    }
+    int Commands(const char* cdbStart) { return CountCommands(Log(), cdbStart); }
     // First-generation zone writes address the zone's sectors directly (WRITE(10)).
     uint32_t HighestK401WriteEnd() {
         uint32_t end = 0;
