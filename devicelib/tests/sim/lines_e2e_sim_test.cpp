@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../listings_registry.h"
 #include "sim_disk.h"
+#include "sim_probe.h"
 
 namespace {
 
@@ -45,24 +45,10 @@ protected:
 
     // The session's lines, with the line's own host and target numbers left out.
     std::vector<std::string> RunSession(const char* version) {
-        const std::string app = std::string("Software\\Wine\\AppDefaults\\") + kProbe;
-        user.Key("", app + "\\DllOverrides");
-        user.String(app + "\\DllOverrides", "wnaspi32", "native");
-        if (version) user.String(app, "Version", version);
-        std::string output;
-        const int code =
-            qvsim::RunProgram(qvsim::Quote(qvsim::ProgramFolder() + "\\..\\sim\\" + kProbe), &output, 300000);
-        EXPECT_EQ(0, code) << output;
         std::vector<std::string> lines;
-        size_t from = 0;
-        while (from < output.size()) {
-            size_t end = output.find('\n', from);
-            if (end == std::string::npos) end = output.size();
-            std::string line = output.substr(from, end - from);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (std::string line : OutputLines(RunSimProbe(user, kProbe, version, "", 300000))) {
             if (line.compare(0, 6, "entry ") == 0) line = "entry";
             if (!line.empty()) lines.push_back(line);
-            from = end + 1;
         }
         return lines;
     }

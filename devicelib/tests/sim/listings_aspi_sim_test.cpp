@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../listings_registry.h"
 #include "sim_disk.h"
+#include "sim_probe.h"
 
 namespace {
 
@@ -56,28 +56,13 @@ protected:
     // the simulated layer's folder or from another.
     std::string RunProbe(const char* version,
                          const std::string& folder = qvsim::ProgramFolder() + "\\..\\sim") {
-        const std::string app = std::string("Software\\Wine\\AppDefaults\\") + kProbe;
-        user.Key("", app + "\\DllOverrides");
-        user.String(app, "Version", version);
-        user.String(app + "\\DllOverrides", "wnaspi32", "native");
-        std::string output;
-        const int code = qvsim::RunProgram(
-            qvsim::Quote(folder + "\\" + kProbe) + " USB-DISK QUARVEL_FLASHUSB", &output, 120000);
-        EXPECT_EQ(0, code) << output;
-        return output;
+        return RunSimProbe(user, kProbe, version, " USB-DISK QUARVEL_FLASHUSB", 120000, folder);
     }
 
     static std::vector<std::string> Lines(const std::string& output, const char* start) {
         std::vector<std::string> lines;
-        size_t from = 0;
-        while (from < output.size()) {
-            size_t end = output.find('\n', from);
-            if (end == std::string::npos) end = output.size();
-            std::string line = output.substr(from, end - from);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const std::string& line : OutputLines(output))
             if (line.compare(0, std::strlen(start), start) == 0) lines.push_back(line);
-            from = end + 1;
-        }
         return lines;
     }
 };
