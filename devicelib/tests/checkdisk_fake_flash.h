@@ -368,21 +368,5 @@ protected:
     static DeviceRecord* Device(int handle) { return FindDevice(handle); }
 
     // The message line of the log written for this error word.
-    std::string LoggedMessage(int word) const {
-        char name[32];
-        snprintf(name, sizeof(name), "\\temp\\0x%08X.log", static_cast<unsigned>(word));
-        FILE* f = fopen((flash.windowsDir + name).c_str(), "rb");
-        if (!f) return "<no log>";
-        std::string log;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            log.append(buffer, n);
-        fclose(f);
-        const std::string rule(61, '=');
-        const size_t start = log.find(rule + "\r\n");
-        if (start == std::string::npos) return "<no rule>";
-        const size_t from = start + rule.size() + 2;
-        return log.substr(from, log.find("\r\n", from) - from);
-    }
+    std::string LoggedMessage(int word) const { return ErrorLogMessage(flash.windowsDir, word); }
 };

@@ -193,14 +193,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // The message line of the log written for this error word.
-    std::string LoggedMessage(int word) const {
-        const std::string log = Read(TempFile(word, "log"));
-        const std::string rule(61, '=');
-        const size_t start = log.find(rule + "\r\n");
-        if (start == std::string::npos) return "<no log>";
-        const size_t from = start + rule.size() + 2;
-        return log.substr(from, log.find("\r\n", from) - from);
-    }
+    std::string LoggedMessage(int word) const { return ErrorLogMessage(seam.windowsDir, word); }
 
     static DeviceListEntry Entry(const char* letters = "E", const char* revision = "2.10") {
         return DiskEntry(letters, revision);

@@ -70,17 +70,7 @@ protected:
         seam.Add95Unit("SCSI\\USB-DISKQUARVEL_FLASHUSB\\USB&LUN0&INST_0", 0, 'G');
     }
 
-    std::string LoggedMessage(int word) const {
-        char name[64];
-        std::snprintf(name, sizeof name, "\\temp\\0x%08X.log", static_cast<unsigned>(word));
-        std::ifstream in(seam.windowsDir + name, std::ios::binary);
-        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string rule(61, '=');
-        const size_t start = log.find(rule + "\r\n");
-        if (start == std::string::npos) return "<no log>";
-        const size_t from = start + rule.size() + 2;
-        return log.substr(from, log.find("\r\n", from) - from);
-    }
+    std::string LoggedMessage(int word) const { return ErrorLogMessage(seam.windowsDir, word); }
 };
 
 TEST_F(ListingExportTest, DevOemListsByStoredIdAndAnyOtherVendorByInquiryIdsOnBothLines) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 // "<temporary folder><tag>_<process id>_<test name>". A parameterised test's name holds '/',
@@ -52,4 +55,18 @@ inline UINT CopyWindowsFolder(const std::string& dir, LPSTR buffer, UINT size) {
     if (dir.size() + 1 > size) return static_cast<UINT>(dir.size() + 1);
     std::memcpy(buffer, dir.c_str(), dir.size() + 1);
     return static_cast<UINT>(dir.size());
+}
+
+// The message line of the error log the library wrote under `windowsDir` for this error word:
+// the line after the log's first rule; "<no log>" when there is none.
+inline std::string ErrorLogMessage(const std::string& windowsDir, int word) {
+    char name[32];
+    std::snprintf(name, sizeof name, "\\temp\\0x%08X.log", static_cast<unsigned>(word));
+    std::ifstream in(windowsDir + name, std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string rule(61, '=');
+    const size_t start = log.find(rule + "\r\n");
+    if (start == std::string::npos) return "<no log>";
+    const size_t from = start + rule.size() + 2;
+    return log.substr(from, log.find("\r\n", from) - from);
 }

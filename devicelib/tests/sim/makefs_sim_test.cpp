@@ -220,18 +220,7 @@ protected:
         ASSERT_TRUE(ImageStore(dir).ArmFault(f));
     }
 
-    std::string Logged(int word) const {
-        char path[MAX_PATH + 32];
-        std::snprintf(path, sizeof path, "%s\\temp\\0x%08X.log", windows.c_str(),
-                      static_cast<unsigned>(word));
-        std::ifstream in(path, std::ios::binary);
-        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string rule(61, '=');
-        size_t start = log.find(rule + "\r\n");
-        if (start == std::string::npos) return "<no log>";
-        start += rule.size() + 2;
-        return log.substr(start, log.find("\r\n", start) - start);
-    }
+    std::string Logged(int word) const { return ErrorLogMessage(windows, word); }
 
     // The geometry the writer lays for a volume of `sectors` in this disk's generation.
     FatGeometry Geometry(uint32_t sectors, bool bootable = false, int clusterFlag = 1) {
