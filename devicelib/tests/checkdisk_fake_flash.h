@@ -38,7 +38,7 @@ struct FlashCommand {
     std::vector<BYTE> head;  // the first bytes a data-out command carried
 };
 
-class CFakeFlash : public CNullOsSeam {
+class CFakeFlash : public CTestWindowsSeam {
 public:
     // The disk.
     std::string revision = "2.10";
@@ -55,8 +55,6 @@ public:
     std::function<void()> onCheckDisk;
 
     std::vector<FlashCommand> log;
-    std::vector<std::string> messageBoxes;
-    std::string windowsDir;
 
     static int Key(int bank, int block) { return bank << 16 | block; }
     int BlockSize() const { return pagesPerBlock * 512; }
@@ -129,13 +127,6 @@ public:
         info->dwPlatformId = VER_PLATFORM_WIN32_NT;
         info->dwMajorVersion = 5;
         return TRUE;
-    }
-    UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
-        return CopyWindowsFolder(windowsDir, buffer, size);
-    }
-    int MessageBoxA(HWND, LPCSTR text, LPCSTR, UINT) override {
-        messageBoxes.push_back(text);
-        return IDOK;
     }
     BOOL ScsiPassThrough(HANDLE, SCSI_PASS_THROUGH* r, DWORD, DWORD*) override {
         BYTE* data = reinterpret_cast<BYTE*>(r) + r->DataBufferOffset;

@@ -131,11 +131,9 @@ private:
     FakeDisk& disk_;
 };
 
-class FakeSeam : public CNullOsSeam {
+class FakeSeam : public CTestWindowsSeam {
 public:
-    std::string windowsDir;
     DWORD platform = VER_PLATFORM_WIN32_NT;
-    std::vector<std::string> messageBoxes;
     std::vector<std::string> loaded;
     int sleeps = 0;
 
@@ -143,13 +141,6 @@ public:
         info->dwPlatformId = platform;
         info->dwMajorVersion = platform == VER_PLATFORM_WIN32_NT ? 5 : 4;
         return TRUE;
-    }
-    UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
-        return CopyWindowsFolder(windowsDir, buffer, size);
-    }
-    int MessageBoxA(HWND, LPCSTR text, LPCSTR, UINT) override {
-        messageBoxes.push_back(text);
-        return IDOK;
     }
     void Sleep(DWORD) override { ++sleeps; }
     HMODULE LoadLibraryA(LPCSTR name) override {

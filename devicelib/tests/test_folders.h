@@ -11,6 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "NullOsSeam.h"
 
 // "<temporary folder><tag>_<process id>_<test name>". A parameterised test's name holds '/',
 // which becomes '_'.
@@ -70,3 +73,19 @@ inline std::string ErrorLogMessage(const std::string& windowsDir, int word) {
     const size_t from = start + rule.size() + 2;
     return log.substr(from, log.find("\r\n", from) - from);
 }
+
+// The null seam with a Windows directory of the test's own, which records the message boxes
+// the library shows.
+class CTestWindowsSeam : public CNullOsSeam {
+public:
+    std::string windowsDir;
+    std::vector<std::string> messageBoxes;
+
+    UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
+        return CopyWindowsFolder(windowsDir, buffer, size);
+    }
+    int MessageBoxA(HWND, LPCSTR text, LPCSTR, UINT) override {
+        messageBoxes.push_back(text);
+        return IDOK;
+    }
+};
