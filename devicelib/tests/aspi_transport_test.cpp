@@ -13,17 +13,6 @@
 
 namespace {
 
-std::vector<BYTE> GoldenBytes(const char* text) {
-    std::vector<BYTE> bytes(16, 0);
-    size_t n = 0;
-    for (const char* p = text; *p && n < 16;) {
-        char* end = nullptr;
-        bytes[n++] = static_cast<BYTE>(std::strtoul(p, &end, 16));
-        p = end;
-    }
-    return bytes;
-}
-
 class AspiTest : public ::testing::Test {
 protected:
     CListingSeam seam;
@@ -56,7 +45,7 @@ TEST_F(AspiTest, EveryOperationReachesTheLayerAsItsGoldenBlockWithThe95LineLengt
         ASSERT_EQ(1u, seam.srbs.size());
         const SeenSrb& s = seam.srbs[0];
         // Only the command's own bytes are handed over; the rest of the request's area stays 0.
-        std::vector<BYTE> expected = GoldenBytes(row.cdb);
+        std::vector<BYTE> expected = golden::CdbBytes(row.cdb);
         std::fill(expected.begin() + row.cdbLength95, expected.end(), 0);
         EXPECT_EQ(expected, std::vector<BYTE>(s.r.cdb, s.r.cdb + 16));
         EXPECT_EQ(row.cdbLength95, s.r.cdbLength);

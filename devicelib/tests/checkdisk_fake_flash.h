@@ -24,6 +24,8 @@
 #include "Library.h"
 #include "NullOsSeam.h"
 #include "QrvlLibX.h"
+#include "disk_entry.h"
+#include "test_folders.h"
 
 struct FlashCommand {
     BYTE cdb[16] = {};
@@ -36,7 +38,7 @@ struct FlashCommand {
     std::vector<BYTE> head;  // the first bytes a data-out command carried
 };
 
-class CFakeFlash : public CNullOsSeam {
+class CFakeFlash : public CTestWindowsSeam {
 public:
     // The disk.
     std::string revision = "2.10";
@@ -53,8 +55,6 @@ public:
     std::function<void()> onCheckDisk;
 
     std::vector<FlashCommand> log;
-    std::vector<std::string> messageBoxes;
-    std::string windowsDir;
 
     static int Key(int bank, int block) { return bank << 16 | block; }
     int BlockSize() const { return pagesPerBlock * 512; }
@@ -127,15 +127,6 @@ public:
         info->dwPlatformId = VER_PLATFORM_WIN32_NT;
         info->dwMajorVersion = 5;
         return TRUE;
-    }
-    UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
-        if (windowsDir.size() + 1 > size) return static_cast<UINT>(windowsDir.size() + 1);
-        memcpy(buffer, windowsDir.c_str(), windowsDir.size() + 1);
-        return static_cast<UINT>(windowsDir.size());
-    }
-    int MessageBoxA(HWND, LPCSTR text, LPCSTR, UINT) override {
-        messageBoxes.push_back(text);
-        return IDOK;
     }
     BOOL ScsiPassThrough(HANDLE, SCSI_PASS_THROUGH* r, DWORD, DWORD*) override {
         BYTE* data = reinterpret_cast<BYTE*>(r) + r->DataBufferOffset;
@@ -339,16 +330,8 @@ protected:
 
     void SetUp() override {
         progress_ = &progress;
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        char dir[MAX_PATH];
-        snprintf(dir, sizeof(dir), "%sqvcheckdisk_%lu_%s", temp, GetCurrentProcessId(),
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (char* p = dir; *p; ++p)
-            if (*p == '/') *p = '_';
-        flash.windowsDir = dir;
-        CreateDirectoryA(dir, nullptr);
-        CreateDirectoryA((flash.windowsDir + "\\temp").c_str(), nullptr);
+        flash.windowsDir = TestFolder("qvcheckdisk");
+        CreateWindowsFolder(flash.windowsDir);
         SetOsSeam(&flash);
         Qv02_InitLibrary();
         timingBefore = SetCheckDiskTiming({1, 10000});
@@ -357,17 +340,7 @@ protected:
         SetCheckDiskTiming(timingBefore);
         Qv02_UninitLibrary();
         SetOsSeam(nullptr);
-        const std::string temp = flash.windowsDir + "\\temp";
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((temp + "\\*").c_str(), &found);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                DeleteFileA((temp + "\\" + found.cFileName).c_str());
-            } while (FindNextFileA(find, &found));
-            FindClose(find);
-        }
-        RemoveDirectoryA(temp.c_str());
-        RemoveDirectoryA(flash.windowsDir.c_str());
+        RemoveTree(flash.windowsDir);
     }
 
 public:
@@ -378,12 +351,7 @@ public:
 
 protected:
     int Open() {
-        DeviceListEntry e = {};
-        e.driveLetters[0] = 'E';
-        e.hostId = e.targetId = -1;
-        strcpy(e.vendor, "USB-DISK");
-        strcpy(e.product, "QUARVEL_FLASHUSB");
-        snprintf(e.revision, sizeof e.revision, "%.4s", flash.revision.c_str());
+        const DeviceListEntry e = DiskEntry("E", flash.revision.substr(0, 4).c_str());
         const int handle = Qv02_OpenDevice(&e);
         EXPECT_NE(QV_INVALID_DEVICE, handle) << "error word 0x" << std::hex << Qv02_GetLastError();
         return handle;
@@ -391,21 +359,5 @@ protected:
     static DeviceRecord* Device(int handle) { return FindDevice(handle); }
 
     // The message line of the log written for this error word.
-    std::string LoggedMessage(int word) const {
-        char name[32];
-        snprintf(name, sizeof(name), "\\temp\\0x%08X.log", static_cast<unsigned>(word));
-        FILE* f = fopen((flash.windowsDir + name).c_str(), "rb");
-        if (!f) return "<no log>";
-        std::string log;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            log.append(buffer, n);
-        fclose(f);
-        const std::string rule(61, '=');
-        const size_t start = log.find(rule + "\r\n");
-        if (start == std::string::npos) return "<no rule>";
-        const size_t from = start + rule.size() + 2;
-        return log.substr(from, log.find("\r\n", from) - from);
-    }
+    std::string LoggedMessage(int word) const { return ErrorLogMessage(flash.windowsDir, word); }
 };

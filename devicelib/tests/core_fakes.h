@@ -15,7 +15,9 @@
 #include "DeviceTransport.h"
 #include "Library.h"
 #include "NullOsSeam.h"
+#include "disk_entry.h"
 #include "QrvlLibX.h"
+#include "test_folders.h"
 
 // The disk: geometry, spare markers of page 0 and block contents of bank 0, plus what the
 // library did to it. It outlives the transports that Qv02_InitLibrary creates and deletes.
@@ -129,11 +131,9 @@ private:
     FakeDisk& disk_;
 };
 
-class FakeSeam : public CNullOsSeam {
+class FakeSeam : public CTestWindowsSeam {
 public:
-    std::string windowsDir;
     DWORD platform = VER_PLATFORM_WIN32_NT;
-    std::vector<std::string> messageBoxes;
     std::vector<std::string> loaded;
     int sleeps = 0;
 
@@ -141,15 +141,6 @@ public:
         info->dwPlatformId = platform;
         info->dwMajorVersion = platform == VER_PLATFORM_WIN32_NT ? 5 : 4;
         return TRUE;
-    }
-    UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
-        if (windowsDir.size() + 1 > size) return static_cast<UINT>(windowsDir.size() + 1);
-        memcpy(buffer, windowsDir.c_str(), windowsDir.size() + 1);
-        return static_cast<UINT>(windowsDir.size());
-    }
-    int MessageBoxA(HWND, LPCSTR text, LPCSTR, UINT) override {
-        messageBoxes.push_back(text);
-        return IDOK;
     }
     void Sleep(DWORD) override { ++sleeps; }
     HMODULE LoadLibraryA(LPCSTR name) override {
@@ -167,17 +158,8 @@ protected:
 
     void SetUp() override {
         disk_ = &disk;
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        char dir[MAX_PATH];
-        snprintf(dir, sizeof(dir), "%sqvcore_%lu_%s", temp, GetCurrentProcessId(),
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (char* p = dir; *p; ++p) {
-            if (*p == '/') *p = '_';
-        }
-        seam.windowsDir = dir;
-        CreateDirectoryA(dir, nullptr);
-        CreateDirectoryA((seam.windowsDir + "\\temp").c_str(), nullptr);
+        seam.windowsDir = TestFolder("qvcore");
+        CreateWindowsFolder(seam.windowsDir);
         SetOsSeam(&seam);
         SetTransportFactory([](bool) -> CDeviceTransport* { return new FakeTransport(*disk_); });
         Qv02_InitLibrary();
@@ -187,24 +169,6 @@ protected:
         SetTransportFactory(nullptr);
         SetOsSeam(nullptr);
         RemoveTree(seam.windowsDir);
-    }
-
-    static void RemoveTree(const std::string& dir) {
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &found);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string name = found.cFileName;
-                if (name == "." || name == "..") continue;
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    RemoveTree(dir + "\\" + name);
-                } else {
-                    DeleteFileA((dir + "\\" + name).c_str());
-                }
-            } while (FindNextFileA(find, &found));
-            FindClose(find);
-        }
-        RemoveDirectoryA(dir.c_str());
     }
 
     std::string TempFile(int word, const char* ext) const {
@@ -220,24 +184,10 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // The message line of the log written for this error word.
-    std::string LoggedMessage(int word) const {
-        const std::string log = Read(TempFile(word, "log"));
-        const std::string rule(61, '=');
-        const size_t start = log.find(rule + "\r\n");
-        if (start == std::string::npos) return "<no log>";
-        const size_t from = start + rule.size() + 2;
-        return log.substr(from, log.find("\r\n", from) - from);
-    }
+    std::string LoggedMessage(int word) const { return ErrorLogMessage(seam.windowsDir, word); }
 
     static DeviceListEntry Entry(const char* letters = "E", const char* revision = "2.10") {
-        DeviceListEntry e = {};
-        strncpy(e.driveLetters, letters, sizeof(e.driveLetters));
-        e.hostId = -1;
-        e.targetId = -1;
-        strcpy(e.vendor, "USB-DISK");
-        strcpy(e.product, "QUARVEL_FLASHUSB");
-        strcpy(e.revision, revision);
-        return e;
+        return DiskEntry(letters, revision);
     }
 
     // A system block of the given size whose information block bytes are a recognisable

@@ -11,6 +11,7 @@
 #include "Library.h"
 #include "QrvlLibX.h"
 #include "listings_fakes.h"
+#include "test_folders.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ class CExportSeam : public CListingSeam {
 public:
     std::string windowsDir;
     UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
-        if (windowsDir.size() + 1 > size) return static_cast<UINT>(windowsDir.size() + 1);
-        std::memcpy(buffer, windowsDir.c_str(), windowsDir.size() + 1);
-        return static_cast<UINT>(windowsDir.size());
+        return CopyWindowsFolder(windowsDir, buffer, size);
     }
 };
 
@@ -29,30 +28,15 @@ protected:
     CExportSeam seam;
 
     void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        char dir[MAX_PATH];
-        std::snprintf(dir, sizeof dir, "%sqvlist_%lu", temp, GetCurrentProcessId());
-        seam.windowsDir = dir;
-        CreateDirectoryA(dir, nullptr);
-        CreateDirectoryA((seam.windowsDir + "\\temp").c_str(), nullptr);
+        seam.windowsDir = TestFolder("qvlist");
+        CreateWindowsFolder(seam.windowsDir);
         SetOsSeam(&seam);
         SetTransportFactory(nullptr);
     }
     void TearDown() override {
         Qv02_UninitLibrary();
         SetOsSeam(nullptr);
-        const std::string temp = seam.windowsDir + "\\temp";
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((temp + "\\*").c_str(), &found);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                DeleteFileA((temp + "\\" + found.cFileName).c_str());
-            } while (FindNextFileA(find, &found));
-            FindClose(find);
-        }
-        RemoveDirectoryA(temp.c_str());
-        RemoveDirectoryA(seam.windowsDir.c_str());
+        RemoveTree(seam.windowsDir);
     }
 
     void UseLine(bool nt) {
@@ -86,17 +70,7 @@ protected:
         seam.Add95Unit("SCSI\\USB-DISKQUARVEL_FLASHUSB\\USB&LUN0&INST_0", 0, 'G');
     }
 
-    std::string LoggedMessage(int word) const {
-        char name[64];
-        std::snprintf(name, sizeof name, "\\temp\\0x%08X.log", static_cast<unsigned>(word));
-        std::ifstream in(seam.windowsDir + name, std::ios::binary);
-        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string rule(61, '=');
-        const size_t start = log.find(rule + "\r\n");
-        if (start == std::string::npos) return "<no log>";
-        const size_t from = start + rule.size() + 2;
-        return log.substr(from, log.find("\r\n", from) - from);
-    }
+    std::string LoggedMessage(int word) const { return ErrorLogMessage(seam.windowsDir, word); }
 };
 
 TEST_F(ListingExportTest, DevOemListsByStoredIdAndAnyOtherVendorByInquiryIdsOnBothLines) {

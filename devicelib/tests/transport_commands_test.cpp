@@ -13,27 +13,6 @@
 
 namespace {
 
-std::vector<BYTE> ParseHex(const char* text) {
-    std::vector<BYTE> bytes(16, 0);
-    size_t n = 0;
-    for (const char* p = text; *p && n < 16;) {
-        char* end = nullptr;
-        bytes[n++] = static_cast<BYTE>(std::strtoul(p, &end, 16));
-        p = end;
-    }
-    return bytes;
-}
-
-std::string Hex(const BYTE* cdb) {
-    std::string s;
-    char b[4];
-    for (int i = 0; i < 16; ++i) {
-        std::snprintf(b, sizeof b, i ? " %02X" : "%02X", cdb[i]);
-        s += b;
-    }
-    return s;
-}
-
 // A line whose send path only records: what the shared command set gives every line.
 class CCapturingLine : public CCommandSetTransport {
 public:
@@ -69,7 +48,7 @@ TEST(TransportCommands, EveryOperationReachesThePassThroughAsItsGoldenBlock) {
         row.call(spti, *device);
         ASSERT_EQ(1u, seam.seen.size());
         const SeenRequest& r = seam.seen[0];
-        EXPECT_EQ(Hex(ParseHex(row.cdb).data()), r.CdbHex());
+        EXPECT_EQ(CdbHex(golden::CdbBytes(row.cdb).data()), r.CdbHex());
         EXPECT_EQ(row.cdbLengthNt, r.cdbLength);
         EXPECT_EQ(row.direction, r.direction);
         EXPECT_EQ(row.transferNt, r.transferLength);
@@ -86,7 +65,7 @@ TEST(TransportCommands, TheSharedCommandSetCarriesThe95LineLengthsAndTimeOuts) {
         row.call(line, *device);
         ASSERT_EQ(1u, line.sent.size());
         const DeviceCommand& c = line.sent[0];
-        EXPECT_EQ(Hex(ParseHex(row.cdb).data()), Hex(c.cdb));
+        EXPECT_EQ(CdbHex(golden::CdbBytes(row.cdb).data()), CdbHex(c.cdb));
         EXPECT_EQ(row.cdbLength95, c.cdbLength95);
         EXPECT_EQ(row.direction, c.direction);
         EXPECT_EQ(row.transfer95, c.transferLength);
@@ -94,7 +73,7 @@ TEST(TransportCommands, TheSharedCommandSetCarriesThe95LineLengthsAndTimeOuts) {
     }
     // The listings' inquiry has no operation of its own yet.
     const DeviceCommand inquiry = CommandSet::Inquiry();
-    EXPECT_EQ(Hex(ParseHex("12 00 00 00 24 00").data()), Hex(inquiry.cdb));
+    EXPECT_EQ(CdbHex(golden::CdbBytes("12 00 00 00 24 00").data()), CdbHex(inquiry.cdb));
     EXPECT_EQ(16, inquiry.cdbLengthNt);
     EXPECT_EQ(6, inquiry.cdbLength95);
     EXPECT_EQ(36u, inquiry.transferLength);
@@ -164,10 +143,10 @@ TEST(TransportCommands, SetBadBlockOnTheSecondGenerationErasesAndMarksTheInforma
         auto device = MakeRecord("2.10", 16384, flashType);
         ASSERT_EQ(1, t.SetBadBlock(device.get(), 1, 0x0203));
         ASSERT_EQ(2u, seam.seen.size());
-        EXPECT_EQ(Hex(ParseHex("F1 57 45 4E 44 06 01 02 03").data()), seam.seen[0].CdbHex());
+        EXPECT_EQ(CdbHex(golden::CdbBytes("F1 57 45 4E 44 06 01 02 03").data()), seam.seen[0].CdbHex());
         const char* spareWrite =
             flashType == 2 ? "F1 57 45 4E 44 0E 01 02 03 1F" : "F1 57 45 4E 44 0E 01 02 03 00";
-        EXPECT_EQ(Hex(ParseHex(spareWrite).data()), seam.seen[1].CdbHex());
+        EXPECT_EQ(CdbHex(golden::CdbBytes(spareWrite).data()), seam.seen[1].CdbHex());
         EXPECT_EQ(std::vector<BYTE>(16, 0xF0), seam.seen[1].dataOut);
     }
 }

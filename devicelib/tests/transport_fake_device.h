@@ -15,6 +15,17 @@
 #include "DeviceRecord.h"
 #include "NullOsSeam.h"
 
+// A command block's 16 bytes in spaced hex, as failures show them.
+inline std::string CdbHex(const BYTE* cdb) {
+    std::string s;
+    char b[4];
+    for (int i = 0; i < 16; ++i) {
+        std::snprintf(b, sizeof b, i ? " %02X" : "%02X", cdb[i]);
+        s += b;
+    }
+    return s;
+}
+
 // One request as the pass-through layer saw it.
 struct SeenRequest {
     bool direct = false;
@@ -32,15 +43,7 @@ struct SeenRequest {
     const void* directBuffer = nullptr;
 
     BYTE Op() const { return cdb[0] == 0xF1 && std::memcmp(cdb + 1, "WEND", 4) == 0 ? cdb[5] : cdb[0]; }
-    std::string CdbHex() const {
-        std::string s;
-        char b[4];
-        for (int i = 0; i < 16; ++i) {
-            std::snprintf(b, sizeof b, i ? " %02X" : "%02X", cdb[i]);
-            s += b;
-        }
-        return s;
-    }
+    std::string CdbHex() const { return ::CdbHex(cdb); }
 };
 
 // The device's answer to one request.

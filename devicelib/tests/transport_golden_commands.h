@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "DeviceRecord.h"
 #include "DeviceTransport.h"
@@ -33,6 +35,19 @@ constexpr const char* kK403 = "3.10";
 
 inline BYTE g_buffer[65536];
 inline const BYTE kPattern[2] = {0x55, 0xAA};
+
+// The 16 bytes of a row's `cdb` text: its leading bytes, the rest zero.
+inline std::vector<BYTE> CdbBytes(const char* text) {
+    std::vector<BYTE> bytes(16, 0);
+    size_t n = 0;
+    for (const char* p = text; *p && n < 16;) {
+        char* end = nullptr;
+        bytes[n++] = static_cast<BYTE>(std::strtoul(p, &end, 16));
+        if (end == p) break;
+        p = end;
+    }
+    return bytes;
+}
 
 inline const std::vector<GoldenCommand>& Table() {
     using T = CDeviceTransport;

@@ -238,24 +238,11 @@ protected:
         disk.blocks[0] = block;
     }
 
-    static DeviceListEntry ListEntry(const char* letters, const char* revision) {
-        DeviceListEntry e = {};
-        // '_' stands for a zone without a letter, which the entry holds as 0.
-        memcpy(e.driveLetters, letters, std::min<size_t>(strlen(letters), sizeof e.driveLetters));
-        for (char& letter : e.driveLetters)
-            if (letter == '_') letter = '\0';
-        e.hostId = e.targetId = -1;
-        strcpy(e.vendor, "USB-DISK");
-        strcpy(e.product, "QUARVEL_FLASHUSB");
-        snprintf(e.revision, sizeof e.revision, "%s", revision);
-        return e;
-    }
-
     size_t BlockSize() const { return static_cast<size_t>(disk.geometry[2]) * 16 * 512; }
 
     // Opens the disk; a revision below 2.0 makes it a first-generation one.
     int Open(const char* revision = "2.10", const char* letters = "EFGH") {
-        DeviceListEntry entry = ListEntry(letters, revision);
+        DeviceListEntry entry = Entry(letters, revision);
         if (trace.platform == VER_PLATFORM_WIN32_WINDOWS) entry.hostId = entry.targetId = 0;
         const int handle = Qv02_OpenDevice(&entry);
         EXPECT_NE(QV_INVALID_DEVICE, handle);

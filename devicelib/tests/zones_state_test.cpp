@@ -423,7 +423,7 @@ TEST_F(StateTest, IsWpChecksTheListedIdentityFirst) {
         trace.platform = c.nt ? VER_PLATFORM_WIN32_NT : VER_PLATFORM_WIN32_WINDOWS;
         zones.trace.clear();
         zones.failing = {c.failing};
-        DeviceListEntry entry = ListEntry("", "2.10");
+        DeviceListEntry entry = Entry("", "2.10");
         entry.driveLetters[0] = c.letter;
         entry.hostId = c.host;
         entry.targetId = c.target;
@@ -461,7 +461,7 @@ TEST_F(StateTest, FirstGenerationPollRelocksAfterAFailingModeSense) {
     SetTransportFactory([](bool) -> CDeviceTransport* { return new CSptiTransport(); });
     Qv02_InitLibrary();
 
-    DeviceListEntry entry = ListEntry("E", "1.50");
+    DeviceListEntry entry = Entry("E", "1.50");
     int isProtected = -1;
     EXPECT_EQ(0, Qv02_IsWP(&entry, &isProtected));
     EXPECT_EQ("0xB03 Communication Fail : Is Write Protect", LastError());

@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "CheckDisk.h"
-#include "ImageStore.h"
 #include "Library.h"
-#include "OsSeam.h"
-#include "QrvlLibX.h"
-#include "SimOsSeam.h"
+#include "sim_disk.h"
 
 namespace {
 
 using qvsim::DiskConfig;
 using qvsim::Generation;
 using qvsim::ImageStore;
-using qvsim::LogLine;
 
 std::mutex g_mutex;
 std::vector<std::pair<unsigned, unsigned>> g_calls;
@@ -30,33 +26,19 @@ void __stdcall Progress(int, unsigned position, unsigned total) {
     g_calls.push_back({position, total});
 }
 
-class SimCheckDiskTest : public ::testing::Test {
+class SimCheckDiskTest : public SimDiskTest {
 protected:
-    std::string dir;
-    std::unique_ptr<IOsSeam> seam;
     CheckDiskTiming timing = {};
 
+    SimCheckDiskTest() : SimDiskTest("checkdisk") {}
     void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        dir = std::string(temp) + "qvcheckdisk_sim_" + std::to_string(GetCurrentProcessId()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", dir.c_str());
-        seam.reset(qvsim::CreateSimOsSeam());
-        SetOsSeam(seam.get());
-        Qv02_InitLibrary();
+        SimDiskTest::SetUp();
         timing = SetCheckDiskTiming({1, 10000});
         g_calls.clear();
     }
     void TearDown() override {
         SetCheckDiskTiming(timing);
-        Qv02_InitLibrary();
-        SetOsSeam(nullptr);
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
-        for (const char* f :
-             {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
-            DeleteFileA((dir + "\\" + f).c_str());
-        RemoveDirectoryA(dir.c_str());
+        SimDiskTest::TearDown();
     }
 
     void CreateDisk(Generation gen, const char* revision, int pagesPerBlock, int blocksPerBank) {
@@ -70,21 +52,10 @@ protected:
         ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
     }
     int Open(const char* revision) {
-        DeviceListEntry e = {};
-        e.driveLetters[0] = 'E';
-        e.hostId = e.targetId = -1;
-        strcpy(e.vendor, "USB-DISK");
-        strcpy(e.product, "QUARVEL_FLASHUSB");
-        strcpy(e.revision, revision);
+        const DeviceListEntry e = DiskEntry("E", revision);
         const int handle = Qv02_OpenDevice(&e);
         EXPECT_NE(QV_INVALID_DEVICE, handle) << std::hex << Qv02_GetLastError();
         return handle;
-    }
-    int Count(const char* cdbStart) const {
-        int n = 0;
-        for (const LogLine& line : ImageStore(dir).Log())
-            n += line.cdb.compare(0, strlen(cdbStart), cdbStart) == 0;
-        return n;
     }
 };
 

@@ -6,46 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "ImageStore.h"
 #include "Library.h"
-#include "OsSeam.h"
-#include "QrvlLibX.h"
-#include "SimOsSeam.h"
+#include "sim_disk.h"
 
 namespace {
 
 using qvsim::DiskConfig;
-using qvsim::Fault;
 using qvsim::FaultKind;
 using qvsim::Generation;
 using qvsim::ImageStore;
 using qvsim::LogLine;
 
-class SimOpenTest : public ::testing::Test {
+class SimOpenTest : public SimDiskTest {
 protected:
-    std::string dir;
-    std::unique_ptr<IOsSeam> seam;
-
-    void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        dir = std::string(temp) + "qvcore_sim_" + std::to_string(GetCurrentProcessId()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", dir.c_str());
-        seam.reset(qvsim::CreateSimOsSeam());
-        SetOsSeam(seam.get());
-        Qv02_InitLibrary();
-    }
-    void TearDown() override {
-        Qv02_InitLibrary();  // closes what a test left open
-        SetOsSeam(nullptr);
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
-        for (const char* f :
-             {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"}) {
-            DeleteFileA((dir + "\\" + f).c_str());
-        }
-        RemoveDirectoryA(dir.c_str());
-    }
+    SimOpenTest() : SimDiskTest("open") {}
 
     void CreateDisk(Generation gen, const char* revision, int pagesPerBlock = 32, int banks = 1) {
         DiskConfig config;
@@ -56,37 +30,15 @@ protected:
         config.letters = "E";
         std::string error;
         ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
-        ImageStore(dir).ClearLog();
-    }
-    void Arm(const char* selector, FaultKind kind) {
-        Fault fault;
-        fault.selector = selector;
-        fault.kind = kind;
-        ASSERT_TRUE(ImageStore(dir).ArmFault(fault));
-    }
-    std::vector<LogLine> Log() const { return ImageStore(dir).Log(); }
-    static int Count(const std::vector<LogLine>& log, const char* cdbStart) {
-        int n = 0;
-        for (const LogLine& line : log)
-            n += line.cdb.compare(0, strlen(cdbStart), cdbStart) == 0;
-        return n;
+        ClearLog();
     }
 
     // Physical-block writes of either generation.
     static int BlockWrites(const std::vector<LogLine>& log) {
-        return Count(log, "F157454E4403") + Count(log, "F3");
+        return CountCommands(log, "F157454E4403") + CountCommands(log, "F3");
     }
 
-    static DeviceListEntry Entry(const char* revision) {
-        DeviceListEntry e = {};
-        e.driveLetters[0] = 'E';
-        e.hostId = -1;
-        e.targetId = -1;
-        strcpy(e.vendor, "USB-DISK");
-        strcpy(e.product, "QUARVEL_FLASHUSB");
-        strcpy(e.revision, revision);
-        return e;
-    }
+    static DeviceListEntry Entry(const char* revision) { return DiskEntry("E", revision); }
 };
 
 // Formatted disks of both generations and several block sizes open with their system block.
@@ -138,7 +90,7 @@ TEST_F(SimOpenTest, ErasedSystemBlockIsRestoredFromTheTemporaryOne) {
     ASSERT_EQ(1, Qv02_CloseDevice(handle));
 
     Arm("mem-status", FaultKind::EraseSystem);
-    ImageStore(dir).ClearLog();
+    ClearLog();
     handle = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, handle) << std::hex << Qv02_GetLastError();
     EXPECT_TRUE(FindDevice(handle)->IsFormatted());
@@ -147,7 +99,7 @@ TEST_F(SimOpenTest, ErasedSystemBlockIsRestoredFromTheTemporaryOne) {
     ASSERT_EQ(1, Qv02_CloseDevice(handle));
 
     // Written back: the next open reads it as it is.
-    ImageStore(dir).ClearLog();
+    ClearLog();
     handle = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, handle);
     EXPECT_EQ(0, memcmp(healthy.bytes, FindDevice(handle)->info.bytes, kInfoBlockSize));
@@ -170,12 +122,12 @@ TEST_F(SimOpenTest, HostileGeometryIsRefusedBeforeTheSearch) {
     CreateDisk(Generation::K402, "2.10");
     for (FaultKind kind : {FaultKind::Banks0, FaultKind::Banks9, FaultKind::Pages0}) {
         SCOPED_TRACE(qvsim::FaultKindName(kind));
-        ImageStore(dir).ClearLog();
+        ClearLog();
         Arm("mem-status", kind);
         DeviceListEntry entry = Entry("2.10");
         EXPECT_EQ(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
         EXPECT_EQ(0x406, Qv02_GetLastError());
-        EXPECT_EQ(0, Count(Log(), "F157454E440D")) << "no spare read after a refused geometry";
+        EXPECT_EQ(0, Count("F157454E440D")) << "no spare read after a refused geometry";
     }
     // No slot was kept by the refused opens.
     DeviceListEntry entry = Entry("2.10");
@@ -186,7 +138,7 @@ TEST_F(SimOpenTest, HostileGeometryIsRefusedBeforeTheSearch) {
         EXPECT_NE(QV_INVALID_DEVICE, handle);
 
     // The 17th open fails before anything reaches the disk; a close frees a slot.
-    ImageStore(dir).ClearLog();
+    ClearLog();
     EXPECT_EQ(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
     EXPECT_EQ(0x404, Qv02_GetLastError());
     EXPECT_TRUE(Log().empty());

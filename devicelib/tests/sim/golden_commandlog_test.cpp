@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ImageStore.h"
-#include "OsSeam.h"
-#include "SimOsSeam.h"
 #include "SptiTransport.h"
+#include "sim_disk.h"
 #include "../transport_golden_commands.h"
 
 namespace {
@@ -114,18 +112,6 @@ const DiskAnswer kAnswers[] = {
     {"ModeSenseWP", golden::kK401, "ok", 8, 1, 32},
 };
 
-std::vector<BYTE> ParseHex(const char* text) {
-    std::vector<BYTE> bytes(16, 0);
-    size_t n = 0;
-    for (const char* p = text; *p && n < 16;) {
-        char* end = nullptr;
-        bytes[n++] = static_cast<BYTE>(std::strtoul(p, &end, 16));
-        if (end == p) break;
-        p = end;
-    }
-    return bytes;
-}
-
 const char* DirName(int direction) {
     return direction == golden::kOut ? "out" : direction == golden::kIn ? "in" : "none";
 }
@@ -133,7 +119,7 @@ const char* DirName(int direction) {
 // The log line the disk should have written, in the log's own form so that a failure shows
 // expected and actual lines side by side.
 std::string Format(const ExpectedLine& e) {
-    const std::vector<BYTE> cdb = ParseHex(e.cdb);
+    const std::vector<BYTE> cdb = golden::CdbBytes(e.cdb);
     LogLine l;
     l.pid = GetCurrentProcessId();
     l.front = "nt";
@@ -172,7 +158,7 @@ std::vector<Case> GoldenCases() {
             continue;
         }
         // Bytes beyond the NT length never reach the device: a row that has some is wrong.
-        const std::vector<BYTE> cdb = ParseHex(row.cdb);
+        const std::vector<BYTE> cdb = golden::CdbBytes(row.cdb);
         for (int i = row.cdbLengthNt; i < 16; ++i)
             EXPECT_EQ(0, cdb[i]) << c.label << ": byte " << i << " lies beyond the NT length "
                                  << row.cdbLengthNt;
@@ -350,30 +336,11 @@ std::vector<Case> SequenceCases() {
     };
 }
 
-class GoldenCommandLogTest : public ::testing::Test {
+// The transport alone, without the library around it. Its one-second pause after E4 leaves no
+// trace in the log; it is skipped.
+class GoldenCommandLogTest : public SimDiskTest {
 protected:
-    std::string dir;
-    std::unique_ptr<IOsSeam> seam;
-
-    void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        dir = std::string(temp) + "qvgolden_sim_" + std::to_string(GetCurrentProcessId());
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", dir.c_str());
-        // The transport's one-second pause after E4 leaves no trace in the log; skip it.
-        SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", "1");
-        seam.reset(qvsim::CreateSimOsSeam());
-        SetOsSeam(seam.get());
-    }
-    void TearDown() override {
-        SetOsSeam(nullptr);
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
-        SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", nullptr);
-        for (const char* f :
-             {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
-            DeleteFileA((dir + "\\" + f).c_str());
-        RemoveDirectoryA(dir.c_str());
-    }
+    GoldenCommandLogTest() : SimDiskTest("golden", kNoWait) {}
 
     bool CreateDisk(const DiskSetup& setup) {
         DiskConfig config;
@@ -406,7 +373,7 @@ protected:
 
     std::vector<std::string> ActualLog() const {
         std::vector<std::string> lines;
-        for (const LogLine& line : ImageStore(dir).Log())
+        for (const LogLine& line : Log())
             lines.push_back(qvsim::FormatLogLine(line));
         return lines;
     }

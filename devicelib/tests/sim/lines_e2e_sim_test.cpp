@@ -9,80 +9,46 @@
 #include <string>
 #include <vector>
 
-#include "../listings_registry.h"
-#include "ImageStore.h"
-#include "ProcessHelpers.h"
+#include "sim_disk.h"
+#include "sim_probe.h"
 
 namespace {
 
 using qvsim::DiskConfig;
 using qvsim::Generation;
-using qvsim::ImageStore;
-using qvsim::ScratchDir;
 
 const char kProbe[] = "lines_probe.exe";
 
-class LinesEndToEndTest : public ::testing::Test {
+class LinesEndToEndTest : public SimDisksTest {
 protected:
-    ScratchDir scratch{"lines"};
-    std::vector<std::string> dirs;
     CRegistryFixture user{HKEY_CURRENT_USER};
 
-    void TearDown() override {
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
-        for (const std::string& dir : dirs) {
-            for (const char* f :
-                 {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
-                DeleteFileA((dir + "\\" + f).c_str());
-            RemoveDirectoryA(dir.c_str());
-        }
-    }
+    LinesEndToEndTest() : SimDisksTest("lines") {}
 
     // Fresh, low-level formatted disks of both generations.
     void CreateDisks() {
-        TearDown();
-        dirs.clear();
+        RemoveDisks();
         const struct {
             Generation gen;
             const char* revision;
             const char* letters;
         } disks[] = {{Generation::K402, "2.10", "EF"}, {Generation::K401, "1.50", "G"}};
-        std::string all;
         for (const auto& d : disks) {
             DiskConfig config;
             config.gen = d.gen;
             config.revision = d.revision;
             config.letters = d.letters;
             config.serial = "LINES" + std::to_string(dirs.size());
-            const std::string dir = scratch / ("disk" + std::to_string(dirs.size()));
-            std::string error;
-            ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
-            dirs.push_back(dir);
-            all += dir + ";";
+            ASSERT_NO_FATAL_FAILURE(AddSimDisk(config));
         }
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
     }
 
     // The session's lines, with the line's own host and target numbers left out.
     std::vector<std::string> RunSession(const char* version) {
-        const std::string app = std::string("Software\\Wine\\AppDefaults\\") + kProbe;
-        user.Key("", app + "\\DllOverrides");
-        user.String(app + "\\DllOverrides", "wnaspi32", "native");
-        if (version) user.String(app, "Version", version);
-        std::string output;
-        const int code =
-            qvsim::RunProgram(qvsim::Quote(qvsim::ProgramFolder() + "\\..\\sim\\" + kProbe), &output, 300000);
-        EXPECT_EQ(0, code) << output;
         std::vector<std::string> lines;
-        size_t from = 0;
-        while (from < output.size()) {
-            size_t end = output.find('\n', from);
-            if (end == std::string::npos) end = output.size();
-            std::string line = output.substr(from, end - from);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (std::string line : OutputLines(RunSimProbe(user, kProbe, version, "", 300000))) {
             if (line.compare(0, 6, "entry ") == 0) line = "entry";
             if (!line.empty()) lines.push_back(line);
-            from = end + 1;
         }
         return lines;
     }

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../listings_registry.h"
-#include "ImageStore.h"
-#include "ProcessHelpers.h"
+#include "sim_disk.h"
+#include "sim_probe.h"
 
 namespace {
 
@@ -23,22 +22,12 @@ using qvsim::ScratchDir;
 
 const char kProbe[] = "listings_probe.exe";
 
-class AspiSimListingTest : public ::testing::Test {
+class AspiSimListingTest : public SimDisksTest {
 protected:
-    ScratchDir scratch{"listings95"};
-    std::vector<std::string> dirs;
     CRegistryFixture machine;
     CRegistryFixture user{HKEY_CURRENT_USER};
 
-    void TearDown() override {
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
-        for (const std::string& dir : dirs) {
-            for (const char* f :
-                 {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
-                DeleteFileA((dir + "\\" + f).c_str());
-            RemoveDirectoryA(dir.c_str());
-        }
-    }
+    AspiSimListingTest() : SimDisksTest("listings95") {}
 
     // A formatted disk at the next target of adapter 0.
     void AddDisk(Generation gen, const char* revision, const char* letters, const char* serial) {
@@ -47,14 +36,7 @@ protected:
         config.revision = revision;
         config.letters = letters;
         config.serial = serial;
-        const std::string dir = scratch / ("disk" + std::to_string(dirs.size()));
-        std::string error;
-        ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
-        dirs.push_back(dir);
-        std::string all;
-        for (const std::string& d : dirs)
-            all += d + ";";
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
+        AddSimDisk(config);
     }
 
     // One logical unit in the SCSI enumeration: the device key where SetupAPI finds it, the
@@ -74,28 +56,13 @@ protected:
     // the simulated layer's folder or from another.
     std::string RunProbe(const char* version,
                          const std::string& folder = qvsim::ProgramFolder() + "\\..\\sim") {
-        const std::string app = std::string("Software\\Wine\\AppDefaults\\") + kProbe;
-        user.Key("", app + "\\DllOverrides");
-        user.String(app, "Version", version);
-        user.String(app + "\\DllOverrides", "wnaspi32", "native");
-        std::string output;
-        const int code = qvsim::RunProgram(
-            qvsim::Quote(folder + "\\" + kProbe) + " USB-DISK QUARVEL_FLASHUSB", &output, 120000);
-        EXPECT_EQ(0, code) << output;
-        return output;
+        return RunSimProbe(user, kProbe, version, " USB-DISK QUARVEL_FLASHUSB", 120000, folder);
     }
 
     static std::vector<std::string> Lines(const std::string& output, const char* start) {
         std::vector<std::string> lines;
-        size_t from = 0;
-        while (from < output.size()) {
-            size_t end = output.find('\n', from);
-            if (end == std::string::npos) end = output.size();
-            std::string line = output.substr(from, end - from);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const std::string& line : OutputLines(output))
             if (line.compare(0, std::strlen(start), start) == 0) lines.push_back(line);
-            from = end + 1;
-        }
         return lines;
     }
 };

@@ -7,35 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "ImageStore.h"
 #include "Library.h"
-#include "OsSeam.h"
-#include "ProcessHelpers.h"
-#include "QrvlLibX.h"
-#include "SimOsSeam.h"
+#include "sim_disk.h"
 
 namespace {
 
 using qvsim::DiskConfig;
 using qvsim::Generation;
-using qvsim::ImageStore;
 
-class NtSimListingTest : public ::testing::Test {
+class NtSimListingTest : public SimDisksTest {
 protected:
-    qvsim::ScratchDir scratch{"listingsnt"};
-    std::vector<std::string> dirs;
     std::unique_ptr<IOsSeam> seam;
 
+    NtSimListingTest() : SimDisksTest("listingsnt") {}
     void TearDown() override {
         Qv02_InitLibrary();
         SetOsSeam(nullptr);
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
-        for (const std::string& dir : dirs) {
-            for (const char* f :
-                 {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
-                DeleteFileA((dir + "\\" + f).c_str());
-            RemoveDirectoryA(dir.c_str());
-        }
+        SimDisksTest::TearDown();
     }
 
     void AddDisk(Generation gen, const char* revision, const char* letters, const char* product,
@@ -46,16 +34,10 @@ protected:
         config.letters = letters;
         config.product = product;
         config.serial = "SIMSERIAL" + std::to_string(dirs.size());
-        const std::string dir = scratch / ("disk" + std::to_string(dirs.size()));
-        std::string error;
-        ASSERT_TRUE(ImageStore::Create(dir, config, formatted, &error)) << error;
-        dirs.push_back(dir);
+        AddSimDisk(config, formatted);
     }
+    // The simulator's seam over the disks added, and the library started on it.
     void Start() {
-        std::string all;
-        for (const std::string& d : dirs)
-            all += d + ";";
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
         seam.reset(qvsim::CreateSimOsSeam());
         SetOsSeam(seam.get());
         SetTransportFactory(nullptr);

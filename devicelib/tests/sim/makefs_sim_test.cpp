@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "FatLayout.h"
-#include "ImageStore.h"
 #include "Library.h"
-#include "OsSeam.h"
-#include "QrvlLibX.h"
-#include "SimOsSeam.h"
+#include "forwarding_seam.h"
+#include "sim_disk.h"
+#include "../test_folders.h"
 
 namespace {
 
@@ -50,23 +49,6 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     return std::fclose(f) == 0 && ok;
 }
 
-void RemoveTree(const std::string& dir) {
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(dir + "\\" + name);
-            else
-                DeleteFileA((dir + "\\" + name).c_str());
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryA(dir.c_str());
-}
-
 uint32_t Le16(const std::vector<uint8_t>& s, size_t at) {
     return s[at] | s[at + 1] << 8;
 }
@@ -76,66 +58,15 @@ uint32_t Le32(const std::vector<uint8_t>& s, size_t at) {
 
 // The simulator's seam with a Windows directory of the test's own, so that the error
 // logs a test reads are not those of another test process running at the same time.
-class CPrivateLogSeam : public IOsSeam {
+class CPrivateLogSeam : public CForwardingSeam {
 public:
-    CPrivateLogSeam(IOsSeam* inner, std::string windows) : s_(inner), windows_(std::move(windows)) {}
+    CPrivateLogSeam(IOsSeam* inner, std::string windows)
+        : CForwardingSeam(inner), windows_(std::move(windows)) {}
     UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
-        if (windows_.size() + 1 > size) return static_cast<UINT>(windows_.size() + 1);
-        std::memcpy(buffer, windows_.c_str(), windows_.size() + 1);
-        return static_cast<UINT>(windows_.size());
-    }
-    HANDLE OpenVolume(char l) override { return s_->OpenVolume(l); }
-    BOOL CloseVolume(HANDLE v) override { return s_->CloseVolume(v); }
-    BOOL ScsiPassThrough(HANDLE v, SCSI_PASS_THROUGH* r, DWORD n, DWORD* got) override {
-        return s_->ScsiPassThrough(v, r, n, got);
-    }
-    BOOL ScsiPassThroughDirect(HANDLE v, SCSI_PASS_THROUGH_DIRECT* r, DWORD n, DWORD* got) override {
-        return s_->ScsiPassThroughDirect(v, r, n, got);
-    }
-    DWORD GetLogicalDrives() override { return s_->GetLogicalDrives(); }
-    DWORD GetLogicalDriveStringsA(DWORD n, LPSTR b) override { return s_->GetLogicalDriveStringsA(n, b); }
-    UINT GetDriveTypeA(LPCSTR root) override { return s_->GetDriveTypeA(root); }
-    HDEVINFO SetupDiGetClassDevsA(const GUID* g, PCSTR e, HWND w, DWORD f) override {
-        return s_->SetupDiGetClassDevsA(g, e, w, f);
-    }
-    BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD i, PSP_DEVINFO_DATA d) override {
-        return s_->SetupDiEnumDeviceInfo(set, i, d);
-    }
-    BOOL SetupDiGetDeviceInfoListDetailA(HDEVINFO set, PSP_DEVINFO_LIST_DETAIL_DATA_A d) override {
-        return s_->SetupDiGetDeviceInfoListDetailA(set, d);
-    }
-    BOOL SetupDiSetClassInstallParamsA(HDEVINFO set, PSP_DEVINFO_DATA d, PSP_CLASSINSTALL_HEADER p,
-                                       DWORD n) override {
-        return s_->SetupDiSetClassInstallParamsA(set, d, p, n);
-    }
-    BOOL SetupDiCallClassInstaller(DI_FUNCTION f, HDEVINFO set, PSP_DEVINFO_DATA d) override {
-        return s_->SetupDiCallClassInstaller(f, set, d);
-    }
-    BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override { return s_->SetupDiDestroyDeviceInfoList(set); }
-    CONFIGRET CM_Get_Device_ID_ExA(DEVINST i, PCHAR b, ULONG n, ULONG f, HMACHINE m) override {
-        return s_->CM_Get_Device_ID_ExA(i, b, n, f, m);
-    }
-    LONG RegOpenKeyExA(HKEY k, LPCSTR sub, DWORD o, REGSAM a, PHKEY r) override {
-        return s_->RegOpenKeyExA(k, sub, o, a, r);
-    }
-    LONG RegQueryValueExA(HKEY k, LPCSTR v, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD n) override {
-        return s_->RegQueryValueExA(k, v, r, t, d, n);
-    }
-    LONG RegCloseKey(HKEY k) override { return s_->RegCloseKey(k); }
-    BOOL GetVersionExA(LPOSVERSIONINFOA i) override { return s_->GetVersionExA(i); }
-    bool IsUserAdministrator() override { return s_->IsUserAdministrator(); }
-    void Sleep(DWORD ms) override { s_->Sleep(ms); }
-    HMODULE LoadLibraryA(LPCSTR f) override { return s_->LoadLibraryA(f); }
-    FARPROC GetProcAddress(HMODULE m, LPCSTR n) override { return s_->GetProcAddress(m, n); }
-    BOOL FreeLibrary(HMODULE m) override { return s_->FreeLibrary(m); }
-    int MessageBoxA(HWND w, LPCSTR t, LPCSTR c, UINT f) override { return s_->MessageBoxA(w, t, c, f); }
-    void SHChangeNotify(LONG e, UINT f, LPCVOID a, LPCVOID b) override { s_->SHChangeNotify(e, f, a, b); }
-    HINSTANCE ShellExecuteA(HWND w, LPCSTR o, LPCSTR f, LPCSTR p, LPCSTR d, INT c) override {
-        return s_->ShellExecuteA(w, o, f, p, d, c);
+        return CopyWindowsFolder(windows_, buffer, size);
     }
 
 private:
-    std::unique_ptr<IOsSeam> s_;
     std::string windows_;
 };
 
@@ -175,16 +106,12 @@ protected:
     std::string revision;
 
     void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        std::string base = std::string(temp) + "qvmakefs_" + std::to_string(GetCurrentProcessId()) + "_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string base = TestFolder("qvmakefs");
         dir = base + "_disk";
         host = base + "_files";
         windows = base + "_windows";
         CreateDirectoryA(host.c_str(), nullptr);
-        CreateDirectoryA(windows.c_str(), nullptr);
-        CreateDirectoryA((windows + "\\temp").c_str(), nullptr);
+        CreateWindowsFolder(windows);
         SetEnvironmentVariableA("QRVL_SIM_DISKS", dir.c_str());
         seam.reset(new CPrivateLogSeam(qvsim::CreateSimOsSeam(), windows));
         SetOsSeam(seam.get());
@@ -215,13 +142,7 @@ protected:
         Open();
     }
     void Open() {
-        DeviceListEntry e = {};
-        e.driveLetters[0] = 'E';
-        e.hostId = -1;
-        e.targetId = -1;
-        strcpy(e.vendor, "USB-DISK");
-        strcpy(e.product, "QUARVEL_FLASHUSB");
-        strcpy(e.revision, revision.c_str());
+        const DeviceListEntry e = DiskEntry("E", revision.c_str());
         handle = Qv02_OpenDevice(&e);
         ASSERT_NE(QV_INVALID_DEVICE, handle) << std::hex << Qv02_GetLastError();
     }
@@ -280,12 +201,7 @@ protected:
             if (IsZoneWrite(l)) n += l.requested / 512;
         return n;
     }
-    int Commands(const char* cdbStart) {
-        int n = 0;
-        for (const LogLine& l : Log())
-            n += l.cdb.compare(0, strlen(cdbStart), cdbStart) == 0;
-        return n;
-    }
+    int Commands(const char* cdbStart) { return CountCommands(Log(), cdbStart); }
     // First-generation zone writes address the zone's sectors directly (WRITE(10)).
     uint32_t HighestK401WriteEnd() {
         uint32_t end = 0;
@@ -304,18 +220,7 @@ protected:
         ASSERT_TRUE(ImageStore(dir).ArmFault(f));
     }
 
-    std::string Logged(int word) const {
-        char path[MAX_PATH + 32];
-        std::snprintf(path, sizeof path, "%s\\temp\\0x%08X.log", windows.c_str(),
-                      static_cast<unsigned>(word));
-        std::ifstream in(path, std::ios::binary);
-        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string rule(61, '=');
-        size_t start = log.find(rule + "\r\n");
-        if (start == std::string::npos) return "<no log>";
-        start += rule.size() + 2;
-        return log.substr(start, log.find("\r\n", start) - start);
-    }
+    std::string Logged(int word) const { return ErrorLogMessage(windows, word); }
 
     // The geometry the writer lays for a volume of `sectors` in this disk's generation.
     FatGeometry Geometry(uint32_t sectors, bool bootable = false, int clusterFlag = 1) {

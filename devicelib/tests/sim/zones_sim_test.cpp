@@ -6,50 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "ImageStore.h"
 #include "Library.h"
-#include "OsSeam.h"
-#include "QrvlLibX.h"
-#include "SimOsSeam.h"
+#include "sim_disk.h"
 
 namespace {
 
 using qvsim::DiskConfig;
-using qvsim::Fault;
 using qvsim::FaultKind;
 using qvsim::Generation;
 using qvsim::ImageStore;
-using qvsim::LogLine;
 
 constexpr unsigned kBlock = 16384;
 constexpr int kSecure = 1;
 
-class SimZonesTest : public ::testing::Test {
+class SimZonesTest : public SimDiskTest {
 protected:
-    std::string dir;
-    std::unique_ptr<IOsSeam> seam;
-
-    void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        dir = std::string(temp) + "qvzones_sim_" + std::to_string(GetCurrentProcessId()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", dir.c_str());
-        SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", "1");
-        seam.reset(qvsim::CreateSimOsSeam());
-        SetOsSeam(seam.get());
-        Qv02_InitLibrary();
-    }
-    void TearDown() override {
-        Qv02_InitLibrary();  // closes what a test left open
-        SetOsSeam(nullptr);
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
-        SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", nullptr);
-        for (const char* f :
-             {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
-            DeleteFileA((dir + "\\" + f).c_str());
-        RemoveDirectoryA(dir.c_str());
-    }
+    SimZonesTest() : SimDiskTest("zones", kLibrary | kNoWait) {}
 
     void CreateDisk(Generation gen, const char* revision) {
         DiskConfig config;
@@ -61,13 +33,7 @@ protected:
     }
 
     int Open(const char* revision) {
-        DeviceListEntry e = {};
-        e.driveLetters[0] = 'E';
-        e.driveLetters[1] = 'F';
-        e.hostId = e.targetId = -1;
-        strcpy(e.vendor, "USB-DISK");
-        strcpy(e.product, "QUARVEL_FLASHUSB");
-        strcpy(e.revision, revision);
+        const DeviceListEntry e = DiskEntry("EF", revision);
         const int h = Qv02_OpenDevice(&e);
         EXPECT_NE(QV_INVALID_DEVICE, h) << std::hex << Qv02_GetLastError();
         return h;
@@ -78,15 +44,6 @@ protected:
         EXPECT_EQ(1, Qv02_GetCurLockMode(h, zone, &locked)) << std::hex << Qv02_GetLastError();
         return locked;
     }
-
-    void Arm(const char* selector, FaultKind kind) {
-        Fault fault;
-        fault.selector = selector;
-        fault.kind = kind;
-        ASSERT_TRUE(ImageStore(dir).ArmFault(fault));
-    }
-    std::vector<LogLine> Log() const { return ImageStore(dir).Log(); }
-    void ClearLog() { ImageStore(dir).ClearLog(); }
 };
 
 std::vector<BYTE> Pattern(size_t n, unsigned seed) {
