@@ -11,6 +11,10 @@
 #include <atomic>
 
 #include "DeviceRecord.h"
+#include "Library.h"
+
+// The mode of Qv02_CheckDisk that tests the surface before the format.
+constexpr int kCheckDiskFullMode = 1;
 
 // Error causes of function code 0x07.
 enum CheckDiskCause {
@@ -23,6 +27,11 @@ enum CheckDiskCause {
     kCheckDiskBlockFullCheck = 0x09,
     kCheckDiskLockMode = 0x0A,
 };
+
+// The error word of a check-disk failure, for both engines.
+inline int CheckDiskWord(int cause) {
+    return kFnCheckDisk << 8 | cause;
+}
 
 int CheckDiskEngineK402(DeviceRecord* device, int mode, CheckDiskProgressProc callback, int user);
 int CheckDiskEngineK401(DeviceRecord* device, int mode, CheckDiskProgressProc callback, int user);

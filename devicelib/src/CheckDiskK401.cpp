@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kFullMode = 1;
 constexpr int kReservedBlocks = 6;  // the system block and the five after it
 constexpr int kRestoredBlocks = 5;  // of the six saved, the first five are written back
 constexpr unsigned kSystemAreaBlocks = 8;
@@ -29,10 +28,6 @@ constexpr WORD kNoReplacement = 0xFFFF;
 // product id 0x0401.
 constexpr WORD kDefaultUsbVendorId = 0x3A51;
 constexpr WORD kDefaultUsbProductId = 0x0401;
-
-int Word(int cause) {
-    return kFnCheckDisk << 8 | cause;
-}
 
 // The first pattern is 0xAA at even and 0x55 at odd offsets, the second all zeros. Both are
 // 16 KB long and repeat to fill larger blocks, so that the whole block is tested.
@@ -79,25 +74,25 @@ public:
         }
         int locked = 0;
         if (!transport_->GetLockMode(device_, 0, &locked)) {
-            Fail(device_, Word(kCheckDiskLockMode), "Communication Fail : Get Protect Mode (K401)");
+            Fail(device_, CheckDiskWord(kCheckDiskLockMode), "Communication Fail : Get Protect Mode (K401)");
             return 0;
         }
         if (locked) transport_->UnlockZone(device_, 0);
 
         marks_.assign(blocks_, 0);
-        if (mode == kFullMode) {
+        if (mode == kCheckDiskFullMode) {
             TestSurface();
         } else {
             ReadMarks();
         }
         if (marks_[0] != 0) {
-            Fail(device_, Word(kCheckDiskLayout), "Bad First Block (K401)");
+            Fail(device_, CheckDiskWord(kCheckDiskLayout), "Bad First Block (K401)");
             return 0;
         }
         const unsigned counted = std::min(blocks_, kCountedBlocks);
         const unsigned good = static_cast<unsigned>(std::count(marks_.begin(), marks_.begin() + counted, 0));
         if (good < static_cast<unsigned>(kReservedBlocks)) {
-            Fail(device_, Word(kCheckDiskLayout), "Too Many Bad Block : %d (K401)",
+            Fail(device_, CheckDiskWord(kCheckDiskLayout), "Too Many Bad Block : %d (K401)",
                  static_cast<int>(kCountedBlocks - good));
             return 0;
         }
@@ -107,7 +102,7 @@ public:
         unsigned usable = 0;
         LayOut(false, &usable);
         if (usable <= kSystemAreaBlocks) {
-            Fail(device_, Word(kCheckDiskLayout), "Too Many Bad Block : %d (K401)", bad);
+            Fail(device_, CheckDiskWord(kCheckDiskLayout), "Too Many Bad Block : %d (K401)", bad);
             return 0;
         }
         if (!LayOut(true, &usable)) return 0;
@@ -121,7 +116,7 @@ public:
         info.SetByte(15, 0);
         memset(info.bytes + 51, 0, 69 - 51);
         if (!SyncDeviceInfo(device_, kSyncHostToDevice)) {
-            Fail(device_, Word(kCheckDiskWriteFlash), "Communication Fail : Write Flash (K401)");
+            Fail(device_, CheckDiskWord(kCheckDiskWriteFlash), "Communication Fail : Write Flash (K401)");
             return 0;
         }
         progress_.Report(blocks_, blocks_);
@@ -137,12 +132,12 @@ private:
     // entries than a block holds would overrun the table.
     bool CheckLayout() {
         if (device_->memStatus.bankCount > kMaxTableBanks) {
-            Fail(device_, Word(kCheckDiskLayout), "Too Many Flash Banks : %d (K401)",
+            Fail(device_, CheckDiskWord(kCheckDiskLayout), "Too Many Flash Banks : %d (K401)",
                  device_->memStatus.bankCount);
             return false;
         }
         if (perBank_ == 0 || perBank_ > blockSize_ / 2) {
-            Fail(device_, Word(kCheckDiskLayout), "Too Many Blocks In A Bank : %u (K401)", perBank_);
+            Fail(device_, CheckDiskWord(kCheckDiskLayout), "Too Many Blocks In A Bank : %u (K401)", perBank_);
             return false;
         }
         return true;
@@ -192,7 +187,7 @@ private:
     bool WriteTable(std::vector<BYTE>& table, int* nextTable) {
         const WORD block = device_->info.Byte(kReservedBlockBytes + static_cast<size_t>((*nextTable)++));
         if (!transport_->WritePhysicalBlock(device_, 0, block, blockSize_, table.data())) {
-            Fail(device_, Word(kCheckDiskWriteFlash), "Communication Fail : Write Flash (K401)");
+            Fail(device_, CheckDiskWord(kCheckDiskWriteFlash), "Communication Fail : Write Flash (K401)");
             return false;
         }
         std::fill(table.begin(), table.end(), 0xFF);

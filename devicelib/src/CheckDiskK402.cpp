@@ -13,12 +13,7 @@
 
 namespace {
 
-constexpr int kFullMode = 1;
 constexpr int kBlocksPerReport = 16;
-
-int Word(int cause) {
-    return kFnCheckDisk << 8 | cause;
-}
 
 unsigned TotalBlocks(const DeviceRecord& device) {
     unsigned g = 0;
@@ -60,14 +55,14 @@ bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheck
                 if (systemArea) {
                     savedOk = transport->ReadPhysicalBlock(device, 0, at, blockSize, saved.data()) != 0;
                     if (!savedOk) {
-                        Fail(device, Word(kCheckDiskReadFlash),
+                        Fail(device, CheckDiskWord(kCheckDiskReadFlash),
                              "(FULL FORMAT, SAVE SYS BLK)Communication Fail : Read Flash(%d, %d) (K402)", 0,
                              block);
                     }
                 }
                 if (deviceChecks) {
                     if (!transport->BlockFullCheck(device, bank, at, pattern.data())) {
-                        Fail(device, Word(kCheckDiskBlockFullCheck),
+                        Fail(device, CheckDiskWord(kCheckDiskBlockFullCheck),
                              "(FULL FORMAT)Communication Fail : Block Full Check(%d, %d) (K402)", bank,
                              block);
                         return false;
@@ -83,7 +78,7 @@ bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheck
                         transport->ReadPhysicalBlock(device, bank, at, blockSize, readBack.data());
                         if (memcmp(readBack.data(), pattern.data(), blockSize) != 0 &&
                             !transport->SetBadBlock(device, bank, at)) {
-                            Fail(device, Word(kCheckDiskSetBadBlock),
+                            Fail(device, CheckDiskWord(kCheckDiskSetBadBlock),
                                  "(FULL FORMAT)Communication Fail : Set Bad Block(%d, %d) (K402)", bank,
                                  block);
                             return false;
@@ -91,7 +86,7 @@ bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheck
                     }
                 }
                 if (savedOk && !transport->WritePhysicalBlock(device, 0, at, blockSize, saved.data())) {
-                    Fail(device, Word(kCheckDiskWriteFlash),
+                    Fail(device, CheckDiskWord(kCheckDiskWriteFlash),
                          "(FULL FORMAT , SAVE SYS BLK)Communication Fail : Write Flash(%d, %d) (K402)", 0,
                          block);
                     return false;
@@ -106,7 +101,8 @@ bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheck
 bool FindSystemBlocks(DeviceRecord* device, CDeviceTransport* transport) {
     int block = 0;
     if (SearchSystemBlocksK402(device, transport, &block)) return true;
-    Fail(device, Word(kCheckDiskReadSpare), "Communication Fail : Read Spare, Block No-%d, (K402)", block);
+    Fail(device, CheckDiskWord(kCheckDiskReadSpare), "Communication Fail : Read Spare, Block No-%d, (K402)",
+         block);
     return false;
 }
 
@@ -154,7 +150,7 @@ int CheckDiskEngineK402(DeviceRecord* device, int mode, CheckDiskProgressProc ca
     if (device->systemBlock >= 0) {
         if (!transport->ReadPhysicalBlock(device, 0, static_cast<WORD>(device->systemBlock), blockSize,
                                           old.data())) {
-            Fail(device, Word(kCheckDiskReadFlash), "Communication Fail : Read Flash (K402)");
+            Fail(device, CheckDiskWord(kCheckDiskReadFlash), "Communication Fail : Read Flash (K402)");
             return 0;
         }
         if (device->FlashType() == 2)
@@ -164,7 +160,7 @@ int CheckDiskEngineK402(DeviceRecord* device, int mode, CheckDiskProgressProc ca
     CCheckDiskProgress progress(callback, user);
     unsigned position = 0;
     unsigned total = 5 * (g >> 10);
-    if (mode == kFullMode) {
+    if (mode == kCheckDiskFullMode) {
         total = (2 * g >> 4) + 5 * (g >> 10);
         if (!TestSurface(device, transport, progress, &position, total)) return 0;
     }
@@ -172,7 +168,7 @@ int CheckDiskEngineK402(DeviceRecord* device, int mode, CheckDiskProgressProc ca
     progress.StartThread(position, total);
     const DWORD timeout = (g >> 10) * 15;
     if (!transport->CheckDisk(device, 0, timeout)) {
-        Fail(device, Word(kCheckDiskCommand),
+        Fail(device, CheckDiskWord(kCheckDiskCommand),
              "Communication Fail : Check Disk TimeOut Value : %dSEC,  (K402)", static_cast<int>(timeout));
         // The last report must not run beside a thread still inside the callback.
         if (progress.StopThread()) {
@@ -192,16 +188,17 @@ int CheckDiskEngineK402(DeviceRecord* device, int mode, CheckDiskProgressProc ca
     // Reading an erased system block without a usable temporary copy leaves the record
     // without a system block; that is no finished check disk either.
     if (device->systemBlock >= 0 && !SyncDeviceInfo(device, kSyncDeviceToHost)) {
-        Fail(device, Word(kCheckDiskReadFlash), "Communication Fail : Read Flash (K402)");
+        Fail(device, CheckDiskWord(kCheckDiskReadFlash), "Communication Fail : Read Flash (K402)");
         return 0;
     }
     if (device->systemBlock < 0) {
-        Fail(device, Word(kCheckDiskLayout), "Check Disk Finished, But i can't find system block (K402)");
+        Fail(device, CheckDiskWord(kCheckDiskLayout),
+             "Check Disk Finished, But i can't find system block (K402)");
         return 0;
     }
     CarryOver(device, old);
     if (!SyncDeviceInfo(device, kSyncHostToDevice)) {
-        Fail(device, Word(kCheckDiskWriteFlash), "Communication Fail : Write Flash (K402)");
+        Fail(device, CheckDiskWord(kCheckDiskWriteFlash), "Communication Fail : Write Flash (K402)");
         return 0;
     }
     if (!threadEnded) return 0;

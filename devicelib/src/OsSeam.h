@@ -1,7 +1,7 @@
 // The library's one road to the operating system.
 //
 // Every call that QrvlLibX makes into Windows goes through the seam in force, Os(). The shipped
-// library binds it to Win32 (OsSeamWin32.cpp); the simulated variants bind it to the simulated
+// library binds it to Win32 (OsSeamWin32.h); the simulated variants bind it to the simulated
 // disks; tests install fakes with SetOsSeam. Keeping every touch point here lets the whole library
 // run under Wine, where SCSI pass-through to a real disk does not work, and lets a test see what
 // reached the system.

@@ -1,8 +1,5 @@
 #include "SimOsSeam.h"
 
-#include <shellapi.h>
-#include <shlobj.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "ImageStore.h"
+#include "OsSeamWin32.h"
 
 namespace qvsim {
 
@@ -91,7 +89,8 @@ struct Disk {
     }
 };
 
-class CSimOsSeam final : public IOsSeam {
+// What the simulated disks do not own reaches Win32 through the shipped binding.
+class CSimOsSeam final : public COsSeamWin32 {
 public:
     CSimOsSeam() { InitializeCriticalSection(&lock_); }
     ~CSimOsSeam() override { DeleteCriticalSection(&lock_); }
@@ -136,7 +135,7 @@ public:
 
     // ---- the drive list ----
     DWORD GetLogicalDrives() override {
-        DWORD mask = ::GetLogicalDrives();
+        DWORD mask = COsSeamWin32::GetLogicalDrives();
         for (const Unit& u : Units())
             mask |= 1u << (u.letter - 'A');
         return mask;
@@ -157,7 +156,7 @@ public:
     UINT GetDriveTypeA(LPCSTR rootPath) override {
         Unit u;
         if (rootPath && FindLetter(rootPath[0], &u)) return DRIVE_REMOVABLE;
-        return ::GetDriveTypeA(rootPath);
+        return COsSeamWin32::GetDriveTypeA(rootPath);
     }
 
     // ---- device enumeration ----
@@ -261,12 +260,12 @@ public:
                 return ERROR_SUCCESS;
             }
         }
-        return ::RegOpenKeyExA(root, subKey, options, access, result);
+        return COsSeamWin32::RegOpenKeyExA(root, subKey, options, access, result);
     }
     LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data,
                           LPDWORD dataLength) override {
         FakeKey* fake = FindKey(key);
-        if (!fake) return ::RegQueryValueExA(key, valueName, nullptr, type, data, dataLength);
+        if (!fake) return COsSeamWin32::RegQueryValueExA(key, valueName, nullptr, type, data, dataLength);
         Guard g(lock_);
         auto it = fake->values.find(Upper(valueName ? valueName : ""));
         if (it == fake->values.end()) return ERROR_FILE_NOT_FOUND;
@@ -283,42 +282,30 @@ public:
     }
     LONG RegCloseKey(HKEY key) override {
         if (FindKey(key)) return ERROR_SUCCESS;  // kept for the life of the seam
-        return ::RegCloseKey(key);
+        return COsSeamWin32::RegCloseKey(key);
     }
 
     // ---- the system, the user and the shell ----
-    BOOL GetVersionExA(LPOSVERSIONINFOA info) override { return ::GetVersionExA(info); }
     bool IsUserAdministrator() override { return true; }
-    UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
-        return ::GetWindowsDirectoryA(buffer, size);
-    }
     // QRVL_SIM_NO_WAIT=1 lets tests skip the library's fixed waits (refresh, reset, retries).
     void Sleep(DWORD milliseconds) override {
         char v[4] = {};
         bool noWait = GetEnvironmentVariableA("QRVL_SIM_NO_WAIT", v, sizeof v) == 1 && v[0] == '1';
-        ::Sleep(noWait ? 0 : milliseconds);
-    }
-    HMODULE LoadLibraryA(LPCSTR fileName) override { return ::LoadLibraryA(fileName); }
-    FARPROC GetProcAddress(HMODULE module, LPCSTR procName) override {
-        return ::GetProcAddress(module, procName);
-    }
-    BOOL FreeLibrary(HMODULE module) override { return ::FreeLibrary(module); }
-    int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override {
-        return ::MessageBoxA(owner, text, caption, type);
+        COsSeamWin32::Sleep(noWait ? 0 : milliseconds);
     }
     void SHChangeNotify(LONG eventId, UINT flags, LPCVOID item1, LPCVOID item2) override {
         // The shell knows nothing of a simulated drive.
         Unit u;
         if ((flags & SHCNF_TYPE) == SHCNF_PATHA && item1 && FindLetter(*static_cast<const char*>(item1), &u))
             return;
-        ::SHChangeNotify(eventId, flags, item1, item2);
+        COsSeamWin32::SHChangeNotify(eventId, flags, item1, item2);
     }
     HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                             INT showCommand) override {
         Unit u;
         if (file && file[0] && file[1] == ':' && FindLetter(file[0], &u))
             return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(33));
-        return ::ShellExecuteA(owner, operation, file, parameters, directory, showCommand);
+        return COsSeamWin32::ShellExecuteA(owner, operation, file, parameters, directory, showCommand);
     }
 
 private:

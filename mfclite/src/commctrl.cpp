@@ -54,17 +54,11 @@ void PASCAL CImageList::DeleteTempMap() {
 }
 
 BOOL CImageList::Attach(HIMAGELIST hImageList) {
-    if (hImageList == nullptr || m_hImageList != nullptr) return FALSE;
-    m_hImageList = hImageList;
-    AfxMapHIMAGELIST()->SetPermanent(hImageList, this);
-    return TRUE;
+    return AttachToMap(&AfxMapHIMAGELIST, this, m_hImageList, hImageList);
 }
 
 HIMAGELIST CImageList::Detach() {
-    HIMAGELIST h = m_hImageList;
-    if (h != nullptr && AfxMapHIMAGELIST()->LookupPermanent(h) == this) AfxMapHIMAGELIST()->RemoveHandle(h);
-    m_hImageList = nullptr;
-    return h;
+    return DetachFromMap(&AfxMapHIMAGELIST, this, m_hImageList);
 }
 
 BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow) {

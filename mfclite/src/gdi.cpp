@@ -26,12 +26,6 @@ const CHandleMapClass kDcMapClass = {[](HANDLE h) -> CObject* {
                                          delete p;
                                      }};
 
-// Removes h's permanent entry when it is still p's (two objects may have
-// taken the same stock object).
-void RemovePermanent(CHandleMap* map, HANDLE h, CObject* p) {
-    if (map->LookupPermanent(h) == p) map->RemoveHandle(h);
-}
-
 }  // namespace
 
 CHandleMap* AfxMapHGDIOBJ() {
@@ -64,17 +58,11 @@ void PASCAL CGdiObject::DeleteTempMap() {
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject) {
-    if (hObject == nullptr || m_hObject != nullptr) return FALSE;
-    m_hObject = hObject;
-    AfxMapHGDIOBJ()->SetPermanent(hObject, this);
-    return TRUE;
+    return AttachToMap(&AfxMapHGDIOBJ, this, m_hObject, hObject);
 }
 
 HGDIOBJ CGdiObject::Detach() {
-    HGDIOBJ h = m_hObject;
-    if (h != nullptr) RemovePermanent(AfxMapHGDIOBJ(), h, this);
-    m_hObject = nullptr;
-    return h;
+    return DetachFromMap(&AfxMapHGDIOBJ, this, m_hObject);
 }
 
 BOOL CGdiObject::DeleteObject() {
@@ -165,17 +153,11 @@ void PASCAL CDC::DeleteTempMap() {
 }
 
 BOOL CDC::Attach(HDC hDC) {
-    if (hDC == nullptr || m_hDC != nullptr) return FALSE;
-    m_hDC = hDC;
-    AfxMapHDC()->SetPermanent(hDC, this);
-    return TRUE;
+    return AttachToMap(&AfxMapHDC, this, m_hDC, hDC);
 }
 
 HDC CDC::Detach() {
-    HDC h = m_hDC;
-    if (h != nullptr) RemovePermanent(AfxMapHDC(), h, this);
-    m_hDC = nullptr;
-    return h;
+    return DetachFromMap(&AfxMapHDC, this, m_hDC);
 }
 
 BOOL CDC::CreateCompatibleDC(CDC* pDC) {

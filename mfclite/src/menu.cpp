@@ -56,17 +56,11 @@ void PASCAL CMenu::DeleteTempMap() {
 }
 
 BOOL CMenu::Attach(HMENU hMenu) {
-    if (hMenu == nullptr || m_hMenu != nullptr) return FALSE;
-    m_hMenu = hMenu;
-    AfxMapHMENU()->SetPermanent(hMenu, this);
-    return TRUE;
+    return AttachToMap(&AfxMapHMENU, this, m_hMenu, hMenu);
 }
 
 HMENU CMenu::Detach() {
-    HMENU h = m_hMenu;
-    if (h != nullptr && AfxMapHMENU()->LookupPermanent(h) == this) AfxMapHMENU()->RemoveHandle(h);
-    m_hMenu = nullptr;
-    return h;
+    return DetachFromMap(&AfxMapHMENU, this, m_hMenu);
 }
 
 BOOL CMenu::LoadMenu(LPCTSTR lpszResourceName) {

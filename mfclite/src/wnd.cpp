@@ -292,13 +292,7 @@ BOOL CWnd::Attach(HWND hWndNew) {
 }
 
 HWND CWnd::Detach() {
-    HWND hWnd = m_hWnd;
-    if (hWnd) {
-        CHandleMap* map = AfxMapHWND();
-        if (map->LookupPermanent(hWnd) == this) map->RemoveHandle(hWnd);
-    }
-    m_hWnd = nullptr;
-    return hWnd;
+    return DetachFromMap(&AfxMapHWND, this, m_hWnd);
 }
 
 void CWnd::PreSubclassWindow() {}

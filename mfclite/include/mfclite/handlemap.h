@@ -61,3 +61,27 @@ private:
 
 // The clean-up point: deletes every temporary wrapper of the calling thread, in every map.
 void AfxDeleteTempMaps();
+
+// Attach and Detach of a wrapper that holds one handle, alike for every kind; `map` gives the
+// calling thread's map of that kind. Attach takes h for keeps into `held`: refused for a null
+// handle or while the wrapper holds one.
+template <typename H>
+BOOL AttachToMap(CHandleMap* (*map)(), CObject* pWrapper, H& held, H h) {
+    if (h == nullptr || held != nullptr) return FALSE;
+    held = h;
+    map()->SetPermanent(h, pWrapper);
+    return TRUE;
+}
+
+// Detach lets go of the handle and removes its permanent entry while the entry is still the
+// wrapper's: two wrappers may have taken the same handle (a stock object, say).
+template <typename H>
+H DetachFromMap(CHandleMap* (*map)(), CObject* pWrapper, H& held) {
+    H h = held;
+    if (h != nullptr) {
+        CHandleMap* pMap = map();
+        if (pMap->LookupPermanent(h) == pWrapper) pMap->RemoveHandle(h);
+    }
+    held = nullptr;
+    return h;
+}
