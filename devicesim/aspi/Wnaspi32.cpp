@@ -55,9 +55,14 @@ void Notify(SRB_ExecSCSICmd* srb) {
         reinterpret_cast<void(__cdecl*)(SRB_ExecSCSICmd*)>(srb->SRB_PostProc)(srb);
 }
 
+// The worker holds a reference to this DLL until it has left its code: once told, the caller
+// may unload the layer at once, while the worker is still on its way out.
 DWORD WINAPI Worker(LPVOID param) {
     auto* srb = static_cast<SRB_ExecSCSICmd*>(param);
+    HMODULE self = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&Worker), &self);
     if (Execute(srb)) Notify(srb);
+    if (self) FreeLibraryAndExitThread(self, 0);
     return 0;
 }
 
