@@ -448,14 +448,14 @@ int CString::FindOneOf(LPCSTR lpszCharSet) const {
     return -1;
 }
 
-void CString::Format(LPCSTR lpszFormat, ...) {
+void CString::FormatArgs(LPCSTR lpszFormat, ...) {
     va_list args;
     va_start(args, lpszFormat);
     FormatV(lpszFormat, args);
     va_end(args);
 }
 
-void CString::Format(UINT nFormatID, ...) {
+void CString::FormatIdArgs(UINT nFormatID, ...) {
     CString format;
     if (!format.LoadString(nFormatID)) return;
     va_list args;

@@ -118,6 +118,13 @@ TEST(CoreString, EditingOperations) {
              return s;
          },
          "x=-7 002.5 1099511627776"},
+        {"Format with CString arguments", "name",
+         [](CString s) {
+             CString t;
+             t.Format("[%s|%d|%s]", s, 3, CString("tail"));
+             return t;
+         },
+         "[name|3|tail]"},
         {"Format long", "",
          [](CString s) {
              s.Format("%s", std::string(3000, 'q').c_str());

@@ -82,8 +82,16 @@ public:
     int ReverseFind(char ch) const;
     int FindOneOf(LPCSTR lpszCharSet) const;
 
-    void Format(LPCSTR lpszFormat, ...);
-    void Format(UINT nFormatID, ...);
+    // A CString argument reaches the formatter as its characters, as a %s expects: passed
+    // through `...` itself, the object would arrive as the address of a hidden copy.
+    template <typename... Args>
+    void Format(LPCSTR lpszFormat, const Args&... args) {
+        FormatArgs(lpszFormat, FormatArg(args)...);
+    }
+    template <typename... Args>
+    void Format(UINT nFormatID, const Args&... args) {
+        FormatIdArgs(nFormatID, FormatArg(args)...);
+    }
     void FormatV(LPCSTR lpszFormat, va_list argList);
     // Loads a string resource from the resource handle; FALSE (string unchanged) when it is missing.
     BOOL LoadString(UINT nID);
@@ -96,6 +104,14 @@ public:
     void FreeExtra();
 
 private:
+    static LPCSTR FormatArg(const CString& text) { return text.m_pchData; }
+    template <typename T>
+    static const T& FormatArg(const T& value) {
+        return value;
+    }
+    void FormatArgs(LPCSTR lpszFormat, ...);
+    void FormatIdArgs(UINT nFormatID, ...);
+
     struct Header {
         int nDataLength;
         int nAllocLength;
