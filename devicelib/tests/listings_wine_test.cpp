@@ -63,7 +63,8 @@ protected:
     CRegistryFixture registry;
 
     void SetUp() override {
-        if (!seam.Usable()) GTEST_SKIP() << "setupapi.dll has no CM_Get_Device_IDA";
+        // The one test against the system's own device set must not pass by not running.
+        ASSERT_TRUE(seam.Usable()) << "setupapi.dll has no CM_Get_Device_IDA";
     }
 
     // A USB storage unit of the NT line mounted on `letter`.
