@@ -778,6 +778,10 @@ public:
     // Handlers: each does the system's handling (Default) unless noted.
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
+    // The system's handling, then the object lets go of the window: the original
+    // procedure is put back, the map entry and m_hWnd are cleared, a main window
+    // stops being the thread's, and PostNcDestroy is called. A derived handler
+    // calls it first and may then delete the object.
     afx_msg void OnNcDestroy();
     afx_msg void OnClose();
     afx_msg void OnPaint();
@@ -859,6 +863,10 @@ protected:
     };
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The tear-down of OnNcDestroy, after the system's handling.
+    void ReleaseDestroyedWindow();
 
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);
 };
