@@ -169,6 +169,10 @@ TEST(CMenuMaps, AttachFromHandleAndTemporaries) {
     EXPECT_EQ(CMenu::FromHandle(owner), &owner);
     HMENU other = ::CreatePopupMenu();
     EXPECT_FALSE(owner.Attach(other)) << "an object holds one menu";
+    CMenu second;
+    EXPECT_FALSE(second.Attach(owner)) << "another object owns the menu";
+    EXPECT_EQ(second.m_hMenu, nullptr);
+    EXPECT_EQ(CMenu::FromHandlePermanent(owner), &owner) << "the first owner keeps it";
 
     AfxDeleteTempMaps();
     CMenu* temp = CMenu::FromHandle(other);

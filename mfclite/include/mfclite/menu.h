@@ -30,7 +30,8 @@ public:
     static CMenu* PASCAL FromHandle(HMENU hMenu);
     static CMenu* PASCAL FromHandlePermanent(HMENU hMenu);
     static void PASCAL DeleteTempMap();
-    // Fails (FALSE) when this object already holds a menu or hMenu is null.
+    // Fails (FALSE) when this object already holds a menu, hMenu is null, or
+    // another object owns hMenu.
     BOOL Attach(HMENU hMenu);
     HMENU Detach();
 
