@@ -533,6 +533,13 @@ int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     return AfxShowMessageBox(m_hWnd, lpszText, lpszCaption ? lpszCaption : AfxGetAppName(), nType);
 }
 
+void CWnd::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    // As CWinApp::OnHelp: there is no help file unless the program names one.
+    CWinApp* pApp = AfxGetApp();
+    LPCSTR path = pApp ? pApp->m_pszHelpFilePath : nullptr;
+    if (path && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) ::WinHelpA(m_hWnd, path, nCmd, dwData);
+}
+
 void CWnd::DoDataExchange(CDataExchange*) {}
 
 // ---------------------------------------------------------------------------

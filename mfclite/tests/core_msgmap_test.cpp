@@ -163,6 +163,25 @@ TEST(CoreMessageMap, HandlerExceptionsAreReportedNotPropagatedIntoTheSystem) {
     wnd.DestroyWindow();
 }
 
+// A window that takes help requests itself (a dialog where F1 does nothing, say).
+class CHelpTaker : public CWnd {
+public:
+    DWORD_PTR data = 0;
+    UINT cmd = 0;
+    void WinHelp(DWORD_PTR dwData, UINT nCmd) override {
+        data = dwData;
+        cmd = nCmd;
+    }
+};
+
+TEST(CoreMessageMap, WinHelpCanBeOverridden) {
+    CHelpTaker taker;
+    CWnd* wnd = &taker;
+    wnd->WinHelp(7);
+    EXPECT_EQ(7u, taker.data);
+    EXPECT_EQ(static_cast<UINT>(HELP_CONTEXT), taker.cmd);
+}
+
 TEST(CoreMessageMap, OwnerDrawnMenuItemsGoToTheMenuHook) {
     static CWnd* hookWnd;
     static UINT hookItem;

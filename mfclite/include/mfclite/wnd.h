@@ -748,6 +748,10 @@ public:
     // A message box owned by this window, through the one replaceable message-box function.
     int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
+    // Opens the application's help file at dwData (nCmd as for ::WinHelp); nothing
+    // when the program has no help file. A window may override it (to ignore help, say).
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+
     // Dialog data exchange: DoDataExchange with bSaveAndValidate (TRUE: controls to members).
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     virtual void DoDataExchange(CDataExchange* pDX);
