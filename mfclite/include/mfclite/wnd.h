@@ -302,10 +302,11 @@ protected:                                               \
     AFX_MSG_ENTRY(WM_COMPAREITEM, 0, 0, 0, nullptr,                                              \
                   AFX_RESULT(p_->OnCompareItem((int)c_.wParam, (LPCOMPAREITEMSTRUCT)c_.lParam)); \
                   return TRUE;)
-#define AFX_WM_SCROLL(wm, fn)                                                                                \
-    AFX_MSG_ENTRY(                                                                                           \
-        wm, 0, 0, 0, nullptr,                                                                                \
-        p_->fn(LOWORD(c_.wParam), (short)HIWORD(c_.wParam), (CScrollBar*)CWnd::FromHandle((HWND)c_.lParam)); \
+// The position is the unsigned word of wParam: a thumb past 32767 stays positive.
+#define AFX_WM_SCROLL(wm, fn)                                                                               \
+    AFX_MSG_ENTRY(                                                                                          \
+        wm, 0, 0, 0, nullptr,                                                                               \
+        p_->fn(LOWORD(c_.wParam), (UINT)HIWORD(c_.wParam), (CScrollBar*)CWnd::FromHandle((HWND)c_.lParam)); \
         return TRUE;)
 #define ON_WM_HSCROLL() AFX_WM_SCROLL(WM_HSCROLL, OnHScroll)
 #define ON_WM_VSCROLL() AFX_WM_SCROLL(WM_VSCROLL, OnVScroll)
