@@ -196,6 +196,27 @@ TEST(CMenuMaps, AttachFromHandleAndTemporaries) {
     EXPECT_FALSE(::IsMenu(other)) << "the owner destroys its menu";
 }
 
+TEST(CMenuMaps, DestroyingAMenuDetachesTheObjectsOfItsSubMenus) {
+    CMenu bar;
+    ASSERT_TRUE(bar.LoadMenu(kMenuBarId));
+    HMENU file = ::GetSubMenu(bar, 0);
+    HMENU recent = ::GetSubMenu(file, 1);
+    CMenu fileMenu, recentMenu;
+    ASSERT_TRUE(fileMenu.Attach(file));
+    ASSERT_TRUE(recentMenu.Attach(recent));
+    EXPECT_TRUE(bar.DestroyMenu());
+    const struct {
+        const char* what;
+        CMenu* menu;
+        HMENU h;
+    } cases[] = {{"popup", &fileMenu, file}, {"nested popup", &recentMenu, recent}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(::IsMenu(c.h)) << c.what;
+        EXPECT_EQ(c.menu->m_hMenu, nullptr) << c.what;
+        EXPECT_EQ(CMenu::FromHandlePermanent(c.h), nullptr) << c.what;
+    }
+}
+
 TEST(CMenuItems, LoadedMenuAndBitmapItems) {
     CMenu bar;
     ASSERT_TRUE(bar.LoadMenu(kMenuBarId));

@@ -41,7 +41,8 @@ public:
     BOOL LoadMenu(LPCTSTR lpszResourceName);
     BOOL LoadMenu(UINT nIDResource) { return LoadMenu(MAKEINTRESOURCE(nIDResource)); }
     BOOL LoadMenuIndirect(const void* lpMenuTemplate) { return Attach(::LoadMenuIndirectA(lpMenuTemplate)); }
-    // Destroys the menu and its sub-menus and detaches it.
+    // Destroys the menu and its sub-menus and detaches it; the permanent
+    // objects of the sub-menus are detached too.
     BOOL DestroyMenu();
 
     // With MF_OWNERDRAW the item pointer is the item data; with MF_POPUP the
