@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include "afxres.h"
 #include "mfclite/object.h"
 #include "mfclite/types.h"
 #include "mfclite/str.h"

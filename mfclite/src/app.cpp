@@ -347,8 +347,8 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, in
     if (dot > 0) pApp->m_strExeName = pApp->m_strExeName.Left(dot);
     pApp->m_pszExeName = pApp->m_strExeName;
     if (!pApp->m_pszAppName) {
-        // The title string of the program's resources (id 0xE000), else the exe name.
-        if (!pApp->m_strAppName.LoadString(0xE000)) pApp->m_strAppName = pApp->m_strExeName;
+        // The title string of the program's resources, else the exe name.
+        if (!pApp->m_strAppName.LoadString(AFX_IDS_APP_TITLE)) pApp->m_strAppName = pApp->m_strExeName;
         pApp->m_pszAppName = pApp->m_strAppName;
     }
     if (!pApp->m_pszHelpFilePath) {

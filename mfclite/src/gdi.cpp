@@ -26,6 +26,23 @@ const CHandleMapClass kDcMapClass = {[](HANDLE h) -> CObject* {
                                          delete p;
                                      }};
 
+// Objects of the system: stock objects and the system colour brushes. Deleting
+// one does nothing, so every wrapper that asks for one may hold it.
+bool IsSystemObject(HGDIOBJ h) {
+    for (int i = WHITE_BRUSH; i <= DC_PEN; ++i)
+        if (::GetStockObject(i) == h) return true;
+    for (int i = COLOR_SCROLLBAR; i <= COLOR_MENUBAR; ++i)
+        if (::GetSysColorBrush(i) == h) return true;
+    return false;
+}
+
+// A DC handed to a handler (a paint or owner-draw DC) may be wrapped at more
+// than one level for the length of one message; the wrappers let go of it
+// themselves, so an owner does not stop another from attaching.
+bool IsSharedDC(HDC) {
+    return true;
+}
+
 }  // namespace
 
 CHandleMap* AfxMapHGDIOBJ() {
@@ -58,7 +75,7 @@ void PASCAL CGdiObject::DeleteTempMap() {
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject) {
-    return AttachToMap(&AfxMapHGDIOBJ, this, m_hObject, hObject);
+    return AttachToMap(&AfxMapHGDIOBJ, this, m_hObject, hObject, &IsSystemObject);
 }
 
 HGDIOBJ CGdiObject::Detach() {
@@ -153,7 +170,7 @@ void PASCAL CDC::DeleteTempMap() {
 }
 
 BOOL CDC::Attach(HDC hDC) {
-    return AttachToMap(&AfxMapHDC, this, m_hDC, hDC);
+    return AttachToMap(&AfxMapHDC, this, m_hDC, hDC, &IsSharedDC);
 }
 
 HDC CDC::Detach() {

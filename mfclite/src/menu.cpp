@@ -14,6 +14,18 @@ const CHandleMapClass kMenuMapClass = {[](HANDLE h) -> CObject* {
                                            delete p;
                                        }};
 
+// ::DestroyMenu destroys the sub-menus as well: their objects let go of them
+// first, so that none is left holding a dead handle that a later menu may get.
+void DetachSubMenus(HMENU hMenu) {
+    const int count = ::GetMenuItemCount(hMenu);
+    for (int i = 0; i < count; ++i) {
+        HMENU sub = ::GetSubMenu(hMenu, i);
+        if (sub == nullptr) continue;
+        DetachSubMenus(sub);
+        if (CMenu* pSub = CMenu::FromHandlePermanent(sub)) pSub->Detach();
+    }
+}
+
 HMENU ItemHandle(const CBitmap* pBmp) {
     return reinterpret_cast<HMENU>(mfclite::HandleOf(pBmp));
 }
@@ -69,6 +81,7 @@ BOOL CMenu::LoadMenu(LPCTSTR lpszResourceName) {
 
 BOOL CMenu::DestroyMenu() {
     if (m_hMenu == nullptr) return FALSE;
+    DetachSubMenus(m_hMenu);
     return ::DestroyMenu(Detach());
 }
 

@@ -148,23 +148,11 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
     LRESULT result = 0;
     AfxGuardHandler([&] { result = pWnd->WindowProc(nMsg, wParam, lParam); });
 
-    if (nMsg == WM_NCDESTROY && pWnd->m_hWnd == hWnd) {
-        // The last message of the window: give late messages back to the window's
-        // own procedure, drop the map entry and let the object go.
-        if (pWnd->m_pfnSuper &&
-            reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hWnd, GWLP_WNDPROC)) == AfxWndProc)
-            ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pWnd->m_pfnSuper));
-        pWnd->m_pfnSuper = nullptr;
-        pWnd->Detach();
-        // The thread's main window is gone: nobody may reach it through
-        // m_pMainWnd any more, and a thread whose Run loop lives for that window ends.
-        CWinThread* pThread = AfxGetThread();
-        if (pThread && pThread->m_pMainWnd == pWnd) {
-            pThread->m_pMainWnd = nullptr;
-            if (state->bInRun) ::PostQuitMessage(0);
-        }
-        pWnd->PostNcDestroy();  // may delete the object
-    }
+    // CWnd::OnNcDestroy lets go of the window, and a handler may delete the
+    // object right after it: from here on pWnd is only touched while the map
+    // still holds it for this handle. If it does, a handler took WM_NCDESTROY
+    // without calling the base (or threw), and the object has yet to let go.
+    if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == pWnd) pWnd->ReleaseDestroyedWindow();
     state->lastSentMsg = outer;
     return result;
 }
@@ -262,12 +250,19 @@ const CWnd CWnd::wndTopMost(HWND_TOPMOST);
 const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+ON_WM_NCDESTROY()
 ON_WM_DRAWITEM()
 ON_WM_MEASUREITEM()
 END_MESSAGE_MAP()
 
 CWnd::~CWnd() {
-    if (m_hWnd && AfxMapHWND()->LookupPermanent(m_hWnd) == this) DestroyWindow();
+    if (m_hWnd && AfxMapHWND()->LookupPermanent(m_hWnd) == this) {
+        DestroyWindow();
+        // Deleted while its window is being destroyed, by a WM_NCDESTROY handler
+        // that skipped the base: the window outlives this call for a moment, the
+        // map entry must not.
+        if (m_hWnd && AfxMapHWND()->LookupPermanent(m_hWnd) == this) Detach();
+    }
 }
 
 CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
@@ -372,14 +367,17 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
 BOOL CWnd::DestroyWindow() {
     if (!m_hWnd) return FALSE;
     HWND hWnd = m_hWnd;
-    const bool permanent = AfxMapHWND()->LookupPermanent(hWnd) == this;
+    CHandleMap* map = AfxMapHWND();
+    const bool permanent = map->LookupPermanent(hWnd) == this;
     const BOOL result = ::DestroyWindow(hWnd);
-    // A window attached without subclassing sends its WM_NCDESTROY past us: let go here.
-    if (m_hWnd == hWnd && !::IsWindow(hWnd)) {
-        if (permanent)
-            Detach();
-        else
-            m_hWnd = nullptr;
+    if (::IsWindow(hWnd)) return result;
+    // A window attached without subclassing sends its WM_NCDESTROY past us: let
+    // go here. A subclassed one let go at WM_NCDESTROY already, and its object
+    // may be deleted by now, so it is only touched while the map still holds it.
+    if (permanent) {
+        if (map->LookupPermanent(hWnd) == this) Detach();
+    } else if (m_hWnd == hWnd) {
+        m_hWnd = nullptr;
     }
     return result;
 }
@@ -533,6 +531,13 @@ CWnd* CWnd::GetParentOwner() const {
 
 int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     return AfxShowMessageBox(m_hWnd, lpszText, lpszCaption ? lpszCaption : AfxGetAppName(), nType);
+}
+
+void CWnd::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    // As CWinApp::OnHelp: there is no help file unless the program names one.
+    CWinApp* pApp = AfxGetApp();
+    LPCSTR path = pApp ? pApp->m_pszHelpFilePath : nullptr;
+    if (path && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) ::WinHelpA(m_hWnd, path, nCmd, dwData);
 }
 
 void CWnd::DoDataExchange(CDataExchange*) {}
@@ -797,7 +802,26 @@ void CWnd::OnDestroy() {
     Default();
 }
 void CWnd::OnNcDestroy() {
-    Default();
+    Default();  // the original procedure frees what it keeps for the window
+    ReleaseDestroyedWindow();
+}
+
+void CWnd::ReleaseDestroyedWindow() {
+    // The last message of the window: give late messages back to the window's
+    // own procedure, drop the map entry and let the object go.
+    HWND hWnd = m_hWnd;
+    if (m_pfnSuper && reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hWnd, GWLP_WNDPROC)) == AfxWndProc)
+        ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    m_pfnSuper = nullptr;
+    Detach();
+    // The thread's main window is gone: nobody may reach it through
+    // m_pMainWnd any more, and a thread whose Run loop lives for that window ends.
+    CWinThread* pThread = AfxGetThread();
+    if (pThread && pThread->m_pMainWnd == this) {
+        pThread->m_pMainWnd = nullptr;
+        if (AfxGetThreadState()->bInRun) ::PostQuitMessage(0);
+    }
+    PostNcDestroy();  // may delete the object
 }
 void CWnd::OnClose() {
     Default();

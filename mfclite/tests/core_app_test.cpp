@@ -179,6 +179,30 @@ public:
     void PostNcDestroy() override { *destroyed = true; }
 };
 
+// Deletes itself at WM_NCDESTROY after the base handler, as the programs' windows
+// do. Its memory is kept, with a plain wrapper of the same window planted in it:
+// code that reads the dead object afterwards finds the handle it expects, and
+// letting go of it clears that handle, which the test sees.
+class CSelfDeleting : public CWnd {
+public:
+    static HWND s_window;
+    static CWnd* s_remains;
+    static void operator delete(void* p) { s_remains = new (p) CWnd(s_window); }
+
+    afx_msg void OnNcDestroy() {
+        s_window = m_hWnd;
+        CWnd::OnNcDestroy();
+        delete this;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+HWND CSelfDeleting::s_window = nullptr;
+CWnd* CSelfDeleting::s_remains = nullptr;
+
+BEGIN_MESSAGE_MAP(CSelfDeleting, CWnd)
+ON_WM_NCDESTROY()
+END_MESSAGE_MAP()
+
 TEST(CoreHandleMap, TemporariesForForeignWindowsLiveUntilTheCleanUpPoint) {
     AfxDeleteTempMaps();
     CHandleMap* map = AfxMapHWND();
@@ -262,6 +286,35 @@ TEST(CoreHandleMap, NoEntrySurvivesItsWindow) {
     }
     EXPECT_FALSE(IsWindow(orphan));
     EXPECT_EQ(before, map->GetPermanentCount());
+}
+
+TEST(CoreHandleMap, WindowThatDeletesItselfAtNcDestroyIsNotTouchedAgain) {
+    CHandleMap* map = AfxMapHWND();
+    const int before = map->GetPermanentCount();
+    const struct {
+        const char* how;
+        void (*destroy)(CWnd* pWnd);
+    } cases[] = {
+        {"::DestroyWindow", [](CWnd* pWnd) { ::DestroyWindow(pWnd->m_hWnd); }},
+        {"CWnd::DestroyWindow", [](CWnd* pWnd) { pWnd->DestroyWindow(); }},
+    };
+    for (const auto& c : cases) {
+        auto* wnd = new CSelfDeleting;
+        ASSERT_TRUE(coretest::CreatePopup(*wnd)) << c.how;
+        HWND hWnd = wnd->m_hWnd;
+        CSelfDeleting::s_remains = nullptr;
+        c.destroy(wnd);
+        CWnd* remains = CSelfDeleting::s_remains;
+        ASSERT_NE(nullptr, remains) << c.how << ": the object deleted itself";
+        EXPECT_EQ(hWnd, remains->m_hWnd)
+            << c.how << ": the library touched the object after it deleted itself";
+        EXPECT_FALSE(IsWindow(hWnd)) << c.how;
+        EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(hWnd)) << c.how;
+        EXPECT_EQ(before, map->GetPermanentCount()) << c.how;
+        remains->m_hWnd = nullptr;
+        remains->~CWnd();
+        ::operator delete(static_cast<void*>(remains));
+    }
 }
 
 }  // namespace

@@ -163,6 +163,76 @@ TEST(CoreMessageMap, HandlerExceptionsAreReportedNotPropagatedIntoTheSystem) {
     wnd.DestroyWindow();
 }
 
+// Records what its scroll handlers receive.
+class CScrollLog : public CWnd {
+public:
+    struct Call {
+        UINT code, pos;
+        int barId, barPos;
+    };
+    std::vector<Call> calls;
+
+protected:
+    void Log(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+        calls.push_back({nSBCode, nPos, pScrollBar->GetDlgCtrlID(), pScrollBar->GetScrollPos()});
+    }
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+        Log(nSBCode, nPos, pScrollBar);
+    }
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+        Log(nSBCode, nPos, pScrollBar);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CScrollLog, CWnd)
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+TEST(CoreMessageMap, ScrollHandlersGetTheUnsignedPositionAndTheScrollBar) {
+    CScrollLog parent;
+    ASSERT_TRUE(coretest::CreatePopup(parent));
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(SBS_HORZ | WS_VISIBLE, CRect(0, 0, 100, 16), &parent, 77));
+    bar.SetScrollRange(0, 60000);
+    const struct {
+        UINT message, code, pos;
+    } cases[] = {
+        {WM_HSCROLL, SB_THUMBTRACK, 40000},
+        {WM_VSCROLL, SB_THUMBPOSITION, 123},
+    };
+    for (const auto& c : cases) {
+        bar.SetScrollPos(static_cast<int>(c.pos));
+        parent.calls.clear();
+        parent.SendMessage(c.message, MAKEWPARAM(c.code, c.pos), reinterpret_cast<LPARAM>(bar.m_hWnd));
+        ASSERT_EQ(1u, parent.calls.size()) << c.pos;
+        EXPECT_EQ(c.code, parent.calls[0].code) << c.pos;
+        EXPECT_EQ(c.pos, parent.calls[0].pos);
+        EXPECT_EQ(77, parent.calls[0].barId) << c.pos;
+        EXPECT_EQ(static_cast<int>(c.pos), parent.calls[0].barPos);
+    }
+    parent.DestroyWindow();
+}
+
+// A window that takes help requests itself (a dialog where F1 does nothing, say).
+class CHelpTaker : public CWnd {
+public:
+    DWORD_PTR data = 0;
+    UINT cmd = 0;
+    void WinHelp(DWORD_PTR dwData, UINT nCmd) override {
+        data = dwData;
+        cmd = nCmd;
+    }
+};
+
+TEST(CoreMessageMap, WinHelpCanBeOverridden) {
+    CHelpTaker taker;
+    CWnd* wnd = &taker;
+    wnd->WinHelp(7);
+    EXPECT_EQ(7u, taker.data);
+    EXPECT_EQ(static_cast<UINT>(HELP_CONTEXT), taker.cmd);
+}
+
 TEST(CoreMessageMap, OwnerDrawnMenuItemsGoToTheMenuHook) {
     static CWnd* hookWnd;
     static UINT hookItem;

@@ -23,7 +23,9 @@ protected:
 };
 BEGIN_MESSAGE_MAP(CRouteApp, CWinApp)
 ON_COMMAND(ID_APP, OnAppCommand)
+ON_COMMAND(ID_HELP, OnHelp)  // the programs' one library command
 END_MESSAGE_MAP()
+static_assert(ID_HELP == 57670 && AFX_IDS_APP_TITLE == 57344, "the ids the programs' resources use");
 
 class CMainDlg : public CDialog {
 public:

@@ -273,6 +273,23 @@ TEST(GdiHandleMaps, TemporariesPermanentsAndOwnership) {
         EXPECT_EQ(CPen::FromHandle(pen), &owner);
         EXPECT_FALSE(owner.Attach(foreign)) << "an object holds one handle";
         EXPECT_EQ(owner.GetSafeHandle(), pen);
+        CPen second;
+        EXPECT_FALSE(second.Attach(pen)) << "another object owns the handle";
+        EXPECT_EQ(CPen::FromHandle(pen), &owner) << "the first owner keeps it";
+    }
+    // Objects of the system, which nobody deletes, may be held by several objects.
+    const struct {
+        const char* what;
+        HGDIOBJ h;
+    } shared[] = {
+        {"stock brush", ::GetStockObject(WHITE_BRUSH)},
+        {"stock font", ::GetStockObject(DEFAULT_GUI_FONT)},
+        {"system colour brush", ::GetSysColorBrush(COLOR_BTNFACE)},
+    };
+    for (const auto& c : shared) {
+        CGdiObject first, second;
+        EXPECT_TRUE(first.Attach(c.h)) << c.what;
+        EXPECT_TRUE(second.Attach(c.h)) << c.what;
     }
     EXPECT_EQ(::GetObjectType(pen), 0u) << "the owner deletes its handle";
 

@@ -105,4 +105,11 @@ TEST(CImageListMasked, TemporaryWrapperLeavesTheListAlone) {
     EXPECT_TRUE(::ImageList_Destroy(h)) << "the list outlived its temporary wrapper";
 }
 
+TEST(CImageListMasked, ListOfAnotherOwnerIsNotTakenOver) {
+    CImageList owner, second;
+    ASSERT_TRUE(owner.Create(8, 8, ILC_COLOR24, 1, 1));
+    EXPECT_FALSE(second.Attach(owner)) << "another object owns the list";
+    EXPECT_EQ(CImageList::FromHandlePermanent(owner), &owner) << "the first owner keeps it";
+}
+
 }  // namespace

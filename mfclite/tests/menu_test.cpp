@@ -169,6 +169,10 @@ TEST(CMenuMaps, AttachFromHandleAndTemporaries) {
     EXPECT_EQ(CMenu::FromHandle(owner), &owner);
     HMENU other = ::CreatePopupMenu();
     EXPECT_FALSE(owner.Attach(other)) << "an object holds one menu";
+    CMenu second;
+    EXPECT_FALSE(second.Attach(owner)) << "another object owns the menu";
+    EXPECT_EQ(second.m_hMenu, nullptr);
+    EXPECT_EQ(CMenu::FromHandlePermanent(owner), &owner) << "the first owner keeps it";
 
     AfxDeleteTempMaps();
     CMenu* temp = CMenu::FromHandle(other);
@@ -190,6 +194,27 @@ TEST(CMenuMaps, AttachFromHandleAndTemporaries) {
         ASSERT_TRUE(scoped.Attach(other));
     }
     EXPECT_FALSE(::IsMenu(other)) << "the owner destroys its menu";
+}
+
+TEST(CMenuMaps, DestroyingAMenuDetachesTheObjectsOfItsSubMenus) {
+    CMenu bar;
+    ASSERT_TRUE(bar.LoadMenu(kMenuBarId));
+    HMENU file = ::GetSubMenu(bar, 0);
+    HMENU recent = ::GetSubMenu(file, 1);
+    CMenu fileMenu, recentMenu;
+    ASSERT_TRUE(fileMenu.Attach(file));
+    ASSERT_TRUE(recentMenu.Attach(recent));
+    EXPECT_TRUE(bar.DestroyMenu());
+    const struct {
+        const char* what;
+        CMenu* menu;
+        HMENU h;
+    } cases[] = {{"popup", &fileMenu, file}, {"nested popup", &recentMenu, recent}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(::IsMenu(c.h)) << c.what;
+        EXPECT_EQ(c.menu->m_hMenu, nullptr) << c.what;
+        EXPECT_EQ(CMenu::FromHandlePermanent(c.h), nullptr) << c.what;
+    }
 }
 
 TEST(CMenuItems, LoadedMenuAndBitmapItems) {

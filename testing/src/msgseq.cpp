@@ -60,6 +60,64 @@ const Name kNames[] = {
 };
 }  // namespace
 
+MsgFields MsgFields::Notify(UINT code, UINT_PTR idFrom) {
+    MsgFields f;
+    f.code = code;
+    f.idFrom = idFrom;
+    return f;
+}
+
+MsgFields MsgFields::DrawItem(UINT ctlType, UINT itemID, UINT itemState, UINT itemAction) {
+    MsgFields f;
+    f.ctlType = ctlType;
+    f.itemID = itemID;
+    f.itemState = itemState;
+    f.itemAction = itemAction;
+    return f;
+}
+
+MsgFields MsgFields::MeasureItem(UINT ctlType, UINT itemID) {
+    MsgFields f;
+    f.ctlType = ctlType;
+    f.itemID = itemID;
+    return f;
+}
+
+MsgFields MsgFields::WindowPos(UINT flags) {
+    MsgFields f;
+    f.flags = flags;
+    return f;
+}
+
+MsgFields MsgFields::Of(UINT message, LPARAM lParam) {
+    if (lParam == 0) return {};
+    switch (message) {
+        case WM_NOTIFY: {
+            const auto* p = reinterpret_cast<const NMHDR*>(lParam);
+            return Notify(p->code, p->idFrom);
+        }
+        case WM_DRAWITEM: {
+            const auto* p = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            return DrawItem(p->CtlType, p->itemID, p->itemState, p->itemAction);
+        }
+        case WM_MEASUREITEM: {
+            const auto* p = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+            return MeasureItem(p->CtlType, p->itemID);
+        }
+        case WM_WINDOWPOSCHANGING:
+        case WM_WINDOWPOSCHANGED:
+            return WindowPos(reinterpret_cast<const WINDOWPOS*>(lParam)->flags);
+        default:
+            return {};
+    }
+}
+
+bool MsgFields::operator==(const MsgFields& other) const {
+    return code == other.code && idFrom == other.idFrom && ctlType == other.ctlType &&
+           itemID == other.itemID && itemState == other.itemState && itemAction == other.itemAction &&
+           flags == other.flags;
+}
+
 MessageRecorder::MessageRecorder() {
     previous_ = t_current;
     t_current = this;
@@ -92,7 +150,8 @@ bool MessageRecorder::Watched(HWND hwnd) const {
 }
 
 void MessageRecorder::Add(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool posted) {
-    if (Watched(hwnd)) messages_.push_back({hwnd, message, wParam, lParam, posted});
+    if (Watched(hwnd))
+        messages_.push_back({hwnd, message, wParam, lParam, posted, MsgFields::Of(message, lParam)});
 }
 
 LRESULT CALLBACK MessageRecorder::CallWndProc(int code, WPARAM wParam, LPARAM lParam) {
@@ -121,11 +180,34 @@ std::string MessageRecorder::MessageName(UINT message) {
     return buf;
 }
 
-static std::string Row(UINT message, WPARAM wParam, LPARAM lParam, int compare) {
+// The fields the message carries, as "name=value" pairs.
+static void PrintFields(std::ostream& out, UINT message, const MsgFields& f) {
+    switch (message) {
+        case WM_NOTIFY:
+            out << std::dec << " code=" << static_cast<int>(f.code) << " id=" << f.idFrom;
+            break;
+        case WM_DRAWITEM:
+            out << std::dec << " type=" << f.ctlType << " item=" << f.itemID << std::hex << " state=0x"
+                << f.itemState << " action=0x" << f.itemAction;
+            break;
+        case WM_MEASUREITEM:
+            out << std::dec << " type=" << f.ctlType << " item=" << f.itemID;
+            break;
+        case WM_WINDOWPOSCHANGING:
+        case WM_WINDOWPOSCHANGED:
+            out << std::hex << " flags=0x" << f.flags;
+            break;
+        default:
+            break;
+    }
+}
+
+static std::string Row(UINT message, WPARAM wParam, LPARAM lParam, const MsgFields& fields, int compare) {
     std::ostringstream out;
     out << MessageRecorder::MessageName(message);
     if (compare & ExpectedMsg::kWParam) out << " w=0x" << std::hex << static_cast<unsigned long long>(wParam);
     if (compare & ExpectedMsg::kLParam) out << " l=0x" << std::hex << static_cast<long long>(lParam);
+    if (compare & ExpectedMsg::kFields) PrintFields(out, message, fields);
     return out.str();
 }
 
@@ -142,22 +224,24 @@ std::string MessageRecorder::Compare(const std::vector<ExpectedMsg>& expected) c
         const ExpectedMsg& e = expected[i];
         const RecordedMsg& a = *actual[i];
         same = a.message == e.message && (!(e.compare & ExpectedMsg::kWParam) || a.wParam == e.wParam) &&
-               (!(e.compare & ExpectedMsg::kLParam) || a.lParam == e.lParam);
+               (!(e.compare & ExpectedMsg::kLParam) || a.lParam == e.lParam) &&
+               (!(e.compare & ExpectedMsg::kFields) || a.fields == e.fields);
     }
     if (same) return "";
     std::ostringstream out;
-    out << "message sequence differs\n  #  expected                                 actual\n";
+    out << "message sequence differs\n  #  expected                                           actual\n";
     const size_t rows = actual.size() > expected.size() ? actual.size() : expected.size();
+    const int all = ExpectedMsg::kWParam | ExpectedMsg::kLParam | ExpectedMsg::kFields;
     for (size_t i = 0; i < rows; ++i) {
         std::string e = i < expected.size() ? Row(expected[i].message, expected[i].wParam, expected[i].lParam,
-                                                  expected[i].compare)
+                                                  expected[i].fields, expected[i].compare)
                                             : "-";
-        const int cmp =
-            i < expected.size() ? expected[i].compare : ExpectedMsg::kWParam | ExpectedMsg::kLParam;
-        std::string a =
-            i < actual.size() ? Row(actual[i]->message, actual[i]->wParam, actual[i]->lParam, cmp) : "-";
-        char line[160];
-        std::snprintf(line, sizeof(line), "%3zu  %-40s %s\n", i, e.c_str(), a.c_str());
+        const int cmp = i < expected.size() ? expected[i].compare : all;
+        std::string a = i < actual.size() ? Row(actual[i]->message, actual[i]->wParam, actual[i]->lParam,
+                                                actual[i]->fields, cmp)
+                                          : "-";
+        char line[256];
+        std::snprintf(line, sizeof(line), "%3zu  %-50s %s\n", i, e.c_str(), a.c_str());
         out << line;
     }
     return out.str();

@@ -1,7 +1,11 @@
 // The harness's recorders and drivers, on plain Win32 windows.
+#include <windows.h>
+
+#include <commctrl.h>  // NM_ codes
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "qvtest/drive.h"
 #include "qvtest/msgbox.h"
@@ -33,6 +37,44 @@ TEST(HarnessRecorder, MismatchShowsBothSequences) {
     const std::string diff = recorder.Compare({{WM_APP, 1, 0, E::kWParam}, {WM_APP, 3, 0, E::kWParam}});
     EXPECT_NE(std::string::npos, diff.find("w=0x3")) << diff;  // expected
     EXPECT_NE(std::string::npos, diff.find("w=0x2")) << diff;  // actual
+    DestroyWindow(hwnd);
+}
+
+TEST(HarnessRecorder, PointedToFieldsAreCopiedComparedAndShown) {
+    HWND hwnd = MakeWindow("fields");
+    qvtest::MessageRecorder recorder;
+    recorder.Watch(hwnd);
+    NMHDR notify = {hwnd, 5, static_cast<UINT>(NM_CLICK)};
+    DRAWITEMSTRUCT draw = {ODT_BUTTON, 3, 7, ODA_DRAWENTIRE, ODS_SELECTED, nullptr, nullptr, {}, 0};
+    MEASUREITEMSTRUCT measure = {ODT_MENU, 0, 9, 0, 0, 0};
+    WINDOWPOS pos = {hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER};
+    SendMessageA(hwnd, WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&notify));
+    SendMessageA(hwnd, WM_DRAWITEM, 3, reinterpret_cast<LPARAM>(&draw));
+    SendMessageA(hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+    SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    // The records are stale once the messages are handled: the recorder kept copies.
+    notify = {};
+    draw = {};
+    measure = {};
+    pos = {};
+
+    using E = qvtest::ExpectedMsg;
+    using F = qvtest::MsgFields;
+    std::vector<E> expected = {
+        {WM_NOTIFY, 0, 0, E::kFields, F::Notify(static_cast<UINT>(NM_CLICK), 5)},
+        {WM_DRAWITEM, 0, 0, E::kFields, F::DrawItem(ODT_BUTTON, 7, ODS_SELECTED, ODA_DRAWENTIRE)},
+        {WM_MEASUREITEM, 0, 0, E::kFields, F::MeasureItem(ODT_MENU, 9)},
+        {WM_WINDOWPOSCHANGED, 0, 0, E::kFields, F::WindowPos(SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER)},
+    };
+    EXPECT_EQ("", recorder.Compare(expected));
+
+    expected[0].fields = F::Notify(static_cast<UINT>(NM_DBLCLK), 5);
+    const std::string diff = recorder.Compare(expected);
+    EXPECT_NE(std::string::npos, diff.find("WM_NOTIFY code=-3 id=5")) << diff;  // expected
+    EXPECT_NE(std::string::npos, diff.find("WM_NOTIFY code=-2 id=5")) << diff;  // actual
+    EXPECT_NE(std::string::npos, diff.find("WM_DRAWITEM type=4 item=7 state=0x1 action=0x1")) << diff;
+    EXPECT_NE(std::string::npos, diff.find("WM_MEASUREITEM type=1 item=9")) << diff;
+    EXPECT_NE(std::string::npos, diff.find("WM_WINDOWPOSCHANGED flags=0x7")) << diff;
     DestroyWindow(hwnd);
 }
 

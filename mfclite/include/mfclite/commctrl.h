@@ -22,7 +22,8 @@ public:
     static CImageList* PASCAL FromHandle(HIMAGELIST hImageList);
     static CImageList* PASCAL FromHandlePermanent(HIMAGELIST hImageList);
     static void PASCAL DeleteTempMap();
-    // Fails (FALSE) when the object already holds a list or the handle is null.
+    // Fails (FALSE) when the object already holds a list, the handle is null, or
+    // another object owns the list.
     BOOL Attach(HIMAGELIST hImageList);
     HIMAGELIST Detach();
 

@@ -1,5 +1,6 @@
 #pragma once
-// The standard controls: buttons, statics, edits, list boxes and combo boxes.
+// The standard controls: buttons, statics, edits, list boxes, combo boxes and
+// scroll bars.
 //
 // Each member sends the control's own message and returns its answer as it
 // comes. The owner-draw members (DrawItem, MeasureItem, CompareItem,
@@ -356,4 +357,22 @@ public:
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};
+
+// A scroll bar control; WM_HSCROLL and WM_VSCROLL handlers receive it from its parent.
+class CScrollBar : public CWnd {
+    DECLARE_DYNAMIC(CScrollBar)
+public:
+    CScrollBar() {}
+
+    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+
+    int GetScrollPos() const { return ::GetScrollPos(m_hWnd, SB_CTL); }
+    int SetScrollPos(int nPos, BOOL bRedraw = TRUE) { return ::SetScrollPos(m_hWnd, SB_CTL, nPos, bRedraw); }
+    void GetScrollRange(LPINT lpMinPos, LPINT lpMaxPos) const {
+        ::GetScrollRange(m_hWnd, SB_CTL, lpMinPos, lpMaxPos);
+    }
+    void SetScrollRange(int nMinPos, int nMaxPos, BOOL bRedraw = TRUE) {
+        ::SetScrollRange(m_hWnd, SB_CTL, nMinPos, nMaxPos, bRedraw);
+    }
 };

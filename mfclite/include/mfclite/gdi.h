@@ -44,7 +44,9 @@ public:
 
     static CGdiObject* PASCAL FromHandle(HGDIOBJ hObject);
     static void PASCAL DeleteTempMap();
-    // Fails (FALSE) when the object already holds a handle or hObject is null.
+    // Fails (FALSE) when the object already holds a handle, hObject is null, or
+    // another object owns hObject; stock objects and system colour brushes,
+    // which nobody deletes, may be held by any number of objects.
     BOOL Attach(HGDIOBJ hObject);
     HGDIOBJ Detach();
 
@@ -243,6 +245,8 @@ public:
 
     static CDC* PASCAL FromHandle(HDC hDC);
     static void PASCAL DeleteTempMap();
+    // Fails (FALSE) when the object already holds a DC or hDC is null. Several
+    // objects may wrap one DC (a handler's DC, wrapped at more than one level).
     BOOL Attach(HDC hDC);
     HDC Detach();
 

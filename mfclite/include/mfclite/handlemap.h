@@ -64,12 +64,16 @@ void AfxDeleteTempMaps();
 
 // Attach and Detach of a wrapper that holds one handle, alike for every kind; `map` gives the
 // calling thread's map of that kind. Attach takes h for keeps into `held`: refused for a null
-// handle or while the wrapper holds one.
+// handle, while the wrapper holds one, and while another wrapper owns h, since each owner would
+// free it. `shared`, when given, names the handles any number of wrappers may hold at once
+// (those that nobody frees, such as stock objects); it is asked only when h has an owner.
 template <typename H>
-BOOL AttachToMap(CHandleMap* (*map)(), CObject* pWrapper, H& held, H h) {
+BOOL AttachToMap(CHandleMap* (*map)(), CObject* pWrapper, H& held, H h, bool (*shared)(H) = nullptr) {
     if (h == nullptr || held != nullptr) return FALSE;
+    CHandleMap* pMap = map();
+    if (pMap->LookupPermanent(h) != nullptr && (shared == nullptr || !shared(h))) return FALSE;
     held = h;
-    map()->SetPermanent(h, pWrapper);
+    pMap->SetPermanent(h, pWrapper);
     return TRUE;
 }
 

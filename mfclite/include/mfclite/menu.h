@@ -30,7 +30,8 @@ public:
     static CMenu* PASCAL FromHandle(HMENU hMenu);
     static CMenu* PASCAL FromHandlePermanent(HMENU hMenu);
     static void PASCAL DeleteTempMap();
-    // Fails (FALSE) when this object already holds a menu or hMenu is null.
+    // Fails (FALSE) when this object already holds a menu, hMenu is null, or
+    // another object owns hMenu.
     BOOL Attach(HMENU hMenu);
     HMENU Detach();
 
@@ -40,7 +41,8 @@ public:
     BOOL LoadMenu(LPCTSTR lpszResourceName);
     BOOL LoadMenu(UINT nIDResource) { return LoadMenu(MAKEINTRESOURCE(nIDResource)); }
     BOOL LoadMenuIndirect(const void* lpMenuTemplate) { return Attach(::LoadMenuIndirectA(lpMenuTemplate)); }
-    // Destroys the menu and its sub-menus and detaches it.
+    // Destroys the menu and its sub-menus and detaches it; the permanent
+    // objects of the sub-menus are detached too.
     BOOL DestroyMenu();
 
     // With MF_OWNERDRAW the item pointer is the item data; with MF_POPUP the

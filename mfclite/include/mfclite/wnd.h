@@ -302,10 +302,11 @@ protected:                                               \
     AFX_MSG_ENTRY(WM_COMPAREITEM, 0, 0, 0, nullptr,                                              \
                   AFX_RESULT(p_->OnCompareItem((int)c_.wParam, (LPCOMPAREITEMSTRUCT)c_.lParam)); \
                   return TRUE;)
-#define AFX_WM_SCROLL(wm, fn)                                                                                \
-    AFX_MSG_ENTRY(                                                                                           \
-        wm, 0, 0, 0, nullptr,                                                                                \
-        p_->fn(LOWORD(c_.wParam), (short)HIWORD(c_.wParam), (CScrollBar*)CWnd::FromHandle((HWND)c_.lParam)); \
+// The position is the unsigned word of wParam: a thumb past 32767 stays positive.
+#define AFX_WM_SCROLL(wm, fn)                                                                               \
+    AFX_MSG_ENTRY(                                                                                          \
+        wm, 0, 0, 0, nullptr,                                                                               \
+        p_->fn(LOWORD(c_.wParam), (UINT)HIWORD(c_.wParam), (CScrollBar*)CWnd::FromHandle((HWND)c_.lParam)); \
         return TRUE;)
 #define ON_WM_HSCROLL() AFX_WM_SCROLL(WM_HSCROLL, OnHScroll)
 #define ON_WM_VSCROLL() AFX_WM_SCROLL(WM_VSCROLL, OnVScroll)
@@ -748,6 +749,10 @@ public:
     // A message box owned by this window, through the one replaceable message-box function.
     int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
+    // Opens the application's help file at dwData (nCmd as for ::WinHelp); nothing
+    // when the program has no help file. A window may override it (to ignore help, say).
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+
     // Dialog data exchange: DoDataExchange with bSaveAndValidate (TRUE: controls to members).
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     virtual void DoDataExchange(CDataExchange* pDX);
@@ -778,6 +783,10 @@ public:
     // Handlers: each does the system's handling (Default) unless noted.
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
+    // The system's handling, then the object lets go of the window: the original
+    // procedure is put back, the map entry and m_hWnd are cleared, a main window
+    // stops being the thread's, and PostNcDestroy is called. A derived handler
+    // calls it first and may then delete the object.
     afx_msg void OnNcDestroy();
     afx_msg void OnClose();
     afx_msg void OnPaint();
@@ -859,6 +868,10 @@ protected:
     };
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The tear-down of OnNcDestroy, after the system's handling.
+    void ReleaseDestroyedWindow();
 
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);
 };

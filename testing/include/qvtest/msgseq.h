@@ -11,21 +11,50 @@
 
 namespace qvtest {
 
+// Fields of the record that lParam points to, copied when the message arrives
+// (the pointer is stale once it has been handled). Which fields depends on the
+// message; the others stay 0:
+//   WM_NOTIFY                 code, idFrom (NMHDR)
+//   WM_DRAWITEM               ctlType, itemID, itemState, itemAction
+//   WM_MEASUREITEM            ctlType, itemID
+//   WM_WINDOWPOSCHANGING/ED   flags (WINDOWPOS)
+struct MsgFields {
+    UINT code = 0;
+    UINT_PTR idFrom = 0;
+    UINT ctlType = 0;
+    UINT itemID = 0;
+    UINT itemState = 0;
+    UINT itemAction = 0;
+    UINT flags = 0;
+
+    static MsgFields Notify(UINT code, UINT_PTR idFrom);
+    static MsgFields DrawItem(UINT ctlType, UINT itemID, UINT itemState, UINT itemAction);
+    static MsgFields MeasureItem(UINT ctlType, UINT itemID);
+    static MsgFields WindowPos(UINT flags);
+    // The fields a message carries, read from its lParam.
+    static MsgFields Of(UINT message, LPARAM lParam);
+
+    bool operator==(const MsgFields& other) const;
+};
+
 struct RecordedMsg {
     HWND hwnd;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
     bool posted;
+    MsgFields fields;
 };
 
-// One row of an expected table; wParam and lParam are compared when their flag is set.
+// One row of an expected table; wParam, lParam and the pointed-to fields are
+// compared when their flag is set.
 struct ExpectedMsg {
     UINT message;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    enum : int { kMessage = 0, kWParam = 1, kLParam = 2 };
+    enum : int { kMessage = 0, kWParam = 1, kLParam = 2, kFields = 4 };
     int compare = kMessage;
+    MsgFields fields = {};
 };
 
 class MessageRecorder {
