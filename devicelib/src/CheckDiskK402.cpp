@@ -34,13 +34,39 @@ bool IsSystemArea(const DeviceRecord& device, int bank, int block) {
     return bank == 0 && (block == device.systemBlock || block == device.tempSystemBlock);
 }
 
+// A saved system-area block, its contents and the spare bytes of its information page, whose
+// byte 4 is the 0xFD or 0xFB marker the open looks for.
+struct SavedBlock {
+    std::vector<BYTE> data;
+    BYTE spare[kSpareSize] = {};
+    bool ok = false;
+};
+
+// Puts a saved system-area block back, markers and all. The ordinary block write keeps the
+// spare bytes the block carries when it is called, but the device's block check erases them,
+// and so may a bad-block mark that failed half-way; the flash takes no second program of a page,
+// so the saved spare bytes go out with the block's sectors in the one write. A block that is
+// marked bad now is left alone: a test has just found it weak, the device's check disk writes
+// new system blocks elsewhere, and the old contents are still held for the carry-over.
+bool PutBack(DeviceRecord* device, CDeviceTransport* transport, WORD block, const SavedBlock& saved) {
+    BYTE mark = 0;
+    if (!transport->GetBadBlockMark(device, 0, block, 1, &mark)) return false;
+    if (mark != 0) return true;
+    return transport->WritePhysicalBlockWithSpare(device, 0, block, static_cast<DWORD>(saved.data.size()),
+                                                  saved.data.data(), saved.spare) != 0;
+}
+
 // The surface test of the full format: two passes over every block, with the system and
-// temporary system blocks saved before and written back after their test.
+// temporary system blocks saved before and written back after their test. Every way out of a
+// block's test puts a saved block back first, so that a run that fails leaves the disk with the
+// system blocks it had.
 bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheckDiskProgress& progress,
                  unsigned* position, unsigned total) {
     const DWORD blockSize = static_cast<DWORD>(device->blockSize);
     const bool deviceChecks = HasBlockFullCheck(device->revision);
-    std::vector<BYTE> saved(blockSize), readBack(blockSize);
+    SavedBlock saved;
+    saved.data.resize(blockSize);
+    std::vector<BYTE> readBack(blockSize);
     for (int pass = 0; pass < 2; ++pass) {
         const std::vector<BYTE> pattern = Pattern(pass, blockSize);
         for (int bank = 0; bank < device->memStatus.bankCount; ++bank) {
@@ -51,17 +77,24 @@ bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheck
                 const bool systemArea = IsSystemArea(*device, bank, block);
                 // A block whose contents could not be saved is not written back: an unfilled
                 // buffer would replace whatever the block still holds.
-                bool savedOk = false;
+                saved.ok = false;
                 if (systemArea) {
-                    savedOk = transport->ReadPhysicalBlock(device, 0, at, blockSize, saved.data()) != 0;
-                    if (!savedOk) {
+                    saved.ok =
+                        transport->ReadPhysicalBlock(device, 0, at, blockSize, saved.data.data()) != 0 &&
+                        transport->ReadSpare(device, 0, at, 0, saved.spare) != 0;
+                    if (!saved.ok) {
                         Fail(device, CheckDiskWord(kCheckDiskReadFlash),
                              "(FULL FORMAT, SAVE SYS BLK)Communication Fail : Read Flash(%d, %d) (K402)", 0,
                              block);
                     }
                 }
+                // Below 2.23 a block the host tests keeps its spare bytes, unless it is marked bad.
+                bool keepsSpare = true;
                 if (deviceChecks) {
+                    keepsSpare = false;
                     if (!transport->BlockFullCheck(device, bank, at, pattern.data())) {
+                        // The failure is what the run reports, whether or not the block goes back.
+                        if (saved.ok) PutBack(device, transport, at, saved);
                         Fail(device, CheckDiskWord(kCheckDiskBlockFullCheck),
                              "(FULL FORMAT)Communication Fail : Block Full Check(%d, %d) (K402)", bank,
                              block);
@@ -70,22 +103,31 @@ bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheck
                 } else {
                     BYTE mark = 0;
                     transport->GetBadBlockMark(device, bank, at, 1, &mark);
-                    if (mark == 0) {
+                    if (mark != 0) {
+                        keepsSpare = false;
+                    } else {
                         // Neither result is looked at: a block that cannot be written or read
                         // back shows as a difference and is marked bad.
                         transport->WritePhysicalBlock(device, bank, at, blockSize, pattern.data());
                         readBack[0] = 0x33;
                         transport->ReadPhysicalBlock(device, bank, at, blockSize, readBack.data());
-                        if (memcmp(readBack.data(), pattern.data(), blockSize) != 0 &&
-                            !transport->SetBadBlock(device, bank, at)) {
-                            Fail(device, CheckDiskWord(kCheckDiskSetBadBlock),
-                                 "(FULL FORMAT)Communication Fail : Set Bad Block(%d, %d) (K402)", bank,
-                                 block);
-                            return false;
+                        if (memcmp(readBack.data(), pattern.data(), blockSize) != 0) {
+                            keepsSpare = false;
+                            if (!transport->SetBadBlock(device, bank, at)) {
+                                if (saved.ok) PutBack(device, transport, at, saved);
+                                Fail(device, CheckDiskWord(kCheckDiskSetBadBlock),
+                                     "(FULL FORMAT)Communication Fail : Set Bad Block(%d, %d) (K402)", bank,
+                                     block);
+                                return false;
+                            }
                         }
                     }
                 }
-                if (savedOk && !transport->WritePhysicalBlock(device, 0, at, blockSize, saved.data())) {
+                if (!saved.ok) continue;
+                const bool written = keepsSpare ? transport->WritePhysicalBlock(device, 0, at, blockSize,
+                                                                                saved.data.data()) != 0
+                                                : PutBack(device, transport, at, saved);
+                if (!written) {
                     Fail(device, CheckDiskWord(kCheckDiskWriteFlash),
                          "(FULL FORMAT , SAVE SYS BLK)Communication Fail : Write Flash(%d, %d) (K402)", 0,
                          block);

@@ -228,9 +228,16 @@ private:
             case 0x12:
                 memset(data, 0, 16);
                 return true;
-            case 0x15:
-                if (weak.count(Key(c.bank, c.block))) bad.insert(Key(c.bank, c.block));
+            case 0x15: {  // the device's own block check: it erases the block, or marks it bad
+                const int key = Key(c.bank, c.block);
+                if (bad.count(key)) return true;
+                blocks.erase(key);
+                if (weak.count(key)) {
+                    bad.insert(key);
+                    std::fill_n(At(c.bank, c.block).spare.begin() + MarkPage() * 16, 16, 0xF0);
+                }
                 return true;
+            }
         }
         return false;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "checkdisk_fake_flash.h"
 
@@ -353,6 +354,74 @@ TEST_F(K402Test, AnUnsavedSystemBlockIsNotWrittenBack) {
     EXPECT_EQ("(FULL FORMAT, SAVE SYS BLK)Communication Fail : Read Flash(0, 5) (K402)", LoggedMessage(word));
     EXPECT_EQ(1, flash.Writes(5)) << "pass 0 wrote back what it never read";
     EXPECT_EQ(2, flash.Writes(6));
+}
+
+// However a full format ends, the disk opens again with what it knew: the system and temporary
+// blocks saved before their test go back with their markers, even when the run fails later;
+// one the test found weak is left marked bad, and the device's new blocks get its identity.
+TEST_F(K402Test, AFullFormatLeavesTheDiskOpenableWithItsIdentity) {
+    int fired = 0;
+    const auto once = [&fired](BYTE op, int block) {
+        return
+            [&fired, op, block](const FlashCommand& c) { return c.op == op && c.block == block && !fired++; };
+    };
+    struct Case {
+        const char* name;
+        const char* revision;
+        std::set<int> weak;
+        std::function<bool(const FlashCommand&)> fail;
+        int result, word;
+        int systemBlock, tempSystemBlock;  // on the next open
+    } const cases[] = {
+        {"check disk fails after the device's block checks", "2.30", {}, once(0x09, -1), 0, 0x703, 5, 6},
+        {"weak system block, host test", "2.10", {5}, nullptr, 1, 0, 0, 1},
+        {"weak system block, device check", "2.30", {5}, nullptr, 1, 0, 0, 1},
+        {"weak temporary block, device check", "2.30", {6}, nullptr, 1, 0, 0, 1},
+        {"bad mark fails after the erase", "2.10", {5}, once(0x0E, 5), 0, 0x708, 5, 6},
+        {"block check fails after the erase",
+         "2.30",
+         {},
+         [this](const FlashCommand& c) {
+             if (c.op != 0x15 || c.block != 5) return false;
+             flash.blocks.erase(CFakeFlash::Key(0, 5));
+             return true;
+         },
+         0,
+         0x709,
+         5,
+         6},
+    };
+    const std::vector<BYTE> old = OldInfo("SB23", 0xFFFFFFFF);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flash.revision = c.revision;
+        flash.blocksPerBank = 256;
+        flash.blocks.clear();
+        flash.bad.clear();
+        flash.weak = c.weak;
+        flash.PutSystemBlock(5, old, 0xFD);
+        flash.PutSystemBlock(6, old, 0xFB);
+        int handle = Open();
+        Qv02_GetLastError();
+        fired = 0;
+        flash.fail = c.fail;
+        EXPECT_EQ(c.result, Qv02_CheckDisk(handle, 1, nullptr, 0));
+        EXPECT_EQ(Hex(c.word), Hex(Qv02_GetLastError()));
+        flash.fail = nullptr;
+        Qv02_CloseDevice(handle);
+
+        handle = Open();
+        const DeviceRecord* device = Device(handle);
+        ASSERT_NE(nullptr, device);
+        EXPECT_EQ(c.systemBlock, device->systemBlock);
+        EXPECT_EQ(c.tempSystemBlock, device->tempSystemBlock);
+        const DeviceInfoBlock& info = device->info;
+        EXPECT_TRUE(std::equal(old.begin() + 36, old.begin() + 40, info.bytes + 36)) << "USB ids";
+        EXPECT_TRUE(std::equal(old.begin() + 512, old.begin() + 1024, info.bytes + 512))
+            << "serial, product id";
+        EXPECT_TRUE(std::equal(old.begin() + 1536, old.begin() + 2048, info.bytes + 1536)) << "user data";
+        Qv02_CloseDevice(handle);
+    }
 }
 
 // Weak blocks become bad: by the host's pattern test below 2.23, by the device's own block
