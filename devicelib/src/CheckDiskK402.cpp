@@ -101,8 +101,15 @@ bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheck
                         return false;
                     }
                 } else {
+                    // A mark that cannot be read is no "good": the pattern would go into a block
+                    // that may be factory-bad. Nothing of this block has been written yet.
                     BYTE mark = 0;
-                    transport->GetBadBlockMark(device, bank, at, 1, &mark);
+                    if (!transport->GetBadBlockMark(device, bank, at, 1, &mark)) {
+                        Fail(device, CheckDiskWord(kCheckDiskBadBlockMark),
+                             "(FULL FORMAT)Communication Fail : Get Bad Block Mark(%d, %d) (K402)", bank,
+                             block);
+                        return false;
+                    }
                     if (mark != 0) {
                         keepsSpare = false;
                     } else {
