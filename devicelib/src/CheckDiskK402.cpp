@@ -233,10 +233,22 @@ int CheckDiskEngineK402(DeviceRecord* device, int mode, CheckDiskProgressProc ca
     const bool threadEnded = progress.StopThread();
     if (!threadEnded) Os().MessageBoxA(nullptr, "Wait Time Out", "QrvlLibX", MB_OK);
 
-    if (!FindSystemBlocks(device, transport)) return 0;
+    // From here on the device has rebuilt the disk, and the record's block numbers and
+    // information no longer describe it. A run that fails now leaves the record not formatted,
+    // so that no later export writes the old information over the device's new block; the
+    // caller opens the disk again.
+    const auto forget = [device] {
+        device->systemBlock = -1;
+        device->tempSystemBlock = -1;
+    };
+    if (!FindSystemBlocks(device, transport)) {
+        forget();
+        return 0;
+    }
     // Reading an erased system block without a usable temporary copy leaves the record
     // without a system block; that is no finished check disk either.
     if (device->systemBlock >= 0 && !SyncDeviceInfo(device, kSyncDeviceToHost)) {
+        forget();
         Fail(device, CheckDiskWord(kCheckDiskReadFlash), "Communication Fail : Read Flash (K402)");
         return 0;
     }
@@ -247,6 +259,7 @@ int CheckDiskEngineK402(DeviceRecord* device, int mode, CheckDiskProgressProc ca
     }
     CarryOver(device, old);
     if (!SyncDeviceInfo(device, kSyncHostToDevice)) {
+        forget();
         Fail(device, CheckDiskWord(kCheckDiskWriteFlash), "Communication Fail : Write Flash (K402)");
         return 0;
     }

@@ -343,6 +343,42 @@ TEST_F(K402Test, EveryFailureHasItsWordAndMessageAndEndsTheThread) {
     }
 }
 
+// After the device has rebuilt the disk, a run that fails leaves the record not formatted: a
+// later export must not write the old information over the device's new system block.
+TEST_F(K402Test, AFailureAfterTheDevicesCheckDiskLeavesNoStaleRecord) {
+    struct Case {
+        const char* name;
+        std::function<bool(const FlashCommand&)> fail;
+        int word;
+    } const cases[] = {
+        {"spare", [](const FlashCommand& c) { return c.op == 0x0D && c.block == 1; }, 0x705},
+        {"new block read", [](const FlashCommand& c) { return c.op == 0x04 && c.block == 0; }, 0x702},
+        {"new block write", [](const FlashCommand& c) { return c.op == 0x03 && c.block == 0; }, 0x707},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flash.revision = "2.10";
+        flash.blocks.clear();
+        flash.PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
+        flash.PutSystemBlock(6, OldInfo("SB23", 0xFFFFFFFF), 0xFB);
+        const int handle = Open();
+        flash.fail = c.fail;
+        EXPECT_EQ(0, Qv02_CheckDisk(handle, 0, nullptr, 0));
+        EXPECT_EQ(Hex(c.word), Hex(Qv02_GetLastError()));
+        flash.fail = nullptr;
+        EXPECT_EQ(-1, Device(handle)->systemBlock);
+        EXPECT_EQ(-1, Device(handle)->tempSystemBlock);
+
+        const std::vector<BYTE> left = flash.Data(0, 0);
+        ZoneInfoTable table = {};
+        table.count = 1;
+        table.zones[0].size = static_cast<unsigned>(flash.BlockSize());
+        EXPECT_EQ(0, Qv02_SetZoneInfo(handle, &table));
+        EXPECT_TRUE(left == flash.Data(0, 0)) << "the device's new block was written over";
+        Qv02_CloseDevice(handle);
+    }
+}
+
 // A system block that cannot be saved before its test is not written back afterwards: the
 // buffer holds nothing of it. The run goes on and finishes.
 TEST_F(K402Test, AnUnsavedSystemBlockIsNotWrittenBack) {
