@@ -187,6 +187,41 @@ void CarryOver(DeviceRecord* device, const std::vector<BYTE>& old) {
     }
 }
 
+// Finds the system blocks the device's check disk wrote, loads the new information block and
+// writes it back with what the old one knew.
+bool AdoptNewSystemBlock(DeviceRecord* device, CDeviceTransport* transport, const std::vector<BYTE>& old) {
+    // The device has rebuilt the disk, and the record's block numbers and information no longer
+    // describe it. A run that fails now leaves the record not formatted, so that no later export
+    // writes the old information over the device's new block; the caller opens the disk again.
+    const auto forget = [device] {
+        device->systemBlock = -1;
+        device->tempSystemBlock = -1;
+    };
+    if (!FindSystemBlocks(device, transport)) {
+        forget();
+        return false;
+    }
+    // Reading an erased system block without a usable temporary copy leaves the record
+    // without a system block; that is no finished check disk either.
+    if (device->systemBlock >= 0 && !SyncDeviceInfo(device, kSyncDeviceToHost)) {
+        forget();
+        Fail(device, CheckDiskWord(kCheckDiskReadFlash), "Communication Fail : Read Flash (K402)");
+        return false;
+    }
+    if (device->systemBlock < 0) {
+        Fail(device, CheckDiskWord(kCheckDiskLayout),
+             "Check Disk Finished, But i can't find system block (K402)");
+        return false;
+    }
+    CarryOver(device, old);
+    if (!SyncDeviceInfo(device, kSyncHostToDevice)) {
+        forget();
+        Fail(device, CheckDiskWord(kCheckDiskWriteFlash), "Communication Fail : Write Flash (K402)");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CheckDiskEngineK402(DeviceRecord* device, int mode, CheckDiskProgressProc callback, int user) {
@@ -231,39 +266,14 @@ int CheckDiskEngineK402(DeviceRecord* device, int mode, CheckDiskProgressProc ca
     // system block is still found and given what the old one knew, and only then does the
     // run report its failure. Returning at once would lose the disk's identity and user data.
     const bool threadEnded = progress.StopThread();
-    if (!threadEnded) Os().MessageBoxA(nullptr, "Wait Time Out", "QrvlLibX", MB_OK);
-
-    // From here on the device has rebuilt the disk, and the record's block numbers and
-    // information no longer describe it. A run that fails now leaves the record not formatted,
-    // so that no later export writes the old information over the device's new block; the
-    // caller opens the disk again.
-    const auto forget = [device] {
-        device->systemBlock = -1;
-        device->tempSystemBlock = -1;
-    };
-    if (!FindSystemBlocks(device, transport)) {
-        forget();
+    const bool adopted = AdoptNewSystemBlock(device, transport, old);
+    // The box waits for the user, who may end the program, or lose the power, while it is up:
+    // it comes only once the new system block holds what the old one knew.
+    if (!threadEnded) {
+        Os().MessageBoxA(nullptr, "Wait Time Out", "QrvlLibX", MB_OK);
         return 0;
     }
-    // Reading an erased system block without a usable temporary copy leaves the record
-    // without a system block; that is no finished check disk either.
-    if (device->systemBlock >= 0 && !SyncDeviceInfo(device, kSyncDeviceToHost)) {
-        forget();
-        Fail(device, CheckDiskWord(kCheckDiskReadFlash), "Communication Fail : Read Flash (K402)");
-        return 0;
-    }
-    if (device->systemBlock < 0) {
-        Fail(device, CheckDiskWord(kCheckDiskLayout),
-             "Check Disk Finished, But i can't find system block (K402)");
-        return 0;
-    }
-    CarryOver(device, old);
-    if (!SyncDeviceInfo(device, kSyncHostToDevice)) {
-        forget();
-        Fail(device, CheckDiskWord(kCheckDiskWriteFlash), "Communication Fail : Write Flash (K402)");
-        return 0;
-    }
-    if (!threadEnded) return 0;
+    if (!adopted) return 0;
     progress.Report(total, total);
     return 1;
 }

@@ -53,6 +53,7 @@ public:
     // does); `onCheckDisk` runs inside the device's check disk before it rebuilds the disk.
     std::function<bool(const FlashCommand&)> fail;
     std::function<void()> onCheckDisk;
+    std::function<void()> onMessageBox;  // runs as a message box comes up
 
     std::vector<FlashCommand> log;
 
@@ -123,6 +124,10 @@ public:
     // --- the OS seam ---
     HANDLE OpenVolume(char) override { return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x4E4)); }
     BOOL CloseVolume(HANDLE) override { return TRUE; }
+    int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) override {
+        if (onMessageBox) onMessageBox();
+        return CTestWindowsSeam::MessageBoxA(window, text, caption, type);
+    }
     BOOL GetVersionExA(LPOSVERSIONINFOA info) override {
         info->dwPlatformId = VER_PLATFORM_WIN32_NT;
         info->dwMajorVersion = 5;

@@ -145,10 +145,17 @@ TEST_F(K402Test, ACallbackThatBlocksGivesWaitTimeOutAndNothingBreaksAfterwards) 
     flash.onCheckDisk = [] { WaitForSingleObject(g_entered, 5000); };
     flash.PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
     const int handle = Open();
+    // The box waits for the user; the disk must not depend on what happens while it is up.
+    std::string productIdAtTheBox;
+    flash.onMessageBox = [&] {
+        const std::vector<BYTE> block = flash.Data(0, 0);
+        productIdAtTheBox.assign(block.begin() + 768, block.begin() + 784);
+    };
 
     EXPECT_EQ(0, Qv02_CheckDisk(handle, 0, Blocking, 0));
     EXPECT_EQ(0, Qv02_GetLastError());
     EXPECT_EQ(std::vector<std::string>{"Wait Time Out"}, flash.messageBoxes);
+    EXPECT_EQ("MY_PRODUCT_ID_16", productIdAtTheBox);
     // The device did its work; the new system block still got what the old one knew.
     DeviceRecord* device = Device(handle);
     ASSERT_NE(nullptr, device);
