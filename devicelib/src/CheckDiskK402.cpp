@@ -39,7 +39,8 @@ bool IsSystemArea(const DeviceRecord& device, int bank, int block) {
 struct SavedBlock {
     std::vector<BYTE> data;
     BYTE spare[kSpareSize] = {};
-    bool ok = false;
+    bool haveData = false;
+    bool haveSpare = false;
 };
 
 // Puts a saved system-area block back, markers and all. The ordinary block write keeps the
@@ -77,12 +78,13 @@ bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheck
                 const bool systemArea = IsSystemArea(*device, bank, block);
                 // A block whose contents could not be saved is not written back: an unfilled
                 // buffer would replace whatever the block still holds.
-                saved.ok = false;
+                saved.haveData = saved.haveSpare = false;
                 if (systemArea) {
-                    saved.ok =
-                        transport->ReadPhysicalBlock(device, 0, at, blockSize, saved.data.data()) != 0 &&
-                        transport->ReadSpare(device, 0, at, 0, saved.spare) != 0;
-                    if (!saved.ok) {
+                    saved.haveData =
+                        transport->ReadPhysicalBlock(device, 0, at, blockSize, saved.data.data()) != 0;
+                    saved.haveSpare =
+                        saved.haveData && transport->ReadSpare(device, 0, at, 0, saved.spare) != 0;
+                    if (!saved.haveSpare) {
                         Fail(device, CheckDiskWord(kCheckDiskReadFlash),
                              "(FULL FORMAT, SAVE SYS BLK)Communication Fail : Read Flash(%d, %d) (K402)", 0,
                              block);
@@ -94,7 +96,7 @@ bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheck
                     keepsSpare = false;
                     if (!transport->BlockFullCheck(device, bank, at, pattern.data())) {
                         // The failure is what the run reports, whether or not the block goes back.
-                        if (saved.ok) PutBack(device, transport, at, saved);
+                        if (saved.haveSpare) PutBack(device, transport, at, saved);
                         Fail(device, CheckDiskWord(kCheckDiskBlockFullCheck),
                              "(FULL FORMAT)Communication Fail : Block Full Check(%d, %d) (K402)", bank,
                              block);
@@ -121,7 +123,7 @@ bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheck
                         if (memcmp(readBack.data(), pattern.data(), blockSize) != 0) {
                             keepsSpare = false;
                             if (!transport->SetBadBlock(device, bank, at)) {
-                                if (saved.ok) PutBack(device, transport, at, saved);
+                                if (saved.haveSpare) PutBack(device, transport, at, saved);
                                 Fail(device, CheckDiskWord(kCheckDiskSetBadBlock),
                                      "(FULL FORMAT)Communication Fail : Set Bad Block(%d, %d) (K402)", bank,
                                      block);
@@ -130,7 +132,9 @@ bool TestSurface(DeviceRecord* device, CDeviceTransport* transport, const CCheck
                         }
                     }
                 }
-                if (!saved.ok) continue;
+                // Without its spare bytes, a block that lost them would go back without its marker,
+                // where the open does not look.
+                if (!saved.haveData || (!keepsSpare && !saved.haveSpare)) continue;
                 const bool written = keepsSpare ? transport->WritePhysicalBlock(device, 0, at, blockSize,
                                                                                 saved.data.data()) != 0
                                                 : PutBack(device, transport, at, saved);
