@@ -22,6 +22,7 @@ enum CheckDiskCause {
     kCheckDiskCommand = 0x03,
     kCheckDiskLayout = 0x04,
     kCheckDiskReadSpare = 0x05,
+    kCheckDiskBadBlockMark = 0x06,
     kCheckDiskWriteFlash = 0x07,
     kCheckDiskSetBadBlock = 0x08,
     kCheckDiskBlockFullCheck = 0x09,

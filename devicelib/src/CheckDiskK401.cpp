@@ -80,11 +80,7 @@ public:
         if (locked) transport_->UnlockZone(device_, 0);
 
         marks_.assign(blocks_, 0);
-        if (mode == kCheckDiskFullMode) {
-            TestSurface();
-        } else {
-            ReadMarks();
-        }
+        if (!(mode == kCheckDiskFullMode ? TestSurface() : ReadMarks())) return 0;
         if (marks_[0] != 0) {
             Fail(device_, CheckDiskWord(kCheckDiskLayout), "Bad First Block (K401)");
             return 0;
@@ -143,11 +139,21 @@ private:
         return true;
     }
 
-    void ReadMarks() {
+    // A mark that cannot be read is no "good": the tables and the capacity would count the
+    // block as usable, and user data would go into it.
+    bool ReadMark(unsigned k) {
+        if (transport_->GetBadBlockMark(device_, Bank(k), Block(k), 1, &marks_[k])) return true;
+        Fail(device_, CheckDiskWord(kCheckDiskBadBlockMark),
+             "Communication Fail : Get Bad Block Mark(%d, %d) (K401)", Bank(k), static_cast<int>(Block(k)));
+        return false;
+    }
+
+    bool ReadMarks() {
         for (unsigned k = 0; k < blocks_; ++k) {
             if (k % 64 == 0) progress_.Report(k, blocks_);
-            transport_->GetBadBlockMark(device_, Bank(k), Block(k), 1, &marks_[k]);
+            if (!ReadMark(k)) return false;
         }
+        return true;
     }
 
     // Writes the pattern and reads it back. A block that cannot be read back counts as bad,
@@ -160,7 +166,7 @@ private:
         return memcmp(readBack.data(), pattern.data(), blockSize_) == 0;
     }
 
-    void TestSurface() {
+    bool TestSurface() {
         const std::vector<BYTE> first = FirstPattern(blockSize_);
         const std::vector<BYTE> second(blockSize_, 0);
         std::vector<BYTE> saved(blockSize_), readBack(blockSize_);
@@ -171,7 +177,7 @@ private:
             if (passed < kReservedBlocks)
                 savedOk =
                     transport_->ReadPhysicalBlock(device_, Bank(k), Block(k), blockSize_, saved.data()) != 0;
-            transport_->GetBadBlockMark(device_, Bank(k), Block(k), 1, &marks_[k]);
+            if (!ReadMark(k)) return false;
             if (marks_[k] != 0) continue;
             if (!Holds(k, first, readBack) || !Holds(k, second, readBack)) {
                 marks_[k] = 1;
@@ -182,6 +188,7 @@ private:
             if (passed <= kRestoredBlocks && savedOk)
                 transport_->WritePhysicalBlock(device_, Bank(k), Block(k), blockSize_, saved.data());
         }
+        return true;
     }
 
     bool WriteTable(std::vector<BYTE>& table, int* nextTable) {

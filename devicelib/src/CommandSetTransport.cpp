@@ -156,6 +156,24 @@ int CCommandSetTransport::WritePhysicalBlock(DeviceRecord* device, int bank, WOR
     if (!page) return 0;
     if (!Send(device, CommandSet::ReadPageWithSpare(form, bank, block, InformationPage(device)), page.get()))
         return 0;
+    return WriteBlockChunks(device, layout, bank, block, data, page.get() + kSlotSpareOffset);
+}
+
+int CCommandSetTransport::WritePhysicalBlockWithSpare(DeviceRecord* device, int bank, WORD block,
+                                                      DWORD blockSize, const BYTE* data,
+                                                      const BYTE spare[16]) {
+    const CommandForm form = FormOf(device);
+    if (form == CommandForm::First) return 0;
+    BlockChunks layout;
+    if (!ChunkLayoutFor(form, blockSize, &layout)) return 0;
+    BYTE mark = 0;
+    if (!GetBadBlockMark(device, bank, block, 1, &mark) || mark == 1) return 0;
+    return WriteBlockChunks(device, layout, bank, block, data, spare);
+}
+
+int CCommandSetTransport::WriteBlockChunks(DeviceRecord* device, const BlockChunks& layout, int bank,
+                                           WORD block, const BYTE* data, const BYTE spare[16]) {
+    const CommandForm form = FormOf(device);
     BYTE vendor[16] = {};
     if (form == CommandForm::Second && !ReadVendorData(device, kVendorDataA, kVendorDataB, vendor)) return 0;
 
@@ -165,7 +183,7 @@ int CCommandSetTransport::WritePhysicalBlock(DeviceRecord* device, int bank, WOR
     for (int s = 0; s < sectors; ++s) {
         BYTE* slot = work.get() + static_cast<size_t>(s) * layout.slotSize;
         std::memcpy(slot, data + static_cast<size_t>(s) * kSlotDataSize, kSlotDataSize);
-        std::memcpy(slot + kSlotSpareOffset, page.get() + kSlotSpareOffset, 16);
+        std::memcpy(slot + kSlotSpareOffset, spare, 16);
         if (form == CommandForm::Second) std::memcpy(slot + kSlotVendorOffset, vendor, 16);
     }
 

@@ -43,6 +43,8 @@ public:
     int DisableWriteProtect(DeviceRecord* device) override;
     int SendRawCommand(DeviceRecord* device, const BYTE cdb[16], int cdbLength, int direction,
                        DWORD dataLength, BYTE* buffer, DWORD timeoutSeconds) override;
+    int WritePhysicalBlockWithSpare(DeviceRecord* device, int bank, WORD block, DWORD blockSize,
+                                    const BYTE* data, const BYTE spare[16]) override;
 
 protected:
     // The line's send path: one command to the device of `device`, with `data` as the source or
@@ -50,4 +52,9 @@ protected:
     // destination is zeroed, so that what the device leaves out reads as 0; a data-in command
     // marked fullReply fails when fewer bytes came than asked. 1 on success, else 0.
     virtual int Send(DeviceRecord* device, const DeviceCommand& command, void* data) = 0;
+
+private:
+    // Erases the block and writes it in chunks, every sector with these spare bytes.
+    int WriteBlockChunks(DeviceRecord* device, const BlockChunks& layout, int bank, WORD block,
+                         const BYTE* data, const BYTE spare[16]);
 };

@@ -97,4 +97,13 @@ public:
                                DWORD dataLength, BYTE* buffer, DWORD timeoutSeconds) = 0;
 
     virtual ~CDeviceTransport() = default;
+
+    // As WritePhysicalBlock, with the given spare bytes in every sector instead of those the
+    // block carries now: for putting back a block whose markers an erase has taken. A transport
+    // that cannot do it answers 0.
+    virtual int WritePhysicalBlockWithSpare(DeviceRecord* /*device*/, int /*bank*/, WORD /*block*/,
+                                            DWORD /*blockSize*/, const BYTE* /*data*/,
+                                            const BYTE /*spare*/[16]) {
+        return 0;
+    }
 };

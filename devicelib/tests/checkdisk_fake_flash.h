@@ -53,6 +53,7 @@ public:
     // does); `onCheckDisk` runs inside the device's check disk before it rebuilds the disk.
     std::function<bool(const FlashCommand&)> fail;
     std::function<void()> onCheckDisk;
+    std::function<void()> onMessageBox;  // runs as a message box comes up
 
     std::vector<FlashCommand> log;
 
@@ -123,6 +124,10 @@ public:
     // --- the OS seam ---
     HANDLE OpenVolume(char) override { return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x4E4)); }
     BOOL CloseVolume(HANDLE) override { return TRUE; }
+    int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) override {
+        if (onMessageBox) onMessageBox();
+        return CTestWindowsSeam::MessageBoxA(window, text, caption, type);
+    }
     BOOL GetVersionExA(LPOSVERSIONINFOA info) override {
         info->dwPlatformId = VER_PLATFORM_WIN32_NT;
         info->dwMajorVersion = 5;
@@ -228,9 +233,16 @@ private:
             case 0x12:
                 memset(data, 0, 16);
                 return true;
-            case 0x15:
-                if (weak.count(Key(c.bank, c.block))) bad.insert(Key(c.bank, c.block));
+            case 0x15: {  // the device's own block check: it erases the block, or marks it bad
+                const int key = Key(c.bank, c.block);
+                if (bad.count(key)) return true;
+                blocks.erase(key);
+                if (weak.count(key)) {
+                    bad.insert(key);
+                    std::fill_n(At(c.bank, c.block).spare.begin() + MarkPage() * 16, 16, 0xF0);
+                }
                 return true;
+            }
         }
         return false;
     }

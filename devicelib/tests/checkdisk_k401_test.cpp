@@ -264,6 +264,7 @@ TEST_F(K401Test, FailuresHaveTheirWordAndMessage) {
         std::function<bool(const FlashCommand&)> fail;
         int word;
         const char* message;
+        int mode = 0;
     } const cases[] = {
         {"lock mode", [](const FlashCommand& c) { return c.op == 0xFE; }, 0x70A,
          "Communication Fail : Get Protect Mode (K401)"},
@@ -271,12 +272,17 @@ TEST_F(K401Test, FailuresHaveTheirWordAndMessage) {
          "Communication Fail : Write Flash (K401)"},
         {"system block", [](const FlashCommand& c) { return c.op == 0xF3 && c.block == 0; }, 0x707,
          "Communication Fail : Write Flash (K401)"},
+        {"bad-block mark", [](const FlashCommand& c) { return c.op == 0xF2 && c.block == 300; }, 0x706,
+         "Communication Fail : Get Bad Block Mark(0, 300) (K401)"},
+        {"bad-block mark, full format", [](const FlashCommand& c) { return c.op == 0xF2 && c.block == 3; },
+         0x706, "Communication Fail : Get Bad Block Mark(0, 3) (K401)", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int handle = Open();
         flash.fail = c.fail;
-        EXPECT_EQ(0, Qv02_CheckDisk(handle, 0, nullptr, 0));
+        flash.log.clear();
+        EXPECT_EQ(0, Qv02_CheckDisk(handle, c.mode, nullptr, 0));
         const int word = Qv02_GetLastError();
         EXPECT_EQ(Hex(c.word), Hex(word));
         EXPECT_EQ(c.message, LoggedMessage(word));
@@ -284,6 +290,10 @@ TEST_F(K401Test, FailuresHaveTheirWordAndMessage) {
         // for the next export to write out.
         EXPECT_EQ(-1, Device(handle)->systemBlock);
         EXPECT_FALSE(Device(handle)->IsFormatted());
+        // Only the surface test writes before the marks are all known.
+        if (c.mode == 0 && c.word == 0x706) {
+            EXPECT_EQ(std::vector<int>{}, flash.WrittenBlocks());
+        }
         flash.fail = nullptr;
         Qv02_CloseDevice(handle);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "checkdisk_fake_flash.h"
 
@@ -144,10 +145,17 @@ TEST_F(K402Test, ACallbackThatBlocksGivesWaitTimeOutAndNothingBreaksAfterwards) 
     flash.onCheckDisk = [] { WaitForSingleObject(g_entered, 5000); };
     flash.PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
     const int handle = Open();
+    // The box waits for the user; the disk must not depend on what happens while it is up.
+    std::string productIdAtTheBox;
+    flash.onMessageBox = [&] {
+        const std::vector<BYTE> block = flash.Data(0, 0);
+        productIdAtTheBox.assign(block.begin() + 768, block.begin() + 784);
+    };
 
     EXPECT_EQ(0, Qv02_CheckDisk(handle, 0, Blocking, 0));
     EXPECT_EQ(0, Qv02_GetLastError());
     EXPECT_EQ(std::vector<std::string>{"Wait Time Out"}, flash.messageBoxes);
+    EXPECT_EQ("MY_PRODUCT_ID_16", productIdAtTheBox);
     // The device did its work; the new system block still got what the old one knew.
     DeviceRecord* device = Device(handle);
     ASSERT_NE(nullptr, device);
@@ -303,6 +311,14 @@ TEST_F(K402Test, EveryFailureHasItsWordAndMessageAndEndsTheThread) {
          {0xFD, 0xFB},
          0x709,
          "(FULL FORMAT)Communication Fail : Block Full Check(0, 7) (K402)"},
+        {"bad-block mark",
+         "2.10",
+         256,
+         1,
+         [](const FlashCommand& c) { return c.op == 0x02 && c.block == 7; },
+         {0xFD, 0xFB},
+         0x706,
+         "(FULL FORMAT)Communication Fail : Get Bad Block Mark(0, 7) (K402)"},
         {"restore",
          "2.30",
          256,
@@ -334,6 +350,42 @@ TEST_F(K402Test, EveryFailureHasItsWordAndMessageAndEndsTheThread) {
     }
 }
 
+// After the device has rebuilt the disk, a run that fails leaves the record not formatted: a
+// later export must not write the old information over the device's new system block.
+TEST_F(K402Test, AFailureAfterTheDevicesCheckDiskLeavesNoStaleRecord) {
+    struct Case {
+        const char* name;
+        std::function<bool(const FlashCommand&)> fail;
+        int word;
+    } const cases[] = {
+        {"spare", [](const FlashCommand& c) { return c.op == 0x0D && c.block == 1; }, 0x705},
+        {"new block read", [](const FlashCommand& c) { return c.op == 0x04 && c.block == 0; }, 0x702},
+        {"new block write", [](const FlashCommand& c) { return c.op == 0x03 && c.block == 0; }, 0x707},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flash.revision = "2.10";
+        flash.blocks.clear();
+        flash.PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
+        flash.PutSystemBlock(6, OldInfo("SB23", 0xFFFFFFFF), 0xFB);
+        const int handle = Open();
+        flash.fail = c.fail;
+        EXPECT_EQ(0, Qv02_CheckDisk(handle, 0, nullptr, 0));
+        EXPECT_EQ(Hex(c.word), Hex(Qv02_GetLastError()));
+        flash.fail = nullptr;
+        EXPECT_EQ(-1, Device(handle)->systemBlock);
+        EXPECT_EQ(-1, Device(handle)->tempSystemBlock);
+
+        const std::vector<BYTE> left = flash.Data(0, 0);
+        ZoneInfoTable table = {};
+        table.count = 1;
+        table.zones[0].size = static_cast<unsigned>(flash.BlockSize());
+        EXPECT_EQ(0, Qv02_SetZoneInfo(handle, &table));
+        EXPECT_TRUE(left == flash.Data(0, 0)) << "the device's new block was written over";
+        Qv02_CloseDevice(handle);
+    }
+}
+
 // A system block that cannot be saved before its test is not written back afterwards: the
 // buffer holds nothing of it. The run goes on and finishes.
 TEST_F(K402Test, AnUnsavedSystemBlockIsNotWrittenBack) {
@@ -353,6 +405,74 @@ TEST_F(K402Test, AnUnsavedSystemBlockIsNotWrittenBack) {
     EXPECT_EQ("(FULL FORMAT, SAVE SYS BLK)Communication Fail : Read Flash(0, 5) (K402)", LoggedMessage(word));
     EXPECT_EQ(1, flash.Writes(5)) << "pass 0 wrote back what it never read";
     EXPECT_EQ(2, flash.Writes(6));
+}
+
+// However a full format ends, the disk opens again with what it knew: the system and temporary
+// blocks saved before their test go back with their markers, even when the run fails later;
+// one the test found weak is left marked bad, and the device's new blocks get its identity.
+TEST_F(K402Test, AFullFormatLeavesTheDiskOpenableWithItsIdentity) {
+    int fired = 0;
+    const auto once = [&fired](BYTE op, int block) {
+        return
+            [&fired, op, block](const FlashCommand& c) { return c.op == op && c.block == block && !fired++; };
+    };
+    struct Case {
+        const char* name;
+        const char* revision;
+        std::set<int> weak;
+        std::function<bool(const FlashCommand&)> fail;
+        int result, word;
+        int systemBlock, tempSystemBlock;  // on the next open
+    } const cases[] = {
+        {"check disk fails after the device's block checks", "2.30", {}, once(0x09, -1), 0, 0x703, 5, 6},
+        {"weak system block, host test", "2.10", {5}, nullptr, 1, 0, 0, 1},
+        {"weak system block, device check", "2.30", {5}, nullptr, 1, 0, 0, 1},
+        {"weak temporary block, device check", "2.30", {6}, nullptr, 1, 0, 0, 1},
+        {"bad mark fails after the erase", "2.10", {5}, once(0x0E, 5), 0, 0x708, 5, 6},
+        {"block check fails after the erase",
+         "2.30",
+         {},
+         [this](const FlashCommand& c) {
+             if (c.op != 0x15 || c.block != 5) return false;
+             flash.blocks.erase(CFakeFlash::Key(0, 5));
+             return true;
+         },
+         0,
+         0x709,
+         5,
+         6},
+    };
+    const std::vector<BYTE> old = OldInfo("SB23", 0xFFFFFFFF);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flash.revision = c.revision;
+        flash.blocksPerBank = 256;
+        flash.blocks.clear();
+        flash.bad.clear();
+        flash.weak = c.weak;
+        flash.PutSystemBlock(5, old, 0xFD);
+        flash.PutSystemBlock(6, old, 0xFB);
+        int handle = Open();
+        Qv02_GetLastError();
+        fired = 0;
+        flash.fail = c.fail;
+        EXPECT_EQ(c.result, Qv02_CheckDisk(handle, 1, nullptr, 0));
+        EXPECT_EQ(Hex(c.word), Hex(Qv02_GetLastError()));
+        flash.fail = nullptr;
+        Qv02_CloseDevice(handle);
+
+        handle = Open();
+        const DeviceRecord* device = Device(handle);
+        ASSERT_NE(nullptr, device);
+        EXPECT_EQ(c.systemBlock, device->systemBlock);
+        EXPECT_EQ(c.tempSystemBlock, device->tempSystemBlock);
+        const DeviceInfoBlock& info = device->info;
+        EXPECT_TRUE(std::equal(old.begin() + 36, old.begin() + 40, info.bytes + 36)) << "USB ids";
+        EXPECT_TRUE(std::equal(old.begin() + 512, old.begin() + 1024, info.bytes + 512))
+            << "serial, product id";
+        EXPECT_TRUE(std::equal(old.begin() + 1536, old.begin() + 2048, info.bytes + 1536)) << "user data";
+        Qv02_CloseDevice(handle);
+    }
 }
 
 // Weak blocks become bad: by the host's pattern test below 2.23, by the device's own block

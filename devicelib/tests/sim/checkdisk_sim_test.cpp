@@ -143,4 +143,61 @@ TEST_F(SimCheckDiskTest, TheFullFormatMarksAWeakBlockBad) {
     }
 }
 
+// A full format that fails, or that finds a system block weak, still leaves a disk that opens
+// with its identity and user data: the saved system blocks go back with their markers.
+TEST_F(SimCheckDiskTest, AFullFormatLeavesTheDiskOpenableWithItsIdentity) {
+    enum Trouble { kCheckDiskFails, kWeakSystemBlock, kSecondBlockCheckFails };
+    const struct {
+        const char* name;
+        const char* revision;
+        Trouble trouble;
+        int result;
+    } cases[] = {
+        {"check disk fails", "2.30", kCheckDiskFails, 0},
+        {"weak system block", "2.10", kWeakSystemBlock, 1},
+        {"weak system block", "2.30", kWeakSystemBlock, 1},
+        {"second block check of the system block fails", "2.30", kSecondBlockCheckFails, 0},
+    };
+    constexpr int kBlocks = 256;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.revision) + " " + c.name);
+        CreateDisk(Generation::K402, c.revision, 16, kBlocks);
+        int handle = Open(c.revision);
+        DeviceRecord* device = FindDevice(handle);
+        ASSERT_NE(nullptr, device);
+        const int systemBlock = device->systemBlock;
+        ASSERT_GE(systemBlock, 0);
+        for (int i = 0; i < 512; ++i)
+            device->info.bytes[1536 + i] = static_cast<BYTE>(i * 7 + 3);
+        ASSERT_TRUE(SyncDeviceInfo(device, kSyncHostToDevice));
+        const DeviceInfoBlock before = device->info;
+        ASSERT_TRUE(ImageStore(dir).With(
+            [&](qvsim::DeviceModel&, DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan& plan) {
+                qvsim::Fault fault;
+                if (c.trouble == kWeakSystemBlock) {
+                    config.weak.insert({0, systemBlock});
+                    return;
+                }
+                fault.selector = c.trouble == kCheckDiskFails ? "check-disk" : "full-check";
+                // The second pass's check of the system block, after the first pass put it back.
+                if (c.trouble == kSecondBlockCheckFails) fault.nth = kBlocks + systemBlock + 1;
+                plan.faults.push_back(fault);
+            }));
+        EXPECT_EQ(c.result, Qv02_CheckDisk(handle, 1, nullptr, 0)) << std::hex << Qv02_GetLastError();
+        EXPECT_EQ(1, Qv02_CloseDevice(handle));
+
+        ASSERT_TRUE(ImageStore(dir).Replug());
+        handle = Open(c.revision);
+        device = FindDevice(handle);
+        ASSERT_NE(nullptr, device);
+        EXPECT_TRUE(device->IsFormatted());
+        const DeviceInfoBlock& after = device->info;
+        EXPECT_TRUE(std::equal(before.bytes + 36, before.bytes + 40, after.bytes + 36)) << "USB ids";
+        EXPECT_TRUE(std::equal(before.bytes + 512, before.bytes + 1024, after.bytes + 512))
+            << "serial, product id";
+        EXPECT_TRUE(std::equal(before.bytes + 1536, before.bytes + 2048, after.bytes + 1536)) << "user data";
+        EXPECT_EQ(1, Qv02_CloseDevice(handle));
+    }
+}
+
 }  // namespace
