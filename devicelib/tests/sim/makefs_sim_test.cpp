@@ -475,16 +475,23 @@ TEST_F(MakeFsSim, K401FrontAreaAbove255BlocksIsRefused) {
     EXPECT_EQ(fg.DataStart() + clusters * fg.sectorsPerCluster, HighestK401WriteEnd());
 }
 
-// Failures name their step; those before the first write send nothing.
+// Failures name their step; those before the first write send nothing. The host files are
+// checked before anything is written, so a wrong path leaves the zone's volume as it was.
 TEST_F(MakeFsSim, Failures) {
     CreateDisk(Generation::K402, "2.10", 32, 2);
     SetZones({{QV_ZONE_SECURITY, 64}, {QV_ZONE_NORMAL, 0}});
-    const std::string missing = host + "\\missing.exe";
+    const std::string missing = host + "\\missing.exe", noBoot = host + "\\noboot";
     const std::string file = HostFile("present.txt", Pattern(100, 61));
+    // A boot file that another program holds open without sharing it.
+    HostFolder("lockedboot");
+    HostFile("lockedboot\\IO.SYS", Pattern(100, 63));
+    const std::string locked = HostFile("lockedboot\\locked.sys", Pattern(100, 64));
+    HANDLE lock =
+        CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
 
     // Sectors a step leaves written: none, or the format of zone 0 alone (a file that does
-    // not fit is refused before any of its clusters is written), or some.
-    const int64_t kSome = -1;
+    // not fit is refused before any of its clusters is written).
     const int64_t formatOnly = FatFormatSectorsWritten(Geometry(64 * SectorsPerBlock()));
     struct Case {
         const char* what;
@@ -493,28 +500,36 @@ TEST_F(MakeFsSim, Failures) {
         int word;
         const char* message;  // start of the MakeFS log message
         int copierWord;       // the file copier's own failure, 0 when none
+        std::string copierMessage;
         int64_t written;
     };
-    const auto missingBoot = [&](Options& o) {
-        o.bootOption = 1;
-        o.bootFolder = host + "\\noboot";
+    const auto bootFolder = [](const std::string& folder) {
+        return [folder](Options& o) {
+            o.bootOption = 1;
+            o.bootFolder = folder;
+        };
     };
     const Case cases[] = {
         {"33 files", 0, [&](Options& o) { o.files.assign(33, file); }, 0x1B03,
-         "Exceed Maximum Security File : 33 (K402)", 0, 0},
-        {"zone number", 2, [](Options&) {}, 0x1B02, "Invalid Zone Number : 2 (K402)", 0, 0},
+         "Exceed Maximum Security File : 33 (K402)", 0, "", 0},
+        {"zone number", 2, [](Options&) {}, 0x1B02, "Invalid Zone Number : 2 (K402)", 0, "", 0},
         {"missing file", 0,
          [&](Options& o) {
              o.files = {file, missing};
          },
-         0x1B05, "Write Security File : Zone-0, File-", 0x1C01, kSome},
-        {"missing boot folder", 0, missingBoot, 0x1B06,
-         "Make Boot Disk(S) : Zone-0, Offset-0x00000000, Boot Path-", 0x1C02, kSome},
-        {"missing boot folder, normal zone", 1, missingBoot, 0x1B06,
-         "Make Boot Disk(N) : Zone-1, Offset-0x00000000, Boot Path-", 0x1C02, kSome},
+         0x1B05, "Write Security File : Zone-0, File-", 0x1C01, "Invalid File Path : " + missing, 0},
+        {"missing boot folder", 0, bootFolder(noBoot), 0x1B06,
+         "Make Boot Disk(S) : Zone-0, Offset-0x00000000, Boot Path-", 0x1C02, "Invalid Boot Path : " + noBoot,
+         0},
+        {"missing boot folder, normal zone", 1, bootFolder(noBoot), 0x1B06,
+         "Make Boot Disk(N) : Zone-1, Offset-0x00000000, Boot Path-", 0x1C02, "Invalid Boot Path : " + noBoot,
+         0},
+        {"boot file that cannot be opened", 0, bootFolder(host + "\\lockedboot"), 0x1B06,
+         "Make Boot Disk(S) : Zone-0, Offset-0x00000000, Boot Path-", 0x1C01, "Invalid File Path : " + locked,
+         0},
         // 64 blocks of 16 KB hold no file of 1.5 MB.
         {"full volume", 0, [&](Options& o) { o.files = {HostFile("huge.bin", Pattern(1536 * 1024, 62))}; },
-         0x1B05, "Write Security File : Zone-0, File-", 0, formatOnly},
+         0x1B05, "Write Security File : Zone-0, File-", 0, "", formatOnly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -525,19 +540,14 @@ TEST_F(MakeFsSim, Failures) {
         EXPECT_EQ(c.word, Qv02_GetLastError());
         EXPECT_EQ(0u, Logged(c.word).find(c.message)) << Logged(c.word);
         if (c.copierWord) {
-            const std::string copier = c.copierWord == 0x1C01 ? "Invalid File Path : " + missing
-                                                              : "Invalid Boot Path : " + host + "\\noboot";
-            EXPECT_EQ(copier, Logged(c.copierWord));
+            EXPECT_EQ(c.copierMessage, Logged(c.copierWord));
         }
-        if (c.written == kSome) {
-            EXPECT_LT(0u, ZoneSectorsWritten());
-        } else {
-            EXPECT_EQ(c.written, ZoneSectorsWritten());
-        }
+        EXPECT_EQ(c.written, ZoneSectorsWritten());
         if (c.written == 0) {
             EXPECT_EQ(0, Commands("F157454E4403"));  // no information block written
         }
     }
+    CloseHandle(lock);
 
     // No options at all: refused, nothing sent.
     ClearLog();
@@ -566,6 +576,41 @@ TEST_F(MakeFsSim, K401Failures) {
     EXPECT_EQ(0, Qv02_MakeFS(handle, 1, Options().Get()));
     EXPECT_EQ(0x1B02, Qv02_GetLastError());
     EXPECT_EQ("Invalid Zone Number : 1 (K401)", Logged(0x1B02));
+
+    // A wrong host path fails before anything is sent: the zone is not marked normal, the
+    // device is not told to end a format, and the zone keeps its volume.
+    const std::string missing = host + "\\missing.exe", noBoot = host + "\\noboot";
+    const struct {
+        int type;
+        std::string file, bootFolder;  // "": none
+        int word;
+        std::string message;
+        int copierWord;
+        std::string copierMessage;
+    } pathCases[] = {
+        {QV_ZONE_SECURITY, missing, "", 0x1B05, "Write Security File : Zone-0, File-" + missing + " (K401)",
+         0x1C01, "Invalid File Path : " + missing},
+        {QV_ZONE_SECURITY, "", noBoot, 0x1B06,
+         "Make Boot Disk(S) : Zone-0, Offset-0x00000000, Boot Path-" + noBoot + " (K401)", 0x1C02,
+         "Invalid Boot Path : " + noBoot},
+        {QV_ZONE_NORMAL, "", noBoot, 0x1B06, "Make Boot Disk(N) : Zone-0, Boot Path-" + noBoot + " (K402)",
+         0x1C02, "Invalid Boot Path : " + noBoot},
+    };
+    for (const auto& c : pathCases) {
+        SCOPED_TRACE(c.message);
+        SetZones({{c.type, 0}});
+        Options o;
+        if (!c.file.empty()) o.files = {c.file};
+        o.bootOption = !c.bootFolder.empty();
+        o.bootFolder = c.bootFolder;
+        ClearLog();
+        EXPECT_EQ(0, Qv02_MakeFS(handle, 0, o.Get()));
+        EXPECT_EQ(c.word, Qv02_GetLastError());
+        EXPECT_EQ(c.message, Logged(c.word));
+        EXPECT_EQ(c.copierMessage, Logged(c.copierWord));
+        EXPECT_EQ(0u, Log().size());
+        EXPECT_EQ(c.type == QV_ZONE_SECURITY, Device().info.Matches(InfoK401::kZoneKind, "PASSWORD", 8));
+    }
 
     // The first write (the zone marked normal) fails: nothing else is sent and the
     // record keeps the security layout.
