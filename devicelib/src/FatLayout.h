@@ -10,7 +10,9 @@
 //   FormatZoneFat      FatComputeGeometry, then FatWriteFormat through the sector export
 //                      (an invalid geometry fails like a failing write);
 //   WriteSecurityFile  opens the host file (its own failure code), then FatCopyFile with
-//                      the local time; any result but Ok is a failed copy;
+//                      the local time; any result but Ok is a failed copy, logged with a
+//                      cause of its own unless a sector transfer failed (the sector export
+//                      has logged that);
 //   CopyBootFiles      the same for each plain file of the folder.
 //
 // The FAT type always follows the standard rule (fewer than 4,085 data clusters is

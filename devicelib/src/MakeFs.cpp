@@ -25,6 +25,10 @@ constexpr int kCauseCommunication = 0x08;
 constexpr int kCauseNotLowFormatted = 0x09;
 constexpr int kCauseFilePath = 0x01;  // under the file copiers' code
 constexpr int kCauseBootPath = 0x02;
+constexpr int kCauseVolumeFull = 0x03;
+constexpr int kCauseDirectoryFull = 0x04;
+constexpr int kCauseFileRead = 0x05;
+constexpr int kCauseNoVolume = 0x06;
 
 constexpr int MakeFsWord(int cause) {
     return kFnMakeFs << 8 | cause;
@@ -148,7 +152,26 @@ bool WriteSecurityFile(DeviceRecord* device, int zone, uint32_t offset, const ch
         return false;
     }
     CZoneSectorIo io(device, zone);
-    return FatCopyFile(io, offset, path, file, LocalTimestamp(), end) == FatCopyResult::Ok;
+    switch (FatCopyFile(io, offset, path, file, LocalTimestamp(), end)) {
+        case FatCopyResult::Ok:
+            return true;
+        case FatCopyResult::VolumeFull:
+            Fail(device, CopierWord(kCauseVolumeFull), "Volume Full : %s", path);
+            break;
+        case FatCopyResult::DirectoryFull:
+            Fail(device, CopierWord(kCauseDirectoryFull), "Root Directory Full : %s", path);
+            break;
+        case FatCopyResult::FileReadFailed:
+            Fail(device, CopierWord(kCauseFileRead), "File Read Fail : %s", path);
+            break;
+        case FatCopyResult::NotAVolume:
+            Fail(device, CopierWord(kCauseNoVolume), "No FAT Volume : Zone-%d, Offset-0x%08X", zone, offset);
+            break;
+        case FatCopyResult::ReadFailed:
+        case FatCopyResult::WriteFailed:
+            break;  // the sector export has logged the failing transfer
+    }
+    return false;
 }
 
 // The full paths of the plain files of a boot folder, in the order the search finds them

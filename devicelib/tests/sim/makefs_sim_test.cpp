@@ -58,6 +58,7 @@ uint32_t Le32(const std::vector<uint8_t>& s, size_t at) {
 
 // The simulator's seam with a Windows directory of the test's own, so that the error
 // logs a test reads are not those of another test process running at the same time.
+// `afterCommand`, when set, sees each command block once the disk has executed it.
 class CPrivateLogSeam : public CForwardingSeam {
 public:
     CPrivateLogSeam(IOsSeam* inner, std::string windows)
@@ -65,6 +66,18 @@ public:
     UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
         return CopyWindowsFolder(windows_, buffer, size);
     }
+    BOOL ScsiPassThrough(HANDLE v, SCSI_PASS_THROUGH* r, DWORD n, DWORD* got) override {
+        const BOOL ok = CForwardingSeam::ScsiPassThrough(v, r, n, got);
+        if (afterCommand) afterCommand(r->Cdb);
+        return ok;
+    }
+    BOOL ScsiPassThroughDirect(HANDLE v, SCSI_PASS_THROUGH_DIRECT* r, DWORD n, DWORD* got) override {
+        const BOOL ok = CForwardingSeam::ScsiPassThroughDirect(v, r, n, got);
+        if (afterCommand) afterCommand(r->Cdb);
+        return ok;
+    }
+
+    std::function<void(const UCHAR* cdb)> afterCommand;
 
 private:
     std::string windows_;
@@ -101,7 +114,7 @@ struct Copied {
 class MakeFsSim : public ::testing::Test {
 protected:
     std::string dir, host, windows;
-    std::unique_ptr<IOsSeam> seam;
+    std::unique_ptr<CPrivateLogSeam> seam;
     int handle = QV_INVALID_DEVICE;
     std::string revision;
 
@@ -211,6 +224,14 @@ protected:
             end = std::max(end, lba + l.requested / 512);
         }
         return end;
+    }
+    // Runs `action` once, right after the nth zone write (from 1) has reached the disk:
+    // another program acting in the middle of a run.
+    void AfterZoneWrite(int nth, std::function<void()> action) {
+        seam->afterCommand = [nth, action, seen = 0](const UCHAR* cdb) mutable {
+            static const UCHAR kZoneWrite[] = {0xF1, 0x57, 0x45, 0x4E, 0x44, 0x0C};
+            if (std::memcmp(cdb, kZoneWrite, sizeof kZoneWrite) == 0 && ++seen == nth) action();
+        };
     }
     void Arm(const char* selector, FaultKind kind, int nth) {
         Fault f;
@@ -489,10 +510,14 @@ TEST_F(MakeFsSim, Failures) {
     HANDLE lock =
         CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    const FatGeometry front = Geometry(64 * SectorsPerBlock());
+    const int formatRuns = static_cast<int>(FatFormatRuns(front).size());
+    const std::string shortened = HostFile("shortened.bin", Pattern(2 * front.sectorsPerCluster * 512, 65));
+    const std::string huge = HostFile("huge.bin", Pattern(1536 * 1024, 62));
 
     // Sectors a step leaves written: none, or the format of zone 0 alone (a file that does
     // not fit is refused before any of its clusters is written).
-    const int64_t formatOnly = FatFormatSectorsWritten(Geometry(64 * SectorsPerBlock()));
+    const int64_t formatOnly = FatFormatSectorsWritten(front);
     struct Case {
         const char* what;
         int zone;
@@ -528,8 +553,26 @@ TEST_F(MakeFsSim, Failures) {
          "Make Boot Disk(S) : Zone-0, Offset-0x00000000, Boot Path-", 0x1C01, "Invalid File Path : " + locked,
          0},
         // 64 blocks of 16 KB hold no file of 1.5 MB.
-        {"full volume", 0, [&](Options& o) { o.files = {HostFile("huge.bin", Pattern(1536 * 1024, 62))}; },
-         0x1B05, "Write Security File : Zone-0, File-", 0, "", formatOnly},
+        {"full volume", 0, [&](Options& o) { o.files = {huge}; }, 0x1B05,
+         "Write Security File : Zone-0, File-", 0x1C03, "Volume Full : " + huge, formatOnly},
+        // Another program empties a file of two clusters once its first cluster is written,
+        // the first zone write after the format's.
+        {"file shortened while copied", 0,
+         [&](Options& o) {
+             o.files = {shortened};
+             AfterZoneWrite(formatRuns + 1, [&] { EXPECT_TRUE(WriteFileBytes(shortened, {})); });
+         },
+         0x1B05, "Write Security File : Zone-0, File-", 0x1C05, "File Read Fail : " + shortened,
+         formatOnly + front.sectorsPerCluster},
+        // The copier's first read, after the format's verified writes, comes back without
+        // the boot mark.
+        {"no volume", 0,
+         [&](Options& o) {
+             o.files = {file};
+             Arm("read-zone", FaultKind::Corrupt, formatRuns + 1);
+         },
+         0x1B05, "Write Security File : Zone-0, File-", 0x1C06, "No FAT Volume : Zone-0, Offset-0x00000000",
+         formatOnly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -546,8 +589,24 @@ TEST_F(MakeFsSim, Failures) {
         if (c.written == 0) {
             EXPECT_EQ(0, Commands("F157454E4403"));  // no information block written
         }
+        seam->afterCommand = nullptr;
     }
     CloseHandle(lock);
+
+    // A boot folder of more names than the root directory holds: names of 103 characters
+    // take 9 of its 512 slots, so 56 files fit and the next one, whichever the search
+    // finds last, is refused before anything of it is written.
+    Options many;
+    many.bootOption = 1;
+    many.bootFolder = HostFolder("manyboot");
+    for (int i = 0; i < 57; ++i)
+        HostFile("manyboot\\" + std::to_string(100 + i) + std::string(100, 'n'), {});
+    ClearLog();
+    EXPECT_EQ(0, Qv02_MakeFS(handle, 0, many.Get()));
+    EXPECT_EQ(0x1B06, Qv02_GetLastError());
+    const std::string full = "Root Directory Full : " + many.bootFolder + "\\";
+    EXPECT_EQ(full, Logged(0x1C04).substr(0, full.size()));
+    EXPECT_EQ(formatOnly + 56 * FatCopySectorsWritten(front, 0), ZoneSectorsWritten());
 
     // No options at all: refused, nothing sent.
     ClearLog();
