@@ -29,6 +29,7 @@ constexpr int kCauseVolumeFull = 0x03;
 constexpr int kCauseDirectoryFull = 0x04;
 constexpr int kCauseFileRead = 0x05;
 constexpr int kCauseNoVolume = 0x06;
+constexpr int kCauseNameTaken = 0x07;
 
 constexpr int MakeFsWord(int cause) {
     return kFnMakeFs << 8 | cause;
@@ -160,6 +161,9 @@ bool WriteSecurityFile(DeviceRecord* device, int zone, uint32_t offset, const ch
             break;
         case FatCopyResult::DirectoryFull:
             Fail(device, CopierWord(kCauseDirectoryFull), "Root Directory Full : %s", path);
+            break;
+        case FatCopyResult::NameTaken:
+            Fail(device, CopierWord(kCauseNameTaken), "Duplicate File Name : %s", path);
             break;
         case FatCopyResult::FileReadFailed:
             Fail(device, CopierWord(kCauseFileRead), "File Read Fail : %s", path);

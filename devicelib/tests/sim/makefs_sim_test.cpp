@@ -514,6 +514,11 @@ TEST_F(MakeFsSim, Failures) {
     const int formatRuns = static_cast<int>(FatFormatRuns(front).size());
     const std::string shortened = HostFile("shortened.bin", Pattern(2 * front.sectorsPerCluster * 512, 65));
     const std::string huge = HostFile("huge.bin", Pattern(1536 * 1024, 62));
+    // Files named as present.txt, case aside, in other folders.
+    HostFolder("other");
+    const std::string sameName = HostFile("other\\PRESENT.TXT", Pattern(100, 66));
+    HostFolder("sameboot");
+    const std::string sameBootName = HostFile("sameboot\\Present.txt", Pattern(100, 67));
 
     // Sectors a step leaves written: none, or the format of zone 0 alone (a file that does
     // not fit is refused before any of its clusters is written).
@@ -555,6 +560,20 @@ TEST_F(MakeFsSim, Failures) {
         // 64 blocks of 16 KB hold no file of 1.5 MB.
         {"full volume", 0, [&](Options& o) { o.files = {huge}; }, 0x1B05,
          "Write Security File : Zone-0, File-", 0x1C03, "Volume Full : " + huge, formatOnly},
+        // A second file of a name already copied would be shadowed by the first.
+        {"same name twice", 0,
+         [&](Options& o) {
+             o.files = {file, sameName};
+         },
+         0x1B05, "Write Security File : Zone-0, File-", 0x1C07, "Duplicate File Name : " + sameName,
+         formatOnly + FatCopySectorsWritten(front, 100)},
+        {"boot file named as a security file", 0,
+         [&](Options& o) {
+             o.files = {file};
+             bootFolder(host + "\\sameboot")(o);
+         },
+         0x1B06, "Make Boot Disk(S) : Zone-0, Offset-0x00000000, Boot Path-", 0x1C07,
+         "Duplicate File Name : " + sameBootName, formatOnly + FatCopySectorsWritten(front, 100)},
         // Another program empties a file of two clusters once its first cluster is written,
         // the first zone write after the format's.
         {"file shortened while copied", 0,
