@@ -23,6 +23,7 @@ constexpr int kCauseBootFiles = 0x06;
 constexpr int kCauseUpdateInfo = 0x07;
 constexpr int kCauseCommunication = 0x08;
 constexpr int kCauseNotLowFormatted = 0x09;
+constexpr int kCauseNoOptions = 0x0A;
 constexpr int kCauseFilePath = 0x01;  // under the file copiers' code
 constexpr int kCauseBootPath = 0x02;
 constexpr int kCauseVolumeFull = 0x03;
@@ -448,7 +449,7 @@ extern "C" int QVAPI Qv02_MakeFS(int handle, int zone, const MakeFsOptions* opti
     DeviceRecord* device = CheckHandle(handle, kFnMakeFs);
     if (!device) return 0;
     if (!options) {
-        Fail(device, MakeFsWord(kCauseFileCount), "Invalid Parameter : Options (%s)",
+        Fail(device, MakeFsWord(kCauseNoOptions), "Invalid Parameter : Options (%s)",
              device->GenerationTag());
         return 0;
     }

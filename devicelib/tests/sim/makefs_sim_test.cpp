@@ -630,7 +630,8 @@ TEST_F(MakeFsSim, Failures) {
     // No options at all: refused, nothing sent.
     ClearLog();
     EXPECT_EQ(0, Qv02_MakeFS(handle, 0, nullptr));
-    EXPECT_EQ(0x1B03, Qv02_GetLastError());
+    EXPECT_EQ(0x1B0A, Qv02_GetLastError());
+    EXPECT_EQ("Invalid Parameter : Options (K402)", Logged(0x1B0A));
     EXPECT_TRUE(Log().empty());
 
     // A write that fails in the middle: the format step fails and the sector export's own
