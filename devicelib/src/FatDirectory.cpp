@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -58,6 +59,37 @@ void Compose(const std::string& base, const std::string& ext, uint8_t* shortName
     std::memcpy(shortName + 8, ext.data(), ext.size() < 3 ? ext.size() : 3);
     // A leading 0xE5 would mark the entry deleted; the standard stores it as 0x05.
     if (shortName[0] == 0xE5) shortName[0] = 0x05;
+}
+
+// Characters 13(k - 1) to 13k - 1 of a name sit at these offsets of its long-name entry k.
+constexpr int kCharOffsets[kLongNameChars] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+
+// A name raised to upper case for comparing. The ASCII letters are raised here as well, so
+// that they compare without case even where the system's wide upper-casing does nothing.
+std::vector<uint16_t> Folded(const std::vector<uint16_t>& name) {
+    std::vector<wchar_t> wide(name.begin(), name.end());
+    if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    std::vector<uint16_t> out(wide.begin(), wide.end());
+    for (uint16_t& ch : out)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<uint16_t>(ch - 'a' + 'A');
+    return out;
+}
+
+// "BASE.EXT" of a short entry, the way a reader shows a file that has no long name.
+std::vector<uint16_t> ShortNameShown(const uint8_t* entry) {
+    std::string base(reinterpret_cast<const char*>(entry), 8),
+        ext(reinterpret_cast<const char*>(entry) + 8, 3);
+    if (base[0] == 0x05) base[0] = static_cast<char>(0xE5);
+    base.erase(base.find_last_not_of(' ') + 1);
+    ext.erase(ext.find_last_not_of(' ') + 1);
+    std::string shown = ext.empty() ? base : base + "." + ext;
+    std::vector<uint16_t> wide;
+    int n = MultiByteToWideChar(CP_OEMCP, 0, shown.data(), static_cast<int>(shown.size()), nullptr, 0);
+    if (n <= 0) return wide;
+    std::vector<wchar_t> buffer(n);
+    MultiByteToWideChar(CP_OEMCP, 0, shown.data(), static_cast<int>(shown.size()), buffer.data(), n);
+    wide.assign(buffer.begin(), buffer.end());
+    return wide;
 }
 
 uint32_t FirstFreeSlot(const uint8_t* directory, uint32_t entries) {
@@ -129,6 +161,47 @@ uint8_t FatShortNameChecksum(const uint8_t* shortName) {
     return sum;
 }
 
+bool FatNameTaken(const uint8_t* directory, uint32_t entries, const char* name) {
+    const std::vector<uint16_t> wanted = Folded(FatLongName(name));
+    std::vector<uint16_t> longName;
+    int next = -1;  // the ordinal the next long-name entry must have; 0: a long name is complete
+    uint8_t checksum = 0;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t* e = directory + i * kFatEntryBytes;
+        if (e[0] == 0) break;  // end of the directory
+        if (e[0] == 0xE5) {    // deleted
+            next = -1;
+            continue;
+        }
+        if ((e[11] & 0x3F) == kFatAttrLongName) {
+            const int ordinal = e[0] & 0x1F;
+            if (e[0] & 0x40) {  // the last part of a name comes first
+                longName.assign(ordinal * kLongNameChars, 0xFFFF);
+                checksum = e[13];
+                next = ordinal;
+            }
+            if (ordinal == 0 || ordinal != next || e[13] != checksum) {
+                next = -1;
+                continue;
+            }
+            for (uint32_t j = 0; j < kLongNameChars; ++j)
+                longName[(ordinal - 1) * kLongNameChars + j] =
+                    static_cast<uint16_t>(e[kCharOffsets[j]] | e[kCharOffsets[j] + 1] << 8);
+            next = ordinal - 1;
+            continue;
+        }
+        // A short entry, led by its long name or not; a volume label names no file.
+        const bool spelled = next == 0 && FatShortNameChecksum(e) == checksum;
+        next = -1;
+        if (e[11] & 0x08) continue;
+        const std::vector<uint16_t> shown =
+            spelled ? std::vector<uint16_t>(longName.begin(), std::find(longName.begin(), longName.end(), 0))
+                    : ShortNameShown(e);
+        if (Folded(shown) == wanted) return true;
+    }
+    return false;
+}
+
 bool FatAddDirectoryEntry(uint8_t* directory, uint32_t entries, const char* name, uint16_t firstCluster,
                           uint32_t size, const FatTimestamp& when) {
     std::vector<uint16_t> longName = FatLongName(name);
@@ -142,7 +215,6 @@ bool FatAddDirectoryEntry(uint8_t* directory, uint32_t entries, const char* name
     uint8_t checksum = FatShortNameChecksum(shortName);
 
     // Long-name entries go last ordinal first, right ahead of the short entry.
-    static const int kCharOffsets[kLongNameChars] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
     for (uint32_t k = longEntries; k >= 1; --k) {
         uint8_t* e = directory + slot++ * kFatEntryBytes;
         std::memset(e, 0, kFatEntryBytes);

@@ -30,6 +30,11 @@ void FatMakeShortName(const char* name, const uint8_t* directory, uint32_t entri
 
 uint8_t FatShortNameChecksum(const uint8_t* shortName);
 
+// True when a file of the directory already shows `name` (no folders), case ignored as
+// Windows ignores it: its long name, or its short name when it has none. A second file of
+// that name could not be told from the first; opening it by name reaches the first.
+bool FatNameTaken(const uint8_t* directory, uint32_t entries, const char* name);
+
 // Puts the long-name entries and the short entry of `name` into the first free slots of
 // the directory. False (directory unchanged) when fewer free slots remain than entries.
 bool FatAddDirectoryEntry(uint8_t* directory, uint32_t entries, const char* name, uint16_t firstCluster,

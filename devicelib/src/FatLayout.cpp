@@ -346,6 +346,8 @@ FatCopyResult FatCopyFile(IFatZoneIo& zone, uint32_t offset, const char* path, I
         return FatCopyResult::ReadFailed;
 
     // Place the file in memory first: a file that does not fit leaves the volume as it was.
+    const uint32_t rootEntries = v.rootSectors * kFatSectorBytes / kFatEntryBytes;
+    if (FatNameTaken(root.data(), rootEntries, BaseName(path))) return FatCopyResult::NameTaken;
     uint32_t size = file.Size();
     uint32_t clusterBytes = v.sectorsPerCluster * kFatSectorBytes;
     uint32_t clusters =
@@ -353,8 +355,7 @@ FatCopyResult FatCopyFile(IFatZoneIo& zone, uint32_t offset, const char* path, I
     std::vector<uint32_t> chain;
     if (!table.AllocateChain(clusters, v.clusterCount + 1, &chain)) return FatCopyResult::VolumeFull;
     uint16_t first = chain.empty() ? 0 : static_cast<uint16_t>(chain.front());
-    if (!FatAddDirectoryEntry(root.data(), v.rootSectors * kFatSectorBytes / kFatEntryBytes, BaseName(path),
-                              first, size, when))
+    if (!FatAddDirectoryEntry(root.data(), rootEntries, BaseName(path), first, size, when))
         return FatCopyResult::DirectoryFull;
 
     std::vector<uint8_t> data(clusterBytes);

@@ -10,7 +10,9 @@
 //   FormatZoneFat      FatComputeGeometry, then FatWriteFormat through the sector export
 //                      (an invalid geometry fails like a failing write);
 //   WriteSecurityFile  opens the host file (its own failure code), then FatCopyFile with
-//                      the local time; any result but Ok is a failed copy;
+//                      the local time; any result but Ok is a failed copy, logged with a
+//                      cause of its own unless a sector transfer failed (the sector export
+//                      has logged that);
 //   CopyBootFiles      the same for each plain file of the folder.
 //
 // The FAT type always follows the standard rule (fewer than 4,085 data clusters is
@@ -144,15 +146,17 @@ enum class FatCopyResult {
     NotAVolume,      // no FAT volume at the offset
     VolumeFull,      // fewer free clusters than the file needs
     DirectoryFull,   // fewer free root slots than the name's entries
+    NameTaken,       // a file of the root directory has the same name, case ignored
     FileReadFailed,  // the host file could not be read to its end
     WriteFailed,     // a sector write failed
 };
 
 // Copies one file into the volume at `offset`: its clusters, both FATs, its root
-// directory entries. Nothing is written unless the file fits both the data area and the
-// root directory. `path` may hold folders; the name is what follows the last separator.
-// On success *end becomes the sector (relative to the offset) after the file's last
-// cluster when that is beyond *end; an empty file takes no cluster and leaves it alone.
+// directory entries. Nothing is written unless the name is new to the root directory and
+// the file fits both the data area and the root directory. `path` may hold folders; the
+// name is what follows the last separator. On success *end becomes the sector (relative
+// to the offset) after the file's last cluster when that is beyond *end; an empty file
+// takes no cluster and leaves it alone.
 FatCopyResult FatCopyFile(IFatZoneIo& zone, uint32_t offset, const char* path, IFatFileSource& file,
                           const FatTimestamp& when, uint32_t* end);
 

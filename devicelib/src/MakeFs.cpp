@@ -7,6 +7,7 @@
 // size of the user volume.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "DeviceTransport.h"
 #include "FatLayout.h"
@@ -22,8 +23,14 @@ constexpr int kCauseBootFiles = 0x06;
 constexpr int kCauseUpdateInfo = 0x07;
 constexpr int kCauseCommunication = 0x08;
 constexpr int kCauseNotLowFormatted = 0x09;
+constexpr int kCauseNoOptions = 0x0A;
 constexpr int kCauseFilePath = 0x01;  // under the file copiers' code
 constexpr int kCauseBootPath = 0x02;
+constexpr int kCauseVolumeFull = 0x03;
+constexpr int kCauseDirectoryFull = 0x04;
+constexpr int kCauseFileRead = 0x05;
+constexpr int kCauseNoVolume = 0x06;
+constexpr int kCauseNameTaken = 0x07;
 
 constexpr int MakeFsWord(int cause) {
     return kFnMakeFs << 8 | cause;
@@ -126,21 +133,55 @@ bool FormatZoneFat(DeviceRecord* device, int zone, uint32_t sectors, uint32_t of
     return FatWriteFormat(io, offset, geometry);
 }
 
+void FailFilePath(DeviceRecord* device, const char* path) {
+    Fail(device, CopierWord(kCauseFilePath), "Invalid File Path : %s", Text(path));
+}
+
+// True when the host file opens as the copier opens it; otherwise the path is logged.
+bool HostFileOpens(DeviceRecord* device, const char* path) {
+    CHostFile file(path ? path : "");
+    if (path && *path && file.IsOpen()) return true;
+    FailFilePath(device, path);
+    return false;
+}
+
 // Copies one host file into the volume at `offset`. *end becomes the sector (relative to
 // the offset) after the last cluster written when that is beyond it.
 bool WriteSecurityFile(DeviceRecord* device, int zone, uint32_t offset, const char* path, uint32_t* end) {
     CHostFile file(path ? path : "");
     if (!path || !*path || !file.IsOpen()) {
-        Fail(device, CopierWord(kCauseFilePath), "Invalid File Path : %s", Text(path));
+        FailFilePath(device, path);
         return false;
     }
     CZoneSectorIo io(device, zone);
-    return FatCopyFile(io, offset, path, file, LocalTimestamp(), end) == FatCopyResult::Ok;
+    switch (FatCopyFile(io, offset, path, file, LocalTimestamp(), end)) {
+        case FatCopyResult::Ok:
+            return true;
+        case FatCopyResult::VolumeFull:
+            Fail(device, CopierWord(kCauseVolumeFull), "Volume Full : %s", path);
+            break;
+        case FatCopyResult::DirectoryFull:
+            Fail(device, CopierWord(kCauseDirectoryFull), "Root Directory Full : %s", path);
+            break;
+        case FatCopyResult::NameTaken:
+            Fail(device, CopierWord(kCauseNameTaken), "Duplicate File Name : %s", path);
+            break;
+        case FatCopyResult::FileReadFailed:
+            Fail(device, CopierWord(kCauseFileRead), "File Read Fail : %s", path);
+            break;
+        case FatCopyResult::NotAVolume:
+            Fail(device, CopierWord(kCauseNoVolume), "No FAT Volume : Zone-%d, Offset-0x%08X", zone, offset);
+            break;
+        case FatCopyResult::ReadFailed:
+        case FatCopyResult::WriteFailed:
+            break;  // the sector export has logged the failing transfer
+    }
+    return false;
 }
 
-// Copies the plain files of a folder (its subfolders are not entered) into the volume at
-// `offset`; *end as for WriteSecurityFile.
-bool CopyBootFiles(DeviceRecord* device, int zone, uint32_t offset, uint32_t* end, const char* folder) {
+// The full paths of the plain files of a boot folder, in the order the search finds them
+// (its subfolders are not entered); false, with the folder logged, when it cannot be searched.
+bool ListBootFiles(DeviceRecord* device, const char* folder, std::vector<std::string>* paths) {
     // Without a folder the search would list the root of the current drive.
     if (!folder || !*folder) {
         Fail(device, CopierWord(kCauseBootPath), "Invalid Boot Path : %s", Text(folder));
@@ -154,13 +195,31 @@ bool CopyBootFiles(DeviceRecord* device, int zone, uint32_t offset, uint32_t* en
         Fail(device, CopierWord(kCauseBootPath), "Invalid Boot Path : %s", folder);
         return false;
     }
-    bool ok = true;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // ".", ".." and subfolders
-        ok = WriteSecurityFile(device, zone, offset, (base + found.cFileName).c_str(), end);
-    } while (ok && FindNextFileA(search, &found));
+        paths->push_back(base + found.cFileName);
+    } while (FindNextFileA(search, &found));
     FindClose(search);
-    return ok;
+    return true;
+}
+
+// Copies the plain files of a folder into the volume at `offset`; *end as for
+// WriteSecurityFile.
+bool CopyBootFiles(DeviceRecord* device, int zone, uint32_t offset, uint32_t* end, const char* folder) {
+    std::vector<std::string> paths;
+    if (!ListBootFiles(device, folder, &paths)) return false;
+    for (const std::string& path : paths)
+        if (!WriteSecurityFile(device, zone, offset, path.c_str(), end)) return false;
+    return true;
+}
+
+// True when the folder can be searched and each of its plain files opens.
+bool BootFilesOpen(DeviceRecord* device, const char* folder) {
+    std::vector<std::string> paths;
+    if (!ListBootFiles(device, folder, &paths)) return false;
+    for (const std::string& path : paths)
+        if (!HostFileOpens(device, path.c_str())) return false;
+    return true;
 }
 
 // Front area in blocks: every block that holds a sector of the front volume's files.
@@ -168,20 +227,60 @@ uint32_t FrontBlocks(uint32_t end, uint32_t sectorsPerBlock) {
     return (end + sectorsPerBlock - 1) / sectorsPerBlock;
 }
 
+void FailSecurityFile(DeviceRecord* device, int zone, const char* path) {
+    Fail(device, MakeFsWord(kCauseSecurityFile), "Write Security File : Zone-%d, File-%s (%s)", zone,
+         Text(path), device->GenerationTag());
+}
+
+void FailFrontBootFiles(DeviceRecord* device, int zone, const char* folder) {
+    Fail(device, MakeFsWord(kCauseBootFiles), "Make Boot Disk(S) : Zone-%d, Offset-0x%08X, Boot Path-%s (%s)",
+         zone, 0u, Text(folder), device->GenerationTag());
+}
+
+void FailNormalBootFiles(DeviceRecord* device, int zone, const char* folder) {
+    if (device->IsK402()) {
+        Fail(device, MakeFsWord(kCauseBootFiles),
+             "Make Boot Disk(N) : Zone-%d, Offset-0x%08X, Boot Path-%s (K402)", zone, 0u, Text(folder));
+    } else {
+        Fail(device, MakeFsWord(kCauseBootFiles), "Make Boot Disk(N) : Zone-%d, Boot Path-%s (K402)", zone,
+             Text(folder));
+    }
+}
+
+// The host files of a security zone, checked before anything is sent to the disk: a
+// mistyped path must fail while the zone still holds its present volume. The copier
+// still checks each file as it copies it.
+bool FrontFilesReady(DeviceRecord* device, int zone, const MakeFsOptions& o) {
+    for (int i = 0; i < o.securityFileCount; ++i) {
+        if (!HostFileOpens(device, o.securityFiles[i])) {
+            FailSecurityFile(device, zone, o.securityFiles[i]);
+            return false;
+        }
+    }
+    if (o.bootOption && !BootFilesOpen(device, o.bootFolder)) {
+        FailFrontBootFiles(device, zone, o.bootFolder);
+        return false;
+    }
+    return true;
+}
+
+// The boot folder of a normal zone, checked as FrontFilesReady checks a security zone's.
+bool NormalBootFilesReady(DeviceRecord* device, int zone, const MakeFsOptions& o) {
+    if (!o.bootOption || BootFilesOpen(device, o.bootFolder)) return true;
+    FailNormalBootFiles(device, zone, o.bootFolder);
+    return false;
+}
+
 // The security files into the front volume at offset 0, then the boot folder.
 bool CopyFrontFiles(DeviceRecord* device, int zone, const MakeFsOptions& o, uint32_t* end) {
-    const char* tag = device->GenerationTag();
     for (int i = 0; i < o.securityFileCount; ++i) {
         if (!WriteSecurityFile(device, zone, 0, o.securityFiles[i], end)) {
-            Fail(device, MakeFsWord(kCauseSecurityFile), "Write Security File : Zone-%d, File-%s (%s)", zone,
-                 Text(o.securityFiles[i]), tag);
+            FailSecurityFile(device, zone, o.securityFiles[i]);
             return false;
         }
     }
     if (o.bootOption && !CopyBootFiles(device, zone, 0, end, o.bootFolder)) {
-        Fail(device, MakeFsWord(kCauseBootFiles),
-             "Make Boot Disk(S) : Zone-%d, Offset-0x%08X, Boot Path-%s (%s)", zone, 0u, Text(o.bootFolder),
-             tag);
+        FailFrontBootFiles(device, zone, o.bootFolder);
         return false;
     }
     return true;
@@ -211,7 +310,7 @@ int MakeFsK402(DeviceRecord* device, int zone, const MakeFsOptions& o) {
     const uint32_t sectors = zoneBlocks * sectorsPerBlock;
 
     if (device->info.ZoneType(zone) == QV_ZONE_SECURITY) {
-        if (TooManySecurityFiles(device, o)) return 0;
+        if (TooManySecurityFiles(device, o) || !FrontFilesReady(device, zone, o)) return 0;
         if (!FormatZoneFat(device, zone, sectors, 0, o.bootOption, o.secondBootOption, o.clusterFlag)) {
             Fail(device, MakeFsWord(kCauseFormat),
                  "Format Security Area : Zone-%d, Cap-0x%08X, BootOption-%d,%d ,  (K402)", zone, sectors,
@@ -233,6 +332,7 @@ int MakeFsK402(DeviceRecord* device, int zone, const MakeFsOptions& o) {
             return 0;
         }
     } else {
+        if (!NormalBootFilesReady(device, zone, o)) return 0;
         if (!FormatZoneFat(device, zone, sectors, 0, o.bootOption, o.secondBootOption, o.clusterFlag)) {
             Fail(device, MakeFsWord(kCauseFormat),
                  "Format Normal Area : Zone-%d, Cap-0x%08X, BootOption-%d,%d ,  (K402)", zone, sectors,
@@ -241,9 +341,7 @@ int MakeFsK402(DeviceRecord* device, int zone, const MakeFsOptions& o) {
         }
         uint32_t end = 0;
         if (o.bootOption && !CopyBootFiles(device, zone, 0, &end, o.bootFolder)) {
-            Fail(device, MakeFsWord(kCauseBootFiles),
-                 "Make Boot Disk(N) : Zone-%d, Offset-0x%08X, Boot Path-%s (K402)", zone, 0u,
-                 Text(o.bootFolder));
+            FailNormalBootFiles(device, zone, o.bootFolder);
             return 0;
         }
     }
@@ -260,7 +358,7 @@ int MakeFsK401(DeviceRecord* device, int zone, const MakeFsOptions& o) {
     const uint32_t sectorsPerBlock = static_cast<uint32_t>(device->blockSize) / kFatSectorBytes;
 
     if (info.Matches(InfoK401::kZoneKind, "PASSWORD", 8)) {
-        if (TooManySecurityFiles(device, o)) return 0;
+        if (TooManySecurityFiles(device, o) || !FrontFilesReady(device, 0, o)) return 0;
         // While it is built the zone reads as a normal one, the whole capacity.
         const uint8_t kindWas = info.Byte(InfoK401::kZoneKind), frontWas = info.Byte(InfoK401::kFrontBlocks);
         info.SetByte(InfoK401::kZoneKind, ' ');
@@ -319,6 +417,7 @@ int MakeFsK401(DeviceRecord* device, int zone, const MakeFsOptions& o) {
             Fail(device, MakeFsWord(kCauseNotLowFormatted), "Low Level Format First! (K401)");
             return 0;
         }
+        if (!NormalBootFilesReady(device, 0, o)) return 0;
         if (!transport || !transport->EndFormat(device)) {
             Fail(device, MakeFsWord(kCauseCommunication), "Communication Fail : End Format (K401)");
             return 0;
@@ -336,8 +435,7 @@ int MakeFsK401(DeviceRecord* device, int zone, const MakeFsOptions& o) {
         }
         uint32_t end = 0;
         if (o.bootOption && !CopyBootFiles(device, 0, 0, &end, o.bootFolder)) {
-            Fail(device, MakeFsWord(kCauseBootFiles), "Make Boot Disk(N) : Zone-%d, Boot Path-%s (K402)", 0,
-                 Text(o.bootFolder));
+            FailNormalBootFiles(device, 0, o.bootFolder);
             return 0;
         }
     }
@@ -351,7 +449,7 @@ extern "C" int QVAPI Qv02_MakeFS(int handle, int zone, const MakeFsOptions* opti
     DeviceRecord* device = CheckHandle(handle, kFnMakeFs);
     if (!device) return 0;
     if (!options) {
-        Fail(device, MakeFsWord(kCauseFileCount), "Invalid Parameter : Options (%s)",
+        Fail(device, MakeFsWord(kCauseNoOptions), "Invalid Parameter : Options (%s)",
              device->GenerationTag());
         return 0;
     }

@@ -140,6 +140,18 @@ TEST(FatCopy, FullVolumeAndFullRootWriteNothing) {
     EXPECT_EQ(FatCopyResult::Ok, w.Copy("short.txt", {5}, &end));  // 2 slots were left
 }
 
+// A second file of a name already in the directory, case ignored, would be shadowed by
+// the first: it is refused before anything of it is written.
+TEST(FatCopy, SameNameTwiceWritesNothing) {
+    Volume v(10000);
+    uint32_t end = 0;
+    ASSERT_EQ(FatCopyResult::Ok, v.Copy("C:\\a\\readme.txt", {1}, &end));
+    v.zone.ClearLog();
+    EXPECT_EQ(FatCopyResult::NameTaken, v.Copy("C:\\b\\README.TXT", {2}, &end));
+    EXPECT_EQ(0u, v.zone.Writes());
+    EXPECT_EQ(FatCopyResult::Ok, v.Copy("C:\\b\\readme.txt.bak", {3}, &end));
+}
+
 TEST(FatCopy, FailuresAreReported) {
     {
         Volume v(65536);

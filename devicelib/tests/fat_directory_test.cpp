@@ -1,6 +1,9 @@
 // Short names and the root-directory entries of copied files.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -151,6 +154,45 @@ TEST(FatDirectoryEntry, FullDirectoryIsLeftAlone) {
     EXPECT_EQ(before, dir.bytes);
     EXPECT_TRUE(dir.Add("last.bin"));
     EXPECT_NE(0, dir.Slot(511)[0]);
+}
+
+// A name is taken when a file of the directory shows it, case ignored: by its long name,
+// or by its short name when it has none. Deleted files take no name.
+TEST(FatDirectoryEntry, NameTakenIgnoresCase) {
+    Directory dir;
+    for (const char* name : {"readme.txt", "Quarterly report.doc", "old.txt"})
+        ASSERT_TRUE(dir.Add(name));
+    dir.bytes[5 * 32] = dir.bytes[6 * 32] = 0xE5;  // old.txt deleted
+    uint8_t* bare = dir.bytes.data() + 7 * 32;     // a file written without a long name
+    std::memcpy(bare, "NOTES   TXT", 11);
+    bare[11] = 0x20;
+    // Letters outside ASCII, in the system code page (where it has neither, both names are
+    // the same default character and taken alike).
+    char upper[16] = {}, lower[16] = {};
+    WideCharToMultiByte(CP_ACP, 0, L"\u00C4rger.txt", -1, upper, sizeof upper, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, L"\u00E4rger.txt", -1, lower, sizeof lower, nullptr, nullptr);
+    ASSERT_TRUE(dir.Add(upper));
+
+    const struct {
+        const char* name;
+        bool taken;
+    } cases[] = {
+        {"readme.txt", true},
+        {"README.TXT", true},
+        {"ReadMe.Txt", true},
+        {"readme.tx", false},
+        {"readme.txt.bak", false},
+        {"readme", false},
+        {"QUARTERLY REPORT.DOC", true},
+        {"Quarterly report.docx", false},
+        {"Quarterly report", false},
+        {"QUARTE~1.DOC", false},  // a short name that has a long name is not what readers show
+        {"notes.txt", true},
+        {"old.txt", false},
+        {lower, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.taken, FatNameTaken(dir.bytes.data(), kSlots, c.name)) << c.name;
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ uint32_t Le32(const std::vector<uint8_t>& s, size_t at) {
 
 // The simulator's seam with a Windows directory of the test's own, so that the error
 // logs a test reads are not those of another test process running at the same time.
+// `afterCommand`, when set, sees each command block once the disk has executed it.
 class CPrivateLogSeam : public CForwardingSeam {
 public:
     CPrivateLogSeam(IOsSeam* inner, std::string windows)
@@ -65,6 +66,18 @@ public:
     UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
         return CopyWindowsFolder(windows_, buffer, size);
     }
+    BOOL ScsiPassThrough(HANDLE v, SCSI_PASS_THROUGH* r, DWORD n, DWORD* got) override {
+        const BOOL ok = CForwardingSeam::ScsiPassThrough(v, r, n, got);
+        if (afterCommand) afterCommand(r->Cdb);
+        return ok;
+    }
+    BOOL ScsiPassThroughDirect(HANDLE v, SCSI_PASS_THROUGH_DIRECT* r, DWORD n, DWORD* got) override {
+        const BOOL ok = CForwardingSeam::ScsiPassThroughDirect(v, r, n, got);
+        if (afterCommand) afterCommand(r->Cdb);
+        return ok;
+    }
+
+    std::function<void(const UCHAR* cdb)> afterCommand;
 
 private:
     std::string windows_;
@@ -101,7 +114,7 @@ struct Copied {
 class MakeFsSim : public ::testing::Test {
 protected:
     std::string dir, host, windows;
-    std::unique_ptr<IOsSeam> seam;
+    std::unique_ptr<CPrivateLogSeam> seam;
     int handle = QV_INVALID_DEVICE;
     std::string revision;
 
@@ -211,6 +224,14 @@ protected:
             end = std::max(end, lba + l.requested / 512);
         }
         return end;
+    }
+    // Runs `action` once, right after the nth zone write (from 1) has reached the disk:
+    // another program acting in the middle of a run.
+    void AfterZoneWrite(int nth, std::function<void()> action) {
+        seam->afterCommand = [nth, action, seen = 0](const UCHAR* cdb) mutable {
+            static const UCHAR kZoneWrite[] = {0xF1, 0x57, 0x45, 0x4E, 0x44, 0x0C};
+            if (std::memcmp(cdb, kZoneWrite, sizeof kZoneWrite) == 0 && ++seen == nth) action();
+        };
     }
     void Arm(const char* selector, FaultKind kind, int nth) {
         Fault f;
@@ -475,17 +496,33 @@ TEST_F(MakeFsSim, K401FrontAreaAbove255BlocksIsRefused) {
     EXPECT_EQ(fg.DataStart() + clusters * fg.sectorsPerCluster, HighestK401WriteEnd());
 }
 
-// Failures name their step; those before the first write send nothing.
+// Failures name their step; those before the first write send nothing. The host files are
+// checked before anything is written, so a wrong path leaves the zone's volume as it was.
 TEST_F(MakeFsSim, Failures) {
     CreateDisk(Generation::K402, "2.10", 32, 2);
     SetZones({{QV_ZONE_SECURITY, 64}, {QV_ZONE_NORMAL, 0}});
-    const std::string missing = host + "\\missing.exe";
+    const std::string missing = host + "\\missing.exe", noBoot = host + "\\noboot";
     const std::string file = HostFile("present.txt", Pattern(100, 61));
+    // A boot file that another program holds open without sharing it.
+    HostFolder("lockedboot");
+    HostFile("lockedboot\\IO.SYS", Pattern(100, 63));
+    const std::string locked = HostFile("lockedboot\\locked.sys", Pattern(100, 64));
+    HANDLE lock =
+        CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    const FatGeometry front = Geometry(64 * SectorsPerBlock());
+    const int formatRuns = static_cast<int>(FatFormatRuns(front).size());
+    const std::string shortened = HostFile("shortened.bin", Pattern(2 * front.sectorsPerCluster * 512, 65));
+    const std::string huge = HostFile("huge.bin", Pattern(1536 * 1024, 62));
+    // Files named as present.txt, case aside, in other folders.
+    HostFolder("other");
+    const std::string sameName = HostFile("other\\PRESENT.TXT", Pattern(100, 66));
+    HostFolder("sameboot");
+    const std::string sameBootName = HostFile("sameboot\\Present.txt", Pattern(100, 67));
 
     // Sectors a step leaves written: none, or the format of zone 0 alone (a file that does
-    // not fit is refused before any of its clusters is written), or some.
-    const int64_t kSome = -1;
-    const int64_t formatOnly = FatFormatSectorsWritten(Geometry(64 * SectorsPerBlock()));
+    // not fit is refused before any of its clusters is written).
+    const int64_t formatOnly = FatFormatSectorsWritten(front);
     struct Case {
         const char* what;
         int zone;
@@ -493,28 +530,68 @@ TEST_F(MakeFsSim, Failures) {
         int word;
         const char* message;  // start of the MakeFS log message
         int copierWord;       // the file copier's own failure, 0 when none
+        std::string copierMessage;
         int64_t written;
     };
-    const auto missingBoot = [&](Options& o) {
-        o.bootOption = 1;
-        o.bootFolder = host + "\\noboot";
+    const auto bootFolder = [](const std::string& folder) {
+        return [folder](Options& o) {
+            o.bootOption = 1;
+            o.bootFolder = folder;
+        };
     };
     const Case cases[] = {
         {"33 files", 0, [&](Options& o) { o.files.assign(33, file); }, 0x1B03,
-         "Exceed Maximum Security File : 33 (K402)", 0, 0},
-        {"zone number", 2, [](Options&) {}, 0x1B02, "Invalid Zone Number : 2 (K402)", 0, 0},
+         "Exceed Maximum Security File : 33 (K402)", 0, "", 0},
+        {"zone number", 2, [](Options&) {}, 0x1B02, "Invalid Zone Number : 2 (K402)", 0, "", 0},
         {"missing file", 0,
          [&](Options& o) {
              o.files = {file, missing};
          },
-         0x1B05, "Write Security File : Zone-0, File-", 0x1C01, kSome},
-        {"missing boot folder", 0, missingBoot, 0x1B06,
-         "Make Boot Disk(S) : Zone-0, Offset-0x00000000, Boot Path-", 0x1C02, kSome},
-        {"missing boot folder, normal zone", 1, missingBoot, 0x1B06,
-         "Make Boot Disk(N) : Zone-1, Offset-0x00000000, Boot Path-", 0x1C02, kSome},
+         0x1B05, "Write Security File : Zone-0, File-", 0x1C01, "Invalid File Path : " + missing, 0},
+        {"missing boot folder", 0, bootFolder(noBoot), 0x1B06,
+         "Make Boot Disk(S) : Zone-0, Offset-0x00000000, Boot Path-", 0x1C02, "Invalid Boot Path : " + noBoot,
+         0},
+        {"missing boot folder, normal zone", 1, bootFolder(noBoot), 0x1B06,
+         "Make Boot Disk(N) : Zone-1, Offset-0x00000000, Boot Path-", 0x1C02, "Invalid Boot Path : " + noBoot,
+         0},
+        {"boot file that cannot be opened", 0, bootFolder(host + "\\lockedboot"), 0x1B06,
+         "Make Boot Disk(S) : Zone-0, Offset-0x00000000, Boot Path-", 0x1C01, "Invalid File Path : " + locked,
+         0},
         // 64 blocks of 16 KB hold no file of 1.5 MB.
-        {"full volume", 0, [&](Options& o) { o.files = {HostFile("huge.bin", Pattern(1536 * 1024, 62))}; },
-         0x1B05, "Write Security File : Zone-0, File-", 0, formatOnly},
+        {"full volume", 0, [&](Options& o) { o.files = {huge}; }, 0x1B05,
+         "Write Security File : Zone-0, File-", 0x1C03, "Volume Full : " + huge, formatOnly},
+        // A second file of a name already copied would be shadowed by the first.
+        {"same name twice", 0,
+         [&](Options& o) {
+             o.files = {file, sameName};
+         },
+         0x1B05, "Write Security File : Zone-0, File-", 0x1C07, "Duplicate File Name : " + sameName,
+         formatOnly + FatCopySectorsWritten(front, 100)},
+        {"boot file named as a security file", 0,
+         [&](Options& o) {
+             o.files = {file};
+             bootFolder(host + "\\sameboot")(o);
+         },
+         0x1B06, "Make Boot Disk(S) : Zone-0, Offset-0x00000000, Boot Path-", 0x1C07,
+         "Duplicate File Name : " + sameBootName, formatOnly + FatCopySectorsWritten(front, 100)},
+        // Another program empties a file of two clusters once its first cluster is written,
+        // the first zone write after the format's.
+        {"file shortened while copied", 0,
+         [&](Options& o) {
+             o.files = {shortened};
+             AfterZoneWrite(formatRuns + 1, [&] { EXPECT_TRUE(WriteFileBytes(shortened, {})); });
+         },
+         0x1B05, "Write Security File : Zone-0, File-", 0x1C05, "File Read Fail : " + shortened,
+         formatOnly + front.sectorsPerCluster},
+        // The copier's first read, after the format's verified writes, comes back without
+        // the boot mark.
+        {"no volume", 0,
+         [&](Options& o) {
+             o.files = {file};
+             Arm("read-zone", FaultKind::Corrupt, formatRuns + 1);
+         },
+         0x1B05, "Write Security File : Zone-0, File-", 0x1C06, "No FAT Volume : Zone-0, Offset-0x00000000",
+         formatOnly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -525,24 +602,36 @@ TEST_F(MakeFsSim, Failures) {
         EXPECT_EQ(c.word, Qv02_GetLastError());
         EXPECT_EQ(0u, Logged(c.word).find(c.message)) << Logged(c.word);
         if (c.copierWord) {
-            const std::string copier = c.copierWord == 0x1C01 ? "Invalid File Path : " + missing
-                                                              : "Invalid Boot Path : " + host + "\\noboot";
-            EXPECT_EQ(copier, Logged(c.copierWord));
+            EXPECT_EQ(c.copierMessage, Logged(c.copierWord));
         }
-        if (c.written == kSome) {
-            EXPECT_LT(0u, ZoneSectorsWritten());
-        } else {
-            EXPECT_EQ(c.written, ZoneSectorsWritten());
-        }
+        EXPECT_EQ(c.written, ZoneSectorsWritten());
         if (c.written == 0) {
             EXPECT_EQ(0, Commands("F157454E4403"));  // no information block written
         }
+        seam->afterCommand = nullptr;
     }
+    CloseHandle(lock);
+
+    // A boot folder of more names than the root directory holds: names of 103 characters
+    // take 9 of its 512 slots, so 56 files fit and the next one, whichever the search
+    // finds last, is refused before anything of it is written.
+    Options many;
+    many.bootOption = 1;
+    many.bootFolder = HostFolder("manyboot");
+    for (int i = 0; i < 57; ++i)
+        HostFile("manyboot\\" + std::to_string(100 + i) + std::string(100, 'n'), {});
+    ClearLog();
+    EXPECT_EQ(0, Qv02_MakeFS(handle, 0, many.Get()));
+    EXPECT_EQ(0x1B06, Qv02_GetLastError());
+    const std::string full = "Root Directory Full : " + many.bootFolder + "\\";
+    EXPECT_EQ(full, Logged(0x1C04).substr(0, full.size()));
+    EXPECT_EQ(formatOnly + 56 * FatCopySectorsWritten(front, 0), ZoneSectorsWritten());
 
     // No options at all: refused, nothing sent.
     ClearLog();
     EXPECT_EQ(0, Qv02_MakeFS(handle, 0, nullptr));
-    EXPECT_EQ(0x1B03, Qv02_GetLastError());
+    EXPECT_EQ(0x1B0A, Qv02_GetLastError());
+    EXPECT_EQ("Invalid Parameter : Options (K402)", Logged(0x1B0A));
     EXPECT_TRUE(Log().empty());
 
     // A write that fails in the middle: the format step fails and the sector export's own
@@ -566,6 +655,41 @@ TEST_F(MakeFsSim, K401Failures) {
     EXPECT_EQ(0, Qv02_MakeFS(handle, 1, Options().Get()));
     EXPECT_EQ(0x1B02, Qv02_GetLastError());
     EXPECT_EQ("Invalid Zone Number : 1 (K401)", Logged(0x1B02));
+
+    // A wrong host path fails before anything is sent: the zone is not marked normal, the
+    // device is not told to end a format, and the zone keeps its volume.
+    const std::string missing = host + "\\missing.exe", noBoot = host + "\\noboot";
+    const struct {
+        int type;
+        std::string file, bootFolder;  // "": none
+        int word;
+        std::string message;
+        int copierWord;
+        std::string copierMessage;
+    } pathCases[] = {
+        {QV_ZONE_SECURITY, missing, "", 0x1B05, "Write Security File : Zone-0, File-" + missing + " (K401)",
+         0x1C01, "Invalid File Path : " + missing},
+        {QV_ZONE_SECURITY, "", noBoot, 0x1B06,
+         "Make Boot Disk(S) : Zone-0, Offset-0x00000000, Boot Path-" + noBoot + " (K401)", 0x1C02,
+         "Invalid Boot Path : " + noBoot},
+        {QV_ZONE_NORMAL, "", noBoot, 0x1B06, "Make Boot Disk(N) : Zone-0, Boot Path-" + noBoot + " (K402)",
+         0x1C02, "Invalid Boot Path : " + noBoot},
+    };
+    for (const auto& c : pathCases) {
+        SCOPED_TRACE(c.message);
+        SetZones({{c.type, 0}});
+        Options o;
+        if (!c.file.empty()) o.files = {c.file};
+        o.bootOption = !c.bootFolder.empty();
+        o.bootFolder = c.bootFolder;
+        ClearLog();
+        EXPECT_EQ(0, Qv02_MakeFS(handle, 0, o.Get()));
+        EXPECT_EQ(c.word, Qv02_GetLastError());
+        EXPECT_EQ(c.message, Logged(c.word));
+        EXPECT_EQ(c.copierMessage, Logged(c.copierWord));
+        EXPECT_EQ(0u, Log().size());
+        EXPECT_EQ(c.type == QV_ZONE_SECURITY, Device().info.Matches(InfoK401::kZoneKind, "PASSWORD", 8));
+    }
 
     // The first write (the zone marked normal) fails: nothing else is sent and the
     // record keeps the security layout.
