@@ -6,6 +6,7 @@
 #include "ImageStore.h"
 #include "ProcessHelpers.h"
 #include "SimDiskFixture.h"
+#include "SeamDeviceIds.h"
 #include "SimOsSeam.h"
 
 namespace qvsim {
@@ -145,17 +146,9 @@ TEST_F(AspiFront, ErrorsTimeOutsAndRefusedRequests) {
 // What the 95 line's listing reads: SCSI device ids and their Enum keys.
 TEST_F(AspiFront, ListingDataOfThe95Line) {
     std::unique_ptr<IOsSeam> seam(CreateSimOsSeam());
-    HDEVINFO set = seam->SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
-    ASSERT_NE(INVALID_HANDLE_VALUE, set);
     std::vector<std::string> ids;
-    SP_DEVINFO_DATA info = {};
-    info.cbSize = sizeof info;
-    for (DWORD i = 0; seam->SetupDiEnumDeviceInfo(set, i, &info); ++i) {
-        char id[200] = {};
-        ASSERT_EQ(CONFIGRET(CR_SUCCESS), seam->CM_Get_Device_ID_ExA(info.DevInst, id, sizeof id, 0, nullptr));
-        if (std::string(id).compare(0, 5, "SCSI\\") == 0) ids.push_back(id);
-    }
-    seam->SetupDiDestroyDeviceInfoList(set);
+    for (const std::string& id : ListedDeviceIds(*seam))
+        if (id.compare(0, 5, "SCSI\\") == 0) ids.push_back(id);
     ASSERT_EQ(2u, ids.size()) << "one unit on each disk";
     auto value = [&](HKEY key, const char* name) {
         char data[260] = {};

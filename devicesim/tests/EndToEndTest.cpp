@@ -17,6 +17,36 @@ std::string SimLibrary() {
     return ProgramFolder() + "\\..\\sim\\QrvlLibX.dll";
 }
 
+// The simulated library loaded in this process, its exports by name.
+class Library {
+public:
+    Library() : dll_(LoadLibraryA(SimLibrary().c_str())) {}
+    ~Library() {
+        if (dll_) FreeLibrary(dll_);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    bool Loaded() const { return dll_ != nullptr; }
+    template <typename Fn>
+    Fn Get(const char* name) {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll_, name)));
+    }
+    // letters: the drive letter of each zone, in zone order.
+    int Open(const char* letters, const char* revision) {
+        Get<void(QVAPI*)()>("Qv02_InitLibrary")();
+        DeviceListEntry entry = {};
+        std::strncpy(entry.driveLetters, letters, sizeof entry.driveLetters - 1);
+        entry.hostId = entry.targetId = -1;
+        std::memcpy(entry.vendor, "USB-DISK", 8);
+        std::memcpy(entry.product, "QUARVEL_FLASHUSB", 16);
+        std::memcpy(entry.revision, revision, 4);
+        return Get<int(QVAPI*)(const DeviceListEntry*)>("Qv02_OpenDevice")(&entry);
+    }
+
+private:
+    HMODULE dll_;
+};
+
 class EndToEnd : public ::testing::Test {
 protected:
     ScratchDir dir{"e2e"};
@@ -26,6 +56,13 @@ protected:
         std::string error;
         ASSERT_TRUE(ImageStore::Create(disk, c, true, &error)) << error;
         SetEnvironmentVariableA("QRVL_SIM_DISKS", disk.c_str());
+    }
+    // A second-generation disk on E, opened through `lib`.
+    int CreateAndOpen(Library& lib) {
+        DiskConfig c = Config(Generation::K402, "2.10");
+        c.letters = "E";
+        Create(c);
+        return lib.Open("E", "2.10");
     }
     void TearDown() override {
         SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
@@ -95,55 +132,17 @@ TEST_F(EndToEnd, AnUnlockIsSeenByTheNextProcessUntilReplug) {
     EXPECT_NE(log[1].pid, log[2].pid);
 }
 
-// The simulated library loaded in this process, its exports by name.
-class Library {
-public:
-    Library() : dll_(LoadLibraryA(SimLibrary().c_str())) {}
-    ~Library() {
-        if (dll_) FreeLibrary(dll_);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    bool Loaded() const { return dll_ != nullptr; }
-    template <typename Fn>
-    Fn Get(const char* name) {
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll_, name)));
-    }
-    // letters: the drive letter of each zone, in zone order.
-    int Open(const char* letters, const char* revision) {
-        Get<void(QVAPI*)()>("Qv02_InitLibrary")();
-        DeviceListEntry entry = {};
-        std::strncpy(entry.driveLetters, letters, sizeof entry.driveLetters - 1);
-        entry.hostId = entry.targetId = -1;
-        std::memcpy(entry.vendor, "USB-DISK", 8);
-        std::memcpy(entry.product, "QUARVEL_FLASHUSB", 16);
-        std::memcpy(entry.revision, revision, 4);
-        return Get<int(QVAPI*)(const DeviceListEntry*)>("Qv02_OpenDevice")(&entry);
-    }
-    // True when the last failure was an export that does not do its work yet.
-    bool NotImplemented() { return (Get<int(QVAPI*)()>("Qv02_GetLastError")() & 0xFF) == 0xFF; }
-
-private:
-    HMODULE dll_;
-};
-
 TEST_F(EndToEnd, ExportReturnsWhatTheLibraryWroteToTheZone) {
-    DiskConfig c = Config(Generation::K402, "2.10");
-    c.letters = "E";
-    Create(c);
     Library lib;
     ASSERT_TRUE(lib.Loaded());
-    int h = lib.Open("E", "2.10");
+    const int h = CreateAndOpen(lib);
     ASSERT_NE(QV_INVALID_DEVICE, h);
     auto write = lib.Get<int(QVAPI*)(int, int, unsigned, unsigned, const void*)>("Qv02_WriteSecByZone");
     std::vector<uint8_t> data(65536);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = uint8_t(i * 7 + i / 512);
     const unsigned lba = 1000;
-    if (!write(h, 0, lba, unsigned(data.size()), data.data())) {
-        if (lib.NotImplemented()) GTEST_SKIP() << "Qv02_WriteSecByZone is not there yet";
-        FAIL() << "Qv02_WriteSecByZone failed";
-    }
+    ASSERT_EQ(1, write(h, 0, lba, unsigned(data.size()), data.data())) << "Qv02_WriteSecByZone failed";
     lib.Get<int(QVAPI*)(int)>("Qv02_CloseDevice")(h);
     std::string image = dir / "zone0.img", bytes;
     ASSERT_EQ(0, RunProgram(QvsimExe() + " export " + Quote(disk) + " 0 " + Quote(image)));
@@ -154,31 +153,22 @@ TEST_F(EndToEnd, ExportReturnsWhatTheLibraryWroteToTheZone) {
 }
 
 TEST_F(EndToEnd, ALogInIsSeenByTheNextProcessThroughTheLibrary) {
-    DiskConfig c = Config(Generation::K402, "2.10");
-    c.letters = "E";
-    Create(c);
     Library lib;
     ASSERT_TRUE(lib.Loaded());
-    int h = lib.Open("E", "2.10");
+    const int h = CreateAndOpen(lib);
     ASSERT_NE(QV_INVALID_DEVICE, h);
     // One security zone over the whole capacity, empty password.
     ZoneInfoTable table = {};
     int capacity = 0;
     auto totalCap = lib.Get<int(QVAPI*)(int, int*)>("Qv02_GetTotalCap");
-    if (!totalCap(h, &capacity)) {
-        if (lib.NotImplemented()) GTEST_SKIP() << "Qv02_GetTotalCap is not there yet";
-        FAIL() << "Qv02_GetTotalCap failed";
-    }
+    ASSERT_EQ(1, totalCap(h, &capacity)) << "Qv02_GetTotalCap failed";
     table.count = 1;
     table.zones[0].type = QV_ZONE_SECURITY;
     table.zones[0].size = unsigned(capacity);
     auto setZones = lib.Get<int(QVAPI*)(int, const ZoneInfoTable*)>("Qv02_SetZoneInfo");
     auto update = lib.Get<int(QVAPI*)(int)>("Qv02_UpdateParam");
     auto login = lib.Get<int(QVAPI*)(int, int, const char*)>("Qv02_Login");
-    if (!setZones(h, &table) || !update(h) || !login(h, 0, "")) {
-        if (lib.NotImplemented()) GTEST_SKIP() << "zone or log-in exports are not there yet";
-        FAIL() << "setting up the security zone failed";
-    }
+    ASSERT_TRUE(setZones(h, &table) && update(h) && login(h, 0, "")) << "setting up the security zone failed";
     lib.Get<int(QVAPI*)(int)>("Qv02_CloseDevice")(h);
     std::string probe = Quote(ProgramFolder() + "\\simprobe.exe") + " E F157454E441000 1", out;
     ASSERT_EQ(0, RunProgram(probe, &out));

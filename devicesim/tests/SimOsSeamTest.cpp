@@ -6,6 +6,7 @@
 #include "ImageStore.h"
 #include "ProcessHelpers.h"
 #include "SimDiskFixture.h"
+#include "SeamDeviceIds.h"
 #include "SimOsSeam.h"
 
 namespace qvsim {
@@ -138,17 +139,7 @@ TEST_F(SimSeamTest, FailuresAsTheSystemReportsThem) {
 }
 
 TEST_F(SimSeamTest, ListingDataOfTheNtLine) {
-    HDEVINFO set = seam->SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
-    ASSERT_NE(INVALID_HANDLE_VALUE, set);
-    std::vector<std::string> ids;
-    SP_DEVINFO_DATA info = {};
-    info.cbSize = sizeof info;
-    for (DWORD i = 0; seam->SetupDiEnumDeviceInfo(set, i, &info); ++i) {
-        char id[200] = {};
-        ASSERT_EQ(CONFIGRET(CR_SUCCESS), seam->CM_Get_Device_ID_ExA(info.DevInst, id, sizeof id, 0, nullptr));
-        ids.push_back(id);
-    }
-    EXPECT_TRUE(seam->SetupDiDestroyDeviceInfoList(set));
+    const std::vector<std::string> ids = ListedDeviceIds(*seam);
     const std::string storId = "USBSTOR\\DISK&VEN_USB-DISK&PROD_QUARVEL_FLASHUSB&REV_2.10\\0123456789&0";
     ASSERT_NE(ids.end(), std::find(ids.begin(), ids.end(), storId));
     EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), "USB\\VID_3A51&PID_0402\\0123456789"));
