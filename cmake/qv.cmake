@@ -1,21 +1,22 @@
 # Shared helpers for the folders' CMakeLists.
 
-# qv_add_gtest(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [GUI])
+# qv_add_gtest(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [GUI] [ARGS arg...])
 # Builds one GoogleTest executable and registers it with ctest, run under Wine.
 # GUI marks tests that open windows; they get the resource lock "display" so
-# that two of them never fight over focus and the mouse.
-# The 32-bit build (QV_NO_TESTS) compiles no tests: it only keeps the shipped form building.
+# that two of them never fight over focus and the mouse. ARGS go to the ctest
+# entry (a --gtest_filter that leaves out what another entry runs).
+# QV_NO_TESTS builds the programs and libraries only.
 function(qv_add_gtest name)
   if(QV_NO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no ${T_ARGS})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QV_BUILD_DIR=Z:${CMAKE_BINARY_DIR};QV_SCREENSHOT_DIR=Z:${QV_SCREENSHOT_DIR}")
   if(T_GUI)

@@ -95,21 +95,20 @@ TEST_F(CommonControls, IPAddressFields) {
     EXPECT_TRUE(ip.IsBlank());
 }
 
+BOOL CALLBACK FindVisibleToolTip(HWND hwnd, LPARAM lp) {
+    char cls[32] = {};
+    ::GetClassNameA(hwnd, cls, sizeof(cls));
+    if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && ::IsWindowVisible(hwnd)) {
+        *reinterpret_cast<HWND*>(lp) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The visible tooltip window of this thread, if any.
 HWND VisibleToolTip() {
     HWND found = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            char cls[32] = {};
-            ::GetClassNameA(hwnd, cls, sizeof(cls));
-            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && ::IsWindowVisible(hwnd)) {
-                *reinterpret_cast<HWND*>(lp) = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindVisibleToolTip, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 

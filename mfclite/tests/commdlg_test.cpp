@@ -7,18 +7,17 @@ namespace {
 
 WPARAM g_answer = IDOK;
 
+BOOL CALLBACK PressAnswer(HWND hwnd, LPARAM) {
+    char cls[16] = {};
+    ::GetClassNameA(hwnd, cls, sizeof(cls));
+    if (lstrcmpA(cls, "#32770") == 0 && ::IsWindowVisible(hwnd))
+        ::PostMessageA(hwnd, WM_COMMAND, g_answer, 0);
+    return TRUE;
+}
+
 // Presses the answer button of this thread's dialog once it is shown.
 void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR, DWORD) {
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM) -> BOOL {
-            char cls[16] = {};
-            ::GetClassNameA(hwnd, cls, sizeof(cls));
-            if (lstrcmpA(cls, "#32770") == 0 && ::IsWindowVisible(hwnd))
-                ::PostMessageA(hwnd, WM_COMMAND, g_answer, 0);
-            return TRUE;
-        },
-        0);
+    ::EnumThreadWindows(::GetCurrentThreadId(), PressAnswer, 0);
 }
 
 TEST(CColorDialogModal, OkGivesTheColourAndCancelSaysSo) {
