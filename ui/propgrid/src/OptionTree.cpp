@@ -48,8 +48,8 @@ COptionTree::~COptionTree() {
 BOOL COptionTree::Create(DWORD dwStyle, RECT rcRect, CWnd* pParentWnd, DWORD dwTreeOptions, UINT nID) {
     m_dwOptions = dwTreeOptions;
     LPCSTR className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
-    return CWnd::Create(className, "", dwStyle | WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rcRect, pParentWnd,
-                        nID);
+    return CWnd::Create(className, "", dwStyle | WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rcRect,
+                        pParentWnd, nID);
 }
 
 int COptionTree::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -99,9 +99,13 @@ void COptionTree::OnSetFocus(CWnd* pOldWnd) {
     CWnd::OnSetFocus(pOldWnd);
 }
 
-void COptionTree::OnKillFocus(CWnd* pNewWnd) { CWnd::OnKillFocus(pNewWnd); }
+void COptionTree::OnKillFocus(CWnd* pNewWnd) {
+    CWnd::OnKillFocus(pNewWnd);
+}
 
-BOOL COptionTree::OnEraseBkgnd(CDC*) { return FALSE; }
+BOOL COptionTree::OnEraseBkgnd(CDC*) {
+    return FALSE;
+}
 
 void COptionTree::OnPaint() {
     CPaintDC dc(this);
@@ -206,7 +210,8 @@ COptionTreeItem* COptionTree::InsertItem(COptionTreeItem* item, COptionTreeItem*
     if (!parent) parent = &m_otiRoot;
     item->SetNextSibling(nullptr);
     if (COptionTreeItem* child = parent->GetFirstChild()) {
-        while (child->GetNextSibling()) child = child->GetNextSibling();
+        while (child->GetNextSibling())
+            child = child->GetNextSibling();
         child->SetNextSibling(item);
     } else {
         parent->SetFirstChild(item);
@@ -457,9 +462,13 @@ COptionTreeItem* COptionTree::MoveFocus(COptionTreeItem* target, BOOL clearWhenN
     return target;
 }
 
-COptionTreeItem* COptionTree::FocusFirst() { return MoveFocus(m_pFirstVisible, TRUE); }
+COptionTreeItem* COptionTree::FocusFirst() {
+    return MoveFocus(m_pFirstVisible, TRUE);
+}
 
-COptionTreeItem* COptionTree::FocusLast() { return MoveFocus(m_pLastVisible, FALSE); }
+COptionTreeItem* COptionTree::FocusLast() {
+    return MoveFocus(m_pLastVisible, FALSE);
+}
 
 COptionTreeItem* COptionTree::FocusNext() {
     COptionTreeItem* target = m_pFirstVisible;
@@ -484,7 +493,8 @@ COptionTreeItem* COptionTree::FocusPrev() {
 void COptionTree::EnsureVisible(COptionTreeItem* item) {
     if (!item) return;
     if (!IsItemVisible(item)) {
-        for (COptionTreeItem* up = item->GetParent(); up; up = up->GetParent()) up->Expand(1);
+        for (COptionTreeItem* up = item->GetParent(); up; up = up->GetParent())
+            up->Expand(1);
         Relayout();
         if (GetSafeHwnd()) UpdateWindow();
         if (!IsItemVisible(item)) return;
@@ -536,11 +546,17 @@ void COptionTree::SetShowInfoPanel(int on) {
     if (m_otInfo.GetSafeHwnd()) m_otInfo.ShowWindow((m_dwOptions & OTO_INFO_PANEL) ? SW_SHOW : SW_HIDE);
 }
 
-void COptionTree::SetDefaultInfoText(int on) { SetOptionBit(OTO_DEFAULT_INFO_TEXT, on); }
+void COptionTree::SetDefaultInfoText(int on) {
+    SetOptionBit(OTO_DEFAULT_INFO_TEXT, on);
+}
 
-void COptionTree::SetShadeMargin(int on) { SetOptionBit(OTO_SHADE_MARGIN, on); }
+void COptionTree::SetShadeMargin(int on) {
+    SetOptionBit(OTO_SHADE_MARGIN, on);
+}
 
-void COptionTree::SetShadeCategories(int on) { SetOptionBit(OTO_SHADE_CATEGORIES, on); }
+void COptionTree::SetShadeCategories(int on) {
+    SetOptionBit(OTO_SHADE_CATEGORIES, on);
+}
 
 void COptionTree::SetNotify(int on, CWnd* pWnd) {
     m_hNotifyWnd = pWnd->GetSafeHwnd();

@@ -7,7 +7,9 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
-BOOL COptionTreeInfoPanel::OnEraseBkgnd(CDC*) { return FALSE; }
+BOOL COptionTreeInfoPanel::OnEraseBkgnd(CDC*) {
+    return FALSE;
+}
 
 void COptionTreeInfoPanel::OnPaint() {
     CPaintDC dc(this);

@@ -50,7 +50,9 @@ int COptionTreeItem::GetTotalHeight() const {
     return total;
 }
 
-int COptionTreeItem::HitExpandBox(CPoint pt) const { return m_rcExpand.PtInRect(pt) ? 1 : 0; }
+int COptionTreeItem::HitExpandBox(CPoint pt) const {
+    return m_rcExpand.PtInRect(pt) ? 1 : 0;
+}
 
 void COptionTreeItem::Activate() {
     m_bActive = 1;
@@ -130,7 +132,8 @@ int COptionTreeItem::PaintRow(CDC* pDC, const RECT* client, int indent, int top)
     }
 
     if (!IsBlankText(m_strLabel)) {
-        CFont* oldFont = pDC->SelectObject(topLevel ? COptionTree::GetSharedFont2() : COptionTree::GetSharedFont());
+        CFont* oldFont =
+            pDC->SelectObject(topLevel ? COptionTree::GetSharedFont2() : COptionTree::GetSharedFont());
         COLORREF textColor = m_crLabelText;
         const int oldMode = pDC->SetBkMode(TRANSPARENT);
         if (m_bSelected) {
@@ -188,8 +191,8 @@ int COptionTreeItem::PaintRow(CDC* pDC, const RECT* client, int indent, int top)
 void COptionTreeItem::DrawExpandBox(HDC hdc, int left, int top, int expanded, int whiteFill) {
     HPEN pen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
     HGDIOBJ oldPen = ::SelectObject(hdc, pen);
-    HGDIOBJ oldBrush =
-        ::SelectObject(hdc, whiteFill == 1 ? ::GetSysColorBrush(COLOR_WINDOW) : ::GetStockObject(HOLLOW_BRUSH));
+    HGDIOBJ oldBrush = ::SelectObject(
+        hdc, whiteFill == 1 ? ::GetSysColorBrush(COLOR_WINDOW) : ::GetStockObject(HOLLOW_BRUSH));
     ::Rectangle(hdc, left, top, left + 9, top + 9);
     ::SelectObject(hdc, ::GetStockObject(BLACK_PEN));
     ::MoveToEx(hdc, left + 2, top + 4, nullptr);

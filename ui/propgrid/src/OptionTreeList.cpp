@@ -56,7 +56,8 @@ HCURSOR COptionTreeList::LoadHandCursor() {
             copy = static_cast<HCURSOR>(::CopyImage(hand, IMAGE_CURSOR, 0, 0, 0));
         }
     }
-    if (!copy) copy = static_cast<HCURSOR>(::CopyImage(::LoadCursor(nullptr, IDC_ARROW), IMAGE_CURSOR, 0, 0, 0));
+    if (!copy)
+        copy = static_cast<HCURSOR>(::CopyImage(::LoadCursor(nullptr, IDC_ARROW), IMAGE_CURSOR, 0, 0, 0));
     return copy;
 }
 
@@ -85,7 +86,8 @@ void COptionTreeList::RepaintNow() {
 void COptionTreeList::UpdateScrollBars() {
     if (!m_pTree || !GetSafeHwnd()) return;
     int total = 0;
-    for (COptionTreeItem* item = m_pTree->GetRootItem()->GetFirstChild(); item; item = item->GetNextSibling()) {
+    for (COptionTreeItem* item = m_pTree->GetRootItem()->GetFirstChild(); item;
+         item = item->GetNextSibling()) {
         total += item->GetTotalHeight();
     }
     CRect client;
@@ -123,12 +125,23 @@ void COptionTreeList::OnVScroll(int nCode, int nPosition) {
     const int page = client.Height() + 1;
     int offset = m_pTree->GetOrigin().y;
     switch (nCode) {
-        case SB_LINEUP: offset -= kLine; break;
-        case SB_LINEDOWN: offset += kLine; break;
-        case SB_PAGEUP: offset -= page; break;
-        case SB_PAGEDOWN: offset += page; break;
-        case SB_THUMBTRACK: offset = nPosition; break;
-        default: break;
+        case SB_LINEUP:
+            offset -= kLine;
+            break;
+        case SB_LINEDOWN:
+            offset += kLine;
+            break;
+        case SB_PAGEUP:
+            offset -= page;
+            break;
+        case SB_PAGEDOWN:
+            offset += page;
+            break;
+        case SB_THUMBTRACK:
+            offset = nPosition;
+            break;
+        default:
+            break;
     }
     int rangeMin = 0;
     int rangeMax = 0;
@@ -191,7 +204,9 @@ void COptionTreeList::OnSizing(UINT nSide, LPRECT lpRect) {
     CWnd::OnSizing(nSide, lpRect);
 }
 
-BOOL COptionTreeList::OnEraseBkgnd(CDC*) { return FALSE; }
+BOOL COptionTreeList::OnEraseBkgnd(CDC*) {
+    return FALSE;
+}
 
 void COptionTreeList::OnPaint() {
     CPaintDC dc(this);
@@ -215,11 +230,13 @@ void COptionTreeList::OnPaint() {
     inner.DeflateRect(2, 2);
     memDC.FillSolidRect(&inner, ::GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     const BOOL shadeMargin = (m_pTree->GetOptions() & OTO_SHADE_MARGIN) || !enabled;
-    memDC.FillSolidRect(0, 0, kMargin, client.Height(), ::GetSysColor(shadeMargin ? COLOR_BTNFACE : COLOR_WINDOW));
+    memDC.FillSolidRect(0, 0, kMargin, client.Height(),
+                        ::GetSysColor(shadeMargin ? COLOR_BTNFACE : COLOR_WINDOW));
 
     memDC.IntersectClipRect(&client);
     int y = 0;
-    for (COptionTreeItem* item = m_pTree->GetRootItem()->GetFirstChild(); item; item = item->GetNextSibling()) {
+    for (COptionTreeItem* item = m_pTree->GetRootItem()->GetFirstChild(); item;
+         item = item->GetNextSibling()) {
         y += item->PaintRow(&memDC, &client, 0, y);
     }
     memDC.SelectClipRgn(nullptr);
@@ -318,7 +335,8 @@ void COptionTreeList::OnLButtonUp(UINT nFlags, CPoint point) {
         ::ReleaseCapture();
         CRect client;
         GetClientRect(&client);
-        const int column = (point.x <= 40) ? 41 : std::min(static_cast<int>(point.x), static_cast<int>(client.right - 25));
+        const int column =
+            (point.x <= 40) ? 41 : std::min(static_cast<int>(point.x), static_cast<int>(client.right - 25));
         m_pTree->SetColumn(column);
         m_pTree->PlaceAllItemWindows();
         RepaintNow();
@@ -404,7 +422,9 @@ void COptionTreeList::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
                 ActivateFocused();
                 RepaintNow();
                 break;
-            case VK_RETURN: ActivateFocused(); break;
+            case VK_RETURN:
+                ActivateFocused();
+                break;
             case VK_END:
                 if (m_pTree->FocusLast()) RepaintNow();
                 break;
@@ -418,17 +438,22 @@ void COptionTreeList::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
             case VK_DOWN:
                 if (m_pTree->FocusNext()) RepaintNow();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
-UINT COptionTreeList::OnGetDlgCode() { return DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS; }
+UINT COptionTreeList::OnGetDlgCode() {
+    return DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+}
 
 void COptionTreeList::OnSetFocus(CWnd* pOldWnd) {
     RepaintNow();
     CWnd::OnSetFocus(pOldWnd);
 }
 
-void COptionTreeList::OnKillFocus(CWnd* pNewWnd) { CWnd::OnKillFocus(pNewWnd); }
+void COptionTreeList::OnKillFocus(CWnd* pNewWnd) {
+    CWnd::OnKillFocus(pNewWnd);
+}

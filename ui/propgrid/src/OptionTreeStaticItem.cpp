@@ -2,7 +2,9 @@
 
 #include "propgrid/OptionTree.h"
 
-COptionTreeStaticItem::COptionTreeStaticItem() { SetItemKind(OT_ITEM_PLAIN); }
+COptionTreeStaticItem::COptionTreeStaticItem() {
+    SetItemKind(OT_ITEM_PLAIN);
+}
 
 void COptionTreeStaticItem::SetOption(DWORD mask, int on) {
     if (on == 1) {

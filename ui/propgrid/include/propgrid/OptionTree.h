@@ -11,11 +11,11 @@
 #include "propgrid/OptionTreeList.h"
 
 // Options of the control.
-constexpr DWORD OTO_INFO_PANEL = 0x1;          // description panel, 50 px, at the bottom
-constexpr DWORD OTO_NOTIFY = 0x2;              // notifications go to the notify window
-constexpr DWORD OTO_DEFAULT_INFO_TEXT = 0x4;   // panel texts when nothing is focused
-constexpr DWORD OTO_SHADE_MARGIN = 0x8;        // expand-box margin in COLOR_BTNFACE
-constexpr DWORD OTO_SHADE_CATEGORIES = 0x10;   // top-level rows in their category colour
+constexpr DWORD OTO_INFO_PANEL = 0x1;         // description panel, 50 px, at the bottom
+constexpr DWORD OTO_NOTIFY = 0x2;             // notifications go to the notify window
+constexpr DWORD OTO_DEFAULT_INFO_TEXT = 0x4;  // panel texts when nothing is focused
+constexpr DWORD OTO_SHADE_MARGIN = 0x8;       // expand-box margin in COLOR_BTNFACE
+constexpr DWORD OTO_SHADE_CATEGORIES = 0x10;  // top-level rows in their category colour
 
 // Hit-test codes.
 constexpr int OTHT_LABEL = 2024;
