@@ -1,6 +1,7 @@
 #include "propgrid/OptionTreeInfoPanel.h"
 
 #include "propgrid/OptionTree.h"
+#include "propgrid/OptionTreeMemDC.h"
 
 BEGIN_MESSAGE_MAP(COptionTreeInfoPanel, CStatic)
 ON_WM_PAINT()
@@ -17,12 +18,7 @@ void COptionTreeInfoPanel::OnPaint() {
     GetClientRect(&client);
     if (client.IsRectEmpty()) return;
 
-    // Drawn off screen and copied at once, so the texts never flicker.
-    CDC memDC;
-    memDC.CreateCompatibleDC(&dc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-    CBitmap* oldBitmap = memDC.SelectObject(&bitmap);
+    COptionTreeMemDC memDC(&dc, client);
 
     CBrush face(::GetSysColor(COLOR_BTNFACE));
     CBrush* oldBrush = memDC.SelectObject(&face);
@@ -59,7 +55,4 @@ void COptionTreeInfoPanel::OnPaint() {
     if (oldFont) memDC.SelectObject(oldFont);
     memDC.SetBkMode(oldMode);
     memDC.SetTextColor(oldColor);
-
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &memDC, 0, 0, SRCCOPY);
-    memDC.SelectObject(oldBitmap);
 }

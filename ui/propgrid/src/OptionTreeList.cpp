@@ -1,6 +1,7 @@
 #include "propgrid/OptionTreeList.h"
 
 #include "propgrid/OptionTree.h"
+#include "propgrid/OptionTreeMemDC.h"
 #include "propgrid/propgrid_res.h"
 
 #include <algorithm>
@@ -215,11 +216,7 @@ void COptionTreeList::OnPaint() {
     GetClientRect(&client);
     if (client.IsRectEmpty()) return;
 
-    CDC memDC;
-    memDC.CreateCompatibleDC(&dc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-    CBitmap* oldBitmap = memDC.SelectObject(&bitmap);
+    COptionTreeMemDC memDC(&dc, client);
 
     m_pTree->ClearVisibleList();
     m_pTree->ClearLabelRects();
@@ -256,9 +253,6 @@ void COptionTreeList::OnPaint() {
         memDC.PatBlt(x, 0, 4, client.Height(), PATINVERT);
         memDC.SelectObject(oldBrush);
     }
-
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &memDC, 0, 0, SRCCOPY);
-    memDC.SelectObject(oldBitmap);
 }
 
 BOOL COptionTreeList::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
