@@ -253,6 +253,7 @@ BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 ON_WM_NCDESTROY()
 ON_WM_DRAWITEM()
 ON_WM_MEASUREITEM()
+ON_WM_SYSCOLORCHANGE()
 END_MESSAGE_MAP()
 
 CWnd::~CWnd() {
@@ -977,6 +978,9 @@ BOOL CWnd::OnDeviceChange(UINT, DWORD_PTR) {
     return static_cast<BOOL>(Default());
 }
 void CWnd::OnSysColorChange() {
+    // The system tells top-level windows only; controls that keep colours of
+    // their own (owner-drawn buttons, say) must hear of the change as well.
+    if (!(GetStyle() & WS_CHILD)) SendMessageToDescendants(WM_SYSCOLORCHANGE, 0, 0, TRUE);
     Default();
 }
 void CWnd::OnCancelMode() {
