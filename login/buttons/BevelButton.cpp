@@ -196,6 +196,47 @@ void CBevelButton::NotifyClick() {
         parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(m_hWnd));
 }
 
+void CBevelButton::BeginPress() {
+    pressed = 1;
+    SetFocus();
+    SetCapture();
+    Redraw();
+}
+
+void CBevelButton::TrackPress(CPoint point) {
+    if (::GetCapture() != m_hWnd) return;
+    CRect client;
+    GetClientRect(&client);
+    const int inside = client.PtInRect(point) ? 1 : 0;
+    if (inside != pressed) {
+        pressed = inside;
+        Redraw();
+    }
+}
+
+bool CBevelButton::EndPress(CPoint point) {
+    // Only a release that ends this button's own press counts: one that
+    // merely lands here after a press elsewhere changes nothing.
+    const bool own = ::GetCapture() == m_hWnd;
+    pressed = 0;
+    if (!own) return false;
+    ::ReleaseCapture();
+    CRect client;
+    GetClientRect(&client);
+    return client.PtInRect(point) != FALSE;
+}
+
+void CBevelButton::SpaceDown(UINT nChar) {
+    if (nChar != VK_SPACE) {
+        Default();
+        return;
+    }
+    if (!pressed) {
+        pressed = 1;
+        Redraw();
+    }
+}
+
 void CBevelButton::SetBold(int flag) {
     bold = flag;
     Redraw();
@@ -701,38 +742,15 @@ void CBevelCheckBox::SetGlyphStyle(int style) {
 }
 
 void CBevelCheckBox::OnLButtonDown(UINT, CPoint) {
-    pressed = 1;
-    SetFocus();
-    SetCapture();
-    Redraw();
+    BeginPress();
 }
 
 void CBevelCheckBox::OnMouseMove(UINT, CPoint point) {
-    if (::GetCapture() != m_hWnd) return;
-    CRect client;
-    GetClientRect(&client);
-    const int inside = client.PtInRect(point) ? 1 : 0;
-    if (inside != pressed) {
-        pressed = inside;
-        Redraw();
-    }
+    TrackPress(point);
 }
 
 void CBevelCheckBox::OnLButtonUp(UINT, CPoint point) {
-    // Only a release that ends this button's own press counts: one that
-    // merely lands here after a press elsewhere changes nothing.
-    if (::GetCapture() != m_hWnd) {
-        if (pressed) {
-            pressed = 0;
-            Redraw();
-        }
-        return;
-    }
-    ::ReleaseCapture();
-    CRect client;
-    GetClientRect(&client);
-    pressed = 0;
-    if (client.PtInRect(point)) {
+    if (EndPress(point)) {
         checkState = checkState == 0 ? 1 : 0;
         NotifyClick();
     }
@@ -740,14 +758,7 @@ void CBevelCheckBox::OnLButtonUp(UINT, CPoint point) {
 }
 
 void CBevelCheckBox::OnKeyDown(UINT nChar, UINT, UINT) {
-    if (nChar != VK_SPACE) {
-        Default();
-        return;
-    }
-    if (!pressed) {
-        pressed = 1;
-        Redraw();
-    }
+    SpaceDown(nChar);
 }
 
 void CBevelCheckBox::OnKeyUp(UINT nChar, UINT, UINT) {
@@ -802,37 +813,15 @@ CBevelRadioButton* CBevelRadioButton::CheckedInGroup() {
 }
 
 void CBevelRadioButton::OnLButtonDown(UINT, CPoint) {
-    pressed = 1;
-    SetFocus();
-    SetCapture();
-    Redraw();
+    BeginPress();
 }
 
 void CBevelRadioButton::OnMouseMove(UINT, CPoint point) {
-    if (::GetCapture() != m_hWnd) return;
-    CRect client;
-    GetClientRect(&client);
-    const int inside = client.PtInRect(point) ? 1 : 0;
-    if (inside != pressed) {
-        pressed = inside;
-        Redraw();
-    }
+    TrackPress(point);
 }
 
 void CBevelRadioButton::OnLButtonUp(UINT, CPoint point) {
-    // As for the check box: only the release of this button's own press acts.
-    if (::GetCapture() != m_hWnd) {
-        if (pressed) {
-            pressed = 0;
-            Redraw();
-        }
-        return;
-    }
-    ::ReleaseCapture();
-    CRect client;
-    GetClientRect(&client);
-    pressed = 0;
-    if (client.PtInRect(point)) {
+    if (EndPress(point)) {
         checkState = 1;
         ClearGroup();
         NotifyClick();
@@ -841,14 +830,7 @@ void CBevelRadioButton::OnLButtonUp(UINT, CPoint point) {
 }
 
 void CBevelRadioButton::OnKeyDown(UINT nChar, UINT, UINT) {
-    if (nChar != VK_SPACE) {
-        Default();
-        return;
-    }
-    if (!pressed) {
-        pressed = 1;
-        Redraw();
-    }
+    SpaceDown(nChar);
 }
 
 void CBevelRadioButton::OnKeyUp(UINT nChar, UINT, UINT) {

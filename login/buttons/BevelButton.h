@@ -46,6 +46,12 @@ protected:
     CFont* CaptionFont(CFont& boldFont);
     // The mark's place for a check box or radio button (not push-like).
     CRect MarkRect(const CRect& r) const;
+    // The press of a check box or radio button by mouse or space bar.
+    void BeginPress();
+    void TrackPress(CPoint point);
+    // Ends a press; true when it was this button's own press and ended inside it.
+    bool EndPress(CPoint point);
+    void SpaceDown(UINT nChar);
     // The button type the control had before it became owner-drawn.
     UINT OriginalType() const { return originalType; }
 
