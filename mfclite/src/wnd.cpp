@@ -16,6 +16,7 @@ const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 ON_WM_NCDESTROY()
+ON_WM_SYSCOLORCHANGE()
 // The base handlers of the reflected messages: they hand each to the control it is about.
 ON_WM_DRAWITEM()
 ON_WM_MEASUREITEM()
