@@ -137,6 +137,11 @@ protected:
     static void RestoreValueDC(CDC* pDC, const ValueDCState& saved);
     // Whether the control that holds this item is enabled (FALSE outside a tree).
     BOOL IsTreeEnabled() const;
+    // Whether hwnd lies inside the control that holds this item: a focus moving
+    // there ends an edit, a focus leaving the tree does not.
+    BOOL IsInTree(HWND hwnd) const;
+    // Whether the value window should be greyed (read-only item or disabled control).
+    BOOL IsGreyed() const { return m_bReadOnly || !IsTreeEnabled(); }
 
 private:
     CString m_strLabel;
