@@ -32,8 +32,7 @@ BOOL COptionTreeCheckBoxItem::CreateWindowItem(int checked, DWORD options) {
 
 void COptionTreeCheckBoxItem::DrawValue(CDC* pDC, const RECT* valueRect) {
     if (m_bFocus || !GetTree() || !m_hWnd) return;
-    const CRect value = GetValueRect();
-    MoveWindow(&value, TRUE);
+    MoveValueWindow(this);
     const ValueDCState saved = PrepareValueDC(pDC);
     CRect rect(*valueRect);
     CRect text = rect;
@@ -48,31 +47,24 @@ void COptionTreeCheckBoxItem::DrawValue(CDC* pDC, const RECT* valueRect) {
 }
 
 void COptionTreeCheckBoxItem::ActivateWindow() {
-    if (!m_hWnd) return;
-    ShowWindow(SW_SHOW);
-    const CRect value = GetValueRect();
-    MoveWindow(&value, TRUE);
-    SetFocus();
+    ShowValueWindow(this);
 }
 
 void COptionTreeCheckBoxItem::PlaceWindowHideInactive() {
-    if (!m_hWnd) return;
-    PlaceWindow();
-    if (!m_bFocus) ShowWindow(SW_HIDE);
+    MoveValueWindow(this);
+    if (!m_bFocus) HideValueWindow(this);
 }
 
 void COptionTreeCheckBoxItem::PlaceWindow() {
-    if (!m_hWnd) return;
-    const CRect value = GetValueRect();
-    MoveWindow(&value, TRUE);
+    MoveValueWindow(this);
 }
 
 void COptionTreeCheckBoxItem::HideWindow() {
-    if (m_hWnd) ShowWindow(SW_HIDE);
+    HideValueWindow(this);
 }
 
 void COptionTreeCheckBoxItem::DestroyItemWindow() {
-    if (m_hWnd) DestroyWindow();
+    DestroyValueWindow(this);
 }
 
 void COptionTreeCheckBoxItem::OnSetFocus(CWnd* pOldWnd) {

@@ -72,8 +72,7 @@ void COptionTreeColorItem::PaintValue(CDC* pDC, const RECT* rect) {
 
 void COptionTreeColorItem::DrawValue(CDC* pDC, const RECT* valueRect) {
     if (m_bFocus || !GetTree() || !m_hWnd) return;
-    const CRect value = GetValueRect();
-    MoveWindow(&value, TRUE);
+    MoveValueWindow(this);
     PaintValue(pDC, valueRect);
 }
 
@@ -140,35 +139,28 @@ LRESULT COptionTreeColorItem::OnCancelled(WPARAM wParam, LPARAM) {
 }
 
 void COptionTreeColorItem::ActivateWindow() {
-    if (!m_hWnd) return;
-    ShowWindow(SW_SHOW);
-    const CRect value = GetValueRect();
-    MoveWindow(&value, TRUE);
-    SetFocus();
+    ShowValueWindow(this);
 }
 
 void COptionTreeColorItem::PlaceWindowHideInactive() {
-    if (!m_hWnd) return;
-    PlaceWindow();
-    if (!m_bFocus) ShowWindow(SW_HIDE);
+    MoveValueWindow(this);
+    if (!m_bFocus) HideValueWindow(this);
 }
 
 void COptionTreeColorItem::PlaceWindow() {
-    if (!m_hWnd) return;
-    const CRect value = GetValueRect();
-    MoveWindow(&value, TRUE);
+    MoveValueWindow(this);
 }
 
 void COptionTreeColorItem::HideWindow() {
-    if (m_hWnd) ShowWindow(SW_HIDE);
+    HideValueWindow(this);
 }
 
 void COptionTreeColorItem::HideOnDeselect() {
-    HideWindow();
+    HideValueWindow(this);
 }
 
 void COptionTreeColorItem::DestroyItemWindow() {
-    if (m_hWnd) DestroyWindow();
+    DestroyValueWindow(this);
 }
 
 void COptionTreeColorItem::OnSetFocus(CWnd* pOldWnd) {

@@ -387,17 +387,27 @@ void COptionTreeColorPopup::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
             set(lastRow, lastColumn);
         }
     };
+    auto backFromDefault = [&]() {  // back from "Automatic": "More Colors...", else the last cell
+        if (HasCustom()) {
+            set(OTCP_CUSTOM_BOX, OTCP_CUSTOM_BOX);
+        } else {
+            set(lastRow, lastColumn);
+        }
+    };
+    auto onFromCustom = [&]() {  // on from "More Colors...": "Automatic", else the first cell
+        if (HasDefault()) {
+            set(OTCP_DEFAULT_BOX, OTCP_DEFAULT_BOX);
+        } else {
+            set(0, 0);
+        }
+    };
 
     switch (nChar) {
         case VK_DOWN:
             if (row == OTCP_DEFAULT_BOX) {
                 set(0, 0);
             } else if (row == OTCP_CUSTOM_BOX) {
-                if (HasDefault()) {
-                    set(OTCP_DEFAULT_BOX, OTCP_DEFAULT_BOX);
-                } else {
-                    set(0, 0);
-                }
+                onFromCustom();
             } else {
                 ++row;
                 if (GetIndex(row, column) < 0) afterGrid();
@@ -406,11 +416,7 @@ void COptionTreeColorPopup::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
             break;
         case VK_UP:
             if (row == OTCP_DEFAULT_BOX) {
-                if (HasCustom()) {
-                    set(OTCP_CUSTOM_BOX, OTCP_CUSTOM_BOX);
-                } else {
-                    set(lastRow, lastColumn);
-                }
+                backFromDefault();
             } else if (row == OTCP_CUSTOM_BOX) {
                 set(lastRow, lastColumn);
             } else if (row > 0) {
@@ -424,11 +430,7 @@ void COptionTreeColorPopup::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
             if (row == OTCP_DEFAULT_BOX) {
                 set(0, 0);
             } else if (row == OTCP_CUSTOM_BOX) {
-                if (HasDefault()) {
-                    set(OTCP_DEFAULT_BOX, OTCP_DEFAULT_BOX);
-                } else {
-                    set(0, 0);
-                }
+                onFromCustom();
             } else {
                 if (column < m_nNumColumns - 1) {
                     ++column;
@@ -442,11 +444,7 @@ void COptionTreeColorPopup::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
             break;
         case VK_LEFT:
             if (row == OTCP_DEFAULT_BOX) {
-                if (HasCustom()) {
-                    set(OTCP_CUSTOM_BOX, OTCP_CUSTOM_BOX);
-                } else {
-                    set(lastRow, lastColumn);
-                }
+                backFromDefault();
             } else if (row == OTCP_CUSTOM_BOX) {
                 set(lastRow, lastColumn);
             } else if (column > 0) {
@@ -553,6 +551,14 @@ void FillDither(CDC* pDC, const CRect& rect) {
 
 }  // namespace
 
+void COptionTreeColorPopup::DrawBoxText(CDC* pDC, const CString& text, CRect rect) {
+    CFont* oldFont = pDC->SelectObject(&m_Font);
+    const int oldMode = pDC->SetBkMode(TRANSPARENT);
+    pDC->DrawText(text, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    pDC->SetBkMode(oldMode);
+    if (oldFont) pDC->SelectObject(oldFont);
+}
+
 void COptionTreeColorPopup::DrawCell(CDC* pDC, int index) {
     CRect rect;
     if (!GetCellRect(index, &rect)) return;
@@ -597,11 +603,7 @@ void COptionTreeColorPopup::DrawDefaultBox(CDC* pDC) {
         pDC->DrawEdge(&rect, BDR_SUNKENOUTER, BF_RECT);
     }
 
-    CFont* oldFont = pDC->SelectObject(&m_Font);
-    const int oldMode = pDC->SetBkMode(TRANSPARENT);
-    pDC->DrawText(m_strDefaultText, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    pDC->SetBkMode(oldMode);
-    if (oldFont) pDC->SelectObject(oldFont);
+    DrawBoxText(pDC, m_strDefaultText, rect);
 
     CRect swatch(outline.left, outline.top, outline.left + m_nBoxSize, outline.top + m_nBoxSize);
     swatch.DeflateRect(m_nMargin + 1, m_nMargin + 1);
@@ -623,9 +625,5 @@ void COptionTreeColorPopup::DrawCustomBox(CDC* pDC) {
     pDC->FillSolidRect(&rect, ::GetSysColor(chosenOnly ? COLOR_3DLIGHT : COLOR_BTNFACE));
     if (m_nCurrentSel == OTCP_CUSTOM_BOX) pDC->DrawEdge(&rect, BDR_RAISEDINNER, BF_RECT);
 
-    CFont* oldFont = pDC->SelectObject(&m_Font);
-    const int oldMode = pDC->SetBkMode(TRANSPARENT);
-    pDC->DrawText(m_strCustomText, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    pDC->SetBkMode(oldMode);
-    if (oldFont) pDC->SelectObject(oldFont);
+    DrawBoxText(pDC, m_strCustomText, rect);
 }

@@ -113,20 +113,19 @@ BOOL COptionTreeEditItem::ReadNumericText(CString& text) {
     return (m_dwOptions & OTEI_NUMERIC) && IsNumeric(text);
 }
 
-BOOL COptionTreeEditItem::GetEditFloat(float& value) {
-    value = 0;
-    CString text;
-    if (!ReadNumericText(text)) return FALSE;
-    value = static_cast<float>(atof(text));
-    return TRUE;
-}
-
 BOOL COptionTreeEditItem::GetEditDouble(double& value) {
     value = 0;
     CString text;
     if (!ReadNumericText(text)) return FALSE;
     value = atof(text);
     return TRUE;
+}
+
+BOOL COptionTreeEditItem::GetEditFloat(float& value) {
+    double number = 0;
+    const BOOL ok = GetEditDouble(number);
+    value = static_cast<float>(number);
+    return ok;
 }
 
 BOOL COptionTreeEditItem::GetEditLong(long& value) {
@@ -138,19 +137,17 @@ BOOL COptionTreeEditItem::GetEditLong(long& value) {
 }
 
 BOOL COptionTreeEditItem::GetEditInt(int& value) {
-    value = 0;
-    CString text;
-    if (!ReadNumericText(text)) return FALSE;
-    value = atoi(text);
-    return TRUE;
+    long number = 0;
+    const BOOL ok = GetEditLong(number);
+    value = static_cast<int>(number);
+    return ok;
 }
 
 BOOL COptionTreeEditItem::GetEditDword(DWORD& value) {
-    value = 0;
-    CString text;
-    if (!ReadNumericText(text)) return FALSE;
-    value = static_cast<DWORD>(atoi(text));
-    return TRUE;
+    long number = 0;
+    const BOOL ok = GetEditLong(number);
+    value = static_cast<DWORD>(number);
+    return ok;
 }
 
 void COptionTreeEditItem::SetText(const char* format, ...) {
@@ -181,8 +178,7 @@ void COptionTreeEditItem::SetEditDword(DWORD value) {
 
 void COptionTreeEditItem::DrawValue(CDC* pDC, const RECT* valueRect) {
     if (m_bFocus || !GetTree() || !m_hWnd) return;
-    const CRect value = GetValueRect();
-    MoveWindow(&value, TRUE);
+    MoveValueWindow(this);
     CString text;
     GetWindowText(text);
     if (m_dwOptions & OTEI_PASSWORD) text = CString('*', text.GetLength());
@@ -196,33 +192,29 @@ void COptionTreeEditItem::ActivateWindow() {
     if (!m_hWnd) return;
     ShowWindow(SW_SHOW);
     SetSel(0, 0);
-    const CRect value = GetValueRect();
-    MoveWindow(&value, TRUE);
+    MoveValueWindow(this);
     SetFocus();
 }
 
 void COptionTreeEditItem::PlaceWindowHideInactive() {
-    if (!m_hWnd) return;
-    PlaceWindow();
-    if (!m_bFocus) ShowWindow(SW_HIDE);
+    MoveValueWindow(this);
+    if (!m_bFocus) HideValueWindow(this);
 }
 
 void COptionTreeEditItem::PlaceWindow() {
-    if (!m_hWnd) return;
-    const CRect value = GetValueRect();
-    MoveWindow(&value, TRUE);
+    MoveValueWindow(this);
 }
 
 void COptionTreeEditItem::HideWindow() {
-    if (m_hWnd) ShowWindow(SW_HIDE);
+    HideValueWindow(this);
 }
 
 void COptionTreeEditItem::HideOnDeselect() {
-    HideWindow();
+    HideValueWindow(this);
 }
 
 void COptionTreeEditItem::DestroyItemWindow() {
-    if (m_hWnd) DestroyWindow();
+    DestroyValueWindow(this);
 }
 
 UINT COptionTreeEditItem::OnGetDlgCode() {

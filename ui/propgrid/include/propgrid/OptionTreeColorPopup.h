@@ -67,6 +67,7 @@ private:
     void DrawCell(CDC* pDC, int index);
     void DrawDefaultBox(CDC* pDC);
     void DrawCustomBox(CDC* pDC);
+    void DrawBoxText(CDC* pDC, const CString& text, CRect rect);
     void DrawSwatch(CDC* pDC, const CRect& rect, COLORREF color);
     void RepaintCell(int index);
     BOOL HasDefault() const { return !m_strDefaultText.IsEmpty(); }
