@@ -5,6 +5,7 @@
 #include "menu/options.h"
 #include "qvtest/msgbox.h"
 #include "qvtest/syscolors.h"
+#include "surface.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,11 @@ inline std::string Hex(COLORREF c) {
     return b;
 }
 
-class Surface {
+// The class library's drawing surface, with a pixel count.
+class Surface : public mfctest::Surface {
 public:
-    Surface(int width, int height, COLORREF fill = RGB(1, 2, 3)) : width_(width), height_(height) {
-        dc.CreateCompatibleDC(nullptr);
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap.Attach(::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-        old_ = ::SelectObject(dc, bitmap);
-        dc.FillSolidRect(0, 0, width, height, fill);
-    }
-    ~Surface() { ::SelectObject(dc, old_); }
-    COLORREF At(int x, int y) const { return ::GetPixel(dc.GetSafeHdc(), x, y); }
+    Surface(int width, int height, COLORREF fill = RGB(1, 2, 3))
+        : mfctest::Surface(width, height, fill), width_(width), height_(height) {}
     // Pixels of colour c inside the rectangle.
     int Count(COLORREF c, RECT r) const {
         int n = 0;
@@ -46,12 +35,8 @@ public:
     }
     int Count(COLORREF c) const { return Count(c, RECT{0, 0, width_, height_}); }
 
-    CDC dc;
-    CBitmap bitmap;
-
 private:
     int width_, height_;
-    HGDIOBJ old_;
 };
 
 // Every style 0-9 has a theme (plain records where the library has none),
