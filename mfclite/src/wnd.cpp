@@ -18,6 +18,7 @@ BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 ON_WM_NCDESTROY()
 ON_WM_DRAWITEM()
 ON_WM_MEASUREITEM()
+ON_WM_SYSCOLORCHANGE()
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------------------

@@ -160,6 +160,9 @@ BOOL CWnd::OnDeviceChange(UINT, DWORD_PTR) {
     return static_cast<BOOL>(Default());
 }
 void CWnd::OnSysColorChange() {
+    // The system tells top-level windows only; controls that keep colours of
+    // their own (owner-drawn buttons, say) must hear of the change as well.
+    if (!(GetStyle() & WS_CHILD)) SendMessageToDescendants(WM_SYSCOLORCHANGE, 0, 0, TRUE);
     Default();
 }
 void CWnd::OnCancelMode() {
