@@ -6,24 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "BoundedPath.h"
 #include "LoginDlg.h"
 #include "TrailerLayout.h"
 
 BEGIN_MESSAGE_MAP(CLoginApp, CWinApp)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
-
-namespace {
-
-const size_t kPathSize = 260;
-
-template <class... Args>
-bool FormatPath(char (&out)[kPathSize], const char* format, Args... args) {
-    const int n = std::snprintf(out, kPathSize, format, args...);
-    return n >= 0 && static_cast<size_t>(n) < kPathSize;
-}
-
-}  // namespace
 
 BOOL CLoginApp::InitInstance() {
     AfxEnableControlContainer();

@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BoundedPath.h"
 #include "LoginDlg.h"
 
 namespace {
-
-const size_t kPathSize = 260;
 
 struct TextEntry {
     UINT stringId;
@@ -33,13 +32,6 @@ const TextEntry kTexts[CLoginDlg::kTextCount] = {
     {IDS_PASSWORD_CHANGED, "MESSAGE", "16552", "MESSAGE", "16552", {0, 0}},
     {IDS_PLUG_IN_DEVICE, "MESSAGE", "16404", "MESSAGE", "16404", {0, 0}},
 };
-
-// Formats into a path buffer; false when the result would not fit.
-template <class... Args>
-bool FormatPath(char (&out)[kPathSize], const char* format, Args... args) {
-    const int n = std::snprintf(out, kPathSize, format, args...);
-    return n >= 0 && static_cast<size_t>(n) < kPathSize;
-}
 
 enum class Search { kFound, kNoFile, kNoFolder };
 

@@ -19,7 +19,7 @@
 #include "listings_registry.h"
 #include "qvtest/capture.h"
 #include "qvtest/drive.h"
-#include "qvtest/msgbox.h"
+#include "qvtest/afxmsgbox.h"
 #include "qvtest/pump.h"
 
 namespace {
@@ -29,15 +29,7 @@ const char kProduct[] = "QUARVEL_FLASHUSB";
 const char kPassword[] = "pw1234";
 const char kHint[] = "the hint";
 
-// Routes the class library's message boxes into a recorder.
-class RecordedBoxes : public qvtest::MessageBoxRecorder {
-public:
-    RecordedBoxes() { previous_ = AfxSetMessageBoxProc(&qvtest::MessageBoxRecorder::Proc); }
-    ~RecordedBoxes() { AfxSetMessageBoxProc(previous_); }
-
-private:
-    AFX_MESSAGEBOXPROC previous_;
-};
+using RecordedBoxes = qvtest::AfxRecordedBoxes;
 
 // Removes a WM_QUIT that ended a dialog, so that it cannot end the next test's loop.
 void DrainQuit() {
