@@ -27,6 +27,12 @@ struct AfxThreadState {
     // binds it to the first message its handle receives.
     CWnd* pWndInit = nullptr;
     HHOOK hHookCreate = nullptr;
+    // The window the hook bound that object to, until the creation call returns.
+    HWND hWndInitBound = nullptr;
+    // The last mouse move the modal loop went idle after: repeats of it do not
+    // count as something happening.
+    POINT ptLastMouseMove = {-1, -1};
+    UINT nLastMouseMoveMsg = 0;
     // The message being handled, for GetCurrentMessage and Default.
     MSG lastSentMsg = {};
     // The popup menu being tracked by TrackPopupMenu, and its window.
@@ -38,6 +44,11 @@ struct AfxThreadState {
 AfxThreadState* AfxGetThreadState();
 // Frees the calling thread's state (its handle maps and temporaries).
 void AfxTermThreadState();
+
+// Ends a creation that AfxHookWindowCreate(pWnd) began, once the system's call
+// returned hWnd. When no window came of it, the object has let go of the handle
+// the hook gave it and has had its PostNcDestroy, once (it may be deleted then).
+BOOL AfxEndWindowCreate(CWnd* pWnd, HWND hWnd);
 
 // The idle step's clean-up of temporary handle objects (outermost loop only).
 void AfxIdleCleanup();

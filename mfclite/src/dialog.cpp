@@ -54,8 +54,7 @@ BOOL CDialog::CreateFromTemplate(LPCDLGTEMPLATE lpTemplate, HWND hWndParent) {
     if (m_hWnd) return FALSE;  // one window per object
     AfxHookWindowCreate(this);
     HWND hWnd = ::CreateDialogIndirectParamA(AfxGetResourceHandle(), lpTemplate, hWndParent, AfxDlgProc, 0);
-    AfxUnhookWindowCreate();
-    return hWnd != nullptr;
+    return AfxEndWindowCreate(this, hWnd);
 }
 
 BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd) {

@@ -18,6 +18,7 @@ static LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
         if (lstrcmpiA(cls, "IME") != 0 && lstrcmpiA(cls, "MSCTFIME UI") != 0) {
             CWnd* pWnd = state->pWndInit;
             state->pWndInit = nullptr;
+            state->hWndInitBound = hWnd;
             pWnd->SubclassWindow(hWnd);
         }
     }
@@ -42,6 +43,25 @@ BOOL AfxUnhookWindowCreate() {
         return FALSE;  // the window was never created
     }
     return TRUE;
+}
+
+BOOL AfxEndWindowCreate(CWnd* pWnd, HWND hWnd) {
+    AfxThreadState* state = AfxGetThreadState();
+    HWND hWndBound = state->hWndInitBound;
+    state->hWndInitBound = nullptr;
+    const BOOL bound = AfxUnhookWindowCreate();
+    if (hWnd) return TRUE;
+    if (!bound) {
+        // Refused before the system made a window (an unknown class, say): the
+        // object never had one, and a self-deleting one must still go.
+        pWnd->PostNcDestroy();
+    } else if (CWnd::FromHandlePermanent(hWndBound) == pWnd) {
+        // The window went without its WM_NCDESTROY reaching us (WM_NCCREATE
+        // refused it). When it did reach us, the object let go already and
+        // may be deleted: it is only touched while the map still holds it.
+        pWnd->ReleaseDestroyedWindow();
+    }
+    return FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -155,9 +175,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     AfxHookWindowCreate(this);
     HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
                                   cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    AfxUnhookWindowCreate();
-    // A window that failed in WM_CREATE was destroyed and let go of already.
-    return hWnd != nullptr;
+    return AfxEndWindowCreate(this, hWnd);
 }
 
 BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {

@@ -324,7 +324,8 @@ TEST(GdiHandleMaps, TemporariesAreOfTheirObjectsClass) {
     } cases[] = {
         {"pen", ::CreatePen(PS_SOLID, 1, RGB(1, 2, 3)), RUNTIME_CLASS(CPen)},
         {"brush", ::CreateSolidBrush(RGB(1, 2, 3)), RUNTIME_CLASS(CBrush)},
-        {"font", ::CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma"), RUNTIME_CLASS(CFont)},
+        {"font", ::CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma"),
+         RUNTIME_CLASS(CFont)},
         {"bitmap", ::CreateBitmap(2, 2, 1, 1, nullptr), RUNTIME_CLASS(CBitmap)},
         {"palette", ::CreatePalette(&pal), RUNTIME_CLASS(CPalette)},
         {"region", ::CreateRectRgn(0, 0, 2, 2), RUNTIME_CLASS(CRgn)},
@@ -332,7 +333,8 @@ TEST(GdiHandleMaps, TemporariesAreOfTheirObjectsClass) {
     for (const auto& c : cases) {
         ASSERT_NE(c.h, nullptr) << c.what;
         CGdiObject* temp = CGdiObject::FromHandle(c.h);
-        EXPECT_TRUE(temp->IsKindOf(c.cls)) << c.what << " made as " << temp->GetRuntimeClass()->m_lpszClassName;
+        EXPECT_TRUE(temp->IsKindOf(c.cls))
+            << c.what << " made as " << temp->GetRuntimeClass()->m_lpszClassName;
     }
     AfxDeleteTempMaps();
     for (const auto& c : cases)

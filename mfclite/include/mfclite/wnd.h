@@ -883,6 +883,7 @@ private:
     void ReleaseDestroyedWindow();
 
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);
+    friend BOOL AfxEndWindowCreate(CWnd*, HWND);
 };
 
 // The window procedure of every window with an object of ours.
