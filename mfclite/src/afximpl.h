@@ -54,18 +54,21 @@ BOOL AfxEndWindowCreate(CWnd* pWnd, HWND hWnd);
 void AfxIdleCleanup();
 
 // Runs a handler called from the system's code. An exception must not unwind
-// through the system's frames: the handler's failure is reported and the message
-// counts as handled.
+// through the system's frames: whatever is thrown, the handler's failure is
+// reported and the message counts as handled. The reports themselves throw
+// nothing out (what = NULL: an exception of a type we do not know).
 void AfxReportHandlerException(const char* what);
+void AfxReportHandlerException(CException* e);
 template <class F>
 void AfxGuardHandler(F handler) {
     try {
         handler();
     } catch (CException* e) {
-        e->ReportError(MB_OK | MB_ICONSTOP);
-        e->Delete();
+        AfxReportHandlerException(e);
     } catch (const std::exception& e) {
         AfxReportHandlerException(e.what());
+    } catch (...) {
+        AfxReportHandlerException(static_cast<const char*>(nullptr));
     }
 }
 
