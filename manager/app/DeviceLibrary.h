@@ -17,12 +17,12 @@ struct ZonePasswordBlock {
 class CDeviceLibrary {
 public:
     // Message ids the binder records; other failures record the library's word.
-    static const int kLoadError = 16401;
-    static const int kEntryPointError = 16402;
-    static const int kUnloadError = 16403;
-    static const int kNoDevice = 16404;
-    static const int kNoCapacity = 16405;
-    static const int kNoProgramDir = 16500;
+    static constexpr int kLoadError = 16401;
+    static constexpr int kEntryPointError = 16402;
+    static constexpr int kUnloadError = 16403;
+    static constexpr int kNoDevice = 16404;
+    static constexpr int kNoCapacity = 16405;
+    static constexpr int kNoProgramDir = 16500;
 
     CDeviceLibrary();
     virtual ~CDeviceLibrary();

@@ -1,0 +1,52 @@
+#include "device_fixture.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+int CountK402(const std::vector<qvsim::LogLine>& log, int code) {
+    char hex[3];
+    snprintf(hex, sizeof hex, "%02X", code);
+    int n = 0;
+    for (const qvsim::LogLine& line : log)
+        n += line.cdb.size() >= 12 && line.cdb.compare(0, 2, "F1") == 0 && line.cdb.compare(10, 2, hex) == 0;
+    return n;
+}
+
+void SimDeviceTest::SetUp() {
+    SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", "1");
+    SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
+}
+
+void SimDeviceTest::TearDown() {
+    SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
+    SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", nullptr);
+    for (const std::string& dir : dirs)
+        for (const char* f : {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
+            DeleteFileA((dir + "\\" + f).c_str());
+    for (const std::string& dir : dirs)
+        RemoveDirectoryA(dir.c_str());
+}
+
+void SimDeviceTest::AddDisk(const qvsim::DiskConfig& config, bool formatted) {
+    const std::string dir = scratch / ("disk" + std::to_string(dirs.size()));
+    std::string error;
+    ASSERT_TRUE(qvsim::ImageStore::Create(dir, config, formatted, &error)) << error;
+    dirs.push_back(dir);
+    std::string all;
+    for (const std::string& d : dirs)
+        all += d + ";";
+    SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
+}
+
+void SimDeviceTest::Arm(const char* selector, size_t disk, int nth) {
+    qvsim::Fault fault;
+    fault.selector = selector;
+    fault.nth = nth;
+    ASSERT_TRUE(Disk(disk).ArmFault(fault)) << selector;
+}
+
+void SimDeviceTest::ClearLogs() {
+    for (size_t i = 0; i < dirs.size(); ++i)
+        Disk(i).ClearLog();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Simulated disks for the manager's device tests: the disks live in a scratch
+// folder, QRVL_SIM_DISKS points the simulated QrvlLibX.dll (beside this test
+// program) at them, and a test reads back what reached a disk from its log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DeviceLibrary.h"
+#include "ImageStore.h"
+#include "ProcessHelpers.h"
+
+// The K402 command with this code (the byte after the vendor signature) in a disk's log.
+int CountK402(const std::vector<qvsim::LogLine>& log, int code);
+
+class SimDeviceTest : public ::testing::Test {
+protected:
+    SimDeviceTest() : scratch("qvmgrdev") {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // A disk in the next folder; the library lists it after the ones before.
+    void AddDisk(const qvsim::DiskConfig& config, bool formatted = true);
+    qvsim::ImageStore Disk(size_t i = 0) const { return qvsim::ImageStore(dirs.at(i)); }
+    void Arm(const char* selector, size_t disk = 0, int nth = 0);
+    void ClearLogs();
+    int Commands(size_t disk = 0) const { return static_cast<int>(Disk(disk).Log().size()); }
+
+    qvsim::ScratchDir scratch;
+    std::vector<std::string> dirs;
+};
