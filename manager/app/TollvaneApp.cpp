@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DeviceManager.h"
 #include "ExeTrailer.h"
 #include "MessageIds.h"
 #include "ProgramPath.h"
@@ -109,10 +110,7 @@ BOOL CTollvaneApp::GetOSVersion(int& out) {
 }
 
 int CTollvaneApp::MakeTimeStamp(char* buffer) {
-    SYSTEMTIME t;
-    ::GetLocalTime(&t);
-    return sprintf(buffer, "%.2u%.2u%.2u%.2u%.2u%.2u%.3u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond,
-                   t.wMilliseconds);
+    return CDeviceManager::MakeTimeStamp(buffer);
 }
 
 BOOL CTollvaneApp::ReadTrailer() {

@@ -1,0 +1,190 @@
+// The device manager on simulated disks: choosing the disk, finding it again,
+// the write protection, and that no operation leaves the disk open.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DeviceManager.h"
+#include "device_fixture.h"
+
+namespace {
+
+const char kVendor[] = "USB-DISK";
+const char kProduct[] = "QUARVEL_FLASHUSB";
+
+// What the chooser was shown, and what it answers.
+std::vector<DeviceListEntry> g_shown;
+int g_answer = -1;
+bool Chooser(const DeviceListEntry* entries, int count, int& chosen) {
+    g_shown.assign(entries, entries + count);
+    chosen = g_answer;
+    return g_answer >= 0;
+}
+
+qvsim::DiskConfig Config(qvsim::Generation gen, const char* revision, const char* serial, const char* letters) {
+    qvsim::DiskConfig c;
+    c.gen = gen;
+    c.revision = revision;
+    c.serial = serial;
+    c.letters = letters;
+    return c;
+}
+
+}  // namespace
+
+class DeviceManagerTest : public SimDeviceTest {
+protected:
+    void SetUp() override {
+        SimDeviceTest::SetUp();
+        g_shown.clear();
+        g_answer = -1;
+        CDeviceManager::SetDeviceChooser(Chooser);
+        ASSERT_TRUE(dm.LoadAndInit()) << dm.GetError();
+    }
+    void TearDown() override {
+        CDeviceManager::SetDeviceChooser(nullptr);
+        SimDeviceTest::TearDown();
+    }
+    SelectedDeviceInfo Info() const {
+        SelectedDeviceInfo i;
+        dm.GetDeviceInfo(i);
+        return i;
+    }
+    CDeviceManager dm;
+};
+
+TEST_F(DeviceManagerTest, SelectsTheOnlyDiskWithoutAsking) {
+    struct Case {
+        const char* name;
+        qvsim::Generation gen;
+        const char* revision;
+        int wpMode;
+    } cases[] = {
+        {"K401 1.10", qvsim::Generation::K401, "1.10", 0},
+        {"K402 2.00", qvsim::Generation::K402, "2.00", 0},
+        {"K402 2.10", qvsim::Generation::K402, "2.10", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddDisk(Config(c.gen, c.revision, "SERIAL-1", "E-------"));
+        ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
+        EXPECT_TRUE(g_shown.empty());
+        EXPECT_EQ(0, dm.GetSelectedIndex());
+        EXPECT_EQ(c.wpMode, Info().wpMode);
+        EXPECT_STREQ("SERIAL-1", Info().serial);
+        EXPECT_EQ('E', dm.GetZoneDriveLetter(0));
+        EXPECT_FALSE(dm.IsOpen());
+        // Below revision 2.0 the write protection is not offered, and nothing is sent.
+        ClearLogs();
+        EXPECT_EQ(c.wpMode == 1, dm.SetWP(1));
+        if (c.wpMode == 0) {
+            EXPECT_EQ(0, CountK402(Disk().Log(), 0x13));
+        }
+        EXPECT_FALSE(dm.IsOpen());
+        TearDown();
+        dirs.clear();
+        SetUp();
+    }
+}
+
+TEST_F(DeviceManagerTest, AsksAmongSeveralDisksAndKeepsTheChoice) {
+    AddDisk(Config(qvsim::Generation::K402, "2.10", "FIRST", "E-------"));
+    AddDisk(Config(qvsim::Generation::K402, "2.10", "SECOND", "M-------"));
+    g_answer = 1;
+    ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
+    ASSERT_EQ(2u, g_shown.size());
+    EXPECT_EQ('E', g_shown[0].driveLetters[0]);
+    EXPECT_EQ('M', g_shown[1].driveLetters[0]);
+    EXPECT_EQ(1, dm.GetSelectedIndex());
+    EXPECT_STREQ("SECOND", Info().serial);
+
+    // Found again by its serial, also as the second disk of the list.
+    SelectedDeviceInfo found = {};
+    ASSERT_TRUE(dm.ReselectBySerial(kVendor, kProduct, "SECOND", found)) << dm.GetError();
+    EXPECT_EQ(1, found.selectedIndex);
+    EXPECT_EQ('M', found.entry.driveLetters[0]);
+    EXPECT_EQ(1, found.wpMode);
+    EXPECT_FALSE(dm.IsOpen());
+
+    // Closing the choice is a failure, and leaves nothing selected.
+    g_answer = -1;
+    EXPECT_FALSE(dm.SelectDevice(kVendor, kProduct));
+    EXPECT_EQ(CDeviceManager::kChoiceCancelled, dm.GetError());
+    EXPECT_EQ(-1, dm.GetSelectedIndex());
+    EXPECT_STREQ("", Info().serial);
+    EXPECT_FALSE(dm.IsOpen());
+}
+
+TEST_F(DeviceManagerTest, FailsWithoutIdentityOrDisk) {
+    EXPECT_FALSE(dm.SelectDevice("", kProduct));
+    EXPECT_EQ(CDeviceManager::kNoIdentity, dm.GetError());
+    EXPECT_FALSE(dm.SelectDevice(kVendor, kProduct));
+    EXPECT_EQ(-1, dm.GetSelectedIndex());
+    SelectedDeviceInfo found = {};
+    EXPECT_FALSE(dm.ReselectBySerial(kVendor, kProduct, "SERIAL", found));
+    EXPECT_EQ(CDeviceManager::kNotFoundAgain, dm.GetError());
+    // A disk of the identity but another serial: not found, nothing selected.
+    AddDisk(Config(qvsim::Generation::K402, "2.10", "OTHER", "E-------"));
+    EXPECT_FALSE(dm.ReselectBySerial(kVendor, kProduct, "SERIAL", found));
+    EXPECT_EQ(-1, dm.GetSelectedIndex());
+    EXPECT_FALSE(dm.IsOpen());
+}
+
+// Every operation closes the disk on success and on failure; a leaked handle
+// would run into the library's limit of open devices within twenty rounds.
+TEST_F(DeviceManagerTest, NoOperationLeavesTheDiskOpen) {
+    AddDisk(Config(qvsim::Generation::K402, "2.10", "SERIAL-1", "E-------"));
+    ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        int value = 0, a = 0, b = 0, c = 0;
+        char hint[513] = {};
+        EXPECT_TRUE(dm.GetTotalCap(value));
+        EXPECT_GT(value, 0);
+        EXPECT_TRUE(dm.CountZoneTypes(a, b, c));
+        EXPECT_EQ(1, a + b + c);
+        EXPECT_EQ(-1, dm.FindSecurityZone(&value));
+        EXPECT_EQ(-1, dm.FindPrivateZone());
+        EXPECT_TRUE(dm.GetWPMode(value));
+        EXPECT_EQ(1, value);
+        EXPECT_TRUE(dm.IsSelectedPresent());
+        // Operations the disk refuses: no security zone to log in to or lock.
+        EXPECT_FALSE(dm.Login(3, "secret"));
+        EXPECT_FALSE(dm.Lock(3));
+        EXPECT_FALSE(dm.GetHint(3, hint));
+        EXPECT_FALSE(dm.ChangePin(3, "", "new", "hint"));
+        EXPECT_FALSE(dm.IsOpen());
+    }
+}
+
+TEST_F(DeviceManagerTest, SwitchesTheWriteProtection) {
+    AddDisk(Config(qvsim::Generation::K402, "2.10", "SERIAL-1", "E-------"));
+    ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
+    EXPECT_TRUE(dm.HasWPMode());
+    for (int on : {1, 0}) {
+        SCOPED_TRACE(on);
+        ASSERT_TRUE(dm.SetWP(on)) << dm.GetError();
+        int protectedNow = -1;
+        ASSERT_TRUE(dm.IsWriteProtected(protectedNow)) << dm.GetError();
+        EXPECT_EQ(on, protectedNow);
+        EXPECT_FALSE(dm.IsOpen());
+    }
+}
+
+TEST_F(DeviceManagerTest, RefreshesByDriveLetter) {
+    AddDisk(Config(qvsim::Generation::K402, "2.10", "FIRST", "E-------"));
+    AddDisk(Config(qvsim::Generation::K402, "2.10", "SECOND", "M-------"));
+    g_answer = 1;
+    ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
+    EXPECT_TRUE(dm.RefreshByDrive(kVendor, kProduct, 'E'));
+    EXPECT_FALSE(dm.RefreshByDrive(kVendor, kProduct, 'Q'));
+    EXPECT_EQ(1, dm.GetSelectedIndex());
+    EXPECT_TRUE(dm.IsDriveInList('M'));
+    EXPECT_FALSE(dm.IsDriveInList('Q'));
+    DeviceListEntry entry = {};
+    ASSERT_TRUE(dm.FindEntryByDrive('M', entry)) << dm.GetError();
+    EXPECT_EQ('M', entry.driveLetters[0]);
+    EXPECT_FALSE(dm.IsOpen());
+}
