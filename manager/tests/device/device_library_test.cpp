@@ -113,7 +113,8 @@ protected:
 };
 
 TEST_F(SimLibraryTest, ListsProbesAndRefusesEntriesWithTheRightWord) {
-    EXPECT_EQ(0, lib.Enumerate("USB-DISK", "QUARVEL_FLASHUSB"));
+    // No disk: none found (the 95 line's listing fails outright without an adapter).
+    EXPECT_GE(0, lib.Enumerate("USB-DISK", "QUARVEL_FLASHUSB"));
     AddDisk(qvsim::DiskConfig());
     ASSERT_EQ(1, lib.Enumerate("USB-DISK", "QUARVEL_FLASHUSB"));
     DeviceListEntry entry = {};
