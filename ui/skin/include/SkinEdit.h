@@ -1,0 +1,71 @@
+#pragma once
+// An edit box with its own colours and font, a tooltip, and a vertical scroll
+// bar shown only while the text is taller than the box.
+#include "SkinColors.h"
+#include "SkinFont.h"
+#include "SkinHost.h"
+#include "SkinToolTip.h"
+#include "afxwin.h"
+
+// "Check your scroll bar": the edit re-checks it from its text.
+extern const UINT UWM_CHECKTEXT_MSG;
+
+class CSkinEdit : public CEdit, public CSkinIdentity {
+    DECLARE_DYNAMIC(CSkinEdit)
+public:
+    CSkinEdit();
+
+    // For a window the program creates, chooses the password style. An
+    // existing single-line window (a template's) gets '*' at once on TRUE;
+    // FALSE leaves an existing window as it is.
+    void SetPasswordMode(BOOL bPassword);
+    BOOL GetPasswordMode() const { return m_bPassword; }
+    // Checks the scroll bar for the new text, then sets it.
+    void SetText(LPCTSTR lpszText);
+    BOOL IsScrollBarShown() const { return m_bScrollBarShown; }
+    // Takes over the bitmap's handle; nothing draws it.
+    void SetBkBitmap(CBitmap* pBitmap);
+
+    SKIN_DECLARE_COLORS(m_colors)
+    COLORREF SetBkPattern(CBitmap* pBitmap) {
+        COLORREF crOld = m_colors.SetBkPattern(pBitmap);
+        if (m_hWnd) Invalidate();
+        return crOld;
+    }
+
+    BOOL SetFont(int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet) {
+        return m_font.SetFont(nPointSize, lpszFaceName, nCharSet);
+    }
+    BOOL SetCharSet(BYTE nCharSet) { return m_font.SetCharSet(nCharSet); }
+    BOOL SetBold(BOOL bBold) { return m_font.SetBold(bBold); }
+    BOOL SetItalic(BOOL bItalic) { return m_font.SetItalic(bItalic); }
+    BOOL SetUnderline(BOOL bUnderline) { return m_font.SetUnderline(bUnderline); }
+    BOOL SetWeight(int nWeight) { return m_font.SetWeight(nWeight); }
+    BOOL SetFontIndirect(const LOGFONT* lpLogFont) { return m_font.SetFontIndirect(lpLogFont); }
+    BOOL SetPointFontIndirect(const LOGFONT* lpLogFont) { return m_font.SetPointFontIndirect(lpLogFont); }
+    BOOL GetLogFont(LOGFONT* lpLogFont) const { return m_font.GetLogFont(lpLogFont); }
+    void GetFaceName(CString& rFaceName) const { m_font.GetFaceName(rFaceName); }
+    using CWnd::SetFont;
+
+    void SetToolTipText(CString strText);
+    void SetToolTipText(const CString* pText);
+    void ActivateToolTip(BOOL bActivate) { m_toolTip.Activate(bActivate); }
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
+
+protected:
+    void UpdateScrollBar(const CString& strText);
+    void UpdateScrollBarFromText();
+    BOOL OnChange();
+    afx_msg LRESULT OnCheckText(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+    CBitmap m_bmBk;
+    BOOL m_bPassword = FALSE;
+    CSkinToolTip m_toolTip;
+    BOOL m_bScrollBarShown = FALSE;
+    CSkinWindowFont m_font;
+    CSkinColors m_colors;
+};

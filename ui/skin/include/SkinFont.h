@@ -1,0 +1,70 @@
+#pragma once
+// The font family of the skinned controls, in its two storage schemes.
+#include "afxwin.h"
+
+// The control owns a font and makes it the window's font; every change starts
+// from the LOGFONT of the window's current font. Used by the skinned button,
+// edit and list box.
+class CSkinWindowFont {
+public:
+    explicit CSkinWindowFont(CWnd& wnd) : m_wnd(wnd) {}
+
+    // A point font of nPointSize points in the window's display context; for
+    // character set 128 it is then re-made with lfCharSet 128.
+    BOOL SetFont(int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet);
+    BOOL SetCharSet(BYTE nCharSet);
+    // Each does nothing when the value equals the last one given.
+    BOOL SetBold(BOOL bBold);
+    BOOL SetItalic(BOOL bItalic);
+    BOOL SetUnderline(BOOL bUnderline);
+    // Ignored unless 1 to 1000.
+    BOOL SetWeight(int nWeight);
+    BOOL SetFontIndirect(const LOGFONT* lpLogFont);
+    // lfHeight in tenths of a point.
+    BOOL SetPointFontIndirect(const LOGFONT* lpLogFont);
+    // The LOGFONT of the window's current font (the system font when it has none).
+    BOOL GetLogFont(LOGFONT* lpLogFont) const;
+    void GetFaceName(CString& rFaceName) const;
+
+    CFont m_font;
+    BOOL m_bBold = FALSE;
+    BOOL m_bItalic = FALSE;
+    BOOL m_bUnderline = FALSE;
+
+private:
+    // Makes hFont the window's font, then lets the old one go (never the
+    // other way round: the window would hold a deleted font meanwhile).
+    BOOL Adopt(HFONT hFont);
+
+    CWnd& m_wnd;
+};
+
+// The control keeps a LOGFONT and a font made from it; the window's font is
+// left alone. Used by the skinned static and progress bar. The setters return
+// TRUE when the record changed, so that the control repaints.
+class CSkinRecordFont {
+public:
+    CSkinRecordFont();
+
+    // The record becomes the LOGFONT of hFont (the system font when null).
+    void TakeFrom(HFONT hFont);
+    BOOL SetFont(CWnd& wnd, int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet);
+    BOOL SetCharSet(BYTE nCharSet);
+    BOOL SetBold(BOOL bBold);
+    BOOL SetItalic(BOOL bItalic);
+    BOOL SetUnderline(BOOL bUnderline);
+    // At most 31 characters are kept.
+    BOOL SetFaceName(const CString& strFaceName);
+    BOOL SetFontHeight(int nHeight);
+    void GetFaceName(CString& rFaceName) const { rFaceName = m_logFont.lfFaceName; }
+
+    LOGFONT m_logFont;
+    CFont m_font;
+
+private:
+    BOOL Remake();
+};
+
+// The point font of a window's display context, as the font family's SetFont
+// makes it; null when it cannot be made. The caller owns the handle.
+HFONT CreateSkinPointFont(CWnd& wnd, int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet);

@@ -1,0 +1,48 @@
+#pragma once
+// A static text that paints itself in its own font and colour over whatever
+// lies behind it (the dialog's skin), embossed when disabled.
+#include "SkinColors.h"
+#include "SkinFont.h"
+#include "SkinHost.h"
+#include "afxwin.h"
+
+class CSkinStatic : public CStatic, public CSkinIdentity {
+    DECLARE_DYNAMIC(CSkinStatic)
+public:
+    CSkinStatic();
+
+    // DrawText flags; the skin loader passes 0, 1 or 2 for left, centre, right.
+    void SetTextFormat(int nFlags) { m_nTextFormat = static_cast<UINT>(nFlags); }
+
+    SKIN_DECLARE_COLORS(m_colors)
+
+    // The font family; the window's own font is left alone.
+    BOOL SetFont(int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet) {
+        return m_font.SetFont(*this, nPointSize, lpszFaceName, nCharSet);
+    }
+    BOOL SetCharSet(BYTE nCharSet) { return m_font.SetCharSet(nCharSet); }
+    BOOL SetBold(BOOL bBold) { return Repaint(m_font.SetBold(bBold)); }
+    BOOL SetItalic(BOOL bItalic) { return Repaint(m_font.SetItalic(bItalic)); }
+    BOOL SetUnderline(BOOL bUnderline) { return Repaint(m_font.SetUnderline(bUnderline)); }
+    BOOL SetFaceName(const CString& strFaceName) { return Repaint(m_font.SetFaceName(strFaceName)); }
+    BOOL SetFontHeight(int nHeight) { return Repaint(m_font.SetFontHeight(nHeight)); }
+    void GetFaceName(CString& rFaceName) const { m_font.GetFaceName(rFaceName); }
+    const LOGFONT& GetFontRecord() const { return m_font.m_logFont; }
+    using CWnd::SetFont;
+
+    HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
+
+protected:
+    void PreSubclassWindow() override;
+    BOOL Repaint(BOOL bChanged);
+
+    afx_msg void OnEnable(BOOL bEnable);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+
+    CSkinRecordFont m_font;
+    CSkinColors m_colors{true};
+    UINT m_nTextFormat = 0;
+    BOOL m_bEnabled = TRUE;
+};
