@@ -122,7 +122,9 @@ TEST_F(IconListTest, DisabledRowIsGreyWithoutFocusAndItsDoubleClickStaysInTheLis
             greyPixels += c == grey;
             marked += c == highlight || c == text || c == RGB(1, 2, 3);
             const bool edge = x == 0 || y == 0 || x == canvas.width() - 1 || y == canvas.height() - 1;
-            if (edge) EXPECT_EQ(Hex(c), Hex(window)) << "edge pixel " << x << "," << y;
+            if (edge) {
+                EXPECT_EQ(Hex(c), Hex(window)) << "edge pixel " << x << "," << y;
+            }
         }
     EXPECT_GT(greyPixels, 0) << "grey text";
     EXPECT_EQ(marked, 0) << "no selection colour, no normal text colour, nothing left undrawn";
