@@ -33,28 +33,14 @@ public:
 
     // Colours. The button's drawing uses only the text colour.
     SKIN_DECLARE_COLORS(m_colors)
-    COLORREF SetBkPattern(CBitmap* pBitmap) {
-        COLORREF crOld = m_colors.SetBkPattern(pBitmap);
-        if (m_hWnd) Invalidate();
-        return crOld;
-    }
+    SKIN_DECLARE_BKPATTERN(m_colors)
 
     // Takes over the four bitmaps' handles (normal, hover, pressed, disabled):
     // the given objects are left empty, so that one bitmap has one owner.
     void SetBitmaps(CBitmap* pNormal, CBitmap* pHover, CBitmap* pPressed, CBitmap* pDisabled);
 
     // The font family.
-    BOOL SetFont(int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet);
-    BOOL SetCharSet(BYTE nCharSet) { return m_font.SetCharSet(nCharSet); }
-    BOOL SetBold(BOOL bBold) { return m_font.SetBold(bBold); }
-    BOOL SetItalic(BOOL bItalic) { return m_font.SetItalic(bItalic); }
-    BOOL SetUnderline(BOOL bUnderline) { return m_font.SetUnderline(bUnderline); }
-    BOOL SetWeight(int nWeight) { return m_font.SetWeight(nWeight); }
-    BOOL SetFontIndirect(const LOGFONT* lpLogFont) { return m_font.SetFontIndirect(lpLogFont); }
-    BOOL SetPointFontIndirect(const LOGFONT* lpLogFont) { return m_font.SetPointFontIndirect(lpLogFont); }
-    BOOL GetLogFont(LOGFONT* lpLogFont) const { return m_font.GetLogFont(lpLogFont); }
-    void GetFaceName(CString& rFaceName) const { m_font.GetFaceName(rFaceName); }
-    using CWnd::SetFont;
+    SKIN_DECLARE_WINDOW_FONT(m_font)
 
     // The tooltip.
     void SetToolTipText(CString strText);

@@ -53,3 +53,10 @@ public:
     void GetBkColor(BYTE& r, BYTE& g, BYTE& b) const {   \
         CSkinColors::Split(colors.m_crBk, r, g, b);      \
     }
+
+#define SKIN_DECLARE_BKPATTERN(colors)                 \
+    COLORREF SetBkPattern(CBitmap* pBitmap) {          \
+        COLORREF crOld = colors.SetBkPattern(pBitmap); \
+        if (m_hWnd) Invalidate();                      \
+        return crOld;                                  \
+    }

@@ -27,25 +27,9 @@ public:
     void SetBkBitmap(CBitmap* pBitmap);
 
     SKIN_DECLARE_COLORS(m_colors)
-    COLORREF SetBkPattern(CBitmap* pBitmap) {
-        COLORREF crOld = m_colors.SetBkPattern(pBitmap);
-        if (m_hWnd) Invalidate();
-        return crOld;
-    }
+    SKIN_DECLARE_BKPATTERN(m_colors)
 
-    BOOL SetFont(int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet) {
-        return m_font.SetFont(nPointSize, lpszFaceName, nCharSet);
-    }
-    BOOL SetCharSet(BYTE nCharSet) { return m_font.SetCharSet(nCharSet); }
-    BOOL SetBold(BOOL bBold) { return m_font.SetBold(bBold); }
-    BOOL SetItalic(BOOL bItalic) { return m_font.SetItalic(bItalic); }
-    BOOL SetUnderline(BOOL bUnderline) { return m_font.SetUnderline(bUnderline); }
-    BOOL SetWeight(int nWeight) { return m_font.SetWeight(nWeight); }
-    BOOL SetFontIndirect(const LOGFONT* lpLogFont) { return m_font.SetFontIndirect(lpLogFont); }
-    BOOL SetPointFontIndirect(const LOGFONT* lpLogFont) { return m_font.SetPointFontIndirect(lpLogFont); }
-    BOOL GetLogFont(LOGFONT* lpLogFont) const { return m_font.GetLogFont(lpLogFont); }
-    void GetFaceName(CString& rFaceName) const { m_font.GetFaceName(rFaceName); }
-    using CWnd::SetFont;
+    SKIN_DECLARE_WINDOW_FONT(m_font)
 
     void SetToolTipText(CString strText);
     void SetToolTipText(const CString* pText);

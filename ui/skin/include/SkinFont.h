@@ -68,3 +68,73 @@ private:
 // The point font of a window's display context, as the font family's SetFont
 // makes it; null when it cannot be made. The caller owns the handle.
 HFONT CreateSkinPointFont(CWnd& wnd, int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet);
+
+// The font family members of a control with a CSkinWindowFont (button, edit, list box).
+#define SKIN_DECLARE_WINDOW_FONT(font)                                  \
+    BOOL SetFont(int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet) { \
+        return font.SetFont(nPointSize, lpszFaceName, nCharSet);        \
+    }                                                                   \
+    BOOL SetCharSet(BYTE nCharSet) {                                    \
+        return font.SetCharSet(nCharSet);                               \
+    }                                                                   \
+    BOOL SetBold(BOOL bBold) {                                          \
+        return font.SetBold(bBold);                                     \
+    }                                                                   \
+    BOOL SetItalic(BOOL bItalic) {                                      \
+        return font.SetItalic(bItalic);                                 \
+    }                                                                   \
+    BOOL SetUnderline(BOOL bUnderline) {                                \
+        return font.SetUnderline(bUnderline);                           \
+    }                                                                   \
+    BOOL SetWeight(int nWeight) {                                       \
+        return font.SetWeight(nWeight);                                 \
+    }                                                                   \
+    BOOL SetFontIndirect(const LOGFONT* lpLogFont) {                    \
+        return font.SetFontIndirect(lpLogFont);                         \
+    }                                                                   \
+    BOOL SetPointFontIndirect(const LOGFONT* lpLogFont) {               \
+        return font.SetPointFontIndirect(lpLogFont);                    \
+    }                                                                   \
+    BOOL GetLogFont(LOGFONT* lpLogFont) const {                         \
+        return font.GetLogFont(lpLogFont);                              \
+    }                                                                   \
+    void GetFaceName(CString& rFaceName) const {                        \
+        font.GetFaceName(rFaceName);                                    \
+    }                                                                   \
+    using CWnd::SetFont;
+
+// The font family members of a control with a CSkinRecordFont (static, progress
+// bar): the style, face and height setters repaint; SetFont and SetCharSet do not.
+#define SKIN_DECLARE_RECORD_FONT(font)                                  \
+    BOOL SetFont(int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet) { \
+        return font.SetFont(*this, nPointSize, lpszFaceName, nCharSet); \
+    }                                                                   \
+    BOOL SetCharSet(BYTE nCharSet) {                                    \
+        return font.SetCharSet(nCharSet);                               \
+    }                                                                   \
+    BOOL SetBold(BOOL bBold) {                                          \
+        return RepaintIf(font.SetBold(bBold));                          \
+    }                                                                   \
+    BOOL SetItalic(BOOL bItalic) {                                      \
+        return RepaintIf(font.SetItalic(bItalic));                      \
+    }                                                                   \
+    BOOL SetUnderline(BOOL bUnderline) {                                \
+        return RepaintIf(font.SetUnderline(bUnderline));                \
+    }                                                                   \
+    BOOL SetFaceName(const CString& strFaceName) {                      \
+        return RepaintIf(font.SetFaceName(strFaceName));                \
+    }                                                                   \
+    BOOL SetFontHeight(int nHeight) {                                   \
+        return RepaintIf(font.SetFontHeight(nHeight));                  \
+    }                                                                   \
+    void GetFaceName(CString& rFaceName) const {                        \
+        font.GetFaceName(rFaceName);                                    \
+    }                                                                   \
+    const LOGFONT& GetFontRecord() const {                              \
+        return font.m_logFont;                                          \
+    }                                                                   \
+    BOOL RepaintIf(BOOL bChanged) {                                     \
+        if (bChanged && m_hWnd) Invalidate();                           \
+        return bChanged;                                                \
+    }                                                                   \
+    using CWnd::SetFont;

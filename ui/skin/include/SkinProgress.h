@@ -42,21 +42,10 @@ public:
     int GetPercent() const { return m_nPercent; }
     const CString& GetText() const { return m_strText; }
 
-    BOOL SetFont(int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet) {
-        return m_font.SetFont(*this, nPointSize, lpszFaceName, nCharSet);
-    }
-    BOOL SetCharSet(BYTE nCharSet) { return m_font.SetCharSet(nCharSet); }
-    BOOL SetBold(BOOL bBold) { return Repaint(m_font.SetBold(bBold)); }
-    BOOL SetItalic(BOOL bItalic) { return Repaint(m_font.SetItalic(bItalic)); }
-    BOOL SetUnderline(BOOL bUnderline) { return Repaint(m_font.SetUnderline(bUnderline)); }
-    BOOL SetFaceName(const CString& strFaceName) { return Repaint(m_font.SetFaceName(strFaceName)); }
-    BOOL SetFontHeight(int nHeight) { return Repaint(m_font.SetFontHeight(nHeight)); }
-    void GetFaceName(CString& rFaceName) const { m_font.GetFaceName(rFaceName); }
-    using CWnd::SetFont;
+    SKIN_DECLARE_RECORD_FONT(m_font)
 
 protected:
     void PreSubclassWindow() override;
-    BOOL Repaint(BOOL bChanged);
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 

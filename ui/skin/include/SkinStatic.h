@@ -17,24 +17,12 @@ public:
     SKIN_DECLARE_COLORS(m_colors)
 
     // The font family; the window's own font is left alone.
-    BOOL SetFont(int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet) {
-        return m_font.SetFont(*this, nPointSize, lpszFaceName, nCharSet);
-    }
-    BOOL SetCharSet(BYTE nCharSet) { return m_font.SetCharSet(nCharSet); }
-    BOOL SetBold(BOOL bBold) { return Repaint(m_font.SetBold(bBold)); }
-    BOOL SetItalic(BOOL bItalic) { return Repaint(m_font.SetItalic(bItalic)); }
-    BOOL SetUnderline(BOOL bUnderline) { return Repaint(m_font.SetUnderline(bUnderline)); }
-    BOOL SetFaceName(const CString& strFaceName) { return Repaint(m_font.SetFaceName(strFaceName)); }
-    BOOL SetFontHeight(int nHeight) { return Repaint(m_font.SetFontHeight(nHeight)); }
-    void GetFaceName(CString& rFaceName) const { m_font.GetFaceName(rFaceName); }
-    const LOGFONT& GetFontRecord() const { return m_font.m_logFont; }
-    using CWnd::SetFont;
+    SKIN_DECLARE_RECORD_FONT(m_font)
 
     HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
 
 protected:
     void PreSubclassWindow() override;
-    BOOL Repaint(BOOL bChanged);
 
     afx_msg void OnEnable(BOOL bEnable);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);

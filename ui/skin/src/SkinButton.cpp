@@ -53,10 +53,6 @@ void CSkinButton::SetBitmaps(CBitmap* pNormal, CBitmap* pHover, CBitmap* pPresse
     if (m_hWnd) Invalidate();
 }
 
-BOOL CSkinButton::SetFont(int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet) {
-    return m_font.SetFont(nPointSize, lpszFaceName, nCharSet);
-}
-
 void CSkinButton::SetToolTipText(CString strText) {
     m_toolTip.SetText(*this, strText);
 }

@@ -22,11 +22,6 @@ void CSkinProgress::PreSubclassWindow() {
     m_font.TakeFrom(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
 }
 
-BOOL CSkinProgress::Repaint(BOOL bChanged) {
-    if (bChanged && m_hWnd) Invalidate();
-    return bChanged;
-}
-
 void CSkinProgress::SetRange(int nLower, int nUpper) {
     m_nLower = nLower;
     m_nUpper = nUpper;

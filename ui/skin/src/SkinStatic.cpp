@@ -16,11 +16,6 @@ void CSkinStatic::PreSubclassWindow() {
     m_font.TakeFrom(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
 }
 
-BOOL CSkinStatic::Repaint(BOOL bChanged) {
-    if (bChanged && m_hWnd) Invalidate();
-    return bChanged;
-}
-
 void CSkinStatic::OnPaint() {
     CPaintDC dc(this);
     CRect rc;
