@@ -21,7 +21,7 @@ enum : int {
 };
 #define ILI_DISABLED 0x1
 
-class CIconListBox : public CListBox, public CSkinIdentity {
+class CIconListBox : public CListBox, public SkinControlIdentity {
     DECLARE_DYNAMIC(CIconListBox)
 public:
     CIconListBox() = default;

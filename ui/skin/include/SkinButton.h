@@ -80,7 +80,7 @@ protected:
 // The push button of the skinned dialogs: a skinned button that knows its
 // place in the dialog's control table, cuts its state images from the skin,
 // and reports a click to its dialog.
-class CSkinCommandButton : public CSkinButton, public CSkinIdentity {
+class CSkinCommandButton : public CSkinButton, public SkinControlIdentity {
     DECLARE_DYNAMIC(CSkinCommandButton)
 public:
     CSkinCommandButton() = default;
@@ -101,7 +101,7 @@ protected:
 
 // A combo box that only carries its place in the control table, so that the
 // skin loader can place and style it.
-class CSkinComboBox : public CComboBox, public CSkinIdentity {
+class CSkinComboBox : public CComboBox, public SkinControlIdentity {
     DECLARE_DYNAMIC(CSkinComboBox)
 public:
     CSkinComboBox() = default;

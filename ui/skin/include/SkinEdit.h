@@ -10,7 +10,7 @@
 // "Check your scroll bar": the edit re-checks it from its text.
 extern const UINT UWM_CHECKTEXT_MSG;
 
-class CSkinEdit : public CEdit, public CSkinIdentity {
+class CSkinEdit : public CEdit, public SkinControlIdentity {
     DECLARE_DYNAMIC(CSkinEdit)
 public:
     CSkinEdit();

@@ -1,24 +1,7 @@
 #pragma once
 // What ties a skinned control to the dialog that hosts it.
+#include "SkinControlIdentity.h"
 #include "afxwin.h"
-
-// Every control that a skin loader styles carries its place in the dialog's
-// control table; the dialog fills it when it registers the control.
-class CSkinIdentity {
-public:
-    void SetSkinIdentity(int nControlId, int nLanguageKeyId, int nTableIndex) {
-        m_nControlId = nControlId;
-        m_nLanguageKeyId = nLanguageKeyId;
-        m_nTableIndex = nTableIndex;
-    }
-
-    int m_nControlId = 0;
-    int m_nLanguageKeyId = 0;
-    int m_nTableIndex = 0;
-
-protected:
-    ~CSkinIdentity() = default;
-};
 
 // The two things a skinned control asks of its dialog. The skinned dialog
 // base implements it; a control on any other parent simply finds no host.

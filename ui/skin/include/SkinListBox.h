@@ -5,7 +5,7 @@
 #include "SkinHost.h"
 #include "afxwin.h"
 
-class CSkinListBox : public CListBox, public CSkinIdentity {
+class CSkinListBox : public CListBox, public SkinControlIdentity {
     DECLARE_DYNAMIC(CSkinListBox)
 public:
     CSkinListBox();

@@ -4,7 +4,7 @@
 #include "SkinHost.h"
 #include "afxwin.h"
 
-class CSkinPicture : public CStatic, public CSkinIdentity {
+class CSkinPicture : public CStatic, public SkinControlIdentity {
     DECLARE_DYNAMIC(CSkinPicture)
 public:
     CSkinPicture();

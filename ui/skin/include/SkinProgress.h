@@ -8,7 +8,7 @@
 // 0xFF000000 in a colour: use the default.
 #define SKIN_DEFAULT_COLOR 0xFF000000
 
-class CSkinProgress : public CProgressCtrl, public CSkinIdentity {
+class CSkinProgress : public CProgressCtrl, public SkinControlIdentity {
     DECLARE_DYNAMIC(CSkinProgress)
 public:
     CSkinProgress();

@@ -6,7 +6,7 @@
 #include "SkinHost.h"
 #include "afxwin.h"
 
-class CSkinStatic : public CStatic, public CSkinIdentity {
+class CSkinStatic : public CStatic, public SkinControlIdentity {
     DECLARE_DYNAMIC(CSkinStatic)
 public:
     CSkinStatic();

@@ -1,5 +1,10 @@
 #pragma once
-// Ids of the test dialog in skin_test.rc.
+// Resource ids of the skin tests.
+#define IDD_SLIDERS 22100
+#define IDC_FORMAT_SLIDER 257
+#define IDC_ZONE_BAR 208
+
+// The dialog that hosts the skinned controls.
 #define IDD_SKIN_HOST 14701
 #define IDC_BUTTON1 14711
 #define IDC_BUTTON2 14712
