@@ -99,32 +99,7 @@ struct DeviceInfoBlock {
 };
 static_assert(sizeof(DeviceInfoBlock) == kInfoBlockSize, "DeviceInfoBlock");
 
-// Firmware-revision thresholds. The revision is the 4-character inquiry revision text,
-// read as a decimal number; every revision test of the library is one of these.
-inline double RevisionValue(const char* revision) {
-    return std::atof(revision);
-}
-inline bool IsSecondGeneration(const char* revision) {
-    return RevisionValue(revision) >= 2.0;
-}  // K402
-inline bool IsThirdGeneration(const char* revision) {
-    return RevisionValue(revision) >= 3.0;
-}
-inline bool NeedsBankOrderCheck(const char* revision) {
-    return RevisionValue(revision) <= 2.23;
-}
-inline bool HasSoftwareWriteProtect(const char* revision) {
-    return RevisionValue(revision) >= 2.02;
-}
-inline bool AllowsCdromZone(const char* revision) {
-    return RevisionValue(revision) > 3.01;
-}
-inline bool HasBlockFullCheck(const char* revision) {
-    return RevisionValue(revision) >= 2.23;
-}
-inline bool IsListableStatusText(const char* text) {
-    return RevisionValue(text) >= 1.0;
-}
+#include "Revision.h"
 
 // One open disk, owned by its slot of the library's device table.
 struct DeviceRecord {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DeviceTransport.h"
+#include "DiskLock.h"
 #include "Library.h"
 #include "OsSeam.h"
 #include "ZoneTable.h"
@@ -170,8 +171,9 @@ int QVAPI Qv02_SetWP(int handle, int on) {
     }
     // The block gets the flag before the device gets the command, the order callers know: a
     // command that then fails leaves the new flag stored.
+    const DeviceInfoBlock before = device->info;
     device->info.SetByte(InfoK402::kWpOn, on ? 1 : 0);
-    if (!SyncDeviceInfo(device, kSyncHostToDevice)) {
+    if (!CommitDeviceInfo(device, before)) {
         Fail(device, word | 0x04, "Communication Fail : Update Information (K402)");
         return 0;
     }
@@ -242,7 +244,9 @@ int QVAPI Qv02_UpdateParam(int handle) {
         return 0;
     }
     CDeviceTransport* transport = Transport();
-    if (!transport || !transport->EndFormat(device)) {
+    // The device rebuilds its tables from the system block; not while another process rewrites it.
+    const CDiskLock lock(*device);
+    if (!lock.Held() || !transport || !transport->EndFormat(device)) {
         Fail(device, kFnUpdateParam << 8 | 0x03, "Communication Fail : End Format");
         return 0;
     }

@@ -2,6 +2,7 @@
 // handle check, the platform tests.
 #include "Library.h"
 
+#include <atomic>
 #include <memory>
 
 #include "AspiTransport.h"
@@ -21,6 +22,8 @@ DeviceRecord* g_devices[QV_MAX_DEVICES] = {};
 unsigned g_nextSerial = 1;
 HMODULE g_setupApi = nullptr;
 HMODULE g_cfgMgr = nullptr;
+// Read by the progress thread too.
+std::atomic<int> g_runningCheckDisk(0);
 
 CDeviceTransport* CreateTransport() {
     const bool nt = IsNtPlatform();
@@ -49,6 +52,14 @@ void CloseAllDevices() {
     }
 }
 
+// Tearing the library down from inside a check-disk callback would delete the transport and the
+// records the engine goes on using once the callback returns.
+bool RefusedDuringCheckDisk(int function, const char* name) {
+    if (g_runningCheckDisk.load() == 0) return false;
+    WriteErrorLog(nullptr, function << 8 | 0x01, name);
+    return true;
+}
+
 bool IsRefusedHandle(unsigned value) {
     return value == 0 || value == 0xFFFFFFFFu || value == 0xCCCCCCCCu;
 }
@@ -74,6 +85,12 @@ HMODULE SetupApiModule() {
 }
 HMODULE CfgMgrModule() {
     return g_cfgMgr;
+}
+int RunningCheckDisk() {
+    return g_runningCheckDisk.load();
+}
+void SetRunningCheckDisk(int handle) {
+    g_runningCheckDisk = handle;
 }
 void SetErrorWord(int word) {
     g_errorWord = word;
@@ -145,6 +162,7 @@ bool IsUserAdministrator() {
 extern "C" {
 
 void QVAPI Qv02_InitLibrary(void) {
+    if (RefusedDuringCheckDisk(kFnInitLibrary, "Refused : Check Disk Running")) return;
     g_loaded = true;
     CloseAllDevices();
     delete g_transport;
@@ -157,6 +175,7 @@ void QVAPI Qv02_InitLibrary(void) {
 
 void QVAPI Qv02_UninitLibrary(void) {
     EnsureLibraryLoaded();
+    if (RefusedDuringCheckDisk(kFnUninitLibrary, "Refused : Check Disk Running")) return;
     CloseAllDevices();
     delete g_transport;
     g_transport = nullptr;

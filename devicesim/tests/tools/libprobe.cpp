@@ -8,6 +8,9 @@
 //   volume ZONE LBA      the master boot record at LBA and the boot sector its first
 //                        partition points at: "mbr=HEX", "boot=HEX" (512 bytes each;
 //                        "read=0 error=0xEEEE" when a read fails)
+//   repeat N userdata    N calls of Qv02_WriteUserData, then Qv02_ChangePin on ZONE from
+//   repeat N pin ZONE    its empty password to itself: "repeat ok=A failed=F uncaused=U",
+//                        where U counts the failures that left no error word
 // Tests use it as the second process that finds what the first one left on the disk.
 #include <windows.h>
 
@@ -81,6 +84,31 @@ int Run(int h, int argc, char** argv, int i) {
             std::printf("zone=%d type=%d start=%u size=%u\n", z, table.zones[z].type, table.zones[z].start,
                         table.zones[z].size);
         return i + 1;
+    }
+    if (command == "repeat" && needs(2)) {
+        const int n = std::atoi(argv[i + 1]);
+        const std::string what = argv[i + 2];
+        const bool pin = what == "pin";
+        if (!pin && what != "userdata") return 0;
+        if (pin && !needs(3)) return 0;
+        const int zone = pin ? std::atoi(argv[i + 3]) : 0;
+        int ok = 0, failed = 0, uncaused = 0;
+        for (int k = 0; k < n; ++k) {
+            unsigned char data[QV_USER_DATA_LEN];
+            std::memset(data, k & 0xFF, sizeof data);
+            const int result = pin ? Export<int(QVAPI*)(int, int, const char*, const char*, const char*)>(
+                                         "Qv02_ChangePin")(h, zone, "", "", "")
+                                   : Export<int(QVAPI*)(int, const void*)>("Qv02_WriteUserData")(h, data);
+            const int error = LastError();
+            if (result == 1) {
+                ++ok;
+            } else {
+                ++failed;
+                if (error == 0) ++uncaused;
+            }
+        }
+        std::printf("repeat ok=%d failed=%d uncaused=%d\n", ok, failed, uncaused);
+        return i + (pin ? 4 : 3);
     }
     if (command == "volume" && needs(2)) {
         const int zone = std::atoi(argv[i + 1]);
