@@ -358,7 +358,6 @@ int CAspiTransport::List(const ListingRequest& wanted, DeviceList* list) {
     const DWORD support = m_getSupportInfo();
     if ((support >> 8 & 0xFF) != SS_COMP) return 0;
     m_hostCount = static_cast<BYTE>(support & 0xFF);
-    m_hostCountKnown = true;
     const int hosts = m_hostCount <= kMaxId ? m_hostCount : kMaxId + 1;
 
     const DeviceCommand inquiryCommand = CommandSet::Inquiry();

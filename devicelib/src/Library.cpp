@@ -20,8 +20,6 @@ DeviceRecord* g_devices[QV_MAX_DEVICES] = {};
 // Handles are (serial << 4) | slot with a serial that only grows, so a handle that was
 // closed, or voided by Qv02_InitLibrary, never names a later device.
 unsigned g_nextSerial = 1;
-HMODULE g_setupApi = nullptr;
-HMODULE g_cfgMgr = nullptr;
 // Read by the progress thread too.
 std::atomic<int> g_runningCheckDisk(0);
 
@@ -30,16 +28,6 @@ CDeviceTransport* CreateTransport() {
     if (g_factory) return g_factory(nt);
     if (nt) return new CSptiTransport();
     return new CAspiTransport();
-}
-
-void LoadModules() {
-    if (!g_setupApi) g_setupApi = Os().LoadLibraryA("SetupAPI.Dll");
-    if (!g_cfgMgr) g_cfgMgr = Os().LoadLibraryA("CfgMgr32.dll");
-}
-
-void ReleaseModule(HMODULE& module) {
-    if (module) Os().FreeLibrary(module);
-    module = nullptr;
 }
 
 // Records dropped at set-up or tear-down still hold open volumes: close them first,
@@ -71,7 +59,6 @@ void EnsureLibraryLoaded() {
     g_loaded = true;
     g_transport = CreateTransport();
     g_errorWord = 0;
-    LoadModules();
 }
 
 CDeviceTransport* Transport() {
@@ -79,12 +66,6 @@ CDeviceTransport* Transport() {
 }
 void SetTransportFactory(TransportFactory factory) {
     g_factory = factory;
-}
-HMODULE SetupApiModule() {
-    return g_setupApi;
-}
-HMODULE CfgMgrModule() {
-    return g_cfgMgr;
 }
 int RunningCheckDisk() {
     return g_runningCheckDisk.load();
@@ -168,9 +149,6 @@ void QVAPI Qv02_InitLibrary(void) {
     delete g_transport;
     g_transport = CreateTransport();
     g_errorWord = 0;
-    ReleaseModule(g_setupApi);
-    ReleaseModule(g_cfgMgr);
-    LoadModules();
 }
 
 void QVAPI Qv02_UninitLibrary(void) {
@@ -181,7 +159,6 @@ void QVAPI Qv02_UninitLibrary(void) {
     g_transport = nullptr;
     // Gives the system time to settle the volumes just closed before the caller unloads us.
     Os().Sleep(200);
-    ReleaseModule(g_setupApi);
 }
 
 int QVAPI Qv02_GetLastError(void) {

@@ -45,7 +45,7 @@ enum FunctionCode {
 
 constexpr int kCauseInvalidHandle = 0x01;
 
-// Runs, once per process, what loading the library used to do (transport, modules).
+// Runs, once per process, what loading the library used to do (the transport).
 // Every export calls it first, so the static library behaves like the DLL without any
 // work under the loader lock.
 void EnsureLibraryLoaded();
@@ -58,10 +58,6 @@ CDeviceTransport* Transport();
 // owns and deletes what it returns. nullptr restores the library's own choice.
 using TransportFactory = CDeviceTransport* (*)(bool ntLine);
 void SetTransportFactory(TransportFactory factory);
-
-// The module handles loaded at initialisation (null when loading failed).
-HMODULE SetupApiModule();
-HMODULE CfgMgrModule();
 
 // The one failure path: stores the error word, formats the message (bounded; the result
 // is cut, never overflowed) and writes the error log, with the device or without.

@@ -13,6 +13,7 @@
 #include "CheckDisk.h"
 #include "DiskLock.h"
 #include "Library.h"
+#include "../byte_compare.h"
 #include "sim_disk.h"
 #include "sim_probe.h"
 
@@ -64,18 +65,6 @@ std::string Describe(const ZoneInfoTable& t) {
     return out.str();
 }
 
-// The first byte that differs, with both values; empty when the ranges are equal.
-std::string FirstDifference(const BYTE* expected, const BYTE* actual, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        if (expected[i] == actual[i]) continue;
-        std::ostringstream out;
-        out << "offset " << i << ": expected 0x" << std::hex << int(expected[i]) << ", actual 0x"
-            << int(actual[i]);
-        return out.str();
-    }
-    return "";
-}
-
 // A block write the disk refuses (its erase fails) after each export that changes the block: the
 // handle goes on with what the disk holds, and a sector written next lands in the zone the
 // disk knows.
@@ -116,7 +105,7 @@ TEST_F(SimInfoBlockTest, AFailedBlockWriteLeavesTheHandleWithTheDisksBlock) {
         EXPECT_EQ(Describe(before), Describe(after));
         BYTE dataAfter[QV_USER_DATA_LEN];
         ASSERT_EQ(1, Qv02_ReadUserData(h, dataAfter));
-        EXPECT_EQ("", FirstDifference(dataBefore, dataAfter, sizeof dataAfter));
+        EXPECT_TRUE(BytesEqual(dataBefore, dataAfter, sizeof dataAfter));
         EXPECT_EQ(0, Qv02_Login(h, 1, "new"));
         EXPECT_EQ(0x1604, Qv02_GetLastError());
 
@@ -135,7 +124,7 @@ TEST_F(SimInfoBlockTest, AFailedBlockWriteLeavesTheHandleWithTheDisksBlock) {
         EXPECT_EQ(512u, fread(exported.data(), 1, 512, f));
         fclose(f);
         DeleteFileA(image.c_str());
-        EXPECT_EQ("", FirstDifference(sector.data(), exported.data(), 512));
+        EXPECT_TRUE(BytesEqual(sector, exported));
     }
 }
 
@@ -194,7 +183,7 @@ TEST_F(SimInfoBlockTest, ABusyDiskFailsTheUpdateAndChangesNothing) {
     EXPECT_TRUE(Log().empty()) << "a command reached the disk while another process held it";
     BYTE dataAfter[QV_USER_DATA_LEN];
     ASSERT_EQ(1, Qv02_ReadUserData(h, dataAfter));
-    EXPECT_EQ("", FirstDifference(dataBefore, dataAfter, sizeof dataAfter));
+    EXPECT_TRUE(BytesEqual(dataBefore, dataAfter, sizeof dataAfter));
 
     SetEvent(release);
     WaitForSingleObject(thread, 10000);

@@ -8,6 +8,7 @@
 
 #include "Library.h"
 #include "sim_disk.h"
+#include "../byte_compare.h"
 
 namespace {
 
@@ -77,9 +78,9 @@ TEST_F(SimZonesTest, PartitionLogInMoveSectorsLockAndReset) {
     ASSERT_EQ(1, Qv02_WriteSecByZone(h, kSecure, 0, 65536, b.data())) << std::hex << Qv02_GetLastError();
     std::vector<BYTE> back(65536);
     ASSERT_EQ(1, Qv02_ReadSecByZone(h, 0, zone0Sectors - 128, 65536, back.data()));
-    EXPECT_TRUE(a == back);
+    EXPECT_TRUE(BytesEqual(a, back));
     ASSERT_EQ(1, Qv02_ReadSecByZone(h, kSecure, 0, 65536, back.data()));
-    EXPECT_TRUE(b == back);
+    EXPECT_TRUE(BytesEqual(b, back));
     EXPECT_EQ(0, Qv02_ReadSecByZone(h, 0, zone0Sectors - 127, 65536, back.data()));
     EXPECT_EQ(0x1002, Qv02_GetLastError());
 
