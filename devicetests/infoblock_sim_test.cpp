@@ -13,7 +13,7 @@
 #include "CheckDisk.h"
 #include "DiskLock.h"
 #include "Library.h"
-#include "../byte_compare.h"
+#include "byte_compare.h"
 #include "sim_disk.h"
 #include "sim_probe.h"
 

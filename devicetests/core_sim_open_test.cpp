@@ -8,7 +8,7 @@
 
 #include "Library.h"
 #include "sim_disk.h"
-#include "../byte_compare.h"
+#include "byte_compare.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "ProcessHelpers.h"
 #include "QrvlLibX.h"
 #include "SimOsSeam.h"
-#include "../disk_entry.h"
+#include "disk_entry.h"
 
 // The files of a disk's folder, then the folder.
 inline void RemoveSimDisk(const std::string& dir) {
