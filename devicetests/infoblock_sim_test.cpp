@@ -235,43 +235,63 @@ TEST_F(SimInfoBlockTest, TearingDownFromTheCheckDiskCallbackIsRefused) {
     SetCheckDiskTiming(timing);
 }
 
-// Two processes that keep changing the block of one disk, on the same handle each: every call
-// succeeds or fails with a cause, and the disk keeps its system and temporary blocks.
+// Two processes that keep changing the block of one disk, on the same handle each, on either
+// line: every call succeeds or fails with a cause, and the disk keeps its system and temporary
+// blocks.
 TEST_F(SimInfoBlockTest, TwoProcessesChangingTheBlockLeaveTheDiskFormatted) {
-    CreateDisk(Generation::K402, "2.10", "EFG");
-    int h = Open("EFG", "2.10");
-    LayOut(h);
-    ASSERT_EQ(1, Qv02_CloseDevice(h));
+    const std::string folder = qvsim::ProgramFolder() + "\\..\\sim\\";
+    const std::string probe = qvsim::Quote(folder + "libprobe.exe");
+    const std::string library = qvsim::Quote(folder + "QrvlLibX.dll");
+    const std::string commands[] = {" repeat 20 userdata", " repeat 20 pin 1"};
+    for (const char* version : {"", "win98"}) {
+        SCOPED_TRACE(*version ? version : "NT line");
+        RemoveSimDisk(dir);
+        CreateDisk(Generation::K402, "2.10", "EFG");
+        int h = Open("EFG", "2.10");
+        LayOut(h);
+        ASSERT_EQ(1, Qv02_CloseDevice(h));
 
-    const std::string probe = qvsim::Quote(qvsim::ProgramFolder() + "\\..\\devicesim\\libprobe.exe");
-    const std::string library = qvsim::Quote(qvsim::ProgramFolder() + "\\..\\sim\\QrvlLibX.dll");
-    const std::string commands[] = {" repeat 25 userdata", " repeat 25 pin 1"};
-    ProbeRun runs[2];
-    HANDLE threads[2];
-    for (int i = 0; i < 2; ++i) {
-        runs[i].command = probe + " " + library + " EFG 2.10" + commands[i];
-        threads[i] = CreateThread(nullptr, 0, RunProbe, &runs[i], 0, nullptr);
-        ASSERT_NE(nullptr, threads[i]);
-    }
-    WaitForMultipleObjects(2, threads, TRUE, INFINITE);
-    for (int i = 0; i < 2; ++i) {
-        CloseHandle(threads[i]);
-        SCOPED_TRACE(runs[i].command);
-        EXPECT_EQ(0, runs[i].code) << runs[i].output;
-        EXPECT_NE(std::string::npos, runs[i].output.find("repeat ok=")) << runs[i].output;
-        EXPECT_NE(std::string::npos, runs[i].output.find("uncaused=0")) << runs[i].output;
-        EXPECT_EQ(std::string::npos, runs[i].output.find("ok=0 ")) << runs[i].output;
-    }
+        // Wine's settings for the probe: the simulated ASPI layer, and the 95 line when asked.
+        CRegistryFixture user(HKEY_CURRENT_USER);
+        const std::string app = "Software\\Wine\\AppDefaults\\libprobe.exe";
+        user.Key("", app + "\\DllOverrides");
+        user.String(app + "\\DllOverrides", "wnaspi32", "native");
+        if (*version) user.String(app, "Version", version);
 
-    h = Open("EFG", "2.10");
-    const DeviceRecord* device = FindDevice(h);
-    ASSERT_NE(nullptr, device);
-    EXPECT_TRUE(device->IsFormatted());
-    EXPECT_LE(0, device->systemBlock);
-    EXPECT_LE(0, device->tempSystemBlock);
-    ZoneInfoTable table = {};
-    ASSERT_EQ(1, Qv02_GetZoneInfo(h, &table)) << std::hex << Qv02_GetLastError();
-    EXPECT_EQ(3, table.count);
+        ProbeRun runs[2];
+        HANDLE threads[2];
+        for (int i = 0; i < 2; ++i) {
+            runs[i].command = probe + " " + library + " EFG 2.10" + commands[i];
+            threads[i] = CreateThread(nullptr, 0, RunProbe, &runs[i], 0, nullptr);
+            ASSERT_NE(nullptr, threads[i]);
+        }
+        WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+        for (int i = 0; i < 2; ++i) {
+            CloseHandle(threads[i]);
+            SCOPED_TRACE(runs[i].command);
+            EXPECT_EQ(0, runs[i].code) << runs[i].output;
+            EXPECT_NE(std::string::npos, runs[i].output.find("repeat ok=")) << runs[i].output;
+            EXPECT_NE(std::string::npos, runs[i].output.find("uncaused=0")) << runs[i].output;
+            EXPECT_EQ(std::string::npos, runs[i].output.find("ok=0 ")) << runs[i].output;
+        }
+
+        // The probes reached the disk through the line's own front.
+        int fromFront = 0;
+        for (const qvsim::LogLine& line : Log())
+            fromFront += line.front == (*version ? "aspi" : "nt") && line.pid != GetCurrentProcessId();
+        EXPECT_LT(0, fromFront);
+
+        h = Open("EFG", "2.10");
+        const DeviceRecord* device = FindDevice(h);
+        ASSERT_NE(nullptr, device);
+        EXPECT_TRUE(device->IsFormatted());
+        EXPECT_LE(0, device->systemBlock);
+        EXPECT_LE(0, device->tempSystemBlock);
+        ZoneInfoTable table = {};
+        ASSERT_EQ(1, Qv02_GetZoneInfo(h, &table)) << std::hex << Qv02_GetLastError();
+        EXPECT_EQ(3, table.count);
+        ASSERT_EQ(1, Qv02_CloseDevice(h));
+    }
 }
 
 }  // namespace

@@ -26,20 +26,11 @@ constexpr int kSerialRoom = QV_SERIAL_MAX;
 // kSerialRoom - 1 bytes) and their number in *count (0 when the disk has none). Sets no error.
 bool ReadSerial(const DeviceRecord& device, char* out, int* count) {
     if (!device.IsFormatted()) return false;
-    const DeviceInfoBlock& info = device.info;
-    size_t text = InfoK402::kSerialText;
-    int length = info.Byte(InfoK402::kSerialLength);
-    if (!device.IsK402() && length == 0) {
-        length = info.Byte(InfoK401::kSerialLength2);
-        text = InfoK401::kSerialText2;
-    }
     *count = 0;
-    const int characters = length >= 2 ? (length - 2) / 2 : 0;
+    WCHAR wide[127];
+    const int characters = DecodeSerial(device.info.bytes, !device.IsK402(), wide);
     if (characters == 0) return true;
 
-    WCHAR wide[127];
-    for (int i = 0; i < characters; ++i)
-        wide[i] = static_cast<WCHAR>(info.Byte(text + 2 * i) | info.Byte(text + 2 * i + 1) << 8);
     // A descriptor may hold up to 126 characters: convert as many whole characters as fit.
     int n = characters;
     while (n > 0 && WideCharToMultiByte(CP_ACP, 0, wide, n, nullptr, 0, nullptr, nullptr) > kSerialRoom - 1)

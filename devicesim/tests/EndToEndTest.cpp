@@ -330,8 +330,8 @@ TEST_F(EndToEnd, APreparedDiskOpensToItsNewPasswordInTheNextProcess) {
             {"hint " + z, std::string("hint=") + hint},
         };
         std::ostringstream command, expected;
-        command << Quote(ProgramFolder() + "\\libprobe.exe") << " " << Quote(SimLibrary()) << " " << c.letters
-                << " " << c.revision << " zones";
+        command << Quote(ProgramFolder() + "\\..\\sim\\libprobe.exe") << " " << Quote(SimLibrary()) << " "
+                << c.letters << " " << c.revision << " zones";
         expected << "zones=" << laid.count << "\n";
         for (int i = 0; i < laid.count; ++i)
             expected << "zone=" << i << " type=" << int(laid.zones[i].type)

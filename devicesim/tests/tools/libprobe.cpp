@@ -1,6 +1,7 @@
 // libprobe DLL LETTERS REVISION COMMAND...: opens a simulated disk through the library in
 // DLL, as the log-in program would, and runs the commands in order, one output line each
-// (the volume command prints two):
+// (the volume command prints two). Run as a 95-line program it opens the first disk of the
+// simulated ASPI layer (host 0, target 0), which lives beside it.
 //   login ZONE PASSWORD  "login=R error=0xEEEE"
 //   locked ZONE          "locked=L"
 //   hint ZONE            "hint=TEXT"
@@ -145,7 +146,10 @@ int main(int argc, char** argv) {
     DeviceListEntry entry = {};
     for (size_t i = 0; i < sizeof entry.driveLetters && argv[2][i]; ++i)
         entry.driveLetters[i] = argv[2][i];
-    entry.hostId = entry.targetId = -1;
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    const bool line95 = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+    entry.hostId = entry.targetId = line95 ? 0 : -1;
     std::memcpy(entry.vendor, "USB-DISK", 8);
     std::memcpy(entry.product, "QUARVEL_FLASHUSB", 16);
     std::memcpy(entry.revision, argv[3], std::min<size_t>(std::strlen(argv[3]), 4));
