@@ -12,6 +12,7 @@
 #include "mfclite/file.h"
 #include "mfclite/handlemap.h"
 #include "mfclite/gdi.h"
+#include "mfclite/display.h"
 #include "mfclite/menu.h"
 #include "mfclite/wnd.h"
 #include "mfclite/ctrl.h"

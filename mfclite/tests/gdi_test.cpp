@@ -365,3 +365,15 @@ TEST(CPaintDCWindow, ClientAndWindowDCsDrawOnTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Display, PixelsPerInchIsTheScreenResolutionKept) {
+    HDC screen = ::GetDC(nullptr);
+    const int expected = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    EXPECT_EQ(AfxGetPixelsPerInchY(), expected);
+    EXPECT_EQ(AfxGetPixelsPerInchY(), expected) << "the second read differs from the first";
+}
+
+}  // namespace
