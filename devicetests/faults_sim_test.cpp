@@ -11,23 +11,12 @@
 
 namespace {
 
-using qvsim::DiskConfig;
 using qvsim::FaultKind;
 using qvsim::Generation;
-using qvsim::ImageStore;
 
 class SimFaultsTest : public SimDiskTest {
 protected:
     SimFaultsTest() : SimDiskTest("faults", kLibrary | kNoWait) {}
-
-    void CreateDisk(Generation gen, const char* revision) {
-        DiskConfig config;
-        config.gen = gen;
-        config.revision = revision;
-        config.letters = "E";
-        std::string error;
-        ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
-    }
 };
 
 // The message line of the log the library wrote for this error word.
@@ -108,7 +97,7 @@ TEST_F(SimFaultsTest, EveryFaultKindMeetsAnExport) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RemoveSimDisk(dir);
-        CreateDisk(Generation::K402, "2.10");
+        CreateDisk(Generation::K402, "2.10", "E");
         Qv02_InitLibrary();
         Arm(c.selector, c.kind);
         const int result = c.call();

@@ -19,7 +19,6 @@
 
 namespace {
 
-using qvsim::DiskConfig;
 using qvsim::FaultKind;
 using qvsim::Generation;
 using qvsim::ImageStore;
@@ -30,20 +29,7 @@ class SimInfoBlockTest : public SimDiskTest {
 protected:
     SimInfoBlockTest() : SimDiskTest("infoblock", kLibrary | kNoWait) {}
 
-    void CreateDisk(Generation gen, const char* revision, const char* letters) {
-        DiskConfig config;
-        config.gen = gen;
-        config.revision = revision;
-        config.letters = letters;
-        std::string error;
-        ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
-    }
-    int Open(const char* letters, const char* revision) {
-        const DeviceListEntry e = DiskEntry(letters, revision);
-        const int h = Qv02_OpenDevice(&e);
-        EXPECT_NE(QV_INVALID_DEVICE, h) << std::hex << Qv02_GetLastError();
-        return h;
-    }
+    int Open(const char* letters, const char* revision) { return OpenDisk(letters, revision); }
     // Normal, security and normal zones of 64, 32 and 32 blocks, taken by the device.
     void LayOut(int h) {
         ZoneInfoTable table = {};

@@ -73,6 +73,23 @@ protected:
         RemoveSimDisk(dir);
     }
 
+    // A formatted disk of this generation and revision in the test's folder, its zones lettered.
+    void CreateDisk(qvsim::Generation gen, const char* revision, const char* letters) {
+        qvsim::DiskConfig config;
+        config.gen = gen;
+        config.revision = revision;
+        config.letters = letters;
+        std::string error;
+        ASSERT_TRUE(qvsim::ImageStore::Create(dir, config, true, &error)) << error;
+    }
+    // The disk opened through the library; a disk that does not open fails the test.
+    int OpenDisk(const char* letters, const char* revision) {
+        const DeviceListEntry e = DiskEntry(letters, revision);
+        const int h = Qv02_OpenDevice(&e);
+        EXPECT_NE(QV_INVALID_DEVICE, h) << std::hex << Qv02_GetLastError();
+        return h;
+    }
+
     void Arm(const char* selector, qvsim::FaultKind kind) {
         qvsim::Fault fault;
         fault.selector = selector;

@@ -24,21 +24,8 @@ class SimZonesTest : public SimDiskTest {
 protected:
     SimZonesTest() : SimDiskTest("zones", kLibrary | kNoWait) {}
 
-    void CreateDisk(Generation gen, const char* revision) {
-        DiskConfig config;
-        config.gen = gen;
-        config.revision = revision;
-        config.letters = "EF";
-        std::string error;
-        ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
-    }
-
-    int Open(const char* revision) {
-        const DeviceListEntry e = DiskEntry("EF", revision);
-        const int h = Qv02_OpenDevice(&e);
-        EXPECT_NE(QV_INVALID_DEVICE, h) << std::hex << Qv02_GetLastError();
-        return h;
-    }
+    void CreateDisk(Generation gen, const char* revision) { SimDiskTest::CreateDisk(gen, revision, "EF"); }
+    int Open(const char* revision) { return OpenDisk("EF", revision); }
 
     int LockMode(int h, int zone) {
         int locked = -1;
