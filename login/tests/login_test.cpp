@@ -617,3 +617,234 @@ TEST_F(LoginTexts, FromTheManagersLanguageOrTheDefaults) {
         EXPECT_EQ(c.expected.changed, got.changed);
     }
 }
+
+// ---------------------------------------------------------------------------
+// End to end: the simulated program started from a removable drive (U:, set up
+// by the test runner beside the prefix) in processes of its own.
+
+namespace {
+
+std::string BuildDir() {
+    char dir[MAX_PATH] = {};
+    ::GetEnvironmentVariableA("QV_BUILD_DIR", dir, sizeof(dir));
+    return dir;
+}
+std::string TempCopy(char letter) {
+    char windows[MAX_PATH] = {};
+    ::GetWindowsDirectoryA(windows, sizeof(windows));
+    return std::string(windows) + "\\temp\\" + letter + "Kestrune.exe";
+}
+std::string ReadAll(const std::string& path) {
+    std::string data;
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return data;
+    char buf[65536];
+    DWORD n = 0;
+    while (::ReadFile(h, buf, sizeof(buf), &n, nullptr) && n) data.append(buf, n);
+    ::CloseHandle(h);
+    return data;
+}
+bool MutexExists(const char* name) {
+    HANDLE h = ::OpenMutexA(SYNCHRONIZE, FALSE, name);
+    if (h) ::CloseHandle(h);
+    return h != nullptr;
+}
+
+struct FindArgs {
+    const char* className;
+    const char* title;
+    DWORD pid;  // 0: any process but this one
+    HWND found;
+};
+BOOL CALLBACK FindOther(HWND hwnd, LPARAM lParam) {
+    auto* a = reinterpret_cast<FindArgs*>(lParam);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == ::GetCurrentProcessId() || (a->pid && pid != a->pid)) return TRUE;
+    char text[256] = {};
+    ::GetClassNameA(hwnd, text, sizeof(text));
+    if (std::strcmp(text, a->className) != 0) return TRUE;
+    ::GetWindowTextA(hwnd, text, sizeof(text));
+    if (std::strcmp(text, a->title) != 0) return TRUE;
+    a->found = hwnd;
+    return FALSE;
+}
+// A top-level window of another process (hidden ones too), waited for.
+HWND WaitForOther(const char* className, const char* title, DWORD pid = 0, DWORD timeoutMs = 10000) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        FindArgs a = {className, title, pid, nullptr};
+        ::EnumWindows(FindOther, reinterpret_cast<LPARAM>(&a));
+        if (a.found || ::GetTickCount() - start > timeoutMs) return a.found;
+        qvtest::PumpFor(20);
+    }
+}
+DWORD ProcessOf(HWND hwnd) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    return pid;
+}
+// Starts a program and waits for its end; its exit code, or -1.
+int RunAndWait(const std::string& program, const std::string& args, const std::string& folder) {
+    std::string line = "\"" + program + "\"" + (args.empty() ? "" : " " + args);
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+        return -1;
+    ::WaitForSingleObject(pi.hProcess, 20000);
+    DWORD code = 0;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return static_cast<int>(code);
+}
+// Ends a process of ours that a test left running, by its id.
+void EndProcess(DWORD pid) {
+    HANDLE h = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    if (!h) return;
+    ::TerminateProcess(h, 1);
+    ::WaitForSingleObject(h, 5000);
+    ::CloseHandle(h);
+}
+bool WaitForEnd(DWORD pid, DWORD timeoutMs = 10000) {
+    HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!h) return true;
+    const bool ended = ::WaitForSingleObject(h, timeoutMs) == WAIT_OBJECT_0;
+    ::CloseHandle(h);
+    return ended;
+}
+std::string BoxText(HWND box) {
+    char text[512] = {};
+    ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+    return text;
+}
+
+}  // namespace
+
+class LoginEndToEnd : public LoginDisks {
+protected:
+    void SetUp() override {
+        LoginDisks::SetUp();
+        program = BuildDir() + "\\sim\\Kestrune.exe";
+        for (char c : {'C', 'U', 'W'}) ::DeleteFileA(TempCopy(c).c_str());
+        ASSERT_TRUE(::CopyFileA(program.c_str(), "U:\\Kestrune.exe", FALSE)) << "U: is not set up";
+        ASSERT_EQ(DRIVE_REMOVABLE, ::GetDriveTypeA("U:\\"));
+    }
+    void TearDown() override {
+        for (DWORD pid : started) EndProcess(pid);
+        for (char c : {'C', 'U', 'W'}) ::DeleteFileA(TempCopy(c).c_str());
+        ::DeleteFileA("U:\\Kestrune.exe");
+        ::DeleteFileA("U:\\sub\\Kestrune.exe");
+        ::RemoveDirectoryA("U:\\sub");
+        ::DeleteFileA("W:\\Kestrune.exe");
+        LoginDisks::TearDown();
+    }
+    std::string program;
+    std::vector<DWORD> started;
+};
+
+TEST_F(LoginEndToEnd, FromTheDiskToLogInAndSuspend) {
+    const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
+    // An older file of the copy's name is overwritten.
+    {
+        HANDLE h = ::CreateFileA(TempCopy('U').c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ::CloseHandle(h);
+    }
+    EXPECT_EQ(0, RunAndWait("U:\\Kestrune.exe", "", "U:\\"));
+    HWND dlg = WaitForOther("#32770", "Kestrune");
+    ASSERT_NE(nullptr, dlg) << "the copy's dialog";
+    const DWORD pid = ProcessOf(dlg);
+    started.push_back(pid);
+    EXPECT_EQ(ReadAll("U:\\Kestrune.exe"), ReadAll(TempCopy('U'))) << "the copy is the program";
+    EXPECT_TRUE(MutexExists("U:"));
+    CRect r;
+    ::GetWindowRect(dlg, &r);
+    EXPECT_EQ(CPoint(0, 0), r.TopLeft());
+    EXPECT_TRUE(::GetWindowLongA(dlg, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    // A wrong password.
+    ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("wrong"));
+    ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+    HWND box = WaitForOther("#32770", "UKestrune", pid);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("Incorrect Password!", BoxText(box));
+    EXPECT_NE(0, ::SendDlgItemMessageA(box, 0x440, STM_GETICON, 0, 0)) << "the box has an icon";
+    qvtest::SaveScreenshot(box, "kestrune_box_incorrect_password");
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(1, Locked(dir, 1));
+
+    // The right one: unlocked, hidden, still running.
+    ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
+    ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+    qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); }, 10000);
+    EXPECT_FALSE(::IsWindowVisible(dlg));
+    EXPECT_EQ(0, Locked(dir, 1));
+    EXPECT_FALSE(WaitForEnd(pid, 200)) << "the resident copy ended";
+
+    // The computer suspends: locked, ended, the mutex gone.
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_ABORTIFHUNG, 10000, &result);
+    EXPECT_TRUE(WaitForEnd(pid));
+    EXPECT_EQ(1, Locked(dir, 1));
+    EXPECT_FALSE(MutexExists("U:"));
+}
+
+TEST_F(LoginEndToEnd, NoCopyOutsideTheRootOfARemovableDrive) {
+    ::CreateDirectoryA("U:\\sub", nullptr);
+    ASSERT_TRUE(::CopyFileA(program.c_str(), "U:\\sub\\Kestrune.exe", FALSE));
+    ASSERT_TRUE(::CopyFileA(program.c_str(), "W:\\Kestrune.exe", FALSE));
+    const std::string local = scratch / "Kestrune.exe";
+    ASSERT_TRUE(::CopyFileA(program.c_str(), local.c_str(), FALSE));
+    struct Case {
+        std::string path, folder;
+        char letter;
+    };
+    const Case cases[] = {
+        {"U:\\sub\\Kestrune.exe", "U:\\sub", 'U'},
+        {"W:\\Kestrune.exe", "W:\\", 'W'},
+        {local, scratch.Path(), local[0]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(0, RunAndWait(c.path, "", c.folder));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(TempCopy(c.letter).c_str())) << "a copy was made";
+        const std::string mutex = std::string(1, c.letter) + ":";
+        EXPECT_FALSE(MutexExists(mutex.c_str()));
+    }
+    ::DeleteFileA(local.c_str());
+}
+
+TEST_F(LoginEndToEnd, AFileThatCannotBeReplacedIsNotStarted) {
+    // A program of the copy's name, held open so that the copy fails.
+    ASSERT_TRUE(::CopyFileA(program.c_str(), TempCopy('U').c_str(), FALSE));
+    HANDLE held = ::CreateFileA(TempCopy('U').c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    AddDisk(qvsim::Generation::K402, "2.10", "TU------");
+    EXPECT_EQ(0, RunAndWait("U:\\Kestrune.exe", "", "U:\\"));
+    HWND dlg = WaitForOther("#32770", "Kestrune", 0, 1500);
+    if (dlg) started.push_back(ProcessOf(dlg));
+    EXPECT_EQ(nullptr, dlg) << "the held file ran";
+    EXPECT_FALSE(MutexExists("U:"));
+    ::CloseHandle(held);
+}
+
+TEST_F(LoginEndToEnd, ShippedProgramWithoutADisk) {
+    const std::string shipped = BuildDir() + "\\login\\Kestrune.exe";
+    std::string line = "\"" + shipped + "\" E:";
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(::CreateProcessA(shipped.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    started.push_back(pi.dwProcessId);
+    HWND box = WaitForOther("#32770", "Kestrune", pi.dwProcessId);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("Plug In Device!", BoxText(box));
+    qvtest::SaveScreenshot(box, "kestrune_box_plug_in_device");
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi.hProcess, 10000));
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+}
