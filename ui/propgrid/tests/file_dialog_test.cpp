@@ -9,8 +9,8 @@
 #include <new>
 #include <string>
 
-#include "OptionTreeFileDialog.h"
-#include "OptionTreeSystem.h"
+#include "propgrid/OptionTreeFileDialog.h"
+#include "propgrid/OptionTreeSystem.h"
 #include "host.h"
 #include "qvtest/drive.h"
 #include "qvtest/msgseq.h"

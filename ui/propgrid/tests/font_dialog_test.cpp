@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "OptionTreeFontSelDialog.h"
+#include "propgrid/OptionTreeFontSelDialog.h"
 #include "host.h"
-#include "propgrid_fontres.h"
+#include "propgrid/propgrid_fontres.h"
 #include "qvtest/capture.h"
 #include "qvtest/drive.h"
 #include "qvtest/pump.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "OptionTreeFontCombos.h"
-#include "OptionTreeFontSelColorButton.h"
-#include "OptionTreeFontSelDialog.h"
+#include "propgrid/OptionTreeFontCombos.h"
+#include "propgrid/OptionTreeFontSelColorButton.h"
+#include "propgrid/OptionTreeFontSelDialog.h"
 #include "host.h"
-#include "propgrid_fontres.h"
+#include "propgrid/propgrid_fontres.h"
 #include "qvtest/capture.h"
 #include "qvtest/msgseq.h"
 #include "qvtest/pump.h"

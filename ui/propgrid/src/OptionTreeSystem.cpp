@@ -1,5 +1,5 @@
 // The grid's replaceable system calls.
-#include "OptionTreeSystem.h"
+#include "propgrid/OptionTreeSystem.h"
 
 #include <shellapi.h>
 

@@ -1,9 +1,9 @@
 // The face and size combos of the font selection dialog.
-#include "OptionTreeFontCombos.h"
+#include "propgrid/OptionTreeFontCombos.h"
 
 #include <new>
 
-#include "propgrid_fontres.h"
+#include "propgrid/propgrid_fontres.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <richedit.h>
 
-#include "OptionTreeFontCombos.h"
-#include "OptionTreeFontSelColorButton.h"
+#include "propgrid/OptionTreeFontCombos.h"
+#include "propgrid/OptionTreeFontSelColorButton.h"
 
 // Options of the dialog (and of the font item that runs it).
 #define OTFD_CHARFORMAT 0x100        // Apply sends a CHARFORMATA instead of a LOGFONT

@@ -1,5 +1,5 @@
 // The system's open and save dialogs and the shell's folder browser.
-#include "OptionTreeFileDialog.h"
+#include "propgrid/OptionTreeFileDialog.h"
 
 #include <shlobj.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "OptionTreeSystem.h"
+#include "propgrid/OptionTreeSystem.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The grid's font selection dialog.
-#include "OptionTreeFontSelDialog.h"
+#include "propgrid/OptionTreeFontSelDialog.h"
 
 #include <cstdlib>
 
-#include "propgrid_fontres.h"
+#include "propgrid/propgrid_fontres.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The colour button of the font selection dialog.
-#include "OptionTreeFontSelColorButton.h"
+#include "propgrid/OptionTreeFontSelColorButton.h"
 
-#include "OptionTreeColorPopup.h"
+#include "propgrid/OptionTreeColorPopup.h"
 
 IMPLEMENT_DYNCREATE(COptionTreeFontSelColorButton, CButton)
 
