@@ -3,9 +3,10 @@
 #   make test   builds everything and runs every test under Wine
 # Both install what is missing on a Debian machine first.
 BUILD ?= build
-# The shipped programs are 32-bit; this machine runs no 32-bit code, so tests
-# and `make run` use an x86-64 build of the same sources, and `make test` also
-# compiles the 32-bit build to keep it building.
+# The shipped programs are 32-bit; this machine's kernel has its 32-bit
+# emulation switched off, so no i686 program (Wine's 32-bit loader included)
+# starts here. Tests and `make run` use an x86-64 build of the same sources, and
+# `make test` also compiles the 32-bit build to keep it building.
 BUILD32 ?= $(BUILD)-i686
 JOBS  ?= $(shell nproc)
 CTEST_ARGS ?=

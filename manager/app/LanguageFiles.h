@@ -1,0 +1,67 @@
+#pragma once
+// The catalogue of the manager's language files: one INI file per language in
+// the Languages\ folder, each with a LANG_INFO section naming the language and
+// its code, one section per dialog and a MESSAGE section.
+#include <afxwin.h>
+
+#include <cstdint>
+
+#pragma pack(push, 1)
+// One usable language file. Shared with the skinned dialogs, 82 bytes.
+struct LanguageEntry {
+    uint16_t langCode;
+    char language[40];  // display name, as the language menu shows it
+    char file[40];      // file name without folder
+};
+#pragma pack(pop)
+static_assert(sizeof(LanguageEntry) == 82, "LanguageEntry");
+
+// What Load hands back: the count and the entries, in the order the folder listed them.
+struct LanguageList {
+    int count;
+    LanguageEntry* entries;
+};
+
+class CLanguageFiles {
+public:
+    // A scan keeps at most this many languages.
+    static const int kMaxLanguages = 30;
+    // Values are read up to this many characters.
+    static const int kMaxText = 1023;
+
+    CLanguageFiles();
+    ~CLanguageFiles();
+    CLanguageFiles(const CLanguageFiles&) = delete;
+    CLanguageFiles& operator=(const CLanguageFiles&) = delete;
+
+    // Rebuilds the catalogue from `directory` (ending in a backslash). Null for
+    // an empty directory (nothing changes); after a failed scan the catalogue is
+    // empty and the list has count 0.
+    const LanguageList* Load(LPCSTR directory);
+    // The text under section/key in the first file of that code; "" when no
+    // entry has the code, its file is missing or the key is absent.
+    CString GetText(uint16_t langCode, LPCSTR section, LPCSTR key);
+    // As GetText, for the entry of this display name.
+    CString GetTextByName(LPCSTR language, LPCSTR section, LPCSTR key);
+    // Makes `path` the file read and written next; TRUE when it exists.
+    BOOL SetFile(LPCSTR path);
+    CString GetString(LPCSTR section, LPCSTR key);
+    BOOL WriteString(LPCSTR section, LPCSTR key, LPCSTR value);
+    // The program's drive and directory, ending in a backslash; the length (0 on failure).
+    static int GetModuleDir(char* buffer, int size);
+    static int GetModuleDir(CString& dir);
+
+    int GetCount() const { return list.count; }
+    const LanguageEntry* GetEntry(int i) const { return i >= 0 && i < list.count ? &list.entries[i] : nullptr; }
+    CString GetDirectory() const { return directory; }
+
+private:
+    void Clear();
+    BOOL Scan();
+    const LanguageEntry* FindByCode(uint16_t langCode) const;
+
+    CString iniPath;
+    LanguageList list;
+    char directory[MAX_PATH];
+    char textBuffer[kMaxText + 1];
+};
