@@ -2,6 +2,7 @@
 #include "propgrid/OptionTreeHyperLinkItem.h"
 
 #include "propgrid/OptionTree.h"
+#include "propgrid/OptionTreeMemDC.h"
 #include "propgrid/OptionTreeSystem.h"
 
 BEGIN_MESSAGE_MAP(COptionTreeHyperLinkItem, CWnd)
@@ -127,11 +128,7 @@ void COptionTreeHyperLinkItem::OnPaint() {
     CPaintDC paint(this);
     CRect client;
     GetClientRect(&client);
-    CDC dc;
-    dc.CreateCompatibleDC(&paint);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
-    CBitmap* oldBitmap = dc.SelectObject(&bitmap);
+    COptionTreeMemDC dc(&paint, client);
     CBrush* oldBrush = dc.SelectObject(CBrush::FromHandle(::GetSysColorBrush(COLOR_WINDOW)));
     dc.PatBlt(0, 0, client.Width(), client.Height(), PATCOPY);
 
@@ -153,13 +150,11 @@ void COptionTreeHyperLinkItem::OnPaint() {
     dc.DrawText(m_strText, &measured, DT_SINGLELINE | DT_VCENTER | DT_CALCRECT);
     m_rcLink = measured;
 
-    paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
     dc.SetTextColor(oldText);
     dc.SetBkColor(oldBack);
     dc.SetBkMode(oldMode);
     if (oldFont) dc.SelectObject(oldFont);
     dc.SelectObject(oldBrush);
-    dc.SelectObject(oldBitmap);
 }
 
 void COptionTreeHyperLinkItem::OnLButtonUp(UINT nFlags, CPoint point) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "propgrid/OptionTree.h"
+#include "propgrid/OptionTreeMemDC.h"
 
 namespace {
 const int kGap = 5;
@@ -165,11 +166,7 @@ void COptionTreeIPAddressItem::OnPaint() {
     CPaintDC paint(this);
     CRect client;
     GetClientRect(&client);
-    CDC dc;
-    dc.CreateCompatibleDC(&paint);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
-    CBitmap* oldBitmap = dc.SelectObject(&bitmap);
+    COptionTreeMemDC dc(&paint, client);
     dc.FillSolidRect(&client, ::GetSysColor(COLOR_WINDOW));
     CFont* oldFont = COptionTree::GetSharedFont2() ? dc.SelectObject(COptionTree::GetSharedFont2()) : nullptr;
     const COLORREF oldText = dc.SetTextColor(GetValueTextColor());
@@ -180,11 +177,9 @@ void COptionTreeIPAddressItem::OnPaint() {
         dc.DrawText(".", 1, &dot, DT_CALCRECT | DT_SINGLELINE | DT_CENTER);
         dc.DrawText(".", 1, &dot, DT_SINGLELINE | DT_CENTER);
     }
-    paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
     dc.SetBkMode(oldMode);
     dc.SetTextColor(oldText);
     if (oldFont) dc.SelectObject(oldFont);
-    dc.SelectObject(oldBitmap);
 }
 
 void COptionTreeIPAddressItem::OnDestroy() {

@@ -2,6 +2,7 @@
 #include "propgrid/OptionTreeImagePopup.h"
 
 #include "propgrid/OptionTree.h"
+#include "propgrid/OptionTreeMemDC.h"
 
 namespace {
 const int kGap = 10;    // between cells and around them
@@ -127,11 +128,7 @@ void COptionTreeImagePopup::OnPaint() {
     if (!m_pTree) return;
     CRect client;
     GetClientRect(&client);
-    CDC dc;
-    dc.CreateCompatibleDC(&paint);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
-    CBitmap* oldBitmap = dc.SelectObject(&bitmap);
+    COptionTreeMemDC dc(&paint, client);
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const COLORREF oldText = dc.SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
     CFont* oldFont = COptionTree::GetSharedFont() ? dc.SelectObject(COptionTree::GetSharedFont()) : nullptr;
@@ -161,11 +158,9 @@ void COptionTreeImagePopup::OnPaint() {
     CRect edge = client;
     dc.DrawEdge(&edge, EDGE_RAISED, BF_RECT);
 
-    paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
     if (oldFont) dc.SelectObject(oldFont);
     dc.SetTextColor(oldText);
     dc.SetBkMode(oldMode);
-    dc.SelectObject(oldBitmap);
 }
 
 void COptionTreeImagePopup::OnMouseMove(UINT nFlags, CPoint point) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "propgrid/OptionTree.h"
+#include "propgrid/OptionTreeMemDC.h"
 
 namespace {
 // The arrows' column at the right of the spinner window.
@@ -269,11 +270,7 @@ void COptionTreeSpinnerButton::OnPaint() {
     if (!m_pTree) return;
     CRect client;
     GetClientRect(&client);
-    CDC dc;
-    dc.CreateCompatibleDC(&paint);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
-    CBitmap* old = dc.SelectObject(&bitmap);
+    COptionTreeMemDC dc(&paint, client);
     m_rcUp.SetRect(client.right - kArrowColumn, 0, client.right - 2, client.Height() / 2);
     m_rcDown.SetRect(client.right - kArrowColumn, client.Height() / 2, client.right - 2, client.bottom);
     dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
@@ -289,8 +286,6 @@ void COptionTreeSpinnerButton::OnPaint() {
     CRect upRect = m_rcUp, downRect = m_rcDown;
     dc.DrawFrameControl(&upRect, DFC_SCROLL, up);
     dc.DrawFrameControl(&downRect, DFC_SCROLL, down);
-    paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
-    dc.SelectObject(old);
 }
 
 void COptionTreeSpinnerButton::Press(CPoint point) {
