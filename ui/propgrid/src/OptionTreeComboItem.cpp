@@ -3,7 +3,7 @@
 
 #include "propgrid/OptionTree.h"
 
-BEGIN_MESSAGE_MAP(COptionTreeComboItem, CComboBox)
+BEGIN_MESSAGE_MAP(COptionTreeComboItem, COptionTreeWindowItem<CComboBox>)
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
@@ -30,10 +30,7 @@ void COptionTreeComboItem::DrawValue(CDC* pDC, const RECT* valueRect) {
     MoveWindow(valueRect);
     CString text;
     GetWindowText(text);
-    const ValueDCState saved = PrepareValueDC(pDC);
-    CRect rect(*valueRect);
-    pDC->DrawText(text, &rect, DT_SINGLELINE | DT_VCENTER);
-    RestoreValueDC(pDC, saved);
+    DrawValueText(pDC, valueRect, text);
 }
 
 void COptionTreeComboItem::ActivateWindow() {
@@ -44,38 +41,13 @@ void COptionTreeComboItem::ActivateWindow() {
     SetFocus();
 }
 
-void COptionTreeComboItem::PlaceWindow() {
-    if (!m_hWnd) return;
-    const CRect rect = GetValueRect();
-    MoveWindow(&rect);
-}
-
-void COptionTreeComboItem::PlaceWindowHideInactive() {
-    PlaceWindow();
-    if (m_hWnd && !m_bFocus) ShowWindow(SW_HIDE);
-}
-
-void COptionTreeComboItem::HideWindow() {
-    if (m_hWnd) ShowWindow(SW_HIDE);
-}
-
-void COptionTreeComboItem::HideOnDeselect() {
-    HideWindow();
-}
-
-void COptionTreeComboItem::DestroyItemWindow() {
-    if (m_hWnd) DestroyWindow();
-}
-
 void COptionTreeComboItem::OnSetFocus(CWnd* pOldWnd) {
     m_bFocus = 1;
     CComboBox::OnSetFocus(pOldWnd);
 }
 
 void COptionTreeComboItem::OnKillFocus(CWnd* pNewWnd) {
-    COptionTree* tree = GetTree();
-    HWND next = pNewWnd ? pNewWnd->GetSafeHwnd() : nullptr;
-    if (tree && next && ::IsChild(tree->GetSafeHwnd(), next)) {
+    if (FocusStaysInTree(pNewWnd)) {
         m_bFocus = 0;
         CommitChanges();
     }

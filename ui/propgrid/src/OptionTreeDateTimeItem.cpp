@@ -3,7 +3,7 @@
 
 #include "propgrid/OptionTree.h"
 
-BEGIN_MESSAGE_MAP(COptionTreeDateTimeItem, CDateTimeCtrl)
+BEGIN_MESSAGE_MAP(COptionTreeDateTimeItem, COptionTreeWindowItem<CDateTimeCtrl>)
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
@@ -31,41 +31,11 @@ void COptionTreeDateTimeItem::DrawValue(CDC* pDC, const RECT* valueRect) {
     MoveWindow(valueRect);
     CString text;
     GetWindowText(text);
-    const ValueDCState saved = PrepareValueDC(pDC);
-    CRect rect(*valueRect);
-    pDC->DrawText(text, &rect, DT_SINGLELINE | DT_VCENTER);
-    RestoreValueDC(pDC, saved);
+    DrawValueText(pDC, valueRect, text);
 }
 
 void COptionTreeDateTimeItem::ActivateWindow() {
-    if (!m_hWnd) return;
-    const CRect rect = GetValueRect();
-    ShowWindow(SW_SHOW);
-    MoveWindow(&rect);
-    SetFocus();
-}
-
-void COptionTreeDateTimeItem::PlaceWindow() {
-    if (!m_hWnd) return;
-    const CRect rect = GetValueRect();
-    MoveWindow(&rect);
-}
-
-void COptionTreeDateTimeItem::PlaceWindowHideInactive() {
-    PlaceWindow();
-    if (m_hWnd && !m_bFocus) ShowWindow(SW_HIDE);
-}
-
-void COptionTreeDateTimeItem::HideWindow() {
-    if (m_hWnd) ShowWindow(SW_HIDE);
-}
-
-void COptionTreeDateTimeItem::HideOnDeselect() {
-    HideWindow();
-}
-
-void COptionTreeDateTimeItem::DestroyItemWindow() {
-    if (m_hWnd) DestroyWindow();
+    ShowWithFocus();
 }
 
 void COptionTreeDateTimeItem::OnSetFocus(CWnd* pOldWnd) {
@@ -74,12 +44,10 @@ void COptionTreeDateTimeItem::OnSetFocus(CWnd* pOldWnd) {
 }
 
 void COptionTreeDateTimeItem::OnKillFocus(CWnd* pNewWnd) {
-    COptionTree* tree = GetTree();
-    HWND next = pNewWnd ? pNewWnd->GetSafeHwnd() : nullptr;
-    if (tree && next && ::IsChild(tree->GetSafeHwnd(), next)) {
+    if (FocusStaysInTree(pNewWnd)) {
         // The drop-down calendar is part of the picker.
         HWND calendar = reinterpret_cast<HWND>(::SendMessageA(m_hWnd, DTM_GETMONTHCAL, 0, 0));
-        if (!calendar || calendar != next) {
+        if (!calendar || calendar != pNewWnd->GetSafeHwnd()) {
             m_bFocus = 0;
             CommitChanges();
         }

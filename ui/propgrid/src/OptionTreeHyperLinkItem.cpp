@@ -5,7 +5,7 @@
 #include "propgrid/OptionTreeMemDC.h"
 #include "propgrid/OptionTreeSystem.h"
 
-BEGIN_MESSAGE_MAP(COptionTreeHyperLinkItem, CWnd)
+BEGIN_MESSAGE_MAP(COptionTreeHyperLinkItem, COptionTreeWindowItem<CWnd>)
     ON_WM_ERASEBKGND()
     ON_WM_PAINT()
     ON_WM_LBUTTONUP()
@@ -29,15 +29,9 @@ void COptionTreeHyperLinkItem::SetOption(DWORD dwBit, int on) {
 
 int COptionTreeHyperLinkItem::CreateHyperlinkItem(DWORD dwOptions, LPCSTR lpszText, COLORREF crLink,
                                                   COLORREF crHover, COLORREF crVisited) {
-    COptionTree* tree = GetTree();
-    if (!tree || m_hWnd) return 0;
-    LPCSTR cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
-    const CRect rect = GetValueRect();
-    const BOOL created = CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect,
-                                      tree->GetListWindow(), static_cast<UINT>(GetId()));
-    if (!created) return created;
+    if (!GetTree() || m_hWnd) return 0;
+    if (!CreateValueWindow()) return 0;
     CFont* font = COptionTree::GetSharedFont();
-    SetFont(font, TRUE);
     LOGFONT lf = {};
     if (font) font->GetLogFont(&lf);
     lf.lfUnderline = 1;
@@ -49,9 +43,7 @@ int COptionTreeHyperLinkItem::CreateHyperlinkItem(DWORD dwOptions, LPCSTR lpszTe
     m_strText = lpszText;
     m_dwOptions = dwOptions;
     LoadHandCursor();
-    MoveWindow(&rect);
-    ShowWindow(SW_HIDE);
-    return created;
+    return 1;
 }
 
 void COptionTreeHyperLinkItem::LoadHandCursor() {
@@ -110,10 +102,6 @@ void COptionTreeHyperLinkItem::PlaceWindowHideInactive() {
 
 void COptionTreeHyperLinkItem::PlaceWindow() {
     Place();
-}
-
-void COptionTreeHyperLinkItem::DestroyItemWindow() {
-    if (m_hWnd) DestroyWindow();
 }
 
 void COptionTreeHyperLinkItem::OnTreeNotify(int value) {
@@ -203,9 +191,7 @@ void COptionTreeHyperLinkItem::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void COptionTreeHyperLinkItem::OnKillFocus(CWnd* pNewWnd) {
-    COptionTree* tree = GetTree();
-    HWND next = pNewWnd ? pNewWnd->GetSafeHwnd() : nullptr;
-    if (tree && next && ::IsChild(tree->GetSafeHwnd(), next)) {
+    if (FocusStaysInTree(pNewWnd)) {
         m_bFocus = 0;
         CommitChanges();
     }

@@ -11,7 +11,7 @@ namespace {
 const int kGap = 5;
 }  // namespace
 
-BEGIN_MESSAGE_MAP(COptionTreeIPAddressItem, CIPAddressCtrl)
+BEGIN_MESSAGE_MAP(COptionTreeIPAddressItem, COptionTreeWindowItem<CIPAddressCtrl>)
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
     ON_WM_ERASEBKGND()
@@ -85,12 +85,6 @@ void COptionTreeIPAddressItem::LayoutFields() {
     }
 }
 
-void COptionTreeIPAddressItem::Place(UINT flags) {
-    const CRect rect = GetValueRect();
-    SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), flags);
-    LayoutFields();
-}
-
 void COptionTreeIPAddressItem::DrawValue(CDC* pDC, const RECT* valueRect) {
     if (m_bFocus || !GetTree() || !m_hWnd) return;
     SetWindowPos(nullptr, valueRect->left, valueRect->top, valueRect->right - valueRect->left,
@@ -114,33 +108,13 @@ void COptionTreeIPAddressItem::DrawValue(CDC* pDC, const RECT* valueRect) {
 }
 
 void COptionTreeIPAddressItem::ActivateWindow() {
-    if (!m_hWnd) return;
-    ShowWindow(SW_SHOW);
-    Place(SWP_SHOWWINDOW | SWP_NOZORDER);
-    SetFocus();
-}
-
-void COptionTreeIPAddressItem::PlaceWindowHideInactive() {
-    if (!m_hWnd) return;
-    Place(SWP_NOACTIVATE | SWP_NOZORDER);
-    if (!m_bFocus) ShowWindow(SW_HIDE);
+    ShowWithFocus();
+    LayoutFields();
 }
 
 void COptionTreeIPAddressItem::PlaceWindow() {
-    if (!m_hWnd) return;
-    Place(SWP_NOACTIVATE | SWP_NOZORDER);
-}
-
-void COptionTreeIPAddressItem::HideWindow() {
-    if (m_hWnd) ShowWindow(SW_HIDE);
-}
-
-void COptionTreeIPAddressItem::HideOnDeselect() {
-    HideWindow();
-}
-
-void COptionTreeIPAddressItem::DestroyItemWindow() {
-    if (m_hWnd) DestroyWindow();
+    COptionTreeWindowItem<CIPAddressCtrl>::PlaceWindow();
+    LayoutFields();
 }
 
 void COptionTreeIPAddressItem::OnSetFocus(CWnd* pOldWnd) {
@@ -149,9 +123,7 @@ void COptionTreeIPAddressItem::OnSetFocus(CWnd* pOldWnd) {
 }
 
 void COptionTreeIPAddressItem::OnKillFocus(CWnd* pNewWnd) {
-    COptionTree* tree = GetTree();
-    HWND next = pNewWnd ? pNewWnd->GetSafeHwnd() : nullptr;
-    if (tree && next && !IsField(next) && ::IsChild(tree->GetSafeHwnd(), next)) {
+    if (FocusStaysInTree(pNewWnd) && !IsField(pNewWnd->GetSafeHwnd())) {
         m_bFocus = 0;
         CommitChanges();
     }

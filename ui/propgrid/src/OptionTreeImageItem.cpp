@@ -10,7 +10,7 @@ const int kImageTop = 10;
 const int kRowExtra = 20;
 }  // namespace
 
-BEGIN_MESSAGE_MAP(COptionTreeImageItem, CWnd)
+BEGIN_MESSAGE_MAP(COptionTreeImageItem, COptionTreeWindowItem<CWnd>)
     ON_WM_LBUTTONUP()
     ON_WM_KILLFOCUS()
     ON_WM_SETFOCUS()
@@ -34,23 +34,15 @@ void COptionTreeImageItem::SetOption(DWORD dwBits, int on) {
 }
 
 int COptionTreeImageItem::CreateWindowItem(DWORD dwOptions, int cx, int cy, int nColumns) {
-    COptionTree* tree = GetTree();
-    if (!tree || m_hWnd) return 0;
-    LPCSTR cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
-    const CRect rect = GetValueRect();
-    const BOOL created = CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect,
-                                      tree->GetListWindow(), static_cast<UINT>(GetId()));
-    if (created != 1) return created;
-    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(COptionTree::GetSharedFont()->GetSafeHandle()), 0);
+    if (!GetTree() || m_hWnd) return 0;
+    if (!CreateValueWindow()) return 0;
     m_dwOptions = dwOptions;
     if (m_images.GetSafeHandle()) m_images.DeleteImageList();
     const BOOL listMade = m_images.Create(cx, cy, ILC_COLORDDB | ILC_MASK, 1, 100);
     SetHeight(cy + kRowExtra);
     m_nColumns = nColumns;
     m_size = CSize(cx, cy);
-    SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_SHOWWINDOW | SWP_NOZORDER);
-    ShowWindow(SW_HIDE);
-    return listMade ? created : 0;
+    return listMade ? 1 : 0;
 }
 
 void COptionTreeImageItem::AddIcon(HICON hIcon, LPCSTR lpszText) {
@@ -213,33 +205,7 @@ BOOL COptionTreeImageItem::OnEraseBkgnd(CDC*) {
 }
 
 void COptionTreeImageItem::ActivateWindow() {
-    if (!m_hWnd) return;
-    const CRect rect = GetValueRect();
-    SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_SHOWWINDOW | SWP_NOZORDER);
-    SetFocus();
-}
-
-void COptionTreeImageItem::PlaceWindow() {
-    if (!m_hWnd) return;
-    const CRect rect = GetValueRect();
-    SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOACTIVATE | SWP_NOZORDER);
-}
-
-void COptionTreeImageItem::PlaceWindowHideInactive() {
-    PlaceWindow();
-    if (m_hWnd && !m_bFocus) ShowWindow(SW_HIDE);
-}
-
-void COptionTreeImageItem::HideWindow() {
-    if (m_hWnd) ShowWindow(SW_HIDE);
-}
-
-void COptionTreeImageItem::HideOnDeselect() {
-    HideWindow();
-}
-
-void COptionTreeImageItem::DestroyItemWindow() {
-    if (m_hWnd) DestroyWindow();
+    ShowWithFocus();
 }
 
 void COptionTreeImageItem::OnSetFocus(CWnd* pOldWnd) {

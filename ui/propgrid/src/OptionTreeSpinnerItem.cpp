@@ -369,7 +369,7 @@ LRESULT COptionTreeSpinnerButton::OnEditDown(WPARAM, LPARAM) {
 
 // ---- item ----------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(COptionTreeSpinnerItem, COptionTreeSpinnerButton)
+BEGIN_MESSAGE_MAP(COptionTreeSpinnerItem, COptionTreeWindowItem<COptionTreeSpinnerButton>)
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
     ON_MESSAGE(WM_OTSPIN_EDITLOST, OnEditLost)
@@ -382,78 +382,40 @@ COptionTreeSpinnerItem::COptionTreeSpinnerItem() {
 int COptionTreeSpinnerItem::CreateWindowItem(DWORD dwOptions, double value, double lower, double upper) {
     COptionTree* tree = GetTree();
     if (!tree || m_hWnd) return 0;
-    LPCSTR cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
-    const CRect rect = GetValueRect();
-    const BOOL created = CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect,
-                                      tree->GetListWindow(), static_cast<UINT>(GetId()));
-    if (!created) return created;
+    if (!CreateValueWindow()) return 0;
     m_dwOptions = dwOptions;
     SetRange(lower, upper);
     SetValue(value);
     COptionTreeSpinnerButton::SetTree(tree);
-    SetFont(COptionTree::GetSharedFont());
-    SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_SHOWWINDOW | SWP_NOZORDER);
-    ShowWindow(SW_HIDE);
-    return created;
+    return 1;
 }
 
 void COptionTreeSpinnerItem::DrawValue(CDC* pDC, const RECT* valueRect) {
-    if (m_bWindowFocus || !GetTree() || !m_hWnd) return;
+    if (m_bFocus || !GetTree() || !m_hWnd) return;
     SetWindowPos(nullptr, valueRect->left, valueRect->top, valueRect->right - valueRect->left,
                  valueRect->bottom - valueRect->top, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
-    const ValueDCState saved = PrepareValueDC(pDC);
-    CRect rect(*valueRect);
-    pDC->DrawText(GetText(), &rect, DT_SINGLELINE | DT_VCENTER);
-    RestoreValueDC(pDC, saved);
+    DrawValueText(pDC, valueRect, GetText());
 }
 
 void COptionTreeSpinnerItem::ActivateWindow() {
-    if (!m_hWnd) return;
-    const CRect rect = GetValueRect();
-    SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_SHOWWINDOW | SWP_NOZORDER);
-    SetFocus();
-}
-
-void COptionTreeSpinnerItem::PlaceWindow() {
-    if (!m_hWnd) return;
-    const CRect rect = GetValueRect();
-    SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOACTIVATE | SWP_NOZORDER);
-}
-
-void COptionTreeSpinnerItem::PlaceWindowHideInactive() {
-    PlaceWindow();
-    if (m_hWnd && !m_bWindowFocus) ShowWindow(SW_HIDE);
-}
-
-void COptionTreeSpinnerItem::HideWindow() {
-    if (m_hWnd) ShowWindow(SW_HIDE);
-}
-
-void COptionTreeSpinnerItem::HideOnDeselect() {
-    HideWindow();
-}
-
-void COptionTreeSpinnerItem::DestroyItemWindow() {
-    if (m_hWnd) DestroyWindow();
+    ShowWithFocus();
 }
 
 void COptionTreeSpinnerItem::OnSetFocus(CWnd* pOldWnd) {
-    m_bWindowFocus = 1;
+    m_bFocus = 1;
     COptionTreeSpinnerButton::OnSetFocus(pOldWnd);
 }
 
 void COptionTreeSpinnerItem::OnKillFocus(CWnd* pNewWnd) {
-    COptionTree* tree = GetTree();
-    HWND next = pNewWnd ? pNewWnd->GetSafeHwnd() : nullptr;
-    if (tree && next && ::IsChild(tree->GetSafeHwnd(), next) && next != m_edit.GetSafeHwnd()) {
-        m_bWindowFocus = 0;
+    if (FocusStaysInTree(pNewWnd) && pNewWnd->GetSafeHwnd() != m_edit.GetSafeHwnd()) {
+        m_bFocus = 0;
         CommitChanges();
     }
     COptionTreeSpinnerButton::OnKillFocus(pNewWnd);
 }
 
 LRESULT COptionTreeSpinnerItem::OnEditLost(WPARAM, LPARAM) {
-    m_bWindowFocus = 0;
+    m_bFocus = 0;
     CommitChanges();
     return 0;
 }

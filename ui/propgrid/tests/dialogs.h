@@ -47,17 +47,20 @@ inline void AnswerDialog(const char* title, std::function<void(HWND)> action) {
                     });
 }
 
-// Types a name into the system's file dialog and accepts it; no name cancels.
+// Types a name into the system's file dialog (its file-name box) and accepts it.
+inline void TypeFileName(HWND dlg, const char* name) {
+    HWND box = ::GetDlgItem(dlg, 0x47C);
+    if (!box) box = ::GetDlgItem(dlg, 0x480);
+    ::SetWindowTextA(box, name);
+    ::PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+}
+
+// Answers the next file dialog with a name; no name cancels.
 inline void AnswerFileDialog(const char* name) {
     AnswerDialog(nullptr, [name](HWND dlg) {
-        if (!name) {
+        if (name) TypeFileName(dlg, name);
+        else
             ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
-            return;
-        }
-        HWND box = ::GetDlgItem(dlg, 0x47C);
-        if (!box) box = ::GetDlgItem(dlg, 0x480);
-        ::SetWindowTextA(box, name);
-        ::PostMessageA(dlg, WM_COMMAND, IDOK, 0);
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include "propgrid/OptionTreeFileDialog.h"
 #include "propgrid/OptionTreeSystem.h"
+#include "dialogs.h"
 #include "host.h"
 #include "qvtest/drive.h"
 #include "qvtest/msgseq.h"
@@ -100,48 +101,6 @@ TEST(FileDialogRequest, FilterFlagsNameAndZeroedFields) {
     EXPECT_STREQ(dlg.GetPathName(), "");
 }
 
-HWND OwnedDialog(HWND owner) {
-    struct Find {
-        HWND owner, found;
-    } find = {owner, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(lp);
-            char cls[16] = {};
-            ::GetClassNameA(hwnd, cls, sizeof(cls));
-            if (std::strcmp(cls, "#32770") == 0 && ::GetWindow(hwnd, GW_OWNER) == f->owner && ::IsWindowVisible(hwnd)) {
-                f->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found;
-}
-
-// Types the name (none: cancels) into the system's dialog once it shows.
-void AnswerFileDialog(HWND owner, const char* name, std::string* title = nullptr) {
-    qvtest::RunWhen([owner] { return OwnedDialog(owner) != nullptr; },
-                    [owner, name, title] {
-                        HWND dlg = OwnedDialog(owner);
-                        if (!dlg) return;
-                        if (title) {
-                            char text[64] = {};
-                            ::GetWindowTextA(dlg, text, sizeof(text));
-                            *title = text;
-                        }
-                        if (!name) {
-                            ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
-                            return;
-                        }
-                        HWND box = ::GetDlgItem(dlg, 0x47C);
-                        if (!box) box = ::GetDlgItem(dlg, 0x480);
-                        ::SetWindowTextA(box, name);
-                        ::PostMessageA(dlg, WM_COMMAND, IDOK, 0);
-                    });
-}
-
 class FileDialogDriven : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,7 +122,7 @@ DWORD Version4() {
 
 TEST_F(FileDialogDriven, OpenChoosesAFileAndCancelKeepsWhatWasThere) {
     COptionTreeFileDialog dlg(TRUE, nullptr, "", 0, "Text files|*.txt|All files|*.*|", &host_);
-    AnswerFileDialog(host_.GetSafeHwnd(), "C:\\pgfiles\\a.txt");
+    pgtest::AnswerFileDialog("C:\\pgfiles\\a.txt");
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.Request().lStructSize, sizeof(OPENFILENAMEA)) << "the full record on version 6";
     EXPECT_STREQ(dlg.GetPathName(), "C:\\pgfiles\\a.txt");
@@ -171,7 +130,7 @@ TEST_F(FileDialogDriven, OpenChoosesAFileAndCancelKeepsWhatWasThere) {
     EXPECT_STREQ(dlg.GetFileExt(), "txt");
 
     const OptionTreeGetVersionProc previous = OptionTreeSetGetVersionProc(Version4);
-    AnswerFileDialog(host_.GetSafeHwnd(), nullptr);
+    pgtest::AnswerFileDialog(nullptr);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     OptionTreeSetGetVersionProc(previous);
     EXPECT_EQ(dlg.Request().lStructSize, offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(LPCSTR))
@@ -182,7 +141,12 @@ TEST_F(FileDialogDriven, OpenChoosesAFileAndCancelKeepsWhatWasThere) {
 TEST_F(FileDialogDriven, SaveDialogRuns) {
     COptionTreeFileDialog dlg(FALSE, "txt", "", 0, "Text files|*.txt|", &host_);
     std::string title;
-    AnswerFileDialog(host_.GetSafeHwnd(), "C:\\pgfiles\\new.txt", &title);
+    pgtest::AnswerDialog(nullptr, [&title](HWND dlg) {
+        char text[64] = {};
+        ::GetWindowTextA(dlg, text, sizeof(text));
+        title = text;
+        pgtest::TypeFileName(dlg, "C:\\pgfiles\\new.txt");
+    });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_STREQ(dlg.GetPathName(), "C:\\pgfiles\\new.txt");
     EXPECT_NE(title.find("Save"), std::string::npos) << "title " << title;
@@ -190,11 +154,7 @@ TEST_F(FileDialogDriven, SaveDialogRuns) {
 
 TEST_F(FileDialogDriven, BrowserOpensOnTheInitialFolder) {
     COptionTreeFileDialog dlg;
-    qvtest::RunWhen([this] { return OwnedDialog(host_.GetSafeHwnd()) != nullptr; },
-                    [this] {
-                        if (HWND browser = OwnedDialog(host_.GetSafeHwnd()))
-                            ::PostMessageA(browser, WM_COMMAND, IDOK, 0);
-                    });
+    pgtest::AnswerDialog(nullptr, [](HWND browser) { ::PostMessageA(browser, WM_COMMAND, IDOK, 0); });
     EXPECT_EQ(dlg.BrowseForFolder("Pick", kFolder, BIF_RETURNONLYFSDIRS, &host_), IDOK);
     EXPECT_STREQ(dlg.GetFolderPath(), kFolder);
 

@@ -2,9 +2,9 @@
 // A row whose value is chosen from a drop-down list.
 #include "afxwin.h"
 
-#include "propgrid/OptionTreeItem.h"
+#include "propgrid/OptionTreeWindowItem.h"
 
-class COptionTreeComboItem : public CComboBox, public COptionTreeItem {
+class COptionTreeComboItem : public COptionTreeWindowItem<CComboBox> {
 public:
     COptionTreeComboItem();
 
@@ -15,17 +15,11 @@ public:
 
     void DrawValue(CDC* pDC, const RECT* valueRect) override;
     void ActivateWindow() override;
-    void PlaceWindowHideInactive() override;
-    void PlaceWindow() override;
-    void HideWindow() override;
-    void DestroyItemWindow() override;
-    void HideOnDeselect() override;
 
 protected:
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
 
-    int m_bFocus = 0;
     int m_nDropDownHeight = 100;
 
     DECLARE_MESSAGE_MAP()

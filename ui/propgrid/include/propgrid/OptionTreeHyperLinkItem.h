@@ -3,14 +3,14 @@
 // shows a hand over it and opens it with the shell when clicked.
 #include "afxwin.h"
 
-#include "propgrid/OptionTreeItem.h"
+#include "propgrid/OptionTreeWindowItem.h"
 
 #define OTHL_UNDERLINE 0x100        // always underlined
 #define OTHL_UNDERLINE_HOVER 0x200  // underlined while hovered
 #define OTHL_USE_VISITED 0x400      // the visited colour once opened
 #define OTHL_USE_HOVER 0x40000      // the hover colour while hovered
 
-class COptionTreeHyperLinkItem : public CWnd, public COptionTreeItem {
+class COptionTreeHyperLinkItem : public COptionTreeWindowItem<CWnd> {
 public:
     enum { kHoverTimer = 1000 };
 
@@ -42,7 +42,9 @@ public:
     void ActivateWindow() override;
     void PlaceWindowHideInactive() override;
     void PlaceWindow() override;
-    void DestroyItemWindow() override;
+    // The link stays shown: its parent's expansion shows and hides it.
+    void HideWindow() override {}
+    void HideOnDeselect() override {}
     void OnTreeNotify(int value) override;
 
 protected:
@@ -58,7 +60,6 @@ protected:
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
 
-    int m_bFocus = 0;
     COLORREF m_crLink = 0xFF0000;
     COLORREF m_crHover = 0xFF0000;
     COLORREF m_crVisited = 0xFF0000;

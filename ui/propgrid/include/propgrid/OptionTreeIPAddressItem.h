@@ -4,9 +4,9 @@
 #include "afxcmn.h"
 
 #include "propgrid/OptionTreeInPlaceEdit.h"
-#include "propgrid/OptionTreeItem.h"
+#include "propgrid/OptionTreeWindowItem.h"
 
-class COptionTreeIPAddressItem : public CIPAddressCtrl, public COptionTreeItem {
+class COptionTreeIPAddressItem : public COptionTreeWindowItem<CIPAddressCtrl> {
 public:
     COptionTreeIPAddressItem();
 
@@ -18,16 +18,11 @@ public:
 
     void DrawValue(CDC* pDC, const RECT* valueRect) override;
     void ActivateWindow() override;
-    void PlaceWindowHideInactive() override;
     void PlaceWindow() override;
-    void HideWindow() override;
-    void DestroyItemWindow() override;
-    void HideOnDeselect() override;
 
 protected:
     int FieldWidth() const;
     BOOL IsField(HWND hwnd) const;
-    void Place(UINT flags);
 
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
@@ -37,7 +32,6 @@ protected:
     afx_msg LRESULT OnFieldKillFocus(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnFieldNext(WPARAM wParam, LPARAM lParam);
 
-    int m_bFocus = 0;
     // Member order E4, E3, E2, E1; E1 is laid out leftmost.
     COptionTreeInPlaceEdit m_edit4;
     COptionTreeInPlaceEdit m_edit3;

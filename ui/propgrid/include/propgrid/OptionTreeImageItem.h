@@ -4,12 +4,12 @@
 #include "afxcmn.h"
 
 #include "propgrid/OptionTreeImagePopup.h"
-#include "propgrid/OptionTreeItem.h"
+#include "propgrid/OptionTreeWindowItem.h"
 
 // The selected image's text is drawn right of it.
 #define OTII_SHOW_TEXT 0x40000
 
-class COptionTreeImageItem : public CWnd, public COptionTreeItem {
+class COptionTreeImageItem : public COptionTreeWindowItem<CWnd> {
 public:
     COptionTreeImageItem();
     ~COptionTreeImageItem() override;
@@ -47,11 +47,6 @@ public:
 
     void DrawValue(CDC* pDC, const RECT* valueRect) override;
     void ActivateWindow() override;
-    void PlaceWindowHideInactive() override;
-    void PlaceWindow() override;
-    void HideWindow() override;
-    void DestroyItemWindow() override;
-    void HideOnDeselect() override;
 
 protected:
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
@@ -61,7 +56,6 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg LRESULT OnImageSelect(WPARAM wParam, LPARAM lParam);
 
-    int m_bFocus = 0;
     int m_nColumns = 0;
     CSize m_size;
     int m_nSelected = -1;

@@ -3,7 +3,7 @@
 // repeating while an arrow is held.
 #include "afxwin.h"
 
-#include "propgrid/OptionTreeItem.h"
+#include "propgrid/OptionTreeWindowItem.h"
 
 #define OTSI_EDITABLE 0x400  // the user may change the text
 #define OTSI_WRAP 0x40000    // stepping past a limit jumps to the other one
@@ -120,7 +120,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class COptionTreeSpinnerItem : public COptionTreeSpinnerButton, public COptionTreeItem {
+class COptionTreeSpinnerItem : public COptionTreeWindowItem<COptionTreeSpinnerButton> {
 public:
     COptionTreeSpinnerItem();
 
@@ -128,18 +128,11 @@ public:
 
     void DrawValue(CDC* pDC, const RECT* valueRect) override;
     void ActivateWindow() override;
-    void PlaceWindowHideInactive() override;
-    void PlaceWindow() override;
-    void HideWindow() override;
-    void DestroyItemWindow() override;
-    void HideOnDeselect() override;
 
 protected:
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg LRESULT OnEditLost(WPARAM, LPARAM);
-
-    int m_bWindowFocus = 0;
 
     DECLARE_MESSAGE_MAP()
 };
