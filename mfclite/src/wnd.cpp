@@ -16,8 +16,15 @@ const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 ON_WM_NCDESTROY()
+ON_WM_SYSCOLORCHANGE()
+// The base handlers of the reflected messages: they hand each to the control it is about.
 ON_WM_DRAWITEM()
 ON_WM_MEASUREITEM()
+ON_WM_DELETEITEM()
+ON_WM_COMPAREITEM()
+ON_WM_CTLCOLOR()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------------------

@@ -18,9 +18,6 @@ void CWnd::OnNcPaint() {
 BOOL CWnd::OnEraseBkgnd(CDC*) {
     return static_cast<BOOL>(Default());
 }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) {
-    return reinterpret_cast<HBRUSH>(Default());
-}
 void CWnd::OnTimer(UINT_PTR) {
     Default();
 }
@@ -160,6 +157,9 @@ BOOL CWnd::OnDeviceChange(UINT, DWORD_PTR) {
     return static_cast<BOOL>(Default());
 }
 void CWnd::OnSysColorChange() {
+    // The system tells top-level windows only; controls that keep colours of
+    // their own (owner-drawn buttons, say) must hear of the change as well.
+    if (!(GetStyle() & WS_CHILD)) SendMessageToDescendants(WM_SYSCOLORCHANGE, 0, 0, TRUE);
     Default();
 }
 void CWnd::OnCancelMode() {
@@ -178,18 +178,6 @@ LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) {
     return Default();
 }
 void CWnd::OnMenuSelect(UINT, UINT, HMENU) {
-    Default();
-}
-void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT) {
-    Default();
-}
-int CWnd::OnCompareItem(int, LPCOMPAREITEMSTRUCT) {
-    return static_cast<int>(Default());
-}
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {
-    Default();
-}
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
     Default();
 }
 BOOL CWnd::OnCopyData(CWnd*, COPYDATASTRUCT*) {

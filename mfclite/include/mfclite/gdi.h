@@ -99,6 +99,11 @@ public:
     }
     BOOL CreateBrushIndirect(const LOGBRUSH* lpLogBrush) { return Attach(::CreateBrushIndirect(lpLogBrush)); }
     BOOL CreatePatternBrush(CBitmap* pBitmap);
+    // From a packed DIB (header, colour table, bits): the pattern keeps its own
+    // colours, where a monochrome bitmap brush takes the DC's text and background.
+    BOOL CreateDIBPatternBrush(const void* lpPackedDIB, UINT nUsage) {
+        return Attach(::CreateDIBPatternBrushPt(lpPackedDIB, nUsage));
+    }
     // System colour brushes belong to the system; deleting one is harmless.
     BOOL CreateSysColorBrush(int nIndex) { return Attach(::GetSysColorBrush(nIndex)); }
     int GetLogBrush(LOGBRUSH* pLogBrush) { return GetObject(sizeof(LOGBRUSH), pLogBrush); }

@@ -396,7 +396,9 @@ protected:                                               \
                   return p_->memberFxn(c_.nID, static_cast<AFX_NOTIFY*>(c_.pExtra)->pNMHDR, \
                                        static_cast<AFX_NOTIFY*>(c_.pExtra)->pResult);)
 
-// Reflected to the control's own object before its parent sees them.
+// Reflected to the control's own object. Notifications (WM_COMMAND, WM_NOTIFY) reach it
+// before its parent's map; draw, measure, compare, delete, colour and scroll messages
+// after it, from the parent's base handler (see CWnd::OnWndMsg).
 #define ON_CONTROL_REFLECT(wNotifyCode, memberFxn)                                                   \
     AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_COMMAND, (UINT)(wNotifyCode), 0, 0, nullptr, p_->memberFxn(); \
                   return TRUE;)
@@ -431,6 +433,13 @@ protected:                                               \
     AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_COMPAREITEM, 0, 0, 0, nullptr,          \
                   AFX_RESULT(p_->CompareItem((LPCOMPAREITEMSTRUCT)c_.lParam)); \
                   return TRUE;)
+// void fn(UINT nSBCode, UINT nPos), for a scroll bar control that scrolls its parent's view.
+#define ON_WM_HSCROLL_REFLECT()                                                                     \
+    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_HSCROLL, 0, 0, 0, nullptr,                                   \
+                  p_->HScroll(LOWORD(c_.wParam), (UINT)HIWORD(c_.wParam)); return TRUE;)
+#define ON_WM_VSCROLL_REFLECT()                                                                     \
+    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_VSCROLL, 0, 0, 0, nullptr,                                   \
+                  p_->VScroll(LOWORD(c_.wParam), (UINT)HIWORD(c_.wParam)); return TRUE;)
 
 // ---------------------------------------------------------------------------
 // Command targets

@@ -1,0 +1,34 @@
+#pragma once
+// The buttons test dialog: one control of every kind and variant.
+#define IDD_BUTTONS 3900
+#define IDI_TARGET 3901
+#define IDB_STRIP 3902
+
+#define IDC_PUSH 3910
+#define IDC_PUSH_FLAT 3911
+#define IDC_PUSH_DISABLED 3912
+#define IDC_PUSH_LEFT 3913
+#define IDC_PUSH_ICON 3914
+#define IDC_PUSH_BITMAP 3915
+
+#define IDC_CHECK 3920
+#define IDC_CHECK_CROSS 3921
+#define IDC_CHECK_THIRD 3922
+#define IDC_CHECK_FLAT 3923
+#define IDC_CHECK_DISABLED 3924
+#define IDC_CHECK_PUSHLIKE 3925
+#define IDC_CHECK_LEFTTEXT 3926
+
+#define IDC_RADIO1 3930
+#define IDC_RADIO2 3931
+#define IDC_RADIO3 3932
+#define IDC_RADIO_FLAT 3933
+#define IDC_RADIO_DISABLED 3934
+#define IDC_RADIO_PUSHLIKE 3935
+
+#define IDC_TOGGLE_RED 3940
+#define IDC_TOGGLE_GREEN 3941
+#define IDC_TOGGLE_DISABLED 3942
+#define IDC_TOGGLE_OPEN 3943
+#define IDC_TOGGLE_RIGHT 3944
+#define IDC_BLANK 3950
