@@ -1,7 +1,6 @@
 // The colour button of the font selection dialog.
 #include "propgrid/OptionTreeFontSelColorButton.h"
 
-#include "propgrid/OptionTreeColorPopup.h"
 
 IMPLEMENT_DYNCREATE(COptionTreeFontSelColorButton, CButton)
 
@@ -47,18 +46,20 @@ BOOL COptionTreeFontSelColorButton::OnClicked() {
     m_bPopupOpen = TRUE;
     CRect rect;
     GetWindowRect(&rect);
-    COptionTreeColorPopup* popup = new COptionTreeColorPopup(rect.left, rect.bottom, m_crColor, m_crDefault,
-                                                             this, m_strDefaultText, m_strCustomText);
-    if (!popup->GetSafeHwnd()) {
-        // Without a window the popup never reports nor deletes itself: the
-        // button would stay pressed for good.
-        delete popup;
+    if (!OpenPopup(rect.left, rect.bottom)) {
+        // No popup, no report: the button must not stay pressed for good.
         m_bPopupOpen = FALSE;
         Invalidate();
         return TRUE;
     }
     NotifyParent(WM_OTCOLOR_OPENED, m_crColor);
     return TRUE;
+}
+
+BOOL COptionTreeFontSelColorButton::OpenPopup(int, int) {
+    // The grid's colour popup is not part of the grid yet (issue 31 adds it
+    // here once the colour rows bring it).
+    return FALSE;
 }
 
 LRESULT COptionTreeFontSelColorButton::OnPreview(WPARAM wParam, LPARAM) {

@@ -52,6 +52,9 @@ protected:
     afx_msg LRESULT OnCancelled(WPARAM wParam, LPARAM lParam);
 
     void NotifyParent(UINT nMessage, COLORREF crColor);
+    // Opens the colour popup at (x, y) in screen coordinates, reporting to
+    // this button; FALSE when no popup window could be made.
+    BOOL OpenPopup(int x, int y);
 
     COLORREF m_crColor;
     COLORREF m_crDefault;
