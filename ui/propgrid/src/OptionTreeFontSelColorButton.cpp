@@ -56,9 +56,13 @@ BOOL COptionTreeFontSelColorButton::OnClicked() {
     return TRUE;
 }
 
-BOOL COptionTreeFontSelColorButton::OpenPopup(int, int) {
-    // The grid's colour popup is not part of the grid yet (issue 31 adds it
-    // here once the colour rows bring it).
+BOOL COptionTreeFontSelColorButton::OpenPopup(int x, int y) {
+    // The popup deletes itself when its window goes; one that got no window
+    // never does, so it is deleted here.
+    auto* popup = new COptionTreeColorPopup(CPoint(x, y), m_crColor, m_crDefault, this, m_strDefaultText,
+                                            m_strCustomText);
+    if (popup->GetSafeHwnd()) return TRUE;
+    delete popup;
     return FALSE;
 }
 

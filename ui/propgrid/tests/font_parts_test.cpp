@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "propgrid/OptionTreeFontCombos.h"
 #include "propgrid/OptionTreeFontSelColorButton.h"
@@ -267,6 +268,47 @@ TEST_F(ColorButton, RelaysThePopupReportsToItsParent) {
         EXPECT_EQ(button_.GetColor(), c.after) << c.what;
         EXPECT_FALSE(button_.IsPopupOpen()) << c.what;
     }
+}
+
+TEST_F(ColorButton, ClickOpensThePopupAndAChoiceReachesTheParent) {
+    button_.SetColor(RGB(255, 0, 0));
+    qvtest::MessageRecorder recorder;
+    recorder.Watch(host_.GetSafeHwnd());
+    host_.SendMessage(WM_COMMAND, MAKEWPARAM(143, BN_CLICKED), reinterpret_cast<LPARAM>(button_.GetSafeHwnd()));
+    HWND popup = ::GetCapture();
+    ASSERT_NE(popup, nullptr) << "the popup holds the mouse";
+    ASSERT_NE(popup, button_.GetSafeHwnd());
+    EXPECT_TRUE(button_.IsPopupOpen());
+    CRect below;
+    button_.GetWindowRect(&below);
+    CRect at;
+    ::GetWindowRect(popup, &at);
+    EXPECT_EQ(at.TopLeft(), CPoint(below.left, below.bottom)) << "opens under the button";
+    button_.RedrawWindow();
+    qvtest::SaveScreenshot(host_.GetSafeHwnd(), "propgrid_colorbutton_open");
+
+    // The mouse over the first cell (black), then Return.
+    auto* popupObject = static_cast<COptionTreeColorPopup*>(CWnd::FromHandlePermanent(popup));
+    ASSERT_NE(popupObject, nullptr);
+    CRect cell;
+    ASSERT_TRUE(popupObject->GetCellRect(0, &cell));
+    ::SendMessageA(popup, WM_MOUSEMOVE, 0, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
+    ::SendMessageA(popup, WM_KEYDOWN, VK_RETURN, 1);
+    qvtest::PumpPending();
+    EXPECT_FALSE(::IsWindow(popup));
+    EXPECT_FALSE(button_.IsPopupOpen());
+    std::vector<UINT> sent;
+    for (const auto& m : recorder.Messages())
+        if (m.message >= WM_USER + 1001 && m.message <= WM_USER + 1005) {
+            sent.push_back(m.message - WM_USER);
+            EXPECT_EQ(m.lParam, 143) << "from the button, message " << m.message - WM_USER;
+        }
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(sent.front(), 1002u) << "opened";
+    EXPECT_EQ(sent[sent.size() - 3], 1003u);
+    EXPECT_EQ(sent[sent.size() - 2], 1004u);
+    EXPECT_EQ(sent.back(), 1001u) << "a colour other than before";
+    EXPECT_EQ(button_.GetColor(), RGB(0, 0, 0));
 }
 
 // A dialog that binds the font dialog's colour button by data exchange.

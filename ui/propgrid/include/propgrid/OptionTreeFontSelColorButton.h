@@ -4,18 +4,12 @@
 // button passes on to its parent with its own control id.
 #include "afxwin.h"
 
-// Reports between the colour popup, the button and the button's parent.
-#ifndef WM_OTCOLOR_PREVIEW
-#define WM_OTCOLOR_PREVIEW (WM_USER + 1001)
-#endif
-#define WM_OTCOLOR_OPENED (WM_USER + 1002)
-#define WM_OTCOLOR_CLOSED (WM_USER + 1003)
-#ifndef WM_OTCOLOR_CHOSEN
-#define WM_OTCOLOR_CHOSEN (WM_USER + 1004)
-#endif
-#ifndef WM_OTCOLOR_CANCELLED
-#define WM_OTCOLOR_CANCELLED (WM_USER + 1005)
-#endif
+#include "propgrid/OptionTreeColorPopup.h"
+
+// Sent by the button to its parent (wParam = the colour, lParam = the button's
+// id) besides the popup's own reports, which it passes on.
+#define WM_OTCOLOR_OPENED (WM_USER + 1002)  // the popup opened
+#define WM_OTCOLOR_CLOSED (WM_USER + 1003)  // the popup closed (before the chosen or cancelled report)
 
 // The colour that stands for "automatic": shown as the default colour.
 #define OT_COLOR_AUTOMATIC ((COLORREF)0xFF000000)
