@@ -1,0 +1,190 @@
+// CNewDialog and CMenuStyleScope.
+#include "menu/newframe.h"
+#include "menu_fixture.h"
+#include "menu_test_res.h"
+#include "qvtest/capture.h"
+#include "qvtest/drive.h"
+#include "qvtest/msgseq.h"
+#include "qvtest/pump.h"
+
+namespace {
+
+// A dialog with the manager's way of handling its menus.
+class TrayDialog : public CNewDialog {
+public:
+    TrayDialog() : CNewDialog(IDD_MENUDLG, nullptr) {}
+    int opened = 0;
+    HMENU systemAtCreate = nullptr;
+    UINT chosen = 0;
+    CNewMenu* tracked = nullptr;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT cs) {
+        int r = CNewDialog::OnCreate(cs);
+        systemAtCreate = m_SystemNewMenu.m_hMenu;
+        return r;
+    }
+    afx_msg void OnOpen() { ++opened; }
+    afx_msg void OnSave() { ++opened; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TrayDialog, CNewDialog)
+ON_WM_CREATE()
+ON_COMMAND(ID_CMD_OPEN, OnOpen)
+ON_COMMAND(ID_CMD_SAVE, OnSave)
+END_MESSAGE_MAP()
+
+TEST(NewDialog, SystemMenuAttachedAtCreateAndInit) {
+    TrayDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_MENUDLG));
+    EXPECT_NE(nullptr, dlg.systemAtCreate) << "attached at WM_CREATE";
+    EXPECT_EQ(::GetSystemMenu(dlg, FALSE), dlg.m_SystemNewMenu.m_hMenu) << "and again at OnInitDialog";
+    EXPECT_EQ(nullptr, dlg.m_DefaultNewMenu.m_hMenu) << "a dialog without a menu";
+    EXPECT_TRUE(dlg.IsKindOf(RUNTIME_CLASS(CDialog)));
+    EXPECT_STREQ("CDialog", RUNTIME_CLASS(CNewDialog)->m_pBaseClass->m_lpszClassName);
+    dlg.DestroyWindow();
+}
+
+TEST(NewDialog, UnhandledItemsAreGreyedSystemCommandsNot) {
+    TrayDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_MENUDLG));
+    CNewMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendODItem("&Open", MF_STRING, ID_CMD_OPEN);
+    menu.AppendODItem("&Nothing", MF_STRING, ID_CMD_C);
+    menu.AppendODItem("&Close", MF_STRING, SC_CLOSE);
+    dlg.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu.m_hMenu), MAKELPARAM(0, FALSE));
+    EXPECT_FALSE(menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED) << "handled";
+    EXPECT_TRUE(menu.GetMenuState(1, MF_BYPOSITION) & MF_GRAYED) << "no handler";
+    EXPECT_FALSE(menu.GetMenuState(2, MF_BYPOSITION) & MF_GRAYED) << "system command";
+    EXPECT_EQ(static_cast<HMENU>(menu), PendingPopupMenu()) << "the library prepared the popup";
+    dlg.DestroyWindow();
+}
+
+TEST(NewDialog, MenuCharExecutesThroughTheLibrary) {
+    TrayDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_MENUDLG));
+    CNewMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendODItem("&Open", MF_STRING, ID_CMD_OPEN);
+    menu.AppendODItem("&Save", MF_STRING, ID_CMD_SAVE);
+    LRESULT r = dlg.SendMessage(WM_MENUCHAR, MAKEWPARAM('s', MF_POPUP), reinterpret_cast<LPARAM>(menu.m_hMenu));
+    EXPECT_EQ(MAKELRESULT(1, MNC_EXECUTE), r);
+    dlg.DestroyWindow();
+}
+
+TEST(MenuStyleScopeTest, NestedScopesRestoreInReverseOrder) {
+    menutest::StyleScope styles;
+    MenuPlatformScope platform;
+    platform->wine = FALSE;
+    styles.Use(1);
+    MenuOptionFlags() = 0;
+    {
+        CMenuStyleScope outer(2);
+        EXPECT_EQ(2, GetMenuStyle());
+        {
+            CMenuStyleScope inner(kMenuScopeOddStyle);
+            EXPECT_EQ(3, GetMenuStyle()) << "bit 2: the odd style of the pair";
+            EXPECT_EQ(DWORD(kMenuScopeOddStyle), MenuOptionFlags());
+        }
+        EXPECT_EQ(2, GetMenuStyle());
+        EXPECT_EQ(0u, MenuOptionFlags());
+    }
+    EXPECT_EQ(1, GetMenuStyle());
+}
+
+}  // namespace
+
+namespace {
+
+HWND FindMenuWindow() {
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+            char cls[16] = "";
+            ::GetClassNameA(w, cls, sizeof(cls));
+            if (lstrcmpA(cls, "#32768") == 0 && ::IsWindowVisible(w)) {
+                *reinterpret_cast<HWND*>(p) = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST(NewDialogMenus, TrayMenuTrackedEndToEnd) {
+    qvtest::SysColors look({{COLOR_MENU, RGB(240, 240, 240)},
+                            {COLOR_MENUBAR, RGB(240, 240, 240)},
+                            {COLOR_WINDOW, RGB(255, 255, 255)},
+                            {COLOR_HIGHLIGHT, RGB(49, 106, 197)},
+                            {COLOR_MENUTEXT, RGB(0, 0, 0)},
+                            {COLOR_GRAYTEXT, RGB(150, 150, 150)}});
+    int before = GetMenuStyle();
+    TrayDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_MENUDLG));
+    dlg.ShowWindow(SW_SHOW);
+    qvtest::PumpPending();
+    std::vector<int> heights, measured;
+    {
+        CMenuStyleScope scope(2);
+        EXPECT_EQ(GetMenuPlatform().wine ? 3 : 2, GetMenuStyle());
+        CNewMenu menu;
+        menu.CreatePopupMenu();
+        menu.SetMenuBackColor(RGB(255, 0, 255));
+        menu.AddODItem(static_cast<UINT>(-1), "&Open", MF_BYPOSITION, ID_CMD_OPEN, IDB_SINGLE);
+        menu.AddODItem(static_cast<UINT>(-1), "&Nothing", MF_BYPOSITION, ID_CMD_C, -1);
+        menu.AddODItemAt(static_cast<UINT>(-1), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr, -1);
+        menu.AddODItem(static_cast<UINT>(-1), "&Checked", MF_BYPOSITION | MF_CHECKED, ID_CMD_SAVE, -1);
+        CNewMenu* sub = menu.AddODPopup("&Language");
+        sub->AddODItem(static_cast<UINT>(-1), "English", MF_BYPOSITION, ID_CMD_A, -1);
+        menu.AddODItem(static_cast<UINT>(-1), "E&xit", MF_BYPOSITION, SC_CLOSE, -1);
+        menu.SetDefaultItem(0, TRUE);
+        for (INT_PTR i = 0; i < menu.GetRecordCount(); ++i) {
+            MEASUREITEMSTRUCT mis = {};
+            mis.CtlType = ODT_MENU;
+            mis.itemID = static_cast<UINT>(menu.GetRecord(i)->m_nID);
+            mis.itemData = reinterpret_cast<ULONG_PTR>(menu.GetRecord(i));
+            menu.MeasureItemStyleC(&mis, FALSE);
+            measured.push_back(static_cast<int>(mis.itemHeight));
+        }
+        bool saved = false;
+        qvtest::RunLater(400, [&] {
+            HWND w = FindMenuWindow();
+            if (!w)
+                return;
+            for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+                RECT r;
+                ::GetMenuItemRect(dlg, menu, i, &r);
+                heights.push_back(r.bottom - r.top);
+            }
+            ::RedrawWindow(w, nullptr, nullptr, RDW_UPDATENOW);
+            saved = !qvtest::SaveScreenshot(w, "menu_tray_style").empty();
+            ::PostMessageA(w, WM_KEYDOWN, VK_DOWN, 0);
+            ::PostMessageA(w, WM_KEYDOWN, VK_RETURN, 0);
+        });
+        // Closes the menu should the keys not reach it, so that the test never hangs.
+        qvtest::ActionScope guard;
+        qvtest::RunLater(3000, [] { ::EndMenu(); });
+        RECT wr;
+        dlg.GetWindowRect(&wr);
+        menu.TrackPopupMenu(TPM_LEFTALIGN, wr.left + 20, wr.top + 40, &dlg);
+        qvtest::PumpFor(100);
+        EXPECT_TRUE(saved);
+        EXPECT_GT(menu.GetMenuState(1, MF_BYPOSITION) & MF_GRAYED, 0u) << "no handler: grey";
+        EXPECT_EQ(0u, menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED);
+        EXPECT_EQ(0u, menu.GetMenuState(5, MF_BYPOSITION) & MF_GRAYED) << "system command";
+    }
+    EXPECT_EQ(1, dlg.opened) << "VK_DOWN, VK_RETURN chose the first item";
+    // Under Wine a restored even style lands on the odd one of its pair.
+    int expected = GetMenuPlatform().wine && before % 2 == 0 ? before + 1 : before;
+    EXPECT_EQ(expected, GetMenuStyle()) << "the previous style is back";
+    ASSERT_EQ(measured.size(), heights.size());
+    for (size_t i = 0; i < heights.size(); ++i)
+        EXPECT_EQ(measured[i], heights[i]) << "item " << i;
+    dlg.DestroyWindow();
+}
+
+}  // namespace
