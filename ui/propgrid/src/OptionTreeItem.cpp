@@ -74,11 +74,33 @@ BOOL COptionTreeItem::IsTreeEnabled() const {
     return m_pTree && m_pTree->GetSafeHwnd() && m_pTree->IsWindowEnabled();
 }
 
+void COptionTreeItem::ShowValueWindow(CWnd* window) const {
+    if (!window->GetSafeHwnd()) return;
+    window->ShowWindow(SW_SHOW);
+    MoveValueWindow(window);
+    window->SetFocus();
+}
+
+void COptionTreeItem::MoveValueWindow(CWnd* window) const {
+    if (window->GetSafeHwnd()) window->MoveWindow(&m_rcValue, TRUE);
+}
+
+void COptionTreeItem::HideValueWindow(CWnd* window) {
+    if (window->GetSafeHwnd()) window->ShowWindow(SW_HIDE);
+}
+
+void COptionTreeItem::DestroyValueWindow(CWnd* window) {
+    if (window->GetSafeHwnd()) window->DestroyWindow();
+}
+
+BOOL COptionTreeItem::IsInTree(HWND hwnd) const {
+    return m_pTree && m_pTree->GetSafeHwnd() && hwnd && ::IsChild(m_pTree->m_hWnd, hwnd);
+}
+
 COptionTreeItem::ValueDCState COptionTreeItem::PrepareValueDC(CDC* pDC) const {
     ValueDCState saved;
     saved.font = pDC->SelectObject(COptionTree::GetSharedFont());
-    const BOOL grey = m_bReadOnly || !IsTreeEnabled();
-    saved.text = pDC->SetTextColor(grey ? ::GetSysColor(COLOR_GRAYTEXT) : m_crValueText);
+    saved.text = pDC->SetTextColor(IsGreyed() ? ::GetSysColor(COLOR_GRAYTEXT) : m_crValueText);
     saved.back = pDC->SetBkColor(m_crValueBack);
     saved.mode = pDC->SetBkMode(TRANSPARENT);
     return saved;

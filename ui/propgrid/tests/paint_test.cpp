@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "grid_fixture.h"
+#include "propgrid/OptionTreeCheckBoxItem.h"
+#include "propgrid/OptionTreeColorItem.h"
+#include "propgrid/OptionTreeEditItem.h"
+#include "propgrid/OptionTreeRadioItem.h"
 #include "propgrid/OptionTreeStaticItem.h"
 #include "propgrid/propgrid_res.h"
 #include "qvtest/capture.h"
@@ -312,18 +316,57 @@ TEST_F(PaintTest, StaticItemValueAndActivation) {
 }
 
 TEST_F(PaintTest, Gallery) {
-    MakeTree(OTO_NOTIFY | OTO_INFO_PANEL | OTO_SHADE_CATEGORIES | OTO_SHADE_MARGIN, 360, 320);
+    MakeTree(OTO_NOTIFY | OTO_INFO_PANEL | OTO_SHADE_CATEGORIES | OTO_SHADE_MARGIN, 380, 560);
     COptionTreeItem* general = tree.InsertItem(Plain("General"));
     tree.InsertItem(Static("Name", "Quarvel disk"), general);
     COptionTreeItem* size = tree.InsertItem(Static("Capacity", "1,024 MB"), general);
     size->SetInfoText("The capacity of the disk as the device reports it, in megabytes.");
     tree.InsertItem(Static("Read-only row", "fixed"), general)->SetReadOnly(1);
-    COptionTreeItem* zones = tree.InsertItem(Plain("Zones"));
-    tree.InsertItem(Static("Zone count", "2"), zones);
+    COptionTreeItem* zone = tree.InsertItem(Plain("Zone 1"));
+    auto* type = new COptionTreeRadioItem;
+    type->SetLabelText("Zone type");
+    tree.InsertItem(type, zone);
+    type->CreateWindowItem();
+    type->InsertNewRadio("Normal", 0);
+    type->InsertNewRadio("Security", 1);
+    type->InsertNewRadio("Private", 0);
+    auto* boot = new COptionTreeCheckBoxItem;
+    boot->SetLabelText("Boot files");
+    tree.InsertItem(boot, zone);
+    boot->CreateWindowItem(1, OTCB_SHOW_CHECK | OTCB_SHOW_TEXT);
+    auto* locked = new COptionTreeCheckBoxItem;
+    locked->SetLabelText("Read-only check");
+    tree.InsertItem(locked, zone);
+    locked->CreateWindowItem(0, OTCB_SHOW_CHECK | OTCB_SHOW_TEXT);
+    locked->SetReadOnly(1);
+    auto* hint = new COptionTreeEditItem;
+    hint->SetLabelText("Hint");
+    tree.InsertItem(hint, zone);
+    hint->CreateWindowItem(0, 0);
+    hint->SetWindowText("my first pet");
+    auto* password = new COptionTreeEditItem;
+    password->SetLabelText("Password");
+    tree.InsertItem(password, zone);
+    password->CreateWindowItem(OTEI_PASSWORD, 0);
+    password->SetWindowText("secret");
+    auto* notes = new COptionTreeEditItem;
+    notes->SetLabelText("Notes");
+    tree.InsertItem(notes, zone);
+    notes->CreateWindowItem(0, 0);
+    notes->SetOption(OTEI_MULTILINE, 1);
+    notes->SetWindowText("first line\r\nsecond line");
+    auto* color = new COptionTreeColorItem;
+    color->SetLabelText("Colour");
+    tree.InsertItem(color, zone);
+    color->CreateWindowItem(0, RGB(255, 104, 32), 0);
+    auto* hex = new COptionTreeColorItem;
+    hex->SetLabelText("Colour (hex)");
+    tree.InsertItem(hex, zone);
+    hex->CreateWindowItem(OTCI_HEX_TEXT, RGB(0, 147, 0), 0);
     COptionTreeItem* closed = tree.InsertItem(Plain("Closed category"));
     tree.InsertItem(Static("Hidden", "x"), closed);
     general->Expand(1);
-    zones->Expand(1);
+    zone->Expand(1);
     tree.Relayout();
     ClickList(60, 21 * 2 + 5);
     ASSERT_EQ(tree.GetFocusedItem(), size);
