@@ -13,3 +13,8 @@
 #define ID_CMD_A 101
 #define ID_CMD_B 102
 #define ID_CMD_C 103
+#define IDR_NESTED 400    // menu bar with nested popups and a repeated id
+#define IDR_ACCEL 401
+#define ID_CMD_OPEN 110
+#define ID_CMD_SAVE 111
+#define ID_CMD_DEEP 112

@@ -385,3 +385,17 @@ TEST_F(ColorItemTest, WindowLeftUpShowsTheCurrentValue) {
     EXPECT_EQ(seen.At(8, 10), kRed);
     EXPECT_EQ(seen.At(v.Width() - 5, 1), item->GetValueBackColor());
 }
+
+TEST_F(PopupTest, PreTranslationTakesTheMouseBack) {
+    Open(kStart);
+    ASSERT_EQ(::GetCapture(), popupWnd);
+    ::SetCapture(report.m_hWnd);
+    MSG msg = {};
+    msg.hwnd = popupWnd;
+    msg.message = WM_MOUSEMOVE;
+    msg.lParam = MAKELPARAM(5, 5);
+    AfxPreTranslateMessage(&msg, nullptr);
+    EXPECT_EQ(::GetCapture(), popupWnd) << "a popup that lost the mouse to another window takes it back";
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_FALSE(::IsWindow(popupWnd));
+}

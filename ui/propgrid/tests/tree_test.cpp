@@ -429,3 +429,21 @@ TEST_F(ScrollTest, ValueClickOnHalfHiddenRowOpensAtScrolledPlace) {
     EXPECT_EQ(placed.top, top - Offset());
     EXPECT_EQ(placed.left, tree.GetColumn() + 5);
 }
+
+TEST_F(GeometryTest, LockedTreeIgnoresInputAndDisablesItsParent) {
+    Build();
+    tree.SetLocked(1);
+    EXPECT_EQ(tree.IsLocked(), 1);
+    EXPECT_FALSE(host.IsWindowEnabled());
+    host.notices.clear();
+    ClickList(50, 30);
+    Key(VK_HOME);
+    ClickList(6, 8);
+    EXPECT_TRUE(host.notices.empty());
+    EXPECT_EQ(tree.GetFocusedItem(), nullptr);
+    EXPECT_EQ(cat->IsExpanded(), 1);
+    tree.SetLocked(0);
+    EXPECT_TRUE(host.IsWindowEnabled());
+    ClickList(50, 30);
+    EXPECT_EQ(tree.GetFocusedItem(), opt1);
+}
