@@ -92,9 +92,23 @@ BOOL (*afxMenuMeasureItemHook)(CWnd*, LPMEASUREITEMSTRUCT) = nullptr;
 // The window procedure and the creation hook
 
 void AfxReportHandlerException(const char* what) {
-    CString text;
-    text.Format("An unexpected error occurred: %s", what);
-    AfxShowMessageBox(nullptr, text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
+    try {
+        CString text;
+        text.Format("An unexpected error occurred: %s", what ? what : "an exception of an unknown type");
+        AfxShowMessageBox(nullptr, text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
+    } catch (...) {
+        // Nothing more can be said (out of memory, or the message box threw):
+        // the handler's failure stops here all the same.
+    }
+}
+
+void AfxReportHandlerException(CException* e) {
+    try {
+        e->ReportError(MB_OK | MB_ICONSTOP);
+    } catch (...) {
+        // As above: the report failed, the exception still ends here.
+    }
+    e->Delete();
 }
 
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {

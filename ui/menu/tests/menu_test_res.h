@@ -18,3 +18,6 @@
 #define ID_CMD_OPEN 110
 #define ID_CMD_SAVE 111
 #define ID_CMD_DEEP 112
+#define IDD_MENUDLG 500
+#define IDR_DLGMENU 501
+#define IDC_EDIT 502

@@ -345,6 +345,11 @@ TEST_F(ScrollTest, WheelOnlyWhenRowsOverflow) {
     tree.ExpandAll();
     List()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(100, 100));
     EXPECT_EQ(Offset(), 0);
+    // Nor does the bar move rows that fit below the top.
+    List()->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 50), 0);
+    EXPECT_EQ(Offset(), 0);
+    List()->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    EXPECT_EQ(Offset(), 0);
     Fill(cat, 20);
     Repaint();
     List()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -1), MAKELPARAM(100, 100));
