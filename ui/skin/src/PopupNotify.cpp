@@ -1,7 +1,6 @@
 #include "PopupNotify.h"
 
 #include <utility>
-#include <vector>
 
 #include "SkinImage.h"
 
@@ -148,21 +147,19 @@ BOOL CPopupNotify::ReplaceBackgrounds(HBITMAP a, HBITMAP b, COLORREF transparent
         if (b) ::DeleteObject(b);
         return FALSE;
     }
-    SIZE sizeA, sizeB;
-    HRGN regionA = CreateRegionFromBitmap(a, transparentA, &sizeA);
-    HRGN regionB = CreateRegionFromBitmap(b, transparentB, &sizeB);
-    std::pair<PopupAppearance*, std::pair<HBITMAP, std::pair<HRGN, SIZE>>> parts[] = {
-        {&m_A, {a, {regionA, sizeA}}}, {&m_B, {b, {regionB, sizeB}}}};
-    for (auto& part : parts) {
-        PopupAppearance& look = *part.first;
+    auto take = [](PopupAppearance& look, HBITMAP bitmap, COLORREF transparent) {
+        SIZE size = {0, 0};
+        HRGN region = CreateRegionFromBitmap(bitmap, transparent, &size);
         look.bitmap.DeleteObject();
-        look.bitmap.Attach(part.second.first);
+        look.bitmap.Attach(bitmap);
         DeleteRegion(look.region);
-        look.region = part.second.second.first;
-        look.width = part.second.second.second.cx;
-        look.height = part.second.second.second.cy;
+        look.region = region;
+        look.width = size.cx;
+        look.height = size.cy;
         ::SetRect(&look.titleRect, 0, 0, look.width, look.height);
-    }
+    };
+    take(m_A, a, transparentA);
+    take(m_B, b, transparentB);
     // The window owns the region it is given; ours stays for the next time.
     if (m_hWnd) SetWindowRgn(CopyRegion(m_A.region), TRUE);
     return TRUE;
@@ -170,8 +167,8 @@ BOOL CPopupNotify::ReplaceBackgrounds(HBITMAP a, HBITMAP b, COLORREF transparent
 
 BOOL CPopupNotify::SetSkinBitmap(UINT idA, UINT idB, COLORREF transparentA, COLORREF transparentB) {
     HINSTANCE inst = AfxGetResourceHandle();
-    return ReplaceBackgrounds(::LoadBitmapA(inst, MAKEINTRESOURCEA(idA)), ::LoadBitmapA(inst, MAKEINTRESOURCEA(idB)),
-                              transparentA, transparentB);
+    return ReplaceBackgrounds(::LoadBitmapA(inst, MAKEINTRESOURCEA(idA)),
+                              ::LoadBitmapA(inst, MAKEINTRESOURCEA(idB)), transparentA, transparentB);
 }
 
 BOOL CPopupNotify::SetSkinBitmap(CBitmap* a, CBitmap* b, COLORREF transparentA, COLORREF transparentB) {
@@ -214,8 +211,10 @@ BOOL CPopupNotify::SetCloseButton(CBitmap* bitmap, int xA, int yA, int xB, int y
     return ReplaceClose(CopyBitmap(bitmap), xA, yA, xB, yB, TRUE, transparent);
 }
 
-BOOL CPopupNotify::SetCloseButton(LPCTSTR file, int xA, int yA, int xB, int yB, int red, int green, int blue) {
-    return ReplaceClose(LoadBitmapFile(file), xA, yA, xB, yB, HasColour(red, green, blue), RGB(red, green, blue));
+BOOL CPopupNotify::SetCloseButton(LPCTSTR file, int xA, int yA, int xB, int yB, int red, int green,
+                                  int blue) {
+    return ReplaceClose(LoadBitmapFile(file), xA, yA, xB, yB, HasColour(red, green, blue),
+                        RGB(red, green, blue));
 }
 
 void CPopupNotify::SetTextA(LPCTSTR text, LPCTSTR title) {
@@ -236,8 +235,8 @@ void CPopupNotify::SetTextRect(BOOL forA, RECT rect) {
     (forA ? m_rcTextA : m_rcTextB) = rect;
 }
 
-void CPopupNotify::MakeFonts(LOGFONT& normal, LOGFONT& hover, CFont& normalFont, CFont& hoverFont, LPCTSTR face,
-                             int size, int normalStyle, int hoverStyle) {
+void CPopupNotify::MakeFonts(LOGFONT& normal, LOGFONT& hover, CFont& normalFont, CFont& hoverFont,
+                             LPCTSTR face, int size, int normalStyle, int hoverStyle) {
     CFont point;
     if (!point.CreatePointFont(size * 10, face)) return;
     LOGFONT base = {};
@@ -365,10 +364,18 @@ void CPopupNotify::Show(UINT showMs, UINT stayMs, UINT hideMs) {
     switch (m_nState) {
         case kHidden:
             switch (m_nEdge) {
-                case kLeft: m_nX = r.right, m_nCx = 0, m_nCy = H, m_nY = r.bottom - H; break;
-                case kTop: m_nY = r.bottom, m_nCy = 0, m_nCx = W, m_nX = r.right - W; break;
-                case kRight: m_nX = r.left, m_nCx = 0, m_nCy = H, m_nY = r.bottom - H; break;
-                default: m_nY = r.top, m_nCy = 0, m_nCx = W, m_nX = r.right - W; break;
+                case kLeft:
+                    m_nX = r.right, m_nCx = 0, m_nCy = H, m_nY = r.bottom - H;
+                    break;
+                case kTop:
+                    m_nY = r.bottom, m_nCy = 0, m_nCx = W, m_nX = r.right - W;
+                    break;
+                case kRight:
+                    m_nX = r.left, m_nCx = 0, m_nCy = H, m_nY = r.bottom - H;
+                    break;
+                default:
+                    m_nY = r.top, m_nCy = 0, m_nCx = W, m_nX = r.right - W;
+                    break;
             }
             Place();
             ShowWindow(SW_SHOWNOACTIVATE);
@@ -387,10 +394,18 @@ void CPopupNotify::Show(UINT showMs, UINT stayMs, UINT hideMs) {
             KillTimer(kTimerHide);
             SetTimer(kTimerStay, m_nStayMs);
             switch (m_nEdge) {
-                case kLeft: m_nX = r.right, m_nCx = W; break;
-                case kTop: m_nY = r.bottom, m_nCy = H; break;
-                case kRight: m_nCx = W, m_nX = r.left - W; break;
-                default: m_nCy = H, m_nY = r.top - H; break;
+                case kLeft:
+                    m_nX = r.right, m_nCx = W;
+                    break;
+                case kTop:
+                    m_nY = r.bottom, m_nCy = H;
+                    break;
+                case kRight:
+                    m_nCx = W, m_nX = r.left - W;
+                    break;
+                default:
+                    m_nCy = H, m_nY = r.top - H;
+                    break;
             }
             m_nState = kWaiting;
             Place();
@@ -424,10 +439,18 @@ void CPopupNotify::OnTimer(UINT_PTR nIDEvent) {
             const bool full = across ? m_nCx >= W : m_nCy >= H;
             if (!full) {
                 switch (m_nEdge) {
-                    case kLeft: m_nCx += m_nShowStep; break;
-                    case kTop: m_nCy += m_nShowStep; break;
-                    case kRight: m_nX -= m_nShowStep, m_nCx += m_nShowStep; break;
-                    default: m_nY -= m_nShowStep, m_nCy += m_nShowStep; break;
+                    case kLeft:
+                        m_nCx += m_nShowStep;
+                        break;
+                    case kTop:
+                        m_nCy += m_nShowStep;
+                        break;
+                    case kRight:
+                        m_nX -= m_nShowStep, m_nCx += m_nShowStep;
+                        break;
+                    default:
+                        m_nY -= m_nShowStep, m_nCy += m_nShowStep;
+                        break;
                 }
             } else if (!(m_bStayWhileHovered && m_bMouseOver)) {
                 KillTimer(kTimerShow);
@@ -450,15 +473,24 @@ void CPopupNotify::OnTimer(UINT_PTR nIDEvent) {
                 break;
             }
             switch (m_nEdge) {
-                case kLeft: m_nCx -= m_nHideStep; break;
-                case kTop: m_nCy -= m_nHideStep; break;
-                case kRight: m_nX += m_nHideStep, m_nCx -= m_nHideStep; break;
-                default: m_nY += m_nHideStep, m_nCy -= m_nHideStep; break;
+                case kLeft:
+                    m_nCx -= m_nHideStep;
+                    break;
+                case kTop:
+                    m_nCy -= m_nHideStep;
+                    break;
+                case kRight:
+                    m_nX += m_nHideStep, m_nCx -= m_nHideStep;
+                    break;
+                default:
+                    m_nY += m_nHideStep, m_nCy -= m_nHideStep;
+                    break;
             }
             Place();
             break;
         }
-        default: break;
+        default:
+            break;
     }
     Default();
 }

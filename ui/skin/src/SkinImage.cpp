@@ -37,9 +37,11 @@ HRGN CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent, SIZE* size) {
     for (int y = 0; y < h; ++y) {
         const DWORD* row = &pixels[static_cast<size_t>(y) * static_cast<size_t>(w)];
         for (int x = 0; x < w;) {
-            while (x < w && (row[x] & 0xFFFFFF) == key) ++x;
+            while (x < w && (row[x] & 0xFFFFFF) == key)
+                ++x;
             const int start = x;
-            while (x < w && (row[x] & 0xFFFFFF) != key) ++x;
+            while (x < w && (row[x] & 0xFFFFFF) != key)
+                ++x;
             if (x > start) {
                 HRGN run = ::CreateRectRgn(start, y, x, y + 1);
                 ::CombineRgn(region, region, run, RGN_OR);

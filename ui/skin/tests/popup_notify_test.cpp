@@ -19,8 +19,8 @@ namespace {
 const COLORREF kKey = RGB(255, 0, 255);
 
 std::string Str(const RECT& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
+           ", " + std::to_string(r.bottom) + ")";
 }
 
 // A popup whose taskbar the test chooses.
@@ -57,8 +57,8 @@ RECT WindowRect(HWND hwnd) {
 class PopupTest : public ::testing::Test {
 public:
     void SetUp() override {
-        ASSERT_TRUE(parent_.CreateEx(0, AfxRegisterWndClass(0), "Popup owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
-                                     nullptr, nullptr));
+        ASSERT_TRUE(parent_.CreateEx(0, AfxRegisterWndClass(0), "Popup owner", WS_OVERLAPPEDWINDOW, 0, 0, 300,
+                                     200, nullptr, nullptr));
         ASSERT_TRUE(popup_.Create(&parent_));
         sw_ = ::GetSystemMetrics(SM_CXSCREEN);
         sh_ = ::GetSystemMetrics(SM_CYSCREEN);
@@ -83,7 +83,8 @@ public:
     void Tick(UINT id) { popup_.SendMessage(WM_TIMER, id, 0); }
     // Timer 1 until the slide-in has reached full size and handed over.
     void SlideIn() {
-        for (int i = 0; i < 400 && popup_.GetState() != CPopupNotify::kWaiting; ++i) Tick(1);
+        for (int i = 0; i < 400 && popup_.GetState() != CPopupNotify::kWaiting; ++i)
+            Tick(1);
         ASSERT_EQ(CPopupNotify::kWaiting, popup_.GetState());
     }
     void Hover(int x, int y) { popup_.SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(x, y)); }
@@ -103,7 +104,8 @@ public:
         recorder.Watch(popup_.m_hWnd);
         qvtest::PumpFor(ms);
         int n = 0;
-        for (const auto& m : recorder.Messages()) n += m.message == WM_TIMER;
+        for (const auto& m : recorder.Messages())
+            n += m.message == WM_TIMER;
         return n;
     }
 
@@ -151,14 +153,28 @@ TEST_F(PopupTest, EdgesAndGeometry) {
         RECT start, full;
         const char* what;
     } cases[] = {
-        {{TRUE, TRUE, {0, sh - 30, sw, sh}}, 3, {sw - W, sh - 30, sw, sh - 30}, {sw - W, sh - 30 - H, sw, sh - 30},
+        {{TRUE, TRUE, {0, sh - 30, sw, sh}},
+         3,
+         {sw - W, sh - 30, sw, sh - 30},
+         {sw - W, sh - 30 - H, sw, sh - 30},
          "bottom"},
         {{TRUE, TRUE, {0, 0, sw, 30}}, 1, {sw - W, 30, sw, 30}, {sw - W, 30, sw, 30 + H}, "top"},
-        {{TRUE, TRUE, {0, 0, 60, sh}}, 0, {60, sh - H, 60, sh}, {60, sh - H, 60 + W2, sh}, "left, right edge at 60"},
-        {{TRUE, TRUE, {sw - 60, 0, sw, sh}}, 2, {sw - 60, sh - H, sw - 60, sh}, {sw - 60 - W2, sh - H, sw - 60, sh},
+        {{TRUE, TRUE, {0, 0, 60, sh}},
+         0,
+         {60, sh - H, 60, sh},
+         {60, sh - H, 60 + W2, sh},
+         "left, right edge at 60"},
+        {{TRUE, TRUE, {sw - 60, 0, sw, sh}},
+         2,
+         {sw - 60, sh - H, sw - 60, sh},
+         {sw - 60 - W2, sh - H, sw - 60, sh},
          "right"},
         {{FALSE, FALSE, {0, 0, 0, 0}}, 3, {sw - W, sh, sw, sh}, {sw - W, sh - H, sw, sh}, "no taskbar"},
-        {{TRUE, FALSE, {0, sh - 30, sw, sh}}, 3, {sw - W, sh, sw, sh}, {sw - W, sh - H, sw, sh}, "hidden taskbar"},
+        {{TRUE, FALSE, {0, sh - 30, sw, sh}},
+         3,
+         {sw - W, sh, sw, sh},
+         {sw - W, sh - H, sw, sh},
+         "hidden taskbar"},
         {{TRUE, TRUE, {0, 0, 0, 0}}, 3, {sw - W, sh, sw, sh}, {sw - W, sh - H, sw, sh}, "empty taskbar"},
     };
     RECT work = {};
@@ -191,7 +207,8 @@ TEST_F(PopupTest, StateMachine) {
     EXPECT_EQ(CPopupNotify::kShowing, popup_.GetState());
 
     // Full size with the mouse on it: the popup holds; the mouse leaving lets it go on.
-    for (int i = 0; i < 200 && WindowRect(popup_.m_hWnd).bottom - WindowRect(popup_.m_hWnd).top < 80; ++i) Tick(1);
+    for (int i = 0; i < 200 && WindowRect(popup_.m_hWnd).bottom - WindowRect(popup_.m_hWnd).top < 80; ++i)
+        Tick(1);
     const RECT full = WindowRect(popup_.m_hWnd);
     popup_.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(50, 50));
     Tick(1);
@@ -215,7 +232,8 @@ TEST_F(PopupTest, StateMachine) {
     popup_.Show(500, 3000, 200);
     EXPECT_EQ(Str(full), Str(WindowRect(popup_.m_hWnd)));
     Tick(2);
-    for (int i = 0; i < 40 && popup_.IsWindowVisible(); ++i) Tick(3);
+    for (int i = 0; i < 40 && popup_.IsWindowVisible(); ++i)
+        Tick(3);
     EXPECT_FALSE(popup_.IsWindowVisible());
     EXPECT_EQ(CPopupNotify::kHidden, popup_.GetState());
 
@@ -279,6 +297,35 @@ TEST_F(PopupTest, Mouse) {
     EXPECT_TRUE(PostedClicks().empty());
 }
 
+// The real mouse: the system's hover and leave notices drive the same clicks.
+TEST_F(PopupTest, RealMouseHoverAndLeave) {
+    Skin();
+    popup_.Show(500, 3000, 200);
+    SlideIn();
+    const RECT r = WindowRect(popup_.m_hWnd);
+    qvtest::MessageRecorder recorder;
+    recorder.Watch(popup_.m_hWnd);
+    auto arrived = [&](UINT message) {
+        return [&recorder, message] {
+            for (const auto& m : recorder.Messages())
+                if (m.message == message) return true;
+            return false;
+        };
+    };
+    ::SetCursorPos(r.left + 20, r.top + 10);
+    qvtest::PumpFor(20);
+    ::SetCursorPos(r.left + 21, r.top + 11);
+    ASSERT_TRUE(qvtest::PumpUntil(arrived(WM_MOUSEHOVER), 3000)) << "no hover notice";
+    Up(21, 11);
+    EXPECT_EQ((std::vector<UINT>{WM_USER + 125}), PostedClicks());
+
+    ::SetCursorPos(r.left - 50, r.top - 50);
+    ASSERT_TRUE(qvtest::PumpUntil(arrived(WM_MOUSELEAVE), 3000)) << "no leave notice";
+    Up(21, 11);
+    EXPECT_TRUE(PostedClicks().empty());
+    popup_.Hide();
+}
+
 TEST_F(PopupTest, ShapesAndFailures) {
     // No bitmaps yet: nothing to slide, no timer.
     popup_.Show(500, 3000, 200);
@@ -323,8 +370,8 @@ TEST_F(PopupTest, ShapesAndFailures) {
 // usable taskbar, so the popup rises at the bottom right.
 TEST(PopupSmoke, ShowDefaultRisesStaysAndHides) {
     CWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "Popup owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
-                                300, 200, nullptr, nullptr));
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "Popup owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                50, 50, 300, 200, nullptr, nullptr));
     qvtest::BringToFront(parent.m_hWnd);
     qvtest::PumpFor(50);
     const HWND foreground = ::GetForegroundWindow();
@@ -376,7 +423,8 @@ TEST(PopupSmoke, ShowDefaultRisesStaysAndHides) {
 
     // Appearance B, driven to full size tick by tick for its picture.
     popup.ShowDefault(FALSE);
-    for (int i = 0; i < 200 && popup.GetState() != CPopupNotify::kWaiting; ++i) popup.SendMessage(WM_TIMER, 1);
+    for (int i = 0; i < 200 && popup.GetState() != CPopupNotify::kWaiting; ++i)
+        popup.SendMessage(WM_TIMER, 1);
     popup.UpdateWindow();
     qvtest::PumpFor(50);
     EXPECT_NE("", qvtest::SaveScreenshot(popup.m_hWnd, "popup_removal"));
