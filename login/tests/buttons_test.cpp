@@ -15,6 +15,7 @@
 #include "qvtest/drive.h"
 #include "qvtest/msgseq.h"
 #include "qvtest/pump.h"
+#include "qvtest/syscolors.h"
 
 namespace {
 
@@ -31,29 +32,12 @@ const COLORREF kFrame = RGB(10, 20, 30);
 const COLORREF kMid = RGB(150, 145, 135);
 const COLORREF kDeep = RGB(65, 55, 45);
 
-const int kColorIndex[] = {COLOR_BTNFACE,  COLOR_BTNSHADOW, COLOR_3DDKSHADOW,  COLOR_BTNHIGHLIGHT,
-                           COLOR_3DLIGHT, COLOR_WINDOW,    COLOR_WINDOWFRAME};
-
 std::string Rgb(COLORREF c) {
     char buf[40];
     if (c == CLR_INVALID) return "(outside)";
     std::snprintf(buf, sizeof(buf), "(%d, %d, %d)", GetRValue(c), GetGValue(c), GetBValue(c));
     return buf;
 }
-
-// Sets the test colours for the life of the object and puts the old ones back.
-class TestColors {
-public:
-    TestColors() {
-        for (int i = 0; i < 7; ++i) saved_[i] = ::GetSysColor(kColorIndex[i]);
-        const COLORREF mine[7] = {kFace, kShadow, kDark, kHighlight, kLight, kWindow, kFrame};
-        ::SetSysColors(7, kColorIndex, mine);
-    }
-    ~TestColors() { ::SetSysColors(7, kColorIndex, saved_); }
-
-private:
-    COLORREF saved_[7];
-};
 
 class CButtonsDlg : public CDialog {
 public:
@@ -152,7 +136,14 @@ protected:
         EXPECT_EQ(Rgb(expected), Rgb(Px(w, x, y))) << what << " at (" << x << ", " << y << ")";
     }
 
-    TestColors colors;  // before the dialog, whose buttons take the colours at construction
+    // Before the dialog, whose buttons take the colours at construction.
+    qvtest::SysColors colors{{{COLOR_BTNFACE, kFace},
+                              {COLOR_BTNSHADOW, kShadow},
+                              {COLOR_3DDKSHADOW, kDark},
+                              {COLOR_BTNHIGHLIGHT, kHighlight},
+                              {COLOR_3DLIGHT, kLight},
+                              {COLOR_WINDOW, kWindow},
+                              {COLOR_WINDOWFRAME, kFrame}}};
     CButtonsDlg dlg;
 };
 

@@ -17,4 +17,5 @@
 #include "mfclite/wnd.h"
 #include "mfclite/ctrl.h"
 #include "mfclite/dialog.h"
+#include "mfclite/frame.h"
 #include "mfclite/app.h"

@@ -27,6 +27,12 @@ struct AfxThreadState {
     // binds it to the first message its handle receives.
     CWnd* pWndInit = nullptr;
     HHOOK hHookCreate = nullptr;
+    // The window the hook bound that object to, until the creation call returns.
+    HWND hWndInitBound = nullptr;
+    // The last mouse move the modal loop went idle after: repeats of it do not
+    // count as something happening.
+    POINT ptLastMouseMove = {-1, -1};
+    UINT nLastMouseMoveMsg = 0;
     // The message being handled, for GetCurrentMessage and Default.
     MSG lastSentMsg = {};
     // The popup menu being tracked by TrackPopupMenu, and its window.
@@ -39,22 +45,30 @@ AfxThreadState* AfxGetThreadState();
 // Frees the calling thread's state (its handle maps and temporaries).
 void AfxTermThreadState();
 
+// Ends a creation that AfxHookWindowCreate(pWnd) began, once the system's call
+// returned hWnd. When no window came of it, the object has let go of the handle
+// the hook gave it and has had its PostNcDestroy, once (it may be deleted then).
+BOOL AfxEndWindowCreate(CWnd* pWnd, HWND hWnd);
+
 // The idle step's clean-up of temporary handle objects (outermost loop only).
 void AfxIdleCleanup();
 
 // Runs a handler called from the system's code. An exception must not unwind
-// through the system's frames: the handler's failure is reported and the message
-// counts as handled.
+// through the system's frames: whatever is thrown, the handler's failure is
+// reported and the message counts as handled. The reports themselves throw
+// nothing out (what = NULL: an exception of a type we do not know).
 void AfxReportHandlerException(const char* what);
+void AfxReportHandlerException(CException* e);
 template <class F>
 void AfxGuardHandler(F handler) {
     try {
         handler();
     } catch (CException* e) {
-        e->ReportError(MB_OK | MB_ICONSTOP);
-        e->Delete();
+        AfxReportHandlerException(e);
     } catch (const std::exception& e) {
         AfxReportHandlerException(e.what());
+    } catch (...) {
+        AfxReportHandlerException(static_cast<const char*>(nullptr));
     }
 }
 

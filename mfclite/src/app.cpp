@@ -47,7 +47,7 @@ int AfxShowMessageBox(HWND hWndOwner, LPCSTR lpszText, LPCSTR lpszCaption, UINT 
 // thread (a box owned by another thread's window ties the two threads' input together).
 static HWND MessageBoxOwner() {
     CWinApp* pApp = AfxGetApp();
-    HWND hWnd = pApp ? pApp->m_pMainWnd->GetSafeHwnd() : nullptr;
+    HWND hWnd = pApp ? AfxGetSafeHwnd(pApp->m_pMainWnd) : nullptr;
     if (!hWnd || !::IsWindow(hWnd) || ::GetWindowThreadProcessId(hWnd, nullptr) != ::GetCurrentThreadId())
         return nullptr;
     return ::GetLastActivePopup(hWnd);
@@ -121,7 +121,7 @@ BOOL CWinThread::PreTranslateMessage(MSG*) {
 
 BOOL CWinThread::PumpMessage() {
     if (!::GetMessageA(&m_msgCur, nullptr, 0, 0)) return FALSE;
-    if (!AfxPreTranslateMessage(&m_msgCur, GetMainWnd()->GetSafeHwnd())) {
+    if (!AfxPreTranslateMessage(&m_msgCur, AfxGetSafeHwnd(GetMainWnd()))) {
         ::TranslateMessage(&m_msgCur);
         ::DispatchMessageA(&m_msgCur);
     }
@@ -323,7 +323,7 @@ int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT) {
 void CWinApp::OnHelp() {
     // There is no help file unless the program names one.
     if (m_pszHelpFilePath && ::GetFileAttributesA(m_pszHelpFilePath) != INVALID_FILE_ATTRIBUTES)
-        ::WinHelpA(AfxGetMainWnd()->GetSafeHwnd(), m_pszHelpFilePath, HELP_FINDER, 0);
+        ::WinHelpA(AfxGetSafeHwnd(AfxGetMainWnd()), m_pszHelpFilePath, HELP_FINDER, 0);
 }
 
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {

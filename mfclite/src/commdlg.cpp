@@ -22,7 +22,7 @@ CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) {
 
 INT_PTR CColorDialog::DoModal() {
     CWnd* pOwner = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
-    m_cc.hwndOwner = pOwner->GetSafeHwnd();
+    m_cc.hwndOwner = AfxGetSafeHwnd(pOwner);
     m_cc.hInstance = nullptr;
     return ::ChooseColorA(&m_cc) ? IDOK : IDCANCEL;
 }

@@ -54,8 +54,7 @@ BOOL CDialog::CreateFromTemplate(LPCDLGTEMPLATE lpTemplate, HWND hWndParent) {
     if (m_hWnd) return FALSE;  // one window per object
     AfxHookWindowCreate(this);
     HWND hWnd = ::CreateDialogIndirectParamA(AfxGetResourceHandle(), lpTemplate, hWndParent, AfxDlgProc, 0);
-    AfxUnhookWindowCreate();
-    return hWnd != nullptr;
+    return AfxEndWindowCreate(this, hWnd);
 }
 
 BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd) {
@@ -67,7 +66,7 @@ BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd) {
         ReportMissingTemplate(lpszTemplateName);
         return FALSE;
     }
-    return CreateFromTemplate(lpTemplate, pParentWnd->GetSafeHwnd());
+    return CreateFromTemplate(lpTemplate, AfxGetSafeHwnd(pParentWnd));
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
@@ -76,7 +75,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
 
 BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd) {
     m_pParentWnd = pParentWnd;
-    return lpDialogTemplate && CreateFromTemplate(lpDialogTemplate, pParentWnd->GetSafeHwnd());
+    return lpDialogTemplate && CreateFromTemplate(lpDialogTemplate, AfxGetSafeHwnd(pParentWnd));
 }
 
 BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd) {
@@ -86,11 +85,11 @@ BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWn
 }
 
 HWND CDialog::FindModalOwner() const {
-    HWND hWnd = m_pParentWnd->GetSafeHwnd();
+    HWND hWnd = AfxGetSafeHwnd(m_pParentWnd);
     const bool given = hWnd != nullptr;
     if (!given) {
         CWnd* pMain = AfxGetMainWnd();
-        if (pMain != this) hWnd = pMain->GetSafeHwnd();
+        if (pMain != this) hWnd = AfxGetSafeHwnd(pMain);
     }
     // A dialog is owned by a top-level window.
     while (hWnd && (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
@@ -182,7 +181,7 @@ BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pH
 }
 
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
-    ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pWndCtrl->GetSafeHwnd()), 1);
+    ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(AfxGetSafeHwnd(pWndCtrl)), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -204,11 +203,11 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
 }
 
 HWND CDataExchange::PrepareCtrl(int nIDC) {
-    HWND hWndCtrl = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), nIDC);
+    HWND hWndCtrl = ::GetDlgItem(AfxGetSafeHwnd(m_pDlgWnd), nIDC);
     if (!hWndCtrl) {
         CString text;
         text.Format("The dialog has no control %d to exchange data with.", nIDC);
-        AfxShowMessageBox(m_pDlgWnd->GetSafeHwnd(), text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
+        AfxShowMessageBox(AfxGetSafeHwnd(m_pDlgWnd), text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
         Fail();
     }
     m_hWndLastControl = hWndCtrl;
@@ -225,7 +224,7 @@ HWND CDataExchange::PrepareEditCtrl(int nIDC) {
 void CDataExchange::Fail() {
     if (m_bSaveAndValidate && m_hWndLastControl) {
         // Back to the control whose value was refused.
-        ::SendMessageA(m_pDlgWnd->GetSafeHwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_hWndLastControl),
+        ::SendMessageA(AfxGetSafeHwnd(m_pDlgWnd), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_hWndLastControl),
                        1);
         if (m_bEditLastControl) ::SendMessageA(m_hWndLastControl, EM_SETSEL, 0, -1);
     }
@@ -238,7 +237,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     if (!rControl.SubclassWindow(hWndCtrl)) {
         CString text;
         text.Format("The dialog control %d belongs to another object already.", nIDC);
-        AfxShowMessageBox(pDX->m_pDlgWnd->GetSafeHwnd(), text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
+        AfxShowMessageBox(AfxGetSafeHwnd(pDX->m_pDlgWnd), text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
         pDX->Fail();
     }
 }

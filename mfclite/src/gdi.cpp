@@ -7,8 +7,30 @@ namespace {
 
 // Temporary wrappers hold the handle without owning it: it is cleared before
 // the wrapper is deleted, so the destructor frees nothing.
+// A temporary is made as the class its object's type names, so that IsKindOf
+// answers truly for it.
+CGdiObject* NewTempGdiObject(HGDIOBJ h) {
+    switch (::GetObjectType(h)) {
+        case OBJ_PEN:
+        case OBJ_EXTPEN:
+            return new CPen;
+        case OBJ_BRUSH:
+            return new CBrush;
+        case OBJ_FONT:
+            return new CFont;
+        case OBJ_BITMAP:
+            return new CBitmap;
+        case OBJ_PAL:
+            return new CPalette;
+        case OBJ_REGION:
+            return new CRgn;
+        default:
+            return new CGdiObject;
+    }
+}
+
 const CHandleMapClass kGdiMapClass = {[](HANDLE h) -> CObject* {
-                                          auto* p = new CGdiObject;
+                                          CGdiObject* p = NewTempGdiObject(h);
                                           p->m_hObject = h;
                                           return p;
                                       },
@@ -36,11 +58,13 @@ bool IsSystemObject(HGDIOBJ h) {
     return false;
 }
 
-// A DC handed to a handler (a paint or owner-draw DC) may be wrapped at more
-// than one level for the length of one message; the wrappers let go of it
-// themselves, so an owner does not stop another from attaching.
-bool IsSharedDC(HDC) {
-    return true;
+// A DC that the system lends (a window's DC from GetDC or BeginPaint, the DC of
+// an owner-draw or colour message) may be wrapped at more than one level for the
+// length of one message; the wrappers let go of it themselves, so an owner does
+// not stop another from attaching. A DC that a program made (a memory DC, say)
+// is deleted by the wrapper that owns it: a second owner would delete it again.
+bool IsSharedDC(HDC hDC) {
+    return ::GetObjectType(hDC) == OBJ_DC;
 }
 
 }  // namespace
@@ -441,7 +465,7 @@ CDC* CWnd::GetWindowDC() {
 }
 
 int CWnd::ReleaseDC(CDC* pDC) {
-    return ::ReleaseDC(m_hWnd, pDC->GetSafeHdc());
+    return ::ReleaseDC(m_hWnd, pDC != nullptr ? pDC->m_hDC : nullptr);
 }
 
 CDC* CWnd::BeginPaint(LPPAINTSTRUCT lpPaint) {

@@ -41,10 +41,10 @@ CHandleMap* AfxMapHMENU() {
 const struct MenuHooks {
     MenuHooks() {
         afxMenuDrawItemHook = [](CWnd* pWnd, LPDRAWITEMSTRUCT lpDrawItemStruct) {
-            return CMenu::RouteDrawItem(pWnd->GetSafeHwnd(), lpDrawItemStruct);
+            return CMenu::RouteDrawItem(AfxGetSafeHwnd(pWnd), lpDrawItemStruct);
         };
         afxMenuMeasureItemHook = [](CWnd* pWnd, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
-            return CMenu::RouteMeasureItem(pWnd->GetSafeHwnd(), lpMeasureItemStruct);
+            return CMenu::RouteMeasureItem(AfxGetSafeHwnd(pWnd), lpMeasureItemStruct);
         };
     }
 } g_menuHooks;
@@ -123,7 +123,7 @@ BOOL CMenu::SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap* pBmpU
 }
 
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect) {
-    HWND hWnd = pWnd->GetSafeHwnd();
+    HWND hWnd = AfxGetSafeHwnd(pWnd);
     const HWND savedWindow = AfxGetTrackingWindow();
     const HMENU savedMenu = AfxGetTrackingMenu();
     AfxSetTrackingMenu(hWnd, m_hMenu);

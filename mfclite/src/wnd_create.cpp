@@ -18,7 +18,9 @@ static LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
         if (lstrcmpiA(cls, "IME") != 0 && lstrcmpiA(cls, "MSCTFIME UI") != 0) {
             CWnd* pWnd = state->pWndInit;
             state->pWndInit = nullptr;
-            pWnd->SubclassWindow(hWnd);
+            state->hWndInitBound = hWnd;
+            // PreSubclassWindow is the program's code, inside the system's CreateWindowEx.
+            AfxGuardHandler([&] { pWnd->SubclassWindow(hWnd); });
         }
     }
     return ::CallNextHookEx(state->hHookCreate, code, wParam, lParam);
@@ -42,6 +44,25 @@ BOOL AfxUnhookWindowCreate() {
         return FALSE;  // the window was never created
     }
     return TRUE;
+}
+
+BOOL AfxEndWindowCreate(CWnd* pWnd, HWND hWnd) {
+    AfxThreadState* state = AfxGetThreadState();
+    HWND hWndBound = state->hWndInitBound;
+    state->hWndInitBound = nullptr;
+    const BOOL bound = AfxUnhookWindowCreate();
+    if (hWnd) return TRUE;
+    if (!bound) {
+        // Refused before the system made a window (an unknown class, say): the
+        // object never had one, and a self-deleting one must still go.
+        pWnd->PostNcDestroy();
+    } else if (CWnd::FromHandlePermanent(hWndBound) == pWnd) {
+        // The window went without its WM_NCDESTROY reaching us (WM_NCCREATE
+        // refused it). When it did reach us, the object let go already and
+        // may be deleted: it is only touched while the map still holds it.
+        pWnd->ReleaseDestroyedWindow();
+    }
+    return FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -106,7 +127,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
 }
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
-    HWND hWndControl = ::GetDlgItem(pParent->GetSafeHwnd(), static_cast<int>(nID));
+    HWND hWndControl = ::GetDlgItem(AfxGetSafeHwnd(pParent), static_cast<int>(nID));
     return hWndControl && SubclassWindow(hWndControl);
 }
 
@@ -121,14 +142,14 @@ HWND CWnd::UnsubclassWindow() {
 BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                   CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
     return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+                    rect.right - rect.left, rect.bottom - rect.top, AfxGetSafeHwnd(pParentWnd),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), pContext);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
                     const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+                    rect.right - rect.left, rect.bottom - rect.top, AfxGetSafeHwnd(pParentWnd),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
 }
 
@@ -155,9 +176,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     AfxHookWindowCreate(this);
     HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
                                   cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    AfxUnhookWindowCreate();
-    // A window that failed in WM_CREATE was destroyed and let go of already.
-    return hWnd != nullptr;
+    return AfxEndWindowCreate(this, hWnd);
 }
 
 BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {

@@ -18,9 +18,6 @@ void CWnd::OnNcPaint() {
 BOOL CWnd::OnEraseBkgnd(CDC*) {
     return static_cast<BOOL>(Default());
 }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) {
-    return reinterpret_cast<HBRUSH>(Default());
-}
 void CWnd::OnTimer(UINT_PTR) {
     Default();
 }
@@ -181,18 +178,6 @@ LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) {
     return Default();
 }
 void CWnd::OnMenuSelect(UINT, UINT, HMENU) {
-    Default();
-}
-void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT) {
-    Default();
-}
-int CWnd::OnCompareItem(int, LPCOMPAREITEMSTRUCT) {
-    return static_cast<int>(Default());
-}
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {
-    Default();
-}
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
     Default();
 }
 BOOL CWnd::OnCopyData(CWnd*, COPYDATASTRUCT*) {

@@ -92,9 +92,23 @@ BOOL (*afxMenuMeasureItemHook)(CWnd*, LPMEASUREITEMSTRUCT) = nullptr;
 // The window procedure and the creation hook
 
 void AfxReportHandlerException(const char* what) {
-    CString text;
-    text.Format("An unexpected error occurred: %s", what);
-    AfxShowMessageBox(nullptr, text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
+    try {
+        CString text;
+        text.Format("An unexpected error occurred: %s", what ? what : "an exception of an unknown type");
+        AfxShowMessageBox(nullptr, text, AfxGetAppName(), MB_OK | MB_ICONSTOP);
+    } catch (...) {
+        // Nothing more can be said (out of memory, or the message box threw):
+        // the handler's failure stops here all the same.
+    }
+}
+
+void AfxReportHandlerException(CException* e) {
+    try {
+        e->ReportError(MB_OK | MB_ICONSTOP);
+    } catch (...) {
+        // As above: the report failed, the exception still ends here.
+    }
+    e->Delete();
 }
 
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
@@ -166,8 +180,9 @@ LRESULT CWnd::Default() {
     return DefWindowProc(msg.message, msg.wParam, msg.lParam);
 }
 
-// The control a parent's message is about, for the messages that are reflected.
-static HWND ReflectTarget(HWND hWndParent, UINT message, WPARAM wParam, LPARAM lParam) {
+// The control a parent's message is about, for the messages that are reflected
+// (none for an owner-drawn menu item, which goes to its menu object instead).
+static HWND ReflectTarget(HWND hWndParent, UINT message, LPARAM lParam) {
     switch (message) {
         case WM_DRAWITEM: {
             const auto* p = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
@@ -183,8 +198,10 @@ static HWND ReflectTarget(HWND hWndParent, UINT message, WPARAM wParam, LPARAM l
         }
         case WM_COMPAREITEM:
             return reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)->hwndItem;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            return reinterpret_cast<HWND>(lParam);
         default:
-            (void)wParam;
             return IsCtlColor(message) ? reinterpret_cast<HWND>(lParam) : nullptr;
     }
 }
@@ -198,6 +215,35 @@ static BOOL ReflectToChild(HWND hWndChild, UINT message, WPARAM wParam, LPARAM l
     return TRUE;
 }
 
+// What the base handlers of the reflected messages do: hand the message being
+// handled to the control's object. Only inside that message of this window, and
+// never to the window itself (WM_CTLCOLORDLG names the dialog), which would ask
+// the same map again.
+static BOOL ReflectCurrentMsg(const CWnd* pParent, LRESULT* pResult) {
+    const MSG& msg = AfxGetThreadState()->lastSentMsg;
+    if (!pParent->m_hWnd || msg.hwnd != pParent->m_hWnd) return FALSE;
+    HWND hWndChild = ReflectTarget(pParent->m_hWnd, msg.message, msg.lParam);
+    if (!hWndChild || hWndChild == pParent->m_hWnd) return FALSE;
+    return ReflectToChild(hWndChild, msg.message, msg.wParam, msg.lParam, pResult);
+}
+
+// The dispatch of every message a window of ours receives (WindowProc calls it,
+// and DefWindowProc when it returns FALSE). The order, which the programs rely on:
+// 1. WM_COMMAND from a control, and WM_NOTIFY: the control's own object first (its
+//    ON_CONTROL_REFLECT / ON_NOTIFY_REFLECT entries, through OnChildNotify); unless
+//    it took the notification, the parent's map and command routing (OnCmdMsg:
+//    dialog -> owner -> application). Menu commands and accelerators go straight
+//    to command routing.
+// 2. Every other message, the draw, measure, compare, delete, colour and scroll
+//    messages included: the parent's map first. A parent's handler decides; the
+//    control is asked only when that handler calls the base. The base handlers
+//    (CWnd::OnDrawItem, OnMeasureItem, OnCompareItem, OnDeleteItem, OnCtlColor,
+//    OnHScroll, OnVScroll), which CWnd's own map reaches when the parent has
+//    none, reflect the message to the control's object (its _REFLECT entries);
+//    a control that takes it wins, else the system's default (Default) answers.
+//    An owner-drawn menu item (ODT_MENU) goes to the permanent CMenu of its menu
+//    instead. A message about the window itself (WM_CTLCOLORDLG) is not
+//    reflected: it reaches the window's map once.
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     LRESULT lResult = 0;
     if (message == WM_COMMAND) {
@@ -209,12 +255,6 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         if (!OnNotify(wParam, lParam, &lResult)) return FALSE;
         *pResult = lResult;
         return TRUE;
-    }
-    if (HWND hWndChild = ReflectTarget(m_hWnd, message, wParam, lParam)) {
-        if (ReflectToChild(hWndChild, message, wParam, lParam, &lResult)) {
-            *pResult = lResult;
-            return TRUE;
-        }
     }
     const AFX_MSGCALL call = {message, wParam, lParam, 0, nullptr, &lResult};
     if (!DispatchToMap(message, 0, call)) return FALSE;
@@ -260,7 +300,7 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     else if (message == WM_NOTIFY)
         handled = DispatchToMap(WM_REFLECT_BASE + WM_NOTIFY, reinterpret_cast<NMHDR*>(lParam)->code, call);
     else if (message == WM_DRAWITEM || message == WM_MEASUREITEM || message == WM_DELETEITEM ||
-             message == WM_COMPAREITEM)
+             message == WM_COMPAREITEM || message == WM_HSCROLL || message == WM_VSCROLL)
         handled = DispatchToMap(WM_REFLECT_BASE + message, 0, call);
     else if (IsCtlColor(message))
         handled = DispatchToMap(WM_REFLECT_BASE + WM_CTLCOLOR, 0, call);
@@ -273,16 +313,47 @@ BOOL PASCAL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
     return ReflectToChild(hWndChild, msg.message, msg.wParam, msg.lParam, pResult);
 }
 
+// ---------------------------------------------------------------------------
+// The base handlers of the reflected messages
+
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct) {
-    if (lpDrawItemStruct->CtlType == ODT_MENU && afxMenuDrawItemHook &&
-        afxMenuDrawItemHook(this, lpDrawItemStruct))
+    if (lpDrawItemStruct->CtlType == ODT_MENU) {
+        if (afxMenuDrawItemHook && afxMenuDrawItemHook(this, lpDrawItemStruct)) return;
+    } else if (ReflectCurrentMsg(this, nullptr)) {
         return;
+    }
     Default();
 }
 
 void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
-    if (lpMeasureItemStruct->CtlType == ODT_MENU && afxMenuMeasureItemHook &&
-        afxMenuMeasureItemHook(this, lpMeasureItemStruct))
+    if (lpMeasureItemStruct->CtlType == ODT_MENU) {
+        if (afxMenuMeasureItemHook && afxMenuMeasureItemHook(this, lpMeasureItemStruct)) return;
+    } else if (ReflectCurrentMsg(this, nullptr)) {
         return;
+    }
     Default();
+}
+
+void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT) {
+    if (!ReflectCurrentMsg(this, nullptr)) Default();
+}
+
+int CWnd::OnCompareItem(int, LPCOMPAREITEMSTRUCT) {
+    LRESULT result = 0;
+    if (ReflectCurrentMsg(this, &result)) return static_cast<int>(result);
+    return static_cast<int>(Default());
+}
+
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) {
+    LRESULT result = 0;
+    if (ReflectCurrentMsg(this, &result)) return reinterpret_cast<HBRUSH>(result);
+    return reinterpret_cast<HBRUSH>(Default());
+}
+
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {
+    if (!ReflectCurrentMsg(this, nullptr)) Default();
+}
+
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
+    if (!ReflectCurrentMsg(this, nullptr)) Default();
 }

@@ -22,12 +22,13 @@ void CWnd::EndModalLoop(int nResult) {
 // Messages after which the loop goes idle again: not the ones that keep coming
 // without anything happening (cursor blinks, repeated mouse moves, paints).
 static bool IsIdleMessage(const MSG& msg) {
-    static POINT lastPt = {-1, -1};
-    static UINT lastMsg = 0;
     if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
-        if (msg.message == lastMsg && msg.pt.x == lastPt.x && msg.pt.y == lastPt.y) return false;
+        AfxThreadState* state = AfxGetThreadState();
+        POINT& lastPt = state->ptLastMouseMove;
+        if (msg.message == state->nLastMouseMoveMsg && msg.pt.x == lastPt.x && msg.pt.y == lastPt.y)
+            return false;
         lastPt = msg.pt;
-        lastMsg = msg.message;
+        state->nLastMouseMoveMsg = msg.message;
         return true;
     }
     return msg.message != WM_PAINT && msg.message != 0x0118;  // 0x0118: the caret's system timer

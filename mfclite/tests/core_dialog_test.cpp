@@ -128,6 +128,9 @@ TEST(CoreModalLoop, EscapeSwallowedInPreTranslateDoesNotEndTheDialog) {
     } cases[] = {{false, IDCANCEL}, {true, 42}};
     for (const Case& c : cases) {
         CBasicDlg dlg;
+        // When the key ends the dialog, the actions that would end it otherwise
+        // are still waiting: they go with this dialog.
+        qvtest::ActionScope actions;
         dlg.swallowEscape = c.swallow;
         qvtest::RunWhen([&] { return dlg.m_hWnd && dlg.IsWindowVisible(); },
                         [&] {

@@ -149,6 +149,28 @@ ON_MESSAGE(WM_APP + 1, OnLibraryFailure)
 ON_MESSAGE(WM_APP + 2, OnRuntimeFailure)
 END_MESSAGE_MAP()
 
+// Throws what is neither a library exception nor a standard one.
+class CThrowingOtherWnd : public CWnd {
+protected:
+    afx_msg LRESULT OnFailure(WPARAM, LPARAM) { throw 42; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CThrowingOtherWnd, CWnd)
+ON_MESSAGE(WM_APP + 3, OnFailure)
+END_MESSAGE_MAP()
+
+TEST(CoreMessageMap, ExceptionsOfAnyTypeStopAtTheWindowProcedure) {
+    coretest::RecordedBoxes boxes;
+    CThrowingOtherWnd wnd;
+    ASSERT_TRUE(coretest::CreatePopup(wnd));
+    EXPECT_EQ(0, wnd.SendMessage(WM_APP + 3));
+    const std::vector<qvtest::RecordedBox> got = boxes.Boxes();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ("An unexpected error occurred: an exception of an unknown type", got[0].text);
+    EXPECT_TRUE(::IsWindow(wnd.m_hWnd)) << "the window goes on";
+    wnd.DestroyWindow();
+}
+
 TEST(CoreMessageMap, HandlerExceptionsAreReportedNotPropagatedIntoTheSystem) {
     coretest::RecordedBoxes boxes;
     CThrowingWnd wnd;

@@ -1,4 +1,5 @@
-// Notifications and owner-draw messages reach the control's own object first.
+// Notifications reach the control's own object first; owner-draw and colour
+// messages reach it when the parent's handler hands them on.
 #include <afxwin.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -71,11 +72,17 @@ protected:
         DDX_Control(pDX, IDC_CORE_OWNERDRAW, m_draw);
         DDX_Control(pDX, IDC_CORE_EDIT, m_edit);
     }
+    // The parent's map comes first; this parent lets the control choose before it does.
     afx_msg HBRUSH OnCtlColor(CDC*, CWnd* pWnd, UINT) {
+        LRESULT picked = 0;
+        if (ReflectLastMsg(pWnd->m_hWnd, &picked)) return reinterpret_cast<HBRUSH>(picked);
         g_colours.push_back(pWnd->m_hWnd == m_edit.m_hWnd ? "parent colour edit" : "parent colour other");
         return static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     }
-    afx_msg void OnDrawItem(int, LPDRAWITEMSTRUCT) { g_log.push_back("parent draw"); }
+    afx_msg void OnDrawItem(int, LPDRAWITEMSTRUCT lpDIS) {
+        if (ReflectLastMsg(lpDIS->hwndItem)) return;
+        g_log.push_back("parent draw");
+    }
     afx_msg void OnParentClicked() { g_log.push_back("parent clicked"); }
     afx_msg void OnParentDouble() { g_log.push_back("parent double"); }
     afx_msg void OnPlainNotify(NMHDR*, LRESULT* pResult) { *pResult = 1234; }

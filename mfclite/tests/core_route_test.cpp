@@ -84,6 +84,8 @@ TEST_F(CoreRouting, TrayMenuCommandReachesTheMainDialogThenTheApplication) {
         std::vector<std::string> expected;
     } cases[] = {{1, {"main"}}, {2, {"app"}}, {3, {}}};
     for (const Case& c : cases) {
+        // The safety EndMenu below goes with this case's menu.
+        qvtest::ActionScope actions;
         g_log.clear();
         qvtest::BringToFront(main_);
         qvtest::RunWhen([] { return qvtest::WaitForWindowNoPump("#32768", nullptr, 0) != nullptr; },

@@ -2,7 +2,7 @@
 // Small helpers shared by the class library's tests.
 #include <afxwin.h>
 
-#include "qvtest/msgbox.h"
+#include "qvtest/afxmsgbox.h"
 
 namespace coretest {
 
@@ -16,13 +16,6 @@ inline BOOL CreatePopup(CWnd& wnd, LPCSTR title = "core test", int x = 50, int y
 }
 
 // Routes every message box of the library into a recorder for the life of the object.
-class RecordedBoxes : public qvtest::MessageBoxRecorder {
-public:
-    RecordedBoxes() { previous_ = AfxSetMessageBoxProc(&qvtest::MessageBoxRecorder::Proc); }
-    ~RecordedBoxes() { AfxSetMessageBoxProc(previous_); }
-
-private:
-    AFX_MESSAGEBOXPROC previous_;
-};
+using RecordedBoxes = qvtest::AfxRecordedBoxes;
 
 }  // namespace coretest

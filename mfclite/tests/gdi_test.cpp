@@ -314,6 +314,53 @@ TEST(GdiHandleMaps, TemporariesPermanentsAndOwnership) {
     EXPECT_EQ(::ReleaseDC(nullptr, screen), 1) << "the temporary did not delete the DC";
 }
 
+TEST(GdiHandleMaps, TemporariesAreOfTheirObjectsClass) {
+    AfxDeleteTempMaps();
+    LOGPALETTE pal = {0x300, 1, {{1, 2, 3, 0}}};
+    const struct {
+        const char* what;
+        HGDIOBJ h;
+        CRuntimeClass* cls;
+    } cases[] = {
+        {"pen", ::CreatePen(PS_SOLID, 1, RGB(1, 2, 3)), RUNTIME_CLASS(CPen)},
+        {"brush", ::CreateSolidBrush(RGB(1, 2, 3)), RUNTIME_CLASS(CBrush)},
+        {"font", ::CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma"),
+         RUNTIME_CLASS(CFont)},
+        {"bitmap", ::CreateBitmap(2, 2, 1, 1, nullptr), RUNTIME_CLASS(CBitmap)},
+        {"palette", ::CreatePalette(&pal), RUNTIME_CLASS(CPalette)},
+        {"region", ::CreateRectRgn(0, 0, 2, 2), RUNTIME_CLASS(CRgn)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.h, nullptr) << c.what;
+        CGdiObject* temp = CGdiObject::FromHandle(c.h);
+        EXPECT_TRUE(temp->IsKindOf(c.cls))
+            << c.what << " made as " << temp->GetRuntimeClass()->m_lpszClassName;
+    }
+    AfxDeleteTempMaps();
+    for (const auto& c : cases)
+        ::DeleteObject(c.h);
+}
+
+TEST(GdiHandleMaps, LentDCsTakeSeveralWrappersOwnedOnesOne) {
+    // A window's DC, as a paint or owner-draw handler gets it, wrapped at two levels.
+    HDC lent = ::GetDC(nullptr);
+    {
+        CDC outer, inner;
+        EXPECT_TRUE(outer.Attach(lent));
+        EXPECT_TRUE(inner.Attach(lent)) << "a lent DC may be wrapped again inside a handler";
+        inner.Detach();
+        outer.Detach();
+    }
+    EXPECT_EQ(1, ::ReleaseDC(nullptr, lent));
+    // A memory DC belongs to the wrapper that made it; a second would delete it twice.
+    CDC owner;
+    ASSERT_TRUE(owner.CreateCompatibleDC(nullptr));
+    CDC second;
+    EXPECT_FALSE(second.Attach(owner.m_hDC));
+    EXPECT_EQ(nullptr, second.m_hDC);
+    EXPECT_EQ(CDC::FromHandle(owner.m_hDC), &owner) << "the owner keeps its entry";
+}
+
 // Counts its paints; its handler draws nothing.
 class IdlePainter : public CWnd {
 public:

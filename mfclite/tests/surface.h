@@ -3,6 +3,7 @@
 // pixels read back exactly, and distinct system colours for the duration of a
 // test (the default theme would otherwise hide which colour was chosen).
 #include "afxwin.h"
+#include "qvtest/syscolors.h"
 
 #include <utility>
 #include <vector>
@@ -34,22 +35,6 @@ private:
     HGDIOBJ old_;
 };
 
-class SysColors {
-public:
-    SysColors(std::vector<std::pair<int, COLORREF>> colors) {
-        for (auto& c : colors) {
-            indexes_.push_back(c.first);
-            saved_.push_back(::GetSysColor(c.first));
-            wanted_.push_back(c.second);
-        }
-        ::SetSysColors(static_cast<int>(indexes_.size()), indexes_.data(), wanted_.data());
-    }
-    ~SysColors() { ::SetSysColors(static_cast<int>(indexes_.size()), indexes_.data(), saved_.data()); }
-
-private:
-    std::vector<int> indexes_;
-    std::vector<COLORREF> saved_;
-    std::vector<COLORREF> wanted_;
-};
+using qvtest::SysColors;
 
 }  // namespace mfctest

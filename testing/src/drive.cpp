@@ -1,26 +1,97 @@
 #include "qvtest/drive.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "qvtest/pump.h"
 
 namespace qvtest {
 
 namespace {
+// An action waiting for its timer, and the scope it belongs to: an action set
+// by another action belongs to the scope of that one.
+struct Pending {
+    std::function<void()> action;
+    unsigned scope;
+};
 // Timer id -> action, per thread (timers run on the thread that set them).
-thread_local std::map<UINT_PTR, std::function<void()>>* t_actions = nullptr;
+thread_local std::map<UINT_PTR, Pending>* t_actions = nullptr;
+// The innermost ActionScope of this thread (0: none but the test's own).
+thread_local unsigned t_scope = 0;
+thread_local unsigned t_lastScope = 0;
 
 void CALLBACK RunLaterProc(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     if (!t_actions) return;
     auto it = t_actions->find(id);
     if (it == t_actions->end()) return;
-    std::function<void()> action = std::move(it->second);
+    Pending pending = std::move(it->second);
     t_actions->erase(it);
-    action();
+    const unsigned outer = t_scope;
+    t_scope = pending.scope;
+    pending.action();
+    t_scope = outer;
 }
 
+// Kills the timers of the pending actions of `scope` (every scope when
+// `all`) and drops the actions unrun; returns how many there were.
+int CancelPending(bool all, unsigned scope) {
+    if (!t_actions) return 0;
+    // Dropping an action may destroy what it captured, which must not find
+    // the map half-changed: move the cancelled ones out first.
+    std::vector<Pending> dropped;
+    for (auto it = t_actions->begin(); it != t_actions->end();) {
+        if (all || it->second.scope == scope) {
+            KillTimer(nullptr, it->first);
+            dropped.push_back(std::move(it->second));
+            it = t_actions->erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return static_cast<int>(dropped.size());
+}
+
+// Ends every test's actions with the test: an action left pending would run in
+// a later test, through references to what the first one destroyed. A test
+// that leaves one fails and says so. Put before the result printer, so that the
+// failure is part of the test's own report.
+class PendingActionCheck : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        const int left = CancelPending(true, 0);
+        t_scope = 0;
+        if (left > 0)
+            ADD_FAILURE() << left
+                          << " RunLater/RunWhen action(s) set by this test were still pending when it ended;"
+                             " they were cancelled. End them in the test, or set them inside a"
+                             " qvtest::ActionScope that covers the time they may run.";
+    }
+};
+
+void InstallPendingActionCheck() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    ::testing::TestEventListener* printer = listeners.Release(listeners.default_result_printer());
+    listeners.Append(new PendingActionCheck);
+    if (printer) listeners.Append(printer);
+}
+}  // namespace
+
+ActionScope::ActionScope() : id_(++t_lastScope), outer_(t_scope) {
+    t_scope = id_;
+}
+
+ActionScope::~ActionScope() {
+    CancelPending(false, id_);
+    t_scope = outer_;
+}
+
+namespace {
 struct FindData {
     const char* className;
     const char* title;
@@ -63,9 +134,10 @@ void SendMouse(DWORD flags, POINT screen) {
 }  // namespace
 
 void RunLater(DWORD delayMs, std::function<void()> action) {
-    if (!t_actions) t_actions = new std::map<UINT_PTR, std::function<void()>>;
+    InstallPendingActionCheck();
+    if (!t_actions) t_actions = new std::map<UINT_PTR, Pending>;
     const UINT_PTR id = SetTimer(nullptr, 0, delayMs, RunLaterProc);
-    if (id) (*t_actions)[id] = std::move(action);
+    if (id) (*t_actions)[id] = Pending{std::move(action), t_scope};
 }
 
 namespace {
@@ -89,19 +161,29 @@ void RunWhen(std::function<bool()> done, std::function<void()> action, DWORD tim
     RunLater(10, [poll] { PollStep(poll); });
 }
 
-Driver::Driver(std::function<void()> action) : action_(std::move(action)) {
-    thread_ = CreateThread(nullptr, 0, Entry, this, 0, nullptr);
+Driver::Driver(std::function<void()> action) {
+    // The thread owns its action: nothing of the driver object is touched by it.
+    auto* owned = new std::function<void()>(std::move(action));
+    thread_ = CreateThread(nullptr, 0, Entry, owned, 0, nullptr);
+    if (!thread_) delete owned;
 }
 
 Driver::~Driver() {
-    if (thread_) {
-        Join();
-        CloseHandle(thread_);
+    if (!thread_) return;
+    if (!Join()) {
+        // The action may still use what the test made for it: neither it nor
+        // the test's objects may go before the thread ends. Say why the test
+        // stands still, and keep this thread's windows answering meanwhile.
+        ADD_FAILURE() << "The driver thread has not ended; waiting for it before its test goes on.";
+        while (!Join(60000)) {
+        }
     }
+    CloseHandle(thread_);
 }
 
-DWORD WINAPI Driver::Entry(LPVOID self) {
-    static_cast<Driver*>(self)->action_();
+DWORD WINAPI Driver::Entry(LPVOID param) {
+    std::unique_ptr<std::function<void()>> action(static_cast<std::function<void()>*>(param));
+    (*action)();
     return 0;
 }
 

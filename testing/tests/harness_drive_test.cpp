@@ -100,4 +100,23 @@ TEST(HarnessDriver, SecondThreadFindsAndClosesAWindow) {
     EXPECT_EQ(hwnd, found);
 }
 
+TEST(HarnessDriver, ActionsEndWithTheirScope) {
+    // What ran, in order; an action left over from a scope must never add to it.
+    std::vector<std::string> ran;
+    {
+        qvtest::ActionScope scope;
+        qvtest::RunLater(0, [&] {
+            ran.push_back("first");
+            // Set by an action of the scope: it belongs to the scope too.
+            qvtest::RunLater(5000, [&] { ran.push_back("chained"); });
+        });
+        qvtest::RunWhen([] { return false; }, [&] { ran.push_back("polled"); }, 60000);
+        ASSERT_TRUE(qvtest::PumpUntil([&] { return !ran.empty(); }, 5000));
+    }
+    qvtest::RunLater(0, [&] { ran.push_back("outside"); });
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return ran.size() >= 2; }, 5000));
+    qvtest::PumpFor(100);
+    EXPECT_EQ((std::vector<std::string>{"first", "outside"}), ran);
+}
+
 }  // namespace

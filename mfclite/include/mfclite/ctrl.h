@@ -5,7 +5,8 @@
 // Each member sends the control's own message and returns its answer as it
 // comes. The owner-draw members (DrawItem, MeasureItem, CompareItem,
 // DeleteItem) are reached through reflection: the parent's WM_DRAWITEM and
-// its kin come back to the control's object through OnChildNotify.
+// its kin come back to the control's object through OnChildNotify, from the
+// parent's base handler (CWnd::OnDrawItem and its kin).
 
 class CToolTipCtrl;
 

@@ -8,8 +8,9 @@
 // thread's next clean-up point (AfxDeleteTempMaps, in the idle step of the
 // message loop).
 //
-// The derived GDI classes add no data to CGdiObject, so a temporary made for
-// one handle serves as a CPen, CBrush, ... whichever FromHandle is asked.
+// A temporary is made as the class of its object's type (a CBrush for a brush,
+// and so on); the derived GDI classes add no data to CGdiObject, so it also
+// serves whichever FromHandle is asked.
 
 #include <commctrl.h>  // LPCOLORMAP and CreateMappedBitmap
 

@@ -62,6 +62,10 @@ private:
 // The clean-up point: deletes every temporary wrapper of the calling thread, in every map.
 void AfxDeleteTempMaps();
 
+// How many threads have state kept by the library now (handle maps, temporaries):
+// each thread that used it, until it ends.
+int AfxGetThreadStateCount();
+
 // Attach and Detach of a wrapper that holds one handle, alike for every kind; `map` gives the
 // calling thread's map of that kind. Attach takes h for keeps into `held`: refused for a null
 // handle, while the wrapper holds one, and while another wrapper owns h, since each owner would

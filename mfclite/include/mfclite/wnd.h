@@ -396,7 +396,9 @@ protected:                                               \
                   return p_->memberFxn(c_.nID, static_cast<AFX_NOTIFY*>(c_.pExtra)->pNMHDR, \
                                        static_cast<AFX_NOTIFY*>(c_.pExtra)->pResult);)
 
-// Reflected to the control's own object before its parent sees them.
+// Reflected to the control's own object. Notifications (WM_COMMAND, WM_NOTIFY) reach it
+// before its parent's map; draw, measure, compare, delete, colour and scroll messages
+// after it, from the parent's base handler (see CWnd::OnWndMsg).
 #define ON_CONTROL_REFLECT(wNotifyCode, memberFxn)                                                   \
     AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_COMMAND, (UINT)(wNotifyCode), 0, 0, nullptr, p_->memberFxn(); \
                   return TRUE;)
@@ -430,6 +432,15 @@ protected:                                               \
 #define ON_WM_COMPAREITEM_REFLECT()                                            \
     AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_COMPAREITEM, 0, 0, 0, nullptr,          \
                   AFX_RESULT(p_->CompareItem((LPCOMPAREITEMSTRUCT)c_.lParam)); \
+                  return TRUE;)
+// void fn(UINT nSBCode, UINT nPos), for a scroll bar control that scrolls its parent's view.
+#define ON_WM_HSCROLL_REFLECT()                                            \
+    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_HSCROLL, 0, 0, 0, nullptr,          \
+                  p_->HScroll(LOWORD(c_.wParam), (UINT)HIWORD(c_.wParam)); \
+                  return TRUE;)
+#define ON_WM_VSCROLL_REFLECT()                                            \
+    AFX_MSG_ENTRY(WM_REFLECT_BASE + WM_VSCROLL, 0, 0, 0, nullptr,          \
+                  p_->VScroll(LOWORD(c_.wParam), (UINT)HIWORD(c_.wParam)); \
                   return TRUE;)
 
 // ---------------------------------------------------------------------------
@@ -526,7 +537,8 @@ public:
     static const CWnd wndNoTopMost;
 
     operator HWND() const { return m_hWnd; }
-    // NULL also for a NULL object (pWnd->GetSafeHwnd() with pWnd == NULL).
+    // Where the object may be missing, ask AfxGetSafeHwnd(pWnd): a call through a
+    // null pointer is undefined, whatever this member does with it.
     HWND GetSafeHwnd() const { return AfxGetSafeHwnd(this); }
 
     // Handle maps (see handlemap.h): the permanent object, else a temporary one.
@@ -595,10 +607,10 @@ public:
     void ScreenToClient(LPPOINT lpPoint) const { ::ScreenToClient(m_hWnd, lpPoint); }
     void ScreenToClient(LPRECT lpRect) const;
     void MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const {
-        ::MapWindowPoints(m_hWnd, pwndTo->GetSafeHwnd(), lpPoint, nCount);
+        ::MapWindowPoints(m_hWnd, AfxGetSafeHwnd(pwndTo), lpPoint, nCount);
     }
     void MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const {
-        ::MapWindowPoints(m_hWnd, pwndTo->GetSafeHwnd(), reinterpret_cast<LPPOINT>(lpRect), 2);
+        ::MapWindowPoints(m_hWnd, AfxGetSafeHwnd(pwndTo), reinterpret_cast<LPPOINT>(lpRect), 2);
     }
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE) {
         ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
@@ -693,7 +705,7 @@ public:
     // Hierarchy.
     CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
     CWnd* SetParent(CWnd* pWndNewParent) {
-        return FromHandle(::SetParent(m_hWnd, pWndNewParent->GetSafeHwnd()));
+        return FromHandle(::SetParent(m_hWnd, AfxGetSafeHwnd(pWndNewParent)));
     }
     CWnd* GetOwner() const { return FromHandle(::GetWindow(m_hWnd, GW_OWNER)); }
     CWnd* GetTopLevelParent() const;
@@ -702,7 +714,7 @@ public:
     CWnd* GetNextWindow(UINT nFlag = GW_HWNDNEXT) const { return FromHandle(::GetWindow(m_hWnd, nFlag)); }
     CWnd* GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
     CWnd* GetLastActivePopup() const { return FromHandle(::GetLastActivePopup(m_hWnd)); }
-    BOOL IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, pWnd->GetSafeHwnd()); }
+    BOOL IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, AfxGetSafeHwnd(pWnd)); }
     CWnd* ChildWindowFromPoint(POINT point) const {
         return FromHandle(::ChildWindowFromPoint(m_hWnd, point));
     }
@@ -734,10 +746,10 @@ public:
         return ::SendDlgItemMessageA(m_hWnd, nID, message, wParam, lParam);
     }
     CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const {
-        return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+        return FromHandle(::GetNextDlgTabItem(m_hWnd, AfxGetSafeHwnd(pWndCtl), bPrevious));
     }
     CWnd* GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const {
-        return FromHandle(::GetNextDlgGroupItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+        return FromHandle(::GetNextDlgGroupItem(m_hWnd, AfxGetSafeHwnd(pWndCtl), bPrevious));
     }
 
     // Menus.
@@ -874,6 +886,7 @@ private:
     void ReleaseDestroyedWindow();
 
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);
+    friend BOOL AfxEndWindowCreate(CWnd*, HWND);
 };
 
 // The window procedure of every window with an object of ours.

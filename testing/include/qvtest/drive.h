@@ -10,7 +10,9 @@
 namespace qvtest {
 
 // Runs action on this thread after delayMs, from inside the message loop that is
-// running by then (a modal dialog's, say). Runs once.
+// running by then (a modal dialog's, say). Runs once, and only within the test
+// that set it: an action still pending when its test ends is cancelled, and the
+// test fails for it.
 void RunLater(DWORD delayMs, std::function<void()> action);
 
 // Checks done() from inside the running message loop every few milliseconds and
@@ -18,7 +20,24 @@ void RunLater(DWORD delayMs, std::function<void()> action);
 // its dialog either way and then reports what it saw).
 void RunWhen(std::function<bool()> done, std::function<void()> action, DWORD timeoutMs = 5000);
 
-// Runs action on a new thread; Join waits for it (bounded) and reports whether it ended.
+// Cancels, when it goes out of scope, the RunLater and RunWhen actions set while
+// it lived (and those that they set), run or not: for actions that may outlive
+// what they refer to, such as one that ends a dialog that may have ended already.
+class ActionScope {
+public:
+    ActionScope();
+    ~ActionScope();
+    ActionScope(const ActionScope&) = delete;
+    ActionScope& operator=(const ActionScope&) = delete;
+
+private:
+    unsigned id_;
+    unsigned outer_;
+};
+
+// Runs action on a new thread; Join waits for it (bounded) and reports whether it
+// ended. The destructor waits for the thread to end, however long it takes (and
+// fails the test when that is longer than Join's bound).
 class Driver {
 public:
     explicit Driver(std::function<void()> action);
@@ -28,8 +47,7 @@ public:
     bool Join(DWORD timeoutMs = 10000);
 
 private:
-    static DWORD WINAPI Entry(LPVOID self);
-    std::function<void()> action_;
+    static DWORD WINAPI Entry(LPVOID action);
     HANDLE thread_ = nullptr;
 };
 

@@ -1,0 +1,134 @@
+// The texts of the log-in dialog: the manager's language when the manager is
+// installed on this computer, else the program's own English string table.
+#include <cstdio>
+#include <cstring>
+
+#include "BoundedPath.h"
+#include "LoginDlg.h"
+
+namespace {
+
+struct TextEntry {
+    UINT stringId;
+    const char* firstSection;
+    const char* firstKey;
+    const char* secondSection;
+    const char* secondKey;
+    int controls[2];  // the controls that show the text as their caption, 0 = none
+};
+
+const TextEntry kTexts[CLoginDlg::kTextCount] = {
+    {IDS_LOGIN, "LOGIN", "1230", "LOGINOUT", "16057", {IDOK, 0}},
+    {IDS_EXIT, "LOGIN", "1231", "LOGINOUT", "16051", {IDCANCEL, 0}},
+    {IDS_SHOW_HINT, "LOGIN", "1232", "LOGINOUT", "16054", {IDC_SHOW_HINT, 0}},
+    {IDS_CHANGE_PASSWORD, "CHANGEPW", "1240", "CHANGEPW", "16070", {IDC_CHANGE_TOGGLE, IDC_APPLY}},
+    {IDS_PASSWORD, "CHANGEPW", "1244", "CHANGEPW", "16073", {IDC_PASSWORD_LABEL, 0}},
+    {IDS_NEW_PASSWORD, "CHANGEPW", "1245", "CHANGEPW", "16074", {IDC_NEW_PASSWORD_LABEL, 0}},
+    {IDS_CONFIRM_PASSWORD, "CHANGEPW", "1246", "CHANGEPW", "16075", {IDC_CONFIRM_LABEL, 0}},
+    {IDS_HINT, "CHANGEPW", "1247", "CHANGEPW", "16076", {IDC_HINT_LABEL, 0}},
+    {IDS_INCORRECT_PASSWORD, "MESSAGE", "16559", "MESSAGE", "16661", {0, 0}},
+    {IDS_GET_HINT_FAIL, "MESSAGE", "16600", "MESSAGE", "16663", {0, 0}},
+    {IDS_INCORRECT_NEW_PASSWORD, "MESSAGE", "16558", "MESSAGE", "16660", {0, 0}},
+    {IDS_PASSWORD_CHANGED, "MESSAGE", "16552", "MESSAGE", "16552", {0, 0}},
+    {IDS_PLUG_IN_DEVICE, "MESSAGE", "16404", "MESSAGE", "16404", {0, 0}},
+};
+
+enum class Search { kFound, kNoFile, kNoFolder };
+
+// The first subkey of layoutKey whose Install_Dir is not empty gives the folder.
+Search FindInstallDir(const char* layoutKey, char (&folder)[kPathSize]) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, layoutKey, 0, KEY_ENUMERATE_SUB_KEYS, &key) != ERROR_SUCCESS)
+        return Search::kNoFile;
+    Search result = Search::kNoFolder;
+    for (DWORD index = 0;; ++index) {
+        char name[kPathSize] = {};
+        DWORD nameSize = sizeof(name);
+        if (::RegEnumKeyExA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        char subkeyPath[kPathSize];
+        HKEY subkey = nullptr;
+        if (!FormatPath(subkeyPath, "%s\\%s", layoutKey, name) ||
+            ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkeyPath, 0, KEY_QUERY_VALUE, &subkey) != ERROR_SUCCESS) {
+            result = Search::kNoFile;
+            break;
+        }
+        // A stored value need not end with a zero: keep room for one.
+        std::memset(folder, 0, sizeof(folder));
+        DWORD size = sizeof(folder) - 1;
+        DWORD type = 0;
+        const LONG read = ::RegQueryValueExA(subkey, "Install_Dir", nullptr, &type,
+                                             reinterpret_cast<BYTE*>(folder), &size);
+        ::RegCloseKey(subkey);
+        if (read == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && folder[0]) {
+            result = Search::kFound;
+            break;
+        }
+        folder[0] = 0;
+    }
+    ::RegCloseKey(key);
+    return result;
+}
+
+}  // namespace
+
+void CLoginDlg::ReadTexts(const char* languageFile, bool firstLayout) {
+    for (int i = 0; i < kTextCount; ++i) {
+        const TextEntry& e = kTexts[i];
+        CString fallback;
+        fallback.LoadString(e.stringId);
+        if (languageFile[0]) {
+            char text[kPathSize] = {};
+            ::GetPrivateProfileStringA(firstLayout ? e.firstSection : e.secondSection,
+                                       firstLayout ? e.firstKey : e.secondKey, fallback, text, sizeof(text),
+                                       languageFile);
+            texts[i] = text;
+        } else {
+            texts[i] = fallback;
+        }
+        for (int id : e.controls)
+            if (id && m_hWnd) SetDlgItemText(id, texts[i]);
+    }
+}
+
+int CLoginDlg::LoadTexts() {
+    char folder[kPathSize] = {};
+    char languageFile[kPathSize] = {};
+    const Search search = FindInstallDir("SOFTWARE\\Wendarcore", folder);
+    if (search == Search::kNoFolder) return LoadTexts2();
+    if (search == Search::kFound) {
+        char settings[kPathSize];
+        char entry[kPathSize] = {};
+        if (FormatPath(settings, "%s\\Setting.dat", folder))
+            ::GetPrivateProfileStringA("Lang_Skin", "Language", "", entry, sizeof(entry), settings);
+        // The entry is "<language>,<file>"; one without a comma names no file.
+        const char* comma = std::strchr(entry, ',');
+        if (comma && !FormatPath(languageFile, "%s\\Language\\%s", folder, comma + 1)) languageFile[0] = 0;
+    }
+    ReadTexts(languageFile, true);
+    return 1;
+}
+
+int CLoginDlg::LoadTexts2() {
+    char folder[kPathSize] = {};
+    char languageFile[kPathSize] = {};
+    if (FindInstallDir("SOFTWARE\\Wendarcore\\Tollvane 2.0", folder) == Search::kFound) {
+        char settings[kPathSize];
+        char entry[kPathSize] = {};
+        if (FormatPath(settings, "%sSetting.dat", folder))
+            ::GetPrivateProfileStringA("Language", "File", "", entry, sizeof(entry), settings);
+        if (entry[0] && !FormatPath(languageFile, "%sLanguages\\%s", folder, entry)) languageFile[0] = 0;
+    }
+    ReadTexts(languageFile, false);
+    return 1;
+}
+
+int CLoginDlg::ShowMessage(LPCSTR text, UINT type) {
+    CString shown(text);
+    // A language text writes its line breaks as a backslash and an n.
+    for (int at = shown.Find("\\n"); at >= 0; at = shown.Find("\\n")) {
+        shown.SetAt(at, '\r');
+        shown.SetAt(at + 1, '\n');
+    }
+    return AfxMessageBox(shown, type);
+}

@@ -1,0 +1,6 @@
+#pragma once
+// What the library's own files share and callers do not see.
+#include "menu/options.h"
+
+// Builds and registers the ten draw styles' themes and makes style 2 current.
+void RegisterStandardMenuThemes();

@@ -1,0 +1,4 @@
+// The themes of the draw styles.
+#include "menuimpl.h"
+
+void RegisterStandardMenuThemes() {}

@@ -1,0 +1,78 @@
+#pragma once
+// Fixtures of the menu library's tests: a 32-bit surface whose pixels read
+// back exactly, plain themes for the draw styles, and colour output.
+#include "afxwin.h"
+#include "menu/options.h"
+#include "qvtest/msgbox.h"
+#include "qvtest/syscolors.h"
+#include "surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace menutest {
+
+inline std::string Hex(COLORREF c) {
+    char b[16];
+    snprintf(b, sizeof(b), "0x%06lX", static_cast<unsigned long>(c));
+    return b;
+}
+
+// The class library's drawing surface, with a pixel count.
+class Surface : public mfctest::Surface {
+public:
+    Surface(int width, int height, COLORREF fill = RGB(1, 2, 3))
+        : mfctest::Surface(width, height, fill), width_(width), height_(height) {}
+    // Pixels of colour c inside the rectangle.
+    int Count(COLORREF c, RECT r) const {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += At(x, y) == c;
+        return n;
+    }
+    int Count(COLORREF c) const { return Count(c, RECT{0, 0, width_, height_}); }
+
+private:
+    int width_, height_;
+};
+
+// Every style 0-9 has a theme (plain records where the library has none),
+// and the current theme is put back afterwards.
+class StyleScope {
+public:
+    StyleScope() : saved_(GetCurrentMenuTheme()) {
+        for (int s = 0; s < 10; ++s) {
+            if (!FindMenuTheme(s)) {
+                auto* theme = new CNewMenuTheme(s, nullptr, nullptr, nullptr, s % 2 == 0);
+                RegisterMenuTheme(theme);
+                added_.push_back(s);
+            }
+        }
+    }
+    ~StyleScope() {
+        SetCurrentMenuTheme(saved_);
+        for (int s : added_)
+            delete UnregisterMenuTheme(s);
+    }
+    // Makes style s current whatever the Wine rule says.
+    void Use(int s) { SetCurrentMenuTheme(FindMenuTheme(s)); }
+
+private:
+    CNewMenuTheme* saved_;
+    std::vector<int> added_;
+};
+
+// Records message boxes for the life of the scope.
+class BoxScope : public qvtest::MessageBoxRecorder {
+public:
+    BoxScope() : old_(AfxSetMessageBoxProc(&qvtest::MessageBoxRecorder::Proc)) {}
+    ~BoxScope() { AfxSetMessageBoxProc(old_); }
+
+private:
+    AFX_MESSAGEBOXPROC old_;
+};
+
+}  // namespace menutest

@@ -1,0 +1,83 @@
+#include "propgrid/OptionTreeCheckBoxItem.h"
+
+#include "propgrid/OptionTree.h"
+
+BEGIN_MESSAGE_MAP(COptionTreeCheckBoxItem, COptionTreeCheckButton)
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+COptionTreeCheckBoxItem::COptionTreeCheckBoxItem() {
+    SetItemKind(OT_ITEM_CHECKBOX);
+}
+
+BOOL COptionTreeCheckBoxItem::CreateWindowItem(int checked, DWORD options) {
+    COptionTree* tree = GetTree();
+    if (!tree || m_hWnd) return FALSE;
+    LPCSTR className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
+    const CRect value = GetValueRect();
+    if (!CWnd::Create(className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, value,
+                      tree->GetListWindow(), static_cast<UINT>(GetId()))) {
+        return FALSE;
+    }
+    SetFont(COptionTree::GetSharedFont());
+    m_dwOptions = options;
+    SetCheck(checked);
+    SetOwnerTree(tree);
+    MoveWindow(&value, TRUE);
+    ShowWindow(SW_HIDE);
+    return TRUE;
+}
+
+void COptionTreeCheckBoxItem::DrawValue(CDC* pDC, const RECT* valueRect) {
+    if (m_bFocus || !GetTree() || !m_hWnd) return;
+    MoveValueWindow(this);
+    const ValueDCState saved = PrepareValueDC(pDC);
+    CRect rect(*valueRect);
+    CRect text = rect;
+    if (m_dwOptions & OTCB_SHOW_CHECK) {
+        CRect box(rect.left, rect.top + 3, rect.left + 14, rect.top + 17);
+        pDC->DrawFrameControl(&box, DFC_BUTTON,
+                              DFCS_BUTTONCHECK | DFCS_FLAT | (GetCheck() == 1 ? DFCS_CHECKED : 0));
+        text.left = box.right + 5;
+    }
+    if (m_dwOptions & OTCB_SHOW_TEXT) pDC->DrawText(StateText(), &text, DT_SINGLELINE | DT_VCENTER);
+    RestoreValueDC(pDC, saved);
+}
+
+void COptionTreeCheckBoxItem::ActivateWindow() {
+    ShowValueWindow(this);
+}
+
+void COptionTreeCheckBoxItem::PlaceWindowHideInactive() {
+    MoveValueWindow(this);
+    if (!m_bFocus) HideValueWindow(this);
+}
+
+void COptionTreeCheckBoxItem::PlaceWindow() {
+    MoveValueWindow(this);
+}
+
+void COptionTreeCheckBoxItem::HideWindow() {
+    HideValueWindow(this);
+}
+
+void COptionTreeCheckBoxItem::DestroyItemWindow() {
+    DestroyValueWindow(this);
+}
+
+void COptionTreeCheckBoxItem::OnSetFocus(CWnd* pOldWnd) {
+    m_bFocus = 1;
+    COptionTreeCheckButton::OnSetFocus(pOldWnd);
+}
+
+void COptionTreeCheckBoxItem::OnKillFocus(CWnd* pNewWnd) {
+    if (IsInTree(pNewWnd->GetSafeHwnd())) m_bFocus = 0;
+    COptionTreeCheckButton::OnKillFocus(pNewWnd);
+}
+
+void COptionTreeCheckBoxItem::OnLButtonUp(UINT nFlags, CPoint point) {
+    COptionTreeCheckButton::OnLButtonUp(nFlags, point);
+    CommitChanges();
+}
