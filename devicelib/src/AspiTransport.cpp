@@ -20,9 +20,6 @@ constexpr DWORD kInquiryLength = 36;
 constexpr DWORD kAbortWaitMs = 2000;
 constexpr BYTE kSystemBlockMarker = 0xFD;
 constexpr int kSearchBlocks = 256;
-constexpr size_t kSerialLength = 644;
-constexpr size_t kSerialText = 646;
-constexpr size_t kStoredProductId = 768;
 constexpr size_t kIdentityBytes = 1024;  // the two sectors that hold the serial and the product id
 
 // A request as it is handed to the layer: a zeroed block of 256 bytes, the room the layer has
@@ -83,18 +80,15 @@ std::unique_ptr<DeviceRecord> TemporaryRecord(int host, int target, const char* 
     return record;
 }
 
-// The serial (UTF-16 at 646, its descriptor length at 644) and the stored product id of the
-// start of an information block.
+// The serial (its first descriptor) and the stored product id of the start of an information
+// block.
 void TakeIdentity(const BYTE* info, char serial[260], char productId[17]) {
-    const int length = info[kSerialLength];
-    const int chars = length >= 2 ? (length - 2) / 2 : 0;
-    wchar_t wide[128];
-    for (int i = 0; i < chars; ++i)
-        wide[i] = static_cast<wchar_t>(info[kSerialText + 2 * i] | info[kSerialText + 2 * i + 1] << 8);
+    wchar_t wide[127];
+    const int chars = DecodeSerial(info, false, wide);
     const int n = chars ? WideCharToMultiByte(CP_ACP, 0, wide, chars, serial, 259, nullptr, nullptr) : 0;
     serial[n > 0 ? n : 0] = '\0';
     CharUpperA(serial);
-    std::memcpy(productId, info + kStoredProductId, 16);
+    std::memcpy(productId, info + InfoK402::kStoredProductId, 16);
     productId[16] = '\0';
 }
 
@@ -358,7 +352,6 @@ int CAspiTransport::List(const ListingRequest& wanted, DeviceList* list) {
     const DWORD support = m_getSupportInfo();
     if ((support >> 8 & 0xFF) != SS_COMP) return 0;
     m_hostCount = static_cast<BYTE>(support & 0xFF);
-    m_hostCountKnown = true;
     const int hosts = m_hostCount <= kMaxId ? m_hostCount : kMaxId + 1;
 
     const DeviceCommand inquiryCommand = CommandSet::Inquiry();

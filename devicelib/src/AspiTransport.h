@@ -74,7 +74,6 @@ private:
     GetASPI32SupportInfoFn m_getSupportInfo = nullptr;
     SendASPI32CommandFn m_sendCommand = nullptr;
     BYTE m_hostCount = 0;
-    bool m_hostCountKnown = false;
     // Requests left to the layer after it did not give them back (see Execute).
     int m_abandoned = 0;
 };

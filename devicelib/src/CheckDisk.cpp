@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "DiskLock.h"
 #include "Library.h"
 
 namespace {
@@ -97,6 +98,17 @@ extern "C" int QVAPI Qv02_CheckDisk(int handle, int mode, CheckDiskProgressProc 
     EnsureLibraryLoaded();
     DeviceRecord* device = CheckHandle(handle, kFnCheckDisk);
     if (!device) return 0;
+    // The run rewrites the system blocks from its first read to its last write.
+    const CDiskLock lock(*device);
+    if (!lock.Held()) {
+        Fail(device, CheckDiskWord(kCheckDiskCommand),
+             "Device Busy : Another Program Is Updating The Disk (%s)", device->GenerationTag());
+        return 0;
+    }
+    struct RunningMark {
+        explicit RunningMark(int h) { SetRunningCheckDisk(h); }
+        ~RunningMark() { SetRunningCheckDisk(0); }
+    } running(handle);
     return device->IsK402() ? CheckDiskEngineK402(device, mode, progress, user)
                             : CheckDiskEngineK401(device, mode, progress, user);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DeviceTransport.h"
+#include "DiskLock.h"
 #include "Library.h"
 #include "OsSeam.h"
 #include "ZoneTable.h"
@@ -25,20 +26,11 @@ constexpr int kSerialRoom = QV_SERIAL_MAX;
 // kSerialRoom - 1 bytes) and their number in *count (0 when the disk has none). Sets no error.
 bool ReadSerial(const DeviceRecord& device, char* out, int* count) {
     if (!device.IsFormatted()) return false;
-    const DeviceInfoBlock& info = device.info;
-    size_t text = InfoK402::kSerialText;
-    int length = info.Byte(InfoK402::kSerialLength);
-    if (!device.IsK402() && length == 0) {
-        length = info.Byte(InfoK401::kSerialLength2);
-        text = InfoK401::kSerialText2;
-    }
     *count = 0;
-    const int characters = length >= 2 ? (length - 2) / 2 : 0;
+    WCHAR wide[127];
+    const int characters = DecodeSerial(device.info.bytes, !device.IsK402(), wide);
     if (characters == 0) return true;
 
-    WCHAR wide[127];
-    for (int i = 0; i < characters; ++i)
-        wide[i] = static_cast<WCHAR>(info.Byte(text + 2 * i) | info.Byte(text + 2 * i + 1) << 8);
     // A descriptor may hold up to 126 characters: convert as many whole characters as fit.
     int n = characters;
     while (n > 0 && WideCharToMultiByte(CP_ACP, 0, wide, n, nullptr, 0, nullptr, nullptr) > kSerialRoom - 1)
@@ -170,8 +162,9 @@ int QVAPI Qv02_SetWP(int handle, int on) {
     }
     // The block gets the flag before the device gets the command, the order callers know: a
     // command that then fails leaves the new flag stored.
+    const DeviceInfoBlock before = device->info;
     device->info.SetByte(InfoK402::kWpOn, on ? 1 : 0);
-    if (!SyncDeviceInfo(device, kSyncHostToDevice)) {
+    if (!CommitDeviceInfo(device, before)) {
         Fail(device, word | 0x04, "Communication Fail : Update Information (K402)");
         return 0;
     }
@@ -242,7 +235,9 @@ int QVAPI Qv02_UpdateParam(int handle) {
         return 0;
     }
     CDeviceTransport* transport = Transport();
-    if (!transport || !transport->EndFormat(device)) {
+    // The device rebuilds its tables from the system block; not while another process rewrites it.
+    const CDiskLock lock(*device);
+    if (!lock.Held() || !transport || !transport->EndFormat(device)) {
         Fail(device, kFnUpdateParam << 8 | 0x03, "Communication Fail : End Format");
         return 0;
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DeviceTransport.h"
+#include "DiskLock.h"
 #include "Library.h"
 
 namespace {
@@ -85,6 +86,14 @@ bool FindSystemBlockK401(DeviceRecord* device, CDeviceTransport* transport) {
 // Reads the geometry, finds the system block and loads the information block. Fails
 // (with the error word set and logged) or returns true with the device open.
 bool LoadDevice(DeviceRecord* device, CDeviceTransport* transport) {
+    // Another process may be rewriting the system blocks; their markers and contents are only
+    // read whole outside its chain (and an erased block found here is restored, a write).
+    const CDiskLock lock(*device);
+    if (!lock.Held()) {
+        Fail(device, kFnOpenDevice << 8 | 0x09, "Device Busy : Another Program Is Updating The Disk (%s)",
+             device->GenerationTag());
+        return false;
+    }
     BYTE geometry[11] = {};
     if (!transport->ReadMemoryStatus(device, geometry) || !FillMemoryStatus(device, geometry)) {
         Fail(device, kFnOpenDevice << 8 | 0x06, "Memory Status Reading Fail(Communication)!");
@@ -203,6 +212,11 @@ int QVAPI Qv02_CloseDevice(int handle) {
     EnsureLibraryLoaded();
     DeviceRecord* device = CheckHandle(handle, kFnCloseDevice);
     if (!device) return 0;
+    if (RunningCheckDisk() == handle) {
+        Fail(nullptr, kFnCloseDevice << 8 | kCauseInvalidHandle, "Handle In Use By Check Disk : 0x%08X",
+             static_cast<unsigned>(handle));
+        return 0;
+    }
     // A failure to close is not reported: the record goes either way.
     if (CDeviceTransport* transport = Transport()) transport->CloseDevice(device);
     device->volume = INVALID_HANDLE_VALUE;

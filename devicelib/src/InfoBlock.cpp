@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DeviceTransport.h"
+#include "DiskLock.h"
 #include "Library.h"
 
 namespace {
@@ -62,9 +63,12 @@ bool ReadInfo(DeviceRecord* device, CDeviceTransport* transport) {
     return true;
 }
 
-bool WriteInfo(DeviceRecord* device, CDeviceTransport* transport) {
-    if (device->systemBlock < 0 && device->tempSystemBlock < 0) return true;
-    if (device->blockSize < kInfoBlockSize) return false;
+// How far a write of the block got. The system block is the copy the next open reads.
+enum class WriteOutcome { kWritten, kSystemNotWritten, kTempNotWritten };
+
+WriteOutcome WriteInfo(DeviceRecord* device, CDeviceTransport* transport) {
+    if (device->systemBlock < 0 && device->tempSystemBlock < 0) return WriteOutcome::kWritten;
+    if (device->blockSize < kInfoBlockSize) return WriteOutcome::kSystemNotWritten;
     const DWORD blockSize = static_cast<DWORD>(device->blockSize);
     std::vector<BYTE> block(blockSize);
     std::copy_n(device->info.bytes, kInfoBlockSize, block.begin());
@@ -74,14 +78,14 @@ bool WriteInfo(DeviceRecord* device, CDeviceTransport* transport) {
     if (device->systemBlock >= 0 &&
         !transport->WritePhysicalBlock(device, 0, static_cast<WORD>(device->systemBlock), blockSize,
                                        block.data())) {
-        return false;
+        return WriteOutcome::kSystemNotWritten;
     }
     if (device->tempSystemBlock >= 0 &&
         !transport->WritePhysicalBlock(device, 0, static_cast<WORD>(device->tempSystemBlock), blockSize,
                                        block.data())) {
-        return false;
+        return device->systemBlock >= 0 ? WriteOutcome::kTempNotWritten : WriteOutcome::kSystemNotWritten;
     }
-    return true;
+    return WriteOutcome::kWritten;
 }
 
 }  // namespace
@@ -112,5 +116,23 @@ bool SearchSystemBlocksK402(DeviceRecord* device, CDeviceTransport* transport, i
 bool SyncDeviceInfo(DeviceRecord* device, int direction) {
     CDeviceTransport* transport = Transport();
     if (!device || !transport) return false;
-    return direction == kSyncHostToDevice ? WriteInfo(device, transport) : ReadInfo(device, transport);
+    const CDiskLock lock(*device);
+    if (!lock.Held()) return false;
+    if (direction != kSyncHostToDevice) return ReadInfo(device, transport);
+    return WriteInfo(device, transport) == WriteOutcome::kWritten;
+}
+
+bool CommitDeviceInfo(DeviceRecord* device, const DeviceInfoBlock& before) {
+    CDeviceTransport* transport = Transport();
+    WriteOutcome outcome = WriteOutcome::kSystemNotWritten;
+    if (device && transport) {
+        const CDiskLock lock(*device);
+        if (lock.Held()) outcome = WriteInfo(device, transport);
+    }
+    // The record must describe what the disk holds: sector I/O of this handle addresses the
+    // zones by it. A system block that did not take the new values still holds the old ones,
+    // or was erased and the next open restores it from the temporary copy, which also holds
+    // the old ones. Once the system block took them, the disk holds the new values.
+    if (device && outcome == WriteOutcome::kSystemNotWritten) device->info = before;
+    return outcome == WriteOutcome::kWritten;
 }

@@ -2,6 +2,7 @@
 // handle check, the platform tests.
 #include "Library.h"
 
+#include <atomic>
 #include <memory>
 
 #include "AspiTransport.h"
@@ -19,24 +20,14 @@ DeviceRecord* g_devices[QV_MAX_DEVICES] = {};
 // Handles are (serial << 4) | slot with a serial that only grows, so a handle that was
 // closed, or voided by Qv02_InitLibrary, never names a later device.
 unsigned g_nextSerial = 1;
-HMODULE g_setupApi = nullptr;
-HMODULE g_cfgMgr = nullptr;
+// Read by the progress thread too.
+std::atomic<int> g_runningCheckDisk(0);
 
 CDeviceTransport* CreateTransport() {
     const bool nt = IsNtPlatform();
     if (g_factory) return g_factory(nt);
     if (nt) return new CSptiTransport();
     return new CAspiTransport();
-}
-
-void LoadModules() {
-    if (!g_setupApi) g_setupApi = Os().LoadLibraryA("SetupAPI.Dll");
-    if (!g_cfgMgr) g_cfgMgr = Os().LoadLibraryA("CfgMgr32.dll");
-}
-
-void ReleaseModule(HMODULE& module) {
-    if (module) Os().FreeLibrary(module);
-    module = nullptr;
 }
 
 // Records dropped at set-up or tear-down still hold open volumes: close them first,
@@ -47,6 +38,14 @@ void CloseAllDevices() {
         if (g_transport) g_transport->CloseDevice(slot);
         DestroyDeviceRecord(slot);
     }
+}
+
+// Tearing the library down from inside a check-disk callback would delete the transport and the
+// records the engine goes on using once the callback returns.
+bool RefusedDuringCheckDisk(int function, const char* name) {
+    if (g_runningCheckDisk.load() == 0) return false;
+    WriteErrorLog(nullptr, function << 8 | 0x01, name);
+    return true;
 }
 
 bool IsRefusedHandle(unsigned value) {
@@ -60,7 +59,6 @@ void EnsureLibraryLoaded() {
     g_loaded = true;
     g_transport = CreateTransport();
     g_errorWord = 0;
-    LoadModules();
 }
 
 CDeviceTransport* Transport() {
@@ -69,11 +67,11 @@ CDeviceTransport* Transport() {
 void SetTransportFactory(TransportFactory factory) {
     g_factory = factory;
 }
-HMODULE SetupApiModule() {
-    return g_setupApi;
+int RunningCheckDisk() {
+    return g_runningCheckDisk.load();
 }
-HMODULE CfgMgrModule() {
-    return g_cfgMgr;
+void SetRunningCheckDisk(int handle) {
+    g_runningCheckDisk = handle;
 }
 void SetErrorWord(int word) {
     g_errorWord = word;
@@ -145,24 +143,22 @@ bool IsUserAdministrator() {
 extern "C" {
 
 void QVAPI Qv02_InitLibrary(void) {
+    if (RefusedDuringCheckDisk(kFnInitLibrary, "Refused : Check Disk Running")) return;
     g_loaded = true;
     CloseAllDevices();
     delete g_transport;
     g_transport = CreateTransport();
     g_errorWord = 0;
-    ReleaseModule(g_setupApi);
-    ReleaseModule(g_cfgMgr);
-    LoadModules();
 }
 
 void QVAPI Qv02_UninitLibrary(void) {
     EnsureLibraryLoaded();
+    if (RefusedDuringCheckDisk(kFnUninitLibrary, "Refused : Check Disk Running")) return;
     CloseAllDevices();
     delete g_transport;
     g_transport = nullptr;
     // Gives the system time to settle the volumes just closed before the caller unloads us.
     Os().Sleep(200);
-    ReleaseModule(g_setupApi);
 }
 
 int QVAPI Qv02_GetLastError(void) {

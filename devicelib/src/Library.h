@@ -45,7 +45,7 @@ enum FunctionCode {
 
 constexpr int kCauseInvalidHandle = 0x01;
 
-// Runs, once per process, what loading the library used to do (transport, modules).
+// Runs, once per process, what loading the library used to do (the transport).
 // Every export calls it first, so the static library behaves like the DLL without any
 // work under the loader lock.
 void EnsureLibraryLoaded();
@@ -58,10 +58,6 @@ CDeviceTransport* Transport();
 // owns and deletes what it returns. nullptr restores the library's own choice.
 using TransportFactory = CDeviceTransport* (*)(bool ntLine);
 void SetTransportFactory(TransportFactory factory);
-
-// The module handles loaded at initialisation (null when loading failed).
-HMODULE SetupApiModule();
-HMODULE CfgMgrModule();
 
 // The one failure path: stores the error word, formats the message (bounded; the result
 // is cut, never overflowed) and writes the error log, with the device or without.
@@ -90,6 +86,12 @@ DeviceRecord* FindDevice(int handle);
 DeviceRecord* CreateDeviceRecord();
 void DestroyDeviceRecord(DeviceRecord* device);
 
+// The handle whose check disk is running, 0 when none. The caller's progress callback runs
+// meanwhile (on the caller's thread and on the progress thread) and may call the library; the
+// exports that would take the transport or the record from under the engine refuse then.
+int RunningCheckDisk();
+void SetRunningCheckDisk(int handle);
+
 // Platform tests.
 bool IsNtPlatform();
 bool IsUserAdministrator();
@@ -110,6 +112,13 @@ bool SearchSystemBlocksK402(DeviceRecord* device, CDeviceTransport* transport, i
 // system block (it reads as not formatted, so that a check disk can rebuild it) and the
 // result is true.
 enum { kSyncDeviceToHost = 0, kSyncHostToDevice = 1 };
+//
+// Both directions run under the disk's lock (DiskLock.h); a lock not had in time fails them.
 bool SyncDeviceInfo(DeviceRecord* device, int direction);
+
+// Writes the record's block to the device after an export changed it from `before`. When the
+// write fails and the disk did not take the new block, the record gets `before` back, so that
+// it keeps describing the disk. Sets no error word; the callers do.
+bool CommitDeviceInfo(DeviceRecord* device, const DeviceInfoBlock& before);
 
 #endif  // QRVL_LIBRARY_H

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DeviceTransport.h"
+#include "DiskLock.h"
 #include "FatLayout.h"
 #include "Library.h"
 
@@ -293,8 +294,9 @@ bool TooManySecurityFiles(DeviceRecord* device, const MakeFsOptions& o) {
     return true;
 }
 
-int UpdateInfo(DeviceRecord* device) {
-    if (SyncDeviceInfo(device, kSyncHostToDevice)) return 1;
+// `before` is the block as the disk holds it, which the record returns to if the write fails.
+int UpdateInfo(DeviceRecord* device, const DeviceInfoBlock& before) {
+    if (CommitDeviceInfo(device, before)) return 1;
     Fail(device, MakeFsWord(kCauseUpdateInfo), "UPDATE INFO : Host to Device (%s)", device->GenerationTag());
     return 0;
 }
@@ -305,6 +307,7 @@ int MakeFsK402(DeviceRecord* device, int zone, const MakeFsOptions& o) {
         Fail(device, MakeFsWord(kCauseZone), "Invalid Zone Number : %d (K402)", zone);
         return 0;
     }
+    const DeviceInfoBlock before = device->info;
     const uint32_t sectorsPerBlock = static_cast<uint32_t>(device->blockSize) / kFatSectorBytes;
     const uint32_t zoneBlocks = device->info.ZoneBlocks(zone);
     const uint32_t sectors = zoneBlocks * sectorsPerBlock;
@@ -345,7 +348,7 @@ int MakeFsK402(DeviceRecord* device, int zone, const MakeFsOptions& o) {
             return 0;
         }
     }
-    return UpdateInfo(device);
+    return UpdateInfo(device, before);
 }
 
 int MakeFsK401(DeviceRecord* device, int zone, const MakeFsOptions& o) {
@@ -356,6 +359,8 @@ int MakeFsK401(DeviceRecord* device, int zone, const MakeFsOptions& o) {
     DeviceInfoBlock& info = device->info;
     CDeviceTransport* transport = Transport();
     const uint32_t sectorsPerBlock = static_cast<uint32_t>(device->blockSize) / kFatSectorBytes;
+    // What the disk's block holds: as opened, then as the security branch rewrites it first.
+    DeviceInfoBlock onDisk = info;
 
     if (info.Matches(InfoK401::kZoneKind, "PASSWORD", 8)) {
         if (TooManySecurityFiles(device, o) || !FrontFilesReady(device, 0, o)) return 0;
@@ -370,6 +375,7 @@ int MakeFsK401(DeviceRecord* device, int zone, const MakeFsOptions& o) {
             Fail(device, MakeFsWord(kCauseUpdateInfo), "UPDATE INFO : Host to Device (K401)");
             return 0;
         }
+        onDisk = info;
         if (!transport || !transport->EndFormat(device)) {
             Fail(device, MakeFsWord(kCauseCommunication), "Communication Fail : End Format");
             return 0;
@@ -439,7 +445,7 @@ int MakeFsK401(DeviceRecord* device, int zone, const MakeFsOptions& o) {
             return 0;
         }
     }
-    return UpdateInfo(device);
+    return UpdateInfo(device, onDisk);
 }
 
 }  // namespace
@@ -451,6 +457,13 @@ extern "C" int QVAPI Qv02_MakeFS(int handle, int zone, const MakeFsOptions* opti
     if (!options) {
         Fail(device, MakeFsWord(kCauseNoOptions), "Invalid Parameter : Options (%s)",
              device->GenerationTag());
+        return 0;
+    }
+    // The block is read, changed along the way and written at the end: one chain.
+    const CDiskLock lock(*device);
+    if (!lock.Held()) {
+        Fail(device, MakeFsWord(kCauseCommunication),
+             "Device Busy : Another Program Is Updating The Disk (%s)", device->GenerationTag());
         return 0;
     }
     return device->IsK402() ? MakeFsK402(device, zone, *options) : MakeFsK401(device, zone, *options);

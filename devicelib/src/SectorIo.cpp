@@ -145,8 +145,9 @@ int QVAPI Qv02_WriteUserData(int handle, const void* data) {
         Fail(device, kFnWriteUserData << 8 | 0x02, "Not Formatted (%s)", device->GenerationTag());
         return 0;
     }
+    const DeviceInfoBlock before = device->info;
     memcpy(device->info.bytes + InfoK402::kUserData, data, QV_USER_DATA_LEN);
-    if (!SyncDeviceInfo(device, kSyncHostToDevice)) {
+    if (!CommitDeviceInfo(device, before)) {
         Fail(device, kFnWriteUserData << 8 | 0x03, "Device Information Update Fail : Host to Device");
         return 0;
     }

@@ -188,6 +188,7 @@ int QVAPI Qv02_ChangePin(int handle, int zone, const char* oldPassword, const ch
              Masked(oldPassword).c_str(), device->GenerationTag());
         return 0;
     }
+    DeviceInfoBlock before = device->info;
     const CPasswordImage newImage(*device, newPassword);
     memcpy(StoredPassword(device, zone), newImage.Bytes(), QV_PASSWORD_LEN);
     uint8_t* hintArea = Hint(device, zone);
@@ -198,7 +199,10 @@ int QVAPI Qv02_ChangePin(int handle, int zone, const char* oldPassword, const ch
         device->info.SetByte(DeviceInfoBlock::ZoneEntry(zone) + InfoK402::kZoneIndex,
                              static_cast<uint8_t>(zone));
     }
-    if (!SyncDeviceInfo(device, kSyncHostToDevice)) {
+    const bool written = CommitDeviceInfo(device, before);
+    // The copy holds the old password; it leaves no trace in freed stack either.
+    SecureZeroMemory(&before, sizeof before);
+    if (!written) {
         Fail(device, kFnChangePin << 8 | kCauseAfterMatch, "Device Information Update Fail : Host to Device");
         return 0;
     }

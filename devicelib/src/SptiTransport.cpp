@@ -153,7 +153,6 @@ constexpr DWORD kMountedValueLength = 1024;
 constexpr DWORD kInquiryLength = 36;
 constexpr int kSearchBlocks = 256;
 constexpr DWORD kStoredIdReadLimit = 16384;
-constexpr size_t kStoredProductId = 768;
 const char kNotFormatted[] = "NOTFORMATTED";
 
 // The last path component of an instance id or key path.
@@ -304,7 +303,7 @@ int CSptiTransport::ReadStoredProductId(HANDLE volume, char productId[17], const
         }
         if (readSize > kStoredIdReadLimit) readSize = kStoredIdReadLimit;
     }
-    if (readSize < kStoredProductId + 16) return 0;
+    if (readSize < InfoK402::kStoredProductId + 16) return 0;
     std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[readSize]);
     if (!buffer || !ReadPhysicalBlock(record.get(), 0, static_cast<WORD>(block), readSize, buffer.get()))
         return 0;
@@ -312,7 +311,7 @@ int CSptiTransport::ReadStoredProductId(HANDLE volume, char productId[17], const
         std::strcpy(productId, kNotFormatted);
         return 1;
     }
-    std::memcpy(productId, buffer.get() + kStoredProductId, 16);
+    std::memcpy(productId, buffer.get() + InfoK402::kStoredProductId, 16);
     productId[16] = '\0';
     return 1;
 }

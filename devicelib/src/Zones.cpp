@@ -207,13 +207,14 @@ int QVAPI Qv02_SetZoneInfo(int handle, const ZoneInfoTable* in) {
         Fail(device, kSetZoneWord | 0x02, "Not Formatted (%s)", device->GenerationTag());
         return 0;
     }
+    const DeviceInfoBlock before = device->info;
     if (device->IsK402()) {
         if (!CheckLayoutK402(device, *in)) return 0;
         WriteLayoutK402(device, *in);
     } else if (!SetLayoutK401(device, *in)) {
         return 0;
     }
-    if (!SyncDeviceInfo(device, kSyncHostToDevice)) {
+    if (!CommitDeviceInfo(device, before)) {
         Fail(device, kSetZoneWord | 0x04, "Device Information Update Fail : Host to Device");
         return 0;
     }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "checkdisk_fake_flash.h"
+#include "byte_compare.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(K401Test, AQuickCheckWritesOnlyTheTablesAndTheSystemBlock) {
 
     const int again = Open();
     EXPECT_EQ(0, Device(again)->systemBlock);
-    EXPECT_EQ(0, memcmp(info.bytes, Device(again)->info.bytes, 8192));
+    EXPECT_TRUE(BytesEqual(info.bytes, Device(again)->info.bytes, 8192));
 }
 
 TEST_F(K401Test, BadBlocksDecideTheLayoutOrRefuseTheDisk) {

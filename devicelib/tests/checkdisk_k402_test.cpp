@@ -6,6 +6,7 @@
 #include <set>
 
 #include "checkdisk_fake_flash.h"
+#include "byte_compare.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST_F(K402Test, ADiskWhoseFirstMarkerIs0xFBReopensAfterCheckDisk) {
 
     handle = Open();
     EXPECT_EQ(0, Device(handle)->systemBlock);
-    EXPECT_EQ(0, memcmp(written.bytes, Device(handle)->info.bytes, sizeof written.bytes));
+    EXPECT_TRUE(BytesEqual(written.bytes, Device(handle)->info.bytes, sizeof written.bytes));
     EXPECT_TRUE(Device(handle)->info.Matches(768, "MY_PRODUCT_ID_16", 16));
 }
 
@@ -381,7 +382,7 @@ TEST_F(K402Test, AFailureAfterTheDevicesCheckDiskLeavesNoStaleRecord) {
         table.count = 1;
         table.zones[0].size = static_cast<unsigned>(flash.BlockSize());
         EXPECT_EQ(0, Qv02_SetZoneInfo(handle, &table));
-        EXPECT_TRUE(left == flash.Data(0, 0)) << "the device's new block was written over";
+        EXPECT_TRUE(BytesEqual(left, flash.Data(0, 0))) << "the device's new block was written over";
         Qv02_CloseDevice(handle);
     }
 }

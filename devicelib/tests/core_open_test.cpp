@@ -1,6 +1,7 @@
 // Listing, opening and closing disks: identity checks, the geometry, the system-block
 // search and the loading of the information block.
 #include "core_fakes.h"
+#include "byte_compare.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_F(OpenTest, WriteBackGoesToBothSystemBlocksAndReportsFailures) {
     const DeviceInfoBlock before = device->info;
     disk.failBlockRead = {2};
     EXPECT_FALSE(SyncDeviceInfo(device, kSyncDeviceToHost));
-    EXPECT_EQ(0, memcmp(before.bytes, device->info.bytes, 8192));
+    EXPECT_TRUE(BytesEqual(before.bytes, device->info.bytes, 8192));
 }
 
 TEST_F(OpenTest, FirstGenerationFindsSblkAndReadsWholeLargeBlocks) {

@@ -6,6 +6,7 @@
 
 #include "SptiTransport.h"
 #include "transport_fake_device.h"
+#include "byte_compare.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(BlockTest, WritePhysicalBlockReadsTheMarksErasesThenWritesEverySectorWith
                 for (int j = 0; j < c.sectorsPerChunk; ++j) {
                     const BYTE* slot = r.dataOut.data() + j * c.slot;
                     const int sector = k * c.sectorsPerChunk + j;
-                    ASSERT_EQ(0, std::memcmp(slot, data.data() + sector * 512, 512)) << "sector " << sector;
+                    ASSERT_TRUE(BytesEqual(data.data() + sector * 512, slot, 512)) << "sector " << sector;
                     for (int i = 0; i < 16; ++i)
                         ASSERT_EQ(0xA0 + i, slot[512 + i]) << "spare of " << sector;
                     if (!third) {

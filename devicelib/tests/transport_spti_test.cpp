@@ -8,6 +8,7 @@
 #include "CommandSet.h"
 #include "SptiTransport.h"
 #include "transport_fake_device.h"
+#include "byte_compare.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_F(SptiTest, RawCommandsGoOutAsGivenAndBadArgumentsSendNothing) {
     ASSERT_EQ(1u, seam.seen.size());
     EXPECT_EQ(12, seam.seen[0].cdbLength);
     EXPECT_EQ(9u, seam.seen[0].timeout);
-    EXPECT_EQ(0, std::memcmp(kRawCdb, seam.seen[0].cdb, 16));
+    EXPECT_TRUE(BytesEqual(kRawCdb, seam.seen[0].cdb, 16));
 
     seam.seen.clear();
     EXPECT_EQ(0, transport.SendRawCommand(device.get(), kRawCdb, 10, 3, 8, data, 2));

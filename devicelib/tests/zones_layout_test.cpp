@@ -234,15 +234,18 @@ TEST_F(LayoutTest, NotFormattedWriteFailureAndNullPointers) {
     EXPECT_EQ("0xA02 Not Formatted : K401", LastError());
     Qv02_CloseDevice(h);
 
-    // A failed write is reported; the block in memory already holds the new table.
+    // A failed write is reported, and the handle keeps the table the disk holds: its sector I/O
+    // addresses the zones by it.
     FormatK402({{0, 10}});
     h = Open();
+    ZoneInfoTable before = {};
+    ASSERT_EQ(1, Qv02_GetZoneInfo(h, &before));
     disk.failBlockWrite = {1};
     EXPECT_EQ(0, Qv02_SetZoneInfo(h, &table));
     EXPECT_EQ("0x1504 Device Information Update Fail : Host to Device", LastError());
     ZoneInfoTable got = {};
     ASSERT_EQ(1, Qv02_GetZoneInfo(h, &got));
-    EXPECT_EQ(Describe(AsReported(table)), Describe(got));
+    EXPECT_EQ(Describe(before), Describe(got));
 
     EXPECT_EQ(0, Qv02_GetZoneInfo(h, nullptr));
     EXPECT_EQ("0x1402 Invalid Parameter : NULL Pointer", LastError());

@@ -206,12 +206,13 @@ TEST_F(SecurityTest, DeviceFailuresNullPointersAndAFailedWrite) {
     EXPECT_EQ(0, Qv02_GetHint(h, kSecure, nullptr));
     EXPECT_EQ("0x1A03 Invalid Parameter : NULL Pointer", LastError());
 
-    // A failed write is reported; the block in memory keeps the new password, as it always has.
+    // A failed write is reported; the handle keeps the password the disk holds.
     zones.failing.clear();
     disk.failBlockWrite = {1};
     EXPECT_EQ(0, Qv02_ChangePin(h, kSecure, "", "new", "hint"));
     EXPECT_EQ("0x1905 Device Information Update Fail : Host to Device", LastError());
-    EXPECT_EQ(1, Qv02_Login(h, kSecure, "new"));
+    EXPECT_EQ(0, Qv02_Login(h, kSecure, "new"));
+    EXPECT_EQ(1, Qv02_Login(h, kSecure, ""));
 }
 
 }  // namespace

@@ -92,6 +92,19 @@ DWORD ExecSCSICmd(SRB_ExecSCSICmd* srb) {
 
 extern "C" {
 
+// The static runtime linked into this layer takes a thread-local-storage index each time the
+// image is loaded and never gives it back, and the library loads and frees the layer at every
+// initialisation: a long-running 95-line process would run out of indexes after about a
+// thousand. Pinned at its first load, the image stays, and later loads only count references.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        HMODULE self = nullptr;
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCSTR>(&DllMain), &self);
+    }
+    return TRUE;
+}
+
 DWORD __cdecl GetASPI32SupportInfo() {
     BYTE count = DiskCount() ? 1 : 0;
     return count ? static_cast<DWORD>(SS_COMP) << 8 | count : static_cast<DWORD>(SS_NO_ADAPTERS) << 8;

@@ -375,12 +375,12 @@ bool DeviceModel::CheckDisk() {
             if (b != system && b != temp && !IsBad(0, b) && ReadPage(0, b, cfg_.MarkPage(), nullptr, spare) &&
                 (spare[4] == kSystemMarker || spare[4] == kTempMarker))
                 EraseBlock(0, b);
-        double rev = cfg_.RevisionNumber();
-        std::memcpy(info.data(), rev >= 3.0 ? "SB03" : rev >= 2.23 ? "SB23" : "SB02", 4);
+        const int rev = cfg_.RevisionLevel();
+        std::memcpy(info.data(), rev >= 300 ? "SB03" : rev >= 223 ? "SB23" : "SB02", 4);
         PutBe32(info.data() + info::kCapacity, static_cast<uint32_t>(usable) * spb);
         PutBe16(info.data() + info::kUsbIds, cfg_.usbVid);
         PutBe16(info.data() + info::kUsbIds + 2, cfg_.usbPid);
-        info[info::kWpMode] = rev >= 2.02 ? 1 : 0;
+        info[info::kWpMode] = rev >= 202 ? 1 : 0;
         info[info::kZoneCount] = 1;
         PutBe16(info.data() + info::kZoneTable + 11, static_cast<uint32_t>(usable));
         if (!WriteSystemBlock(system, info, kSystemMarker) || !WriteSystemBlock(temp, info, kTempMarker))

@@ -11,27 +11,29 @@
 #include "ByteStore.h"
 #include "DiskConfig.h"
 #include "FaultPlan.h"
+#include "InfoBlockLayout.h"
 #include "RamState.h"
 #include "SimTypes.h"
 
 namespace qvsim {
 
-// Offsets of the device information block that the firmware itself reads or writes.
+// Offsets of the device information block that the firmware itself reads or writes: the
+// library's layout (InfoBlockLayout.h), under the names the model uses.
 namespace info {
-constexpr int kSize = 8192;
-constexpr int kCapacity = 4;  // second generation, sectors
-constexpr int kUsbIds = 36;
-constexpr int kWpMode = 50;
-constexpr int kWpFlag = 51;
-constexpr int kZoneCount = 63;
-constexpr int kZoneTable = 64;
-constexpr int kSerial = 644;
-constexpr int kValidity = 1024;
-constexpr int kProductId = 768;
-constexpr int kUserSectors401 = 10;
-constexpr int kCapacity401 = 40;
-constexpr int kZoneKind401 = 60;
-constexpr int kFront401 = 68;
+constexpr int kSize = kInfoBlockSize;
+constexpr int kCapacity = InfoK402::kCapacity;  // second generation, sectors
+constexpr int kUsbIds = InfoK402::kUsbVendorId;
+constexpr int kWpMode = InfoK402::kWpMode;
+constexpr int kWpFlag = InfoK402::kWpOn;
+constexpr int kZoneCount = InfoK402::kZoneCount;
+constexpr int kZoneTable = InfoK402::kZoneTable;
+constexpr int kSerial = InfoK402::kSerialLength;
+constexpr int kValidity = InfoK402::kValidity;
+constexpr int kProductId = InfoK402::kStoredProductId;
+constexpr int kUserSectors401 = InfoK401::kUserSectors;
+constexpr int kCapacity401 = InfoK401::kCapacity;
+constexpr int kZoneKind401 = InfoK401::kZoneKind;
+constexpr int kFront401 = InfoK401::kFrontBlocks;
 }  // namespace info
 
 constexpr uint8_t kSystemMarker = 0xFD;

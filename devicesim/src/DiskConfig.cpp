@@ -1,20 +1,22 @@
 #include "DiskConfig.h"
 
+#include "Revision.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 namespace qvsim {
 
-double DiskConfig::RevisionNumber() const {
-    return std::atof(revision.c_str());
+int DiskConfig::RevisionLevel() const {
+    return RevisionHundredths(revision.c_str());
 }
 
 std::string DiskConfig::Check() const {
     if (revision.size() != 4) return "revision must have 4 characters";
-    double rev = RevisionNumber();
-    if (gen == Generation::K401 && rev >= 2.0) return "a K401 disk has a revision below 2.0";
-    if (gen == Generation::K402 && rev < 2.0) return "a K402 disk has a revision of 2.0 or more";
+    const int rev = RevisionLevel();
+    if (gen == Generation::K401 && rev >= 200) return "a K401 disk has a revision below 2.0";
+    if (gen == Generation::K402 && rev < 200) return "a K402 disk has a revision of 2.0 or more";
     if (banks < 1 || banks > 8) return "banks must be 1..8";
     if (blocksPerBank < 256 || blocksPerBank % 256 != 0 || blocksPerBank > 255 * 256)
         return "blocks per bank must be a multiple of 256 up to 65280";

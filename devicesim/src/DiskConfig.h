@@ -36,8 +36,9 @@ struct DiskConfig {
     std::set<BlockAddr> weak;
     uint32_t hostileSeed = 0;  // nonzero: answer every command with seeded garbage
 
-    double RevisionNumber() const;
-    bool ThirdGeneration() const { return gen == Generation::K402 && RevisionNumber() >= 3.0; }
+    // The revision in hundredths, read as the library reads it.
+    int RevisionLevel() const;
+    bool ThirdGeneration() const { return gen == Generation::K402 && RevisionLevel() >= 300; }
     int BlockSize() const { return pagesPerBlock * 512; }
     int BlocksInBank(int bank) const {
         return bankBlocks.empty() ? blocksPerBank : bankBlocks[static_cast<size_t>(bank)];

@@ -106,8 +106,9 @@ struct Session {
 };
 
 bool AppendText(const std::string& path, const std::string& text) {
-    HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD put = 0;
     BOOL ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
@@ -118,8 +119,9 @@ bool AppendText(const std::string& path, const std::string& text) {
 
 bool ReadTextFile(const std::string& path, std::string* out) {
     out->clear();
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deletion too, so that a writer can rename a new file over this one meanwhile.
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     char buf[4096];
     DWORD got = 0;
@@ -129,14 +131,41 @@ bool ReadTextFile(const std::string& path, std::string* out) {
     return true;
 }
 
+namespace {
+
+// Tests of crash safety name a state file in QRVL_SIM_DIE_WRITING: the process that writes it
+// dies half-way through, as a process killed at that moment would.
+bool DiesWriting(const std::string& path) {
+    char name[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("QRVL_SIM_DIE_WRITING", name, sizeof name) || !name[0]) return false;
+    const size_t slash = path.find_last_of("\\/");
+    return lstrcmpiA(path.c_str() + (slash == std::string::npos ? 0 : slash + 1), name) == 0;
+}
+
+}  // namespace
+
+// Written beside the old file and renamed over it: a process killed in the middle leaves the
+// old file whole, never a disk whose configuration reads as missing or cut off.
 bool WriteTextFile(const std::string& path, const std::string& text) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::string temporary = path + ".new";
+    HANDLE h = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD put = 0;
+    if (DiesWriting(path)) {
+        WriteFile(h, text.data(), static_cast<DWORD>(text.size() / 2), &put, nullptr);
+        FlushFileBuffers(h);
+        TerminateProcess(GetCurrentProcess(), 3);
+    }
     BOOL ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+    ok = ok && FlushFileBuffers(h);
     CloseHandle(h);
-    return ok && put == text.size();
+    if (!ok || put != text.size() ||
+        !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::string FormatLogLine(const LogLine& l) {

@@ -173,5 +173,22 @@ TEST_F(AspiFront, ListingDataOfThe95Line) {
     }
 }
 
+// The library loads and frees the layer at every initialisation; a process that does so more
+// times than the system has thread-local-storage indexes must go on working.
+TEST_F(AspiFront, LoadingTheLayerAgainAndAgainKeepsItWorking) {
+    FreeLibrary(dll);
+    for (int i = 0; i < 1500; ++i) {
+        HMODULE again = LoadLibraryA("WNASPI32.DLL");
+        ASSERT_NE(nullptr, again) << "load " << i << ", error " << GetLastError();
+        FreeLibrary(again);
+    }
+    dll = LoadLibraryA("WNASPI32.DLL");
+    ASSERT_NE(nullptr, dll);
+    supportInfo = reinterpret_cast<DWORD(__cdecl*)()>(
+        reinterpret_cast<void*>(GetProcAddress(dll, "GetASPI32SupportInfo")));
+    ASSERT_NE(nullptr, supportInfo);
+    EXPECT_EQ(static_cast<DWORD>(SS_COMP) << 8 | 1, supportInfo());
+}
+
 }  // namespace
 }  // namespace qvsim

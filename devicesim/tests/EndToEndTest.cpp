@@ -330,8 +330,8 @@ TEST_F(EndToEnd, APreparedDiskOpensToItsNewPasswordInTheNextProcess) {
             {"hint " + z, std::string("hint=") + hint},
         };
         std::ostringstream command, expected;
-        command << Quote(ProgramFolder() + "\\libprobe.exe") << " " << Quote(SimLibrary()) << " " << c.letters
-                << " " << c.revision << " zones";
+        command << Quote(ProgramFolder() + "\\..\\sim\\libprobe.exe") << " " << Quote(SimLibrary()) << " "
+                << c.letters << " " << c.revision << " zones";
         expected << "zones=" << laid.count << "\n";
         for (int i = 0; i < laid.count; ++i)
             expected << "zone=" << i << " type=" << int(laid.zones[i].type)
@@ -360,6 +360,46 @@ TEST_F(EndToEnd, APreparedDiskOpensToItsNewPasswordInTheNextProcess) {
         const uint32_t small = boot[19] | boot[20] << 8, total = small ? small : Le32(boot, 32);
         EXPECT_EQ(volumeSectors, total);
         EXPECT_EQ(Le32(mbr, 454), Le32(boot, 28)) << "hidden sectors";
+    }
+}
+
+// A process killed while it saves the disk's state (here: half-way through writing one state
+// file) leaves a disk that the next process opens, with each file old or new, never cut off.
+TEST_F(EndToEnd, AProcessKilledWhileSavingLeavesTheDiskReadable) {
+    // An erase of block 300 that turns the block bad: the command rewrites the configuration
+    // (its bad blocks) and the fault plan (the fault is spent).
+    for (const char* file : {"config.ini", "faults.txt"}) {
+        SCOPED_TRACE(file);
+        DiskConfig c = Config(Generation::K402, "2.10");
+        c.letters = "E";
+        Create(c);
+        Fault bad;
+        bad.selector = "erase";
+        bad.kind = FaultKind::Bad;
+        ASSERT_TRUE(ImageStore(disk).ArmFault(bad));
+
+        SetEnvironmentVariableA("QRVL_SIM_DIE_WRITING", file);
+        std::string out;
+        const int code =
+            RunProgram(Quote(ProgramFolder() + "\\simprobe.exe") + " E F157454E440600012C", &out);
+        SetEnvironmentVariableA("QRVL_SIM_DIE_WRITING", nullptr);
+        ASSERT_EQ(3, code) << "the probe did not die while writing: " << out;
+
+        std::string error;
+        EXPECT_TRUE(ImageStore(disk).Exists(&error)) << error;
+        DiskConfig saved;
+        RamState ram;
+        ASSERT_TRUE(ImageStore(disk).Peek(&saved, &ram));
+        EXPECT_EQ("2.10", saved.revision);
+        std::string faults;
+        ASSERT_TRUE(ReadTextFile(disk + "\\faults.txt", &faults));
+        FaultPlan plan;
+        EXPECT_TRUE(plan.Parse(faults)) << faults;
+        // The next process reaches the disk.
+        out.clear();
+        ASSERT_EQ(0, RunProgram(Quote(ProgramFolder() + "\\simprobe.exe") + " E 12000000240000 36", &out))
+            << out;
+        EXPECT_NE(std::string::npos, out.find("status=0")) << out;
     }
 }
 

@@ -212,4 +212,31 @@ TEST(CoreReflectionOrder, ParentMapFirstForDrawAndColourControlFirstForNotificat
     handling.DestroyWindow();
 }
 
+// A scroll bar that scrolls its parent's view itself.
+class CReflectingScrollBar : public CScrollBar {
+public:
+    std::vector<UINT> codes;
+
+protected:
+    void HScroll(UINT nSBCode, UINT) { codes.push_back(nSBCode); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CReflectingScrollBar, CScrollBar)
+ON_WM_HSCROLL_REFLECT()
+END_MESSAGE_MAP()
+
+TEST(CoreReflectionOrder, ScrollMessagesReachTheScrollBarThroughTheParentsBaseHandler) {
+    CPlainParent parent;
+    ASSERT_TRUE(parent.Create(IDD_CORE_BASIC));
+    CReflectingScrollBar bar;
+    ASSERT_TRUE(bar.Create(SBS_HORZ, CRect(0, 0, 100, 16), &parent, 3201));
+    parent.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), reinterpret_cast<LPARAM>(bar.m_hWnd));
+    parent.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_PAGELEFT, 0), reinterpret_cast<LPARAM>(bar.m_hWnd));
+    EXPECT_EQ((std::vector<UINT>{SB_LINERIGHT, SB_PAGELEFT}), bar.codes);
+    // The window's own scroll bar (no control) reflects nowhere.
+    parent.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINELEFT, 0), 0);
+    EXPECT_EQ(2u, bar.codes.size());
+    parent.DestroyWindow();
+}
+
 }  // namespace

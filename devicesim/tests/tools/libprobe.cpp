@@ -1,6 +1,7 @@
 // libprobe DLL LETTERS REVISION COMMAND...: opens a simulated disk through the library in
 // DLL, as the log-in program would, and runs the commands in order, one output line each
-// (the volume command prints two):
+// (the volume command prints two). Run as a 95-line program it opens the first disk of the
+// simulated ASPI layer (host 0, target 0), which lives beside it.
 //   login ZONE PASSWORD  "login=R error=0xEEEE"
 //   locked ZONE          "locked=L"
 //   hint ZONE            "hint=TEXT"
@@ -8,6 +9,9 @@
 //   volume ZONE LBA      the master boot record at LBA and the boot sector its first
 //                        partition points at: "mbr=HEX", "boot=HEX" (512 bytes each;
 //                        "read=0 error=0xEEEE" when a read fails)
+//   repeat N userdata    N calls of Qv02_WriteUserData, then Qv02_ChangePin on ZONE from
+//   repeat N pin ZONE    its empty password to itself: "repeat ok=A failed=F uncaused=U",
+//                        where U counts the failures that left no error word
 // Tests use it as the second process that finds what the first one left on the disk.
 #include <windows.h>
 
@@ -82,6 +86,31 @@ int Run(int h, int argc, char** argv, int i) {
                         table.zones[z].size);
         return i + 1;
     }
+    if (command == "repeat" && needs(2)) {
+        const int n = std::atoi(argv[i + 1]);
+        const std::string what = argv[i + 2];
+        const bool pin = what == "pin";
+        if (!pin && what != "userdata") return 0;
+        if (pin && !needs(3)) return 0;
+        const int zone = pin ? std::atoi(argv[i + 3]) : 0;
+        int ok = 0, failed = 0, uncaused = 0;
+        for (int k = 0; k < n; ++k) {
+            unsigned char data[QV_USER_DATA_LEN];
+            std::memset(data, k & 0xFF, sizeof data);
+            const int result = pin ? Export<int(QVAPI*)(int, int, const char*, const char*, const char*)>(
+                                         "Qv02_ChangePin")(h, zone, "", "", "")
+                                   : Export<int(QVAPI*)(int, const void*)>("Qv02_WriteUserData")(h, data);
+            const int error = LastError();
+            if (result == 1) {
+                ++ok;
+            } else {
+                ++failed;
+                if (error == 0) ++uncaused;
+            }
+        }
+        std::printf("repeat ok=%d failed=%d uncaused=%d\n", ok, failed, uncaused);
+        return i + (pin ? 4 : 3);
+    }
     if (command == "volume" && needs(2)) {
         const int zone = std::atoi(argv[i + 1]);
         const unsigned lba = static_cast<unsigned>(std::strtoul(argv[i + 2], nullptr, 0));
@@ -117,7 +146,10 @@ int main(int argc, char** argv) {
     DeviceListEntry entry = {};
     for (size_t i = 0; i < sizeof entry.driveLetters && argv[2][i]; ++i)
         entry.driveLetters[i] = argv[2][i];
-    entry.hostId = entry.targetId = -1;
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    const bool line95 = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+    entry.hostId = entry.targetId = line95 ? 0 : -1;
     std::memcpy(entry.vendor, "USB-DISK", 8);
     std::memcpy(entry.product, "QUARVEL_FLASHUSB", 16);
     std::memcpy(entry.revision, argv[3], std::min<size_t>(std::strlen(argv[3]), 4));

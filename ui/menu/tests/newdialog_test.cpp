@@ -95,3 +95,96 @@ TEST(MenuStyleScopeTest, NestedScopesRestoreInReverseOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+HWND FindMenuWindow() {
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+            char cls[16] = "";
+            ::GetClassNameA(w, cls, sizeof(cls));
+            if (lstrcmpA(cls, "#32768") == 0 && ::IsWindowVisible(w)) {
+                *reinterpret_cast<HWND*>(p) = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST(NewDialogMenus, TrayMenuTrackedEndToEnd) {
+    qvtest::SysColors look({{COLOR_MENU, RGB(240, 240, 240)},
+                            {COLOR_MENUBAR, RGB(240, 240, 240)},
+                            {COLOR_WINDOW, RGB(255, 255, 255)},
+                            {COLOR_HIGHLIGHT, RGB(49, 106, 197)},
+                            {COLOR_MENUTEXT, RGB(0, 0, 0)},
+                            {COLOR_GRAYTEXT, RGB(150, 150, 150)}});
+    int before = GetMenuStyle();
+    TrayDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_MENUDLG));
+    dlg.ShowWindow(SW_SHOW);
+    qvtest::PumpPending();
+    std::vector<int> heights, measured;
+    {
+        CMenuStyleScope scope(2);
+        EXPECT_EQ(GetMenuPlatform().wine ? 3 : 2, GetMenuStyle());
+        CNewMenu menu;
+        menu.CreatePopupMenu();
+        menu.SetMenuBackColor(RGB(255, 0, 255));
+        menu.AddODItem(static_cast<UINT>(-1), "&Open", MF_BYPOSITION, ID_CMD_OPEN, IDB_SINGLE);
+        menu.AddODItem(static_cast<UINT>(-1), "&Nothing", MF_BYPOSITION, ID_CMD_C, -1);
+        menu.AddODItemAt(static_cast<UINT>(-1), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr, -1);
+        menu.AddODItem(static_cast<UINT>(-1), "&Checked", MF_BYPOSITION | MF_CHECKED, ID_CMD_SAVE, -1);
+        CNewMenu* sub = menu.AddODPopup("&Language");
+        sub->AddODItem(static_cast<UINT>(-1), "English", MF_BYPOSITION, ID_CMD_A, -1);
+        menu.AddODItem(static_cast<UINT>(-1), "E&xit", MF_BYPOSITION, SC_CLOSE, -1);
+        menu.SetDefaultItem(0, TRUE);
+        for (INT_PTR i = 0; i < menu.GetRecordCount(); ++i) {
+            MEASUREITEMSTRUCT mis = {};
+            mis.CtlType = ODT_MENU;
+            mis.itemID = static_cast<UINT>(menu.GetRecord(i)->m_nID);
+            mis.itemData = reinterpret_cast<ULONG_PTR>(menu.GetRecord(i));
+            menu.MeasureItemStyleC(&mis, FALSE);
+            measured.push_back(static_cast<int>(mis.itemHeight));
+        }
+        bool saved = false;
+        qvtest::RunLater(400, [&] {
+            HWND w = FindMenuWindow();
+            if (!w)
+                return;
+            for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+                RECT r;
+                ::GetMenuItemRect(dlg, menu, i, &r);
+                heights.push_back(r.bottom - r.top);
+            }
+            ::RedrawWindow(w, nullptr, nullptr, RDW_UPDATENOW);
+            saved = !qvtest::SaveScreenshot(w, "menu_tray_style").empty();
+            ::PostMessageA(w, WM_KEYDOWN, VK_DOWN, 0);
+            ::PostMessageA(w, WM_KEYDOWN, VK_RETURN, 0);
+        });
+        // Closes the menu should the keys not reach it, so that the test never hangs.
+        qvtest::ActionScope guard;
+        qvtest::RunLater(3000, [] { ::EndMenu(); });
+        RECT wr;
+        dlg.GetWindowRect(&wr);
+        menu.TrackPopupMenu(TPM_LEFTALIGN, wr.left + 20, wr.top + 40, &dlg);
+        qvtest::PumpFor(100);
+        EXPECT_TRUE(saved);
+        EXPECT_GT(menu.GetMenuState(1, MF_BYPOSITION) & MF_GRAYED, 0u) << "no handler: grey";
+        EXPECT_EQ(0u, menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED);
+        EXPECT_EQ(0u, menu.GetMenuState(5, MF_BYPOSITION) & MF_GRAYED) << "system command";
+    }
+    EXPECT_EQ(1, dlg.opened) << "VK_DOWN, VK_RETURN chose the first item";
+    // Under Wine a restored even style lands on the odd one of its pair.
+    int expected = GetMenuPlatform().wine && before % 2 == 0 ? before + 1 : before;
+    EXPECT_EQ(expected, GetMenuStyle()) << "the previous style is back";
+    ASSERT_EQ(measured.size(), heights.size());
+    for (size_t i = 0; i < heights.size(); ++i)
+        EXPECT_EQ(measured[i], heights[i]) << "item " << i;
+    dlg.DestroyWindow();
+}
+
+}  // namespace

@@ -71,6 +71,17 @@ public:
     // command id (a popup's: its sub-menu handle), depth-first; null when none.
     static CNewMenu* FindMenuOfId(HMENU hMenu, UINT_PTR nID, int* pPos = nullptr);
 
+    // ---- the draw styles: measure, draw and title functions of the themes ----
+    void MeasureItemStyleA(LPMEASUREITEMSTRUCT lpMIS, BOOL bIsMenuBar);
+    void MeasureItemStyleB(LPMEASUREITEMSTRUCT lpMIS, BOOL bIsMenuBar);
+    void MeasureItemStyleC(LPMEASUREITEMSTRUCT lpMIS, BOOL bIsMenuBar);
+    void DrawItemClassic(LPDRAWITEMSTRUCT lpDIS, BOOL bIsMenuBar);
+    void DrawItemFlat(LPDRAWITEMSTRUCT lpDIS, BOOL bIsMenuBar);
+    void DrawItemMenuBarFlat(LPDRAWITEMSTRUCT lpDIS, BOOL bIsMenuBar);
+    void DrawItemGradient(LPDRAWITEMSTRUCT lpDIS, BOOL bIsMenuBar);
+    void DrawItemThemedFlat(LPDRAWITEMSTRUCT lpDIS, BOOL bIsMenuBar);
+    void DrawMenuTitle(LPDRAWITEMSTRUCT lpDIS, BOOL bIsMenuBar);
+
     // ---- painting services that need the menu ----
     // The current style's background brush on hMenu when it is a CNewMenu.
     static void ApplyMenuBackground(HMENU hMenu);
@@ -200,9 +211,17 @@ protected:
     DWORD m_dwSpare = 0;
     HACCEL m_hAccelToDraw = reinterpret_cast<HACCEL>(-1);
 
+    void MeasureCommon(LPMEASUREITEMSTRUCT lpMIS, BOOL bIsMenuBar, int nKind);
+    SIZE MeasureText(UINT_PTR nID, const CNewMenuItemData* pData, BOOL bTabs) const;
+    void DrawFlatKind(LPDRAWITEMSTRUCT lpDIS, BOOL bIsMenuBar, BOOL bThemed);
+    void DrawClassicKind(LPDRAWITEMSTRUCT lpDIS, BOOL bIsMenuBar, BOOL bGradient);
+
     friend class CNewMenuItemData;
 };
 
+// GetMessagePos at the last key press in an open popup (focus marks of
+// disabled items drawn selected).
+DWORD& LastKeyDownPos();
 // The marker that RedrawMenuBarItem leaves on the item it painted hot.
 DWORD_PTR& MenuBarRedrawMarker();
 // The popup announced last by HandleInitMenuPopup (read by the popup-window hook).

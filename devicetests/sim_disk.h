@@ -20,7 +20,7 @@
 #include "ProcessHelpers.h"
 #include "QrvlLibX.h"
 #include "SimOsSeam.h"
-#include "../disk_entry.h"
+#include "disk_entry.h"
 
 // The files of a disk's folder, then the folder.
 inline void RemoveSimDisk(const std::string& dir) {
@@ -71,6 +71,23 @@ protected:
         SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
         if (options_ & kNoWait) SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", nullptr);
         RemoveSimDisk(dir);
+    }
+
+    // A formatted disk of this generation and revision in the test's folder, its zones lettered.
+    void CreateDisk(qvsim::Generation gen, const char* revision, const char* letters) {
+        qvsim::DiskConfig config;
+        config.gen = gen;
+        config.revision = revision;
+        config.letters = letters;
+        std::string error;
+        ASSERT_TRUE(qvsim::ImageStore::Create(dir, config, true, &error)) << error;
+    }
+    // The disk opened through the library; a disk that does not open fails the test.
+    int OpenDisk(const char* letters, const char* revision) {
+        const DeviceListEntry e = DiskEntry(letters, revision);
+        const int h = Qv02_OpenDevice(&e);
+        EXPECT_NE(QV_INVALID_DEVICE, h) << std::hex << Qv02_GetLastError();
+        return h;
     }
 
     void Arm(const char* selector, qvsim::FaultKind kind) {

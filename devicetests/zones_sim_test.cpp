@@ -8,6 +8,7 @@
 
 #include "Library.h"
 #include "sim_disk.h"
+#include "byte_compare.h"
 
 namespace {
 
@@ -23,21 +24,8 @@ class SimZonesTest : public SimDiskTest {
 protected:
     SimZonesTest() : SimDiskTest("zones", kLibrary | kNoWait) {}
 
-    void CreateDisk(Generation gen, const char* revision) {
-        DiskConfig config;
-        config.gen = gen;
-        config.revision = revision;
-        config.letters = "EF";
-        std::string error;
-        ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
-    }
-
-    int Open(const char* revision) {
-        const DeviceListEntry e = DiskEntry("EF", revision);
-        const int h = Qv02_OpenDevice(&e);
-        EXPECT_NE(QV_INVALID_DEVICE, h) << std::hex << Qv02_GetLastError();
-        return h;
-    }
+    void CreateDisk(Generation gen, const char* revision) { SimDiskTest::CreateDisk(gen, revision, "EF"); }
+    int Open(const char* revision) { return OpenDisk("EF", revision); }
 
     int LockMode(int h, int zone) {
         int locked = -1;
@@ -77,9 +65,9 @@ TEST_F(SimZonesTest, PartitionLogInMoveSectorsLockAndReset) {
     ASSERT_EQ(1, Qv02_WriteSecByZone(h, kSecure, 0, 65536, b.data())) << std::hex << Qv02_GetLastError();
     std::vector<BYTE> back(65536);
     ASSERT_EQ(1, Qv02_ReadSecByZone(h, 0, zone0Sectors - 128, 65536, back.data()));
-    EXPECT_TRUE(a == back);
+    EXPECT_TRUE(BytesEqual(a, back));
     ASSERT_EQ(1, Qv02_ReadSecByZone(h, kSecure, 0, 65536, back.data()));
-    EXPECT_TRUE(b == back);
+    EXPECT_TRUE(BytesEqual(b, back));
     EXPECT_EQ(0, Qv02_ReadSecByZone(h, 0, zone0Sectors - 127, 65536, back.data()));
     EXPECT_EQ(0x1002, Qv02_GetLastError());
 

@@ -15,7 +15,7 @@
 
 #include "SptiTransport.h"
 #include "sim_disk.h"
-#include "../transport_golden_commands.h"
+#include "transport_golden_commands.h"
 
 namespace {
 

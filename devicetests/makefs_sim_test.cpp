@@ -19,7 +19,7 @@
 #include "Library.h"
 #include "forwarding_seam.h"
 #include "sim_disk.h"
-#include "../test_folders.h"
+#include "test_folders.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "Library.h"
 #include "sim_disk.h"
+#include "byte_compare.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(SimOpenTest, ErasedSystemBlockIsRestoredFromTheTemporaryOne) {
     handle = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, handle) << std::hex << Qv02_GetLastError();
     EXPECT_TRUE(FindDevice(handle)->IsFormatted());
-    EXPECT_EQ(0, memcmp(healthy.bytes, FindDevice(handle)->info.bytes, kInfoBlockSize));
+    EXPECT_TRUE(BytesEqual(healthy.bytes, FindDevice(handle)->info.bytes, kInfoBlockSize));
     EXPECT_GT(BlockWrites(Log()), 0) << "the restored block is written back";
     ASSERT_EQ(1, Qv02_CloseDevice(handle));
 
@@ -102,7 +103,7 @@ TEST_F(SimOpenTest, ErasedSystemBlockIsRestoredFromTheTemporaryOne) {
     ClearLog();
     handle = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, handle);
-    EXPECT_EQ(0, memcmp(healthy.bytes, FindDevice(handle)->info.bytes, kInfoBlockSize));
+    EXPECT_TRUE(BytesEqual(healthy.bytes, FindDevice(handle)->info.bytes, kInfoBlockSize));
     EXPECT_EQ(0, BlockWrites(Log()));
     EXPECT_EQ(1, Qv02_CloseDevice(handle));
 }

@@ -15,7 +15,7 @@
 
 #include "AspiTransport.h"
 #include "QrvlLibX.h"
-#include "../forwarding_seam.h"
+#include "forwarding_seam.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../listings_registry.h"
+#include "listings_registry.h"
 #include "ProcessHelpers.h"
 
 // Runs `probe` with `arguments` from `folder`; its exit code must be 0. `version` (win98, winme)

@@ -1,0 +1,283 @@
+// What stays true of the information block when things go wrong around it: a write the disk
+// did not take, another process rewriting the same disk, a caller that tears the library down
+// from inside a check disk.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CheckDisk.h"
+#include "DiskLock.h"
+#include "Library.h"
+#include "byte_compare.h"
+#include "sim_disk.h"
+#include "sim_probe.h"
+
+namespace {
+
+using qvsim::FaultKind;
+using qvsim::Generation;
+using qvsim::ImageStore;
+
+constexpr unsigned kBlock = 16384;
+
+class SimInfoBlockTest : public SimDiskTest {
+protected:
+    SimInfoBlockTest() : SimDiskTest("infoblock", kLibrary | kNoWait) {}
+
+    int Open(const char* letters, const char* revision) { return OpenDisk(letters, revision); }
+    // Normal, security and normal zones of 64, 32 and 32 blocks, taken by the device.
+    void LayOut(int h) {
+        ZoneInfoTable table = {};
+        table.count = 3;
+        table.zones[0].size = 64 * kBlock;
+        table.zones[1].type = QV_ZONE_SECURITY;
+        table.zones[1].size = 32 * kBlock;
+        table.zones[2].size = 32 * kBlock;
+        ASSERT_EQ(1, Qv02_SetZoneInfo(h, &table)) << std::hex << Qv02_GetLastError();
+        ASSERT_EQ(1, Qv02_UpdateParam(h)) << std::hex << Qv02_GetLastError();
+    }
+};
+
+std::string Describe(const ZoneInfoTable& t) {
+    std::ostringstream out;
+    out << t.count << ":";
+    for (int i = 0; i < t.count && i < QV_MAX_ZONES; ++i)
+        out << " " << int(t.zones[i].type) << "/" << t.zones[i].start << "/" << t.zones[i].size;
+    return out.str();
+}
+
+// A block write the disk refuses (its erase fails) after each export that changes the block: the
+// handle goes on with what the disk holds, and a sector written next lands in the zone the
+// disk knows.
+TEST_F(SimInfoBlockTest, AFailedBlockWriteLeavesTheHandleWithTheDisksBlock) {
+    ZoneInfoTable moved = {};
+    moved.count = 3;
+    moved.zones[0].size = 32 * kBlock;  // the zones after it would start 32 blocks earlier
+    moved.zones[1].type = QV_ZONE_SECURITY;
+    moved.zones[1].size = 32 * kBlock;
+    moved.zones[2].size = 64 * kBlock;
+    const std::vector<BYTE> userData(QV_USER_DATA_LEN, 0x5A);
+    const struct {
+        const char* name;
+        int word;
+        std::function<int(int)> call;
+    } cases[] = {
+        {"SetZoneInfo", 0x1504, [&](int h) { return Qv02_SetZoneInfo(h, &moved); }},
+        {"ChangePin", 0x1905, [](int h) { return Qv02_ChangePin(h, 1, "", "new", "hint"); }},
+        {"WriteUserData", 0x1203, [&](int h) { return Qv02_WriteUserData(h, userData.data()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveSimDisk(dir);
+        CreateDisk(Generation::K402, "2.10", "EFG");
+        const int h = Open("EFG", "2.10");
+        LayOut(h);
+        ZoneInfoTable before = {};
+        ASSERT_EQ(1, Qv02_GetZoneInfo(h, &before));
+        BYTE dataBefore[QV_USER_DATA_LEN];
+        ASSERT_EQ(1, Qv02_ReadUserData(h, dataBefore));
+
+        Arm("erase", FaultKind::Fail);
+        EXPECT_EQ(0, c.call(h));
+        EXPECT_EQ(c.word, Qv02_GetLastError());
+
+        ZoneInfoTable after = {};
+        ASSERT_EQ(1, Qv02_GetZoneInfo(h, &after));
+        EXPECT_EQ(Describe(before), Describe(after));
+        BYTE dataAfter[QV_USER_DATA_LEN];
+        ASSERT_EQ(1, Qv02_ReadUserData(h, dataAfter));
+        EXPECT_TRUE(BytesEqual(dataBefore, dataAfter, sizeof dataAfter));
+        EXPECT_EQ(0, Qv02_Login(h, 1, "new"));
+        EXPECT_EQ(0x1604, Qv02_GetLastError());
+
+        std::vector<BYTE> sector(512);
+        for (size_t i = 0; i < sector.size(); ++i)
+            sector[i] = static_cast<BYTE>(i * 7 + 3);
+        ASSERT_EQ(1, Qv02_WriteSecByZone(h, 2, 0, 512, sector.data())) << std::hex << Qv02_GetLastError();
+        ASSERT_EQ(1, Qv02_CloseDevice(h));
+
+        const std::string image = scratch / "zone2.img";
+        std::string error;
+        ASSERT_TRUE(ImageStore(dir).ExportZone(2, image, &error)) << error;
+        std::vector<BYTE> exported(512);
+        FILE* f = fopen(image.c_str(), "rb");
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(512u, fread(exported.data(), 1, 512, f));
+        fclose(f);
+        DeleteFileA(image.c_str());
+        EXPECT_TRUE(BytesEqual(sector, exported));
+    }
+}
+
+struct Holder {
+    std::string name;
+    HANDLE held, release;
+};
+
+// Holds the named mutex until told to let go, as another process inside its chain would.
+DWORD WINAPI HoldMutex(LPVOID p) {
+    Holder* h = static_cast<Holder*>(p);
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, h->name.c_str());
+    SetEvent(h->held);
+    WaitForSingleObject(h->release, INFINITE);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    return 0;
+}
+
+struct ProbeRun {
+    std::string command, output;
+    int code = -1;
+};
+
+DWORD WINAPI RunProbe(LPVOID p) {
+    ProbeRun* run = static_cast<ProbeRun*>(p);
+    run->code = qvsim::RunProgram(run->command, &run->output, 300000);
+    return 0;
+}
+
+// Another process in the middle of a block update holds the disk; an export that would change
+// the block waits for it, bounded, and then fails with its cause and changes nothing.
+TEST_F(SimInfoBlockTest, ABusyDiskFailsTheUpdateAndChangesNothing) {
+    CreateDisk(Generation::K402, "2.10", "E");
+    const int h = Open("E", "2.10");
+    BYTE dataBefore[QV_USER_DATA_LEN];
+    ASSERT_EQ(1, Qv02_ReadUserData(h, dataBefore));
+
+    // A mutex held by another thread stands for the other process.
+    const std::string name = DiskLockName(*FindDevice(h));
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    Holder holder = {name, held, release};
+    HANDLE thread = CreateThread(nullptr, 0, HoldMutex, &holder, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held, 10000));
+    const DWORD wait = SetDiskLockWait(50);
+    ClearLog();
+
+    const std::vector<BYTE> data(QV_USER_DATA_LEN, 0xA5);
+    EXPECT_EQ(0, Qv02_WriteUserData(h, data.data()));
+    EXPECT_EQ(0x1203, Qv02_GetLastError());
+    const DeviceListEntry e = DiskEntry("E", "2.10");
+    EXPECT_EQ(QV_INVALID_DEVICE, Qv02_OpenDevice(&e));
+    EXPECT_EQ(0x409, Qv02_GetLastError());
+    EXPECT_TRUE(Log().empty()) << "a command reached the disk while another process held it";
+    BYTE dataAfter[QV_USER_DATA_LEN];
+    ASSERT_EQ(1, Qv02_ReadUserData(h, dataAfter));
+    EXPECT_TRUE(BytesEqual(dataBefore, dataAfter, sizeof dataAfter));
+
+    SetEvent(release);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+    CloseHandle(held);
+    CloseHandle(release);
+    SetDiskLockWait(wait);
+    EXPECT_EQ(1, Qv02_WriteUserData(h, data.data())) << std::hex << Qv02_GetLastError();
+}
+
+std::atomic<int> g_handle(0);
+std::atomic<int> g_reports(0);
+std::atomic<int> g_closeResult(-1);
+std::atomic<int> g_closeWord(-1);
+
+void __stdcall TearDownFromCallback(int, unsigned, unsigned) {
+    if (g_reports++ != 0) return;
+    Qv02_UninitLibrary();
+    Qv02_InitLibrary();
+    g_closeResult = Qv02_CloseDevice(g_handle);
+    g_closeWord = Qv02_GetLastError();
+}
+
+// The caller's progress callback may call the library; what would take the transport or the
+// running handle from under the engine is refused, and the check disk finishes.
+TEST_F(SimInfoBlockTest, TearingDownFromTheCheckDiskCallbackIsRefused) {
+    const CheckDiskTiming timing = SetCheckDiskTiming({1, 10000});
+    const struct {
+        Generation gen;
+        const char* revision;
+    } cases[] = {{Generation::K402, "2.10"}, {Generation::K401, "1.10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.revision);
+        RemoveSimDisk(dir);
+        CreateDisk(c.gen, c.revision, "E");
+        const int h = Open("E", c.revision);
+        g_handle = h;
+        g_reports = 0;
+        g_closeResult = -1;
+        g_closeWord = -1;
+        EXPECT_EQ(1, Qv02_CheckDisk(h, 0, TearDownFromCallback, 0)) << std::hex << Qv02_GetLastError();
+        EXPECT_LT(0, g_reports.load());
+        EXPECT_EQ(0, g_closeResult.load());
+        EXPECT_EQ(0x501, g_closeWord.load());
+        ZoneInfoTable table = {};
+        EXPECT_EQ(1, Qv02_GetZoneInfo(h, &table)) << "the handle did not survive";
+        EXPECT_EQ(1, Qv02_CloseDevice(h));
+    }
+    SetCheckDiskTiming(timing);
+}
+
+// Two processes that keep changing the block of one disk, on the same handle each, on either
+// line: every call succeeds or fails with a cause, and the disk keeps its system and temporary
+// blocks.
+TEST_F(SimInfoBlockTest, TwoProcessesChangingTheBlockLeaveTheDiskFormatted) {
+    const std::string folder = qvsim::ProgramFolder() + "\\..\\sim\\";
+    const std::string probe = qvsim::Quote(folder + "libprobe.exe");
+    const std::string library = qvsim::Quote(folder + "QrvlLibX.dll");
+    const std::string commands[] = {" repeat 20 userdata", " repeat 20 pin 1"};
+    for (const char* version : {"", "win98"}) {
+        SCOPED_TRACE(*version ? version : "NT line");
+        RemoveSimDisk(dir);
+        CreateDisk(Generation::K402, "2.10", "EFG");
+        int h = Open("EFG", "2.10");
+        LayOut(h);
+        ASSERT_EQ(1, Qv02_CloseDevice(h));
+
+        // Wine's settings for the probe: the simulated ASPI layer, and the 95 line when asked.
+        CRegistryFixture user(HKEY_CURRENT_USER);
+        const std::string app = "Software\\Wine\\AppDefaults\\libprobe.exe";
+        user.Key("", app + "\\DllOverrides");
+        user.String(app + "\\DllOverrides", "wnaspi32", "native");
+        if (*version) user.String(app, "Version", version);
+
+        ProbeRun runs[2];
+        HANDLE threads[2];
+        for (int i = 0; i < 2; ++i) {
+            runs[i].command = probe + " " + library + " EFG 2.10" + commands[i];
+            threads[i] = CreateThread(nullptr, 0, RunProbe, &runs[i], 0, nullptr);
+            ASSERT_NE(nullptr, threads[i]);
+        }
+        WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+        for (int i = 0; i < 2; ++i) {
+            CloseHandle(threads[i]);
+            SCOPED_TRACE(runs[i].command);
+            EXPECT_EQ(0, runs[i].code) << runs[i].output;
+            EXPECT_NE(std::string::npos, runs[i].output.find("repeat ok=")) << runs[i].output;
+            EXPECT_NE(std::string::npos, runs[i].output.find("uncaused=0")) << runs[i].output;
+            EXPECT_EQ(std::string::npos, runs[i].output.find("ok=0 ")) << runs[i].output;
+        }
+
+        // The probes reached the disk through the line's own front.
+        int fromFront = 0;
+        for (const qvsim::LogLine& line : Log())
+            fromFront += line.front == (*version ? "aspi" : "nt") && line.pid != GetCurrentProcessId();
+        EXPECT_LT(0, fromFront);
+
+        h = Open("EFG", "2.10");
+        const DeviceRecord* device = FindDevice(h);
+        ASSERT_NE(nullptr, device);
+        EXPECT_TRUE(device->IsFormatted());
+        EXPECT_LE(0, device->systemBlock);
+        EXPECT_LE(0, device->tempSystemBlock);
+        ZoneInfoTable table = {};
+        ASSERT_EQ(1, Qv02_GetZoneInfo(h, &table)) << std::hex << Qv02_GetLastError();
+        EXPECT_EQ(3, table.count);
+        ASSERT_EQ(1, Qv02_CloseDevice(h));
+    }
+}
+
+}  // namespace
