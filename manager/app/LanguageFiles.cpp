@@ -60,9 +60,9 @@ BOOL CLanguageFiles::Scan() {
         if (language.GetLength() >= 40 || strlen(found.cFileName) >= 40) continue;
         if (static_cast<int>(staged.size()) >= kMaxLanguages) continue;
         LanguageEntry entry = {};
-        entry.langCode = static_cast<uint16_t>(atoi(code));
-        lstrcpynA(entry.language, language, sizeof(entry.language));
-        lstrcpynA(entry.file, found.cFileName, sizeof(entry.file));
+        entry.wLangCode = static_cast<uint16_t>(atoi(code));
+        lstrcpynA(entry.szLanguage, language, sizeof(entry.szLanguage));
+        lstrcpynA(entry.szFileName, found.cFileName, sizeof(entry.szFileName));
         staged.push_back(entry);
     } while (::FindNextFileA(search, &found));
     ::FindClose(search);
@@ -76,21 +76,21 @@ BOOL CLanguageFiles::Scan() {
 
 const LanguageEntry* CLanguageFiles::FindByCode(uint16_t langCode) const {
     for (int i = 0; i < list.count; ++i)
-        if (list.entries[i].langCode == langCode) return &list.entries[i];
+        if (list.entries[i].wLangCode == langCode) return &list.entries[i];
     return nullptr;
 }
 
 CString CLanguageFiles::GetText(uint16_t langCode, LPCSTR section, LPCSTR key) {
     const LanguageEntry* entry = FindByCode(langCode);
     if (!entry) return CString();
-    if (!SetFile(CString(directory) + entry->file)) return CString();
+    if (!SetFile(CString(directory) + entry->szFileName)) return CString();
     return GetString(section, key);
 }
 
 CString CLanguageFiles::GetTextByName(LPCSTR language, LPCSTR section, LPCSTR key) {
     for (int i = 0; i < list.count; ++i) {
-        if (strcmp(list.entries[i].language, language) != 0) continue;
-        if (!SetFile(CString(directory) + "\\" + list.entries[i].file)) return CString();
+        if (strcmp(list.entries[i].szLanguage, language) != 0) continue;
+        if (!SetFile(CString(directory) + "\\" + list.entries[i].szFileName)) return CString();
         return GetString(section, key);
     }
     return CString();

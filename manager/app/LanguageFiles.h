@@ -6,15 +6,7 @@
 
 #include <cstdint>
 
-#pragma pack(push, 1)
-// One usable language file. Shared with the skinned dialogs, 82 bytes.
-struct LanguageEntry {
-    uint16_t langCode;
-    char language[40];  // display name, as the language menu shows it
-    char file[40];      // file name without folder
-};
-#pragma pack(pop)
-static_assert(sizeof(LanguageEntry) == 82, "LanguageEntry");
+#include "SkinAppServices.h"  // LanguageEntry, shared with the skinned dialogs
 
 // What Load hands back: the count and the entries, in the order the folder listed them.
 struct LanguageList {

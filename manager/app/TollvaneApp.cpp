@@ -51,6 +51,7 @@ CTollvaneApp::CTollvaneApp() : CWinApp(nullptr) {
 
 CTollvaneApp::~CTollvaneApp() {
     ReleaseInstanceMutex();
+    if (GetSkinAppServices() == this) SetSkinAppServices(nullptr);
     if (g_instance == this) {
         g_instance = nullptr;
         SetTrailerErrorSink(nullptr);
@@ -457,7 +458,7 @@ BOOL CTollvaneApp::InitLanguage() {
     const LanguageList* list = languageFiles.Load(dir);
     if (!list || list->count == 0) return SetError(kMsgLanguageFiles);
     for (int i = 0; i < list->count; ++i) {
-        if (list->entries[i].langCode == code) {
+        if (list->entries[i].wLangCode == code) {
             languageFile = dir + file;
             languageCode = code;
             break;
@@ -470,10 +471,10 @@ BOOL CTollvaneApp::SetLanguage(const LanguageEntry& entry) {
     CString oldId, oldFile, dir;
     if (!GetSetting("Language", "Id", oldId) || !GetSetting("Language", "File", oldFile)) return FALSE;
     CString code;
-    code.Format("%d", entry.langCode);
-    if (PutSetting("Language", "ID", code) && PutSetting("Language", "File", entry.file) && GetLanguageDir(dir)) {
-        languageFile = dir + entry.file;
-        languageCode = entry.langCode;
+    code.Format("%d", entry.wLangCode);
+    if (PutSetting("Language", "ID", code) && PutSetting("Language", "File", entry.szFileName) && GetLanguageDir(dir)) {
+        languageFile = dir + entry.szFileName;
+        languageCode = entry.wLangCode;
         return TRUE;
     }
     PutSetting("Language", "ID", oldId);
@@ -569,4 +570,25 @@ BOOL CTollvaneApp::SaveSkin(const SkinInfo& record) {
     if (!PutSetting("Skin", "Name", record.title) || !PutSetting("Skin", "File", file)) return FALSE;
     skin = record;
     return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// The skinned dialogs' services
+
+BOOL CTollvaneApp::ReloadLanguages(const CString& folder, std::vector<LanguageEntry>& entries) {
+    entries.clear();
+    const LanguageList* list = languageFiles.Load(folder);
+    if (!list || list->count == 0) return FALSE;
+    entries.assign(list->entries, list->entries + list->count);
+    return TRUE;
+}
+
+CString CTollvaneApp::GetLanguageText(WORD wLangCode, const CString& section, const CString& key) {
+    return languageFiles.GetText(wLangCode, section, key);
+}
+
+// The disk figures need the selected disk, which the device manager keeps;
+// without one there are none to give.
+BOOL CTollvaneApp::GetDiskSpace(ULONGLONG*, ULONGLONG*, ULONGLONG*, ULONGLONG*, ULONGLONG*, int*) {
+    return FALSE;
 }

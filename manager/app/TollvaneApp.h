@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LanguageFiles.h"
+#include "SkinAppServices.h"
 
 // The manager's settings record; zeroed at construction.
 struct AppSettings {
@@ -50,7 +51,10 @@ struct Preferences {
     BOOL shortCut;
 };
 
-class CTollvaneApp : public CWinApp {
+// The application is also what the skinned dialogs ask for the skin, the
+// languages and the disk figures; the start-up registers it with
+// SetSkinAppServices.
+class CTollvaneApp : public CWinApp, public ISkinAppServices {
 public:
     // The first run for a disk identity asks the user for the preferences.
     // The request gets the current flags and returns TRUE with the user's
@@ -82,7 +86,7 @@ public:
     BOOL ReleaseInstanceMutex();
     BOOL GetOSVersion(int& out);
     int MakeTimeStamp(char* buffer);
-    uint16_t GetLanguageCode() const { return languageCode; }
+    WORD GetLanguageCode() override { return languageCode; }
     void SetLanguageCode(uint16_t code) { languageCode = code; }
     void SetLanguageFile(LPCSTR file) { languageFile = file; }
     CString GetLanguageFile() const { return languageFile; }
@@ -114,17 +118,23 @@ public:
     CString GetMessageText(unsigned id);
     static void ExpandLineBreaks(CString& destination, LPCSTR source);
 
+    // The skinned dialogs' services.
+    BOOL ReloadLanguages(const CString& folder, std::vector<LanguageEntry>& entries) override;
+    CString GetLanguageText(WORD wLangCode, const CString& section, const CString& key) override;
+    BOOL GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity, ULONGLONG* pPrivate,
+                      ULONGLONG* pFree, int* pZoneMB) override;
+
     // Language and skin.
     BOOL InitLanguage();
     BOOL GetLanguageDir(char* buffer);
-    BOOL GetLanguageDir(CString& dir);
+    BOOL GetLanguageDir(CString& dir) override;
     BOOL SetLanguage(const LanguageEntry& entry);
     static int GetLanguageMenuId(int& index, uint16_t code, LPCSTR name);
     CString GetSkinDir();
     BOOL LoadSkin();
     BOOL SaveSkin(const SkinInfo& record);
     static BOOL FindSkinFile(LPCSTR folder, LPCSTR fileName, CString& path);
-    CString GetSkinPath() const { return skin.skinPath; }
+    CString GetSkinPath() override { return skin.skinPath; }
     void GetSkinInfo(SkinInfo& out) const { out = skin; }
 
 protected:

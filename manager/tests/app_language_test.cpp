@@ -33,7 +33,7 @@ TEST_F(AppTest, CatalogueFirstFoundFileDecides) {
         EXPECT_EQ(0, list->count) << "a first file without LangCode empties the catalogue";
     } else {
         ASSERT_EQ(1, list->count) << "the same file found later is skipped";
-        EXPECT_STREQ("Alpha", list->entries[0].language);
+        EXPECT_STREQ("Alpha", list->entries[0].szLanguage);
     }
     EXPECT_EQ(nullptr, files.Load(""));
 }
@@ -46,7 +46,7 @@ TEST_F(AppTest, CatalogueLimitsAndLookups) {
     const LanguageList* list = files.Load((folder / "Languages\\").c_str());
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(30, list->count);
-    for (int i = 0; i < list->count; ++i) EXPECT_NE(3000, list->entries[i].langCode) << "40-character name kept";
+    for (int i = 0; i < list->count; ++i) EXPECT_NE(3000, list->entries[i].wLangCode) << "40-character name kept";
 
     // Two files of one code: the first in catalogue order answers.
     folder.MakeDir("Two");
@@ -55,7 +55,7 @@ TEST_F(AppTest, CatalogueLimitsAndLookups) {
     folder.Write("Two\\y.ini", "[LANG_INFO]\r\nLanguage=Y\r\nLangCode=1033\r\n[S]\r\nk=from y\r\n" "[S]\r\n");
     list = files.Load(two.c_str());
     ASSERT_EQ(2, list->count);
-    const std::string first = list->entries[0].file;
+    const std::string first = list->entries[0].szFileName;
     EXPECT_STREQ(first == "x.ini" ? "from x" : "from y", files.GetText(1033, "S", "k"));
     EXPECT_STREQ("", files.GetText(1034, "S", "k"));
     EXPECT_STREQ("", files.GetText(1033, "S", "missing"));
@@ -252,6 +252,28 @@ TEST_F(AppTest, RegistryValuesAndSaving) {
     DeleteRegistry();
     EXPECT_FALSE(app->SaveDiskColors());
     EXPECT_EQ("<no key>", ReadValue(identity, "Disk0_Color"));
+}
+
+}  // namespace
+
+namespace {
+
+// What the skinned dialogs ask of the application, through their interface.
+TEST_F(AppTest, SkinServicesAnswerFromTheCatalogue) {
+    WriteLanguage("English.ini", "English", 1033, "[TOLLVANE]\r\n16032=Log in or out\r\n");
+    ISkinAppServices& services = *app;
+    CString dir;
+    ASSERT_TRUE(services.GetLanguageDir(dir));
+    EXPECT_STREQ((folder / "Languages\\").c_str(), dir);
+    std::vector<LanguageEntry> entries;
+    ASSERT_TRUE(services.ReloadLanguages(dir, entries));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(1033, entries[0].wLangCode);
+    EXPECT_STREQ("Log in or out", services.GetLanguageText(1033, "TOLLVANE", "16032"));
+    EXPECT_STREQ("", services.GetLanguageText(1031, "TOLLVANE", "16032"));
+    EXPECT_FALSE(services.GetDiskSpace(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    CString section;
+    EXPECT_TRUE(section.LoadString(16000) && section == "LANG_INFO") << "the skinned dialogs' strings are linked";
 }
 
 }  // namespace

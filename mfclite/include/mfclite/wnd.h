@@ -707,7 +707,12 @@ public:
     CWnd* SetParent(CWnd* pWndNewParent) {
         return FromHandle(::SetParent(m_hWnd, AfxGetSafeHwnd(pWndNewParent)));
     }
-    CWnd* GetOwner() const { return FromHandle(::GetWindow(m_hWnd, GW_OWNER)); }
+    // The owner, else the parent: a child control has no owner of its own, and
+    // the window it reports to is its parent.
+    CWnd* GetOwner() const {
+        HWND hWndOwner = ::GetWindow(m_hWnd, GW_OWNER);
+        return FromHandle(hWndOwner ? hWndOwner : ::GetParent(m_hWnd));
+    }
     CWnd* GetTopLevelParent() const;
     CWnd* GetParentOwner() const;
     CWnd* GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }

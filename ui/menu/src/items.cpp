@@ -42,23 +42,25 @@ void CNewMenu::GrowIconSize(CNewMenuIcons* pIcons) {
     }
 }
 
-CNewMenuIcons* CNewMenu::GetIconsForResource(int& nIndex, UINT nID) {
+// The first single-picture set of the list that takes the picture, else a new
+// set that joins the list; null and -1 when none takes it.
+template <class Add>
+static CNewMenuIcons* AddToSomeSet(int& nIndex, COLORREF crTransparent, Add add) {
     nIndex = -1;
-    COLORREF transparent = GetMenuBackColor();
     CObList* list = MenuIconSetList(TRUE);
     for (POSITION pos = list->GetHeadPosition(); pos;) {
         CObject* set = list->GetNext(pos);
         if (!set->IsKindOf(RUNTIME_CLASS(CNewMenuBitmaps)))
             continue;
-        int index = static_cast<CNewMenuBitmaps*>(set)->AddBitmapResource(nID, transparent);
+        int index = add(static_cast<CNewMenuBitmaps*>(set));
         if (index != -1) {
             nIndex = index;
             return static_cast<CNewMenuIcons*>(set);
         }
     }
     auto* set = new CNewMenuBitmaps;
-    set->m_crTransparent = transparent;
-    int index = set->AddBitmapResource(nID, transparent);
+    set->m_crTransparent = crTransparent;
+    int index = add(set);
     if (index == -1) {
         delete set;
         return nullptr;
@@ -66,6 +68,12 @@ CNewMenuIcons* CNewMenu::GetIconsForResource(int& nIndex, UINT nID) {
     list->AddTail(set);
     nIndex = index;
     return set;
+}
+
+CNewMenuIcons* CNewMenu::GetIconsForResource(int& nIndex, UINT nID) {
+    COLORREF transparent = GetMenuBackColor();
+    return AddToSomeSet(nIndex, transparent,
+                        [&](CNewMenuBitmaps* set) { return set->AddBitmapResource(nID, transparent); });
 }
 
 CNewMenuIcons* CNewMenu::GetIconsForImage(int& nIndex, UINT_PTR nID, CImageList* pList, int nImage) {
@@ -75,30 +83,9 @@ CNewMenuIcons* CNewMenu::GetIconsForImage(int& nIndex, UINT_PTR nID, CImageList*
     HICON icon = pList->ExtractIcon(nImage);
     if (!icon)
         return nullptr;
-    CObList* list = MenuIconSetList(TRUE);
-    CNewMenuIcons* result = nullptr;
-    for (POSITION pos = list->GetHeadPosition(); pos && !result;) {
-        CObject* set = list->GetNext(pos);
-        if (!set->IsKindOf(RUNTIME_CLASS(CNewMenuBitmaps)))
-            continue;
-        int index = static_cast<CNewMenuBitmaps*>(set)->AddIcon(icon, static_cast<UINT>(nID));
-        if (index != -1) {
-            nIndex = index;
-            result = static_cast<CNewMenuIcons*>(set);
-        }
-    }
-    if (!result) {
-        auto* set = new CNewMenuBitmaps;
-        set->m_crTransparent = GetMenuBackColor();
-        int index = set->AddIcon(icon, static_cast<UINT>(nID));
-        if (index == -1) {
-            delete set;
-        } else {
-            list->AddTail(set);
-            nIndex = index;
-            result = set;
-        }
-    }
+    CNewMenuIcons* result = AddToSomeSet(nIndex, GetMenuBackColor(), [&](CNewMenuBitmaps* set) {
+        return set->AddIcon(icon, static_cast<UINT>(nID));
+    });
     ::DestroyIcon(icon);
     return result;
 }
@@ -108,27 +95,8 @@ CNewMenuIcons* CNewMenu::GetIconsForBitmap(int& nIndex, CBitmap* pBitmap) {
     if (!pBitmap || !pBitmap->GetSafeHandle())
         return nullptr;
     COLORREF transparent = GetMenuBackColor();
-    CObList* list = MenuIconSetList(TRUE);
-    for (POSITION pos = list->GetHeadPosition(); pos;) {
-        CObject* set = list->GetNext(pos);
-        if (!set->IsKindOf(RUNTIME_CLASS(CNewMenuBitmaps)))
-            continue;
-        int index = static_cast<CNewMenuBitmaps*>(set)->AddBitmap(pBitmap, transparent);
-        if (index != -1) {
-            nIndex = index;
-            return static_cast<CNewMenuIcons*>(set);
-        }
-    }
-    auto* set = new CNewMenuBitmaps;
-    set->m_crTransparent = transparent;
-    int index = set->AddBitmap(pBitmap, transparent);
-    if (index == -1) {
-        delete set;
-        return nullptr;
-    }
-    list->AddTail(set);
-    nIndex = index;
-    return set;
+    return AddToSomeSet(nIndex, transparent,
+                        [&](CNewMenuBitmaps* set) { return set->AddBitmap(pBitmap, transparent); });
 }
 
 CNewMenuIcons* CNewMenu::IconsOfId(UINT_PTR nID, int nIconID, int& nIndex) {

@@ -1,0 +1,13 @@
+#include "SkinAppServices.h"
+
+namespace {
+ISkinAppServices* g_pServices = nullptr;
+}  // namespace
+
+void SetSkinAppServices(ISkinAppServices* pServices) {
+    g_pServices = pServices;
+}
+
+ISkinAppServices* GetSkinAppServices() {
+    return g_pServices;
+}

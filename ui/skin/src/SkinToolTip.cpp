@@ -1,0 +1,28 @@
+#include "SkinToolTip.h"
+
+BOOL CSkinToolTip::Make(CWnd& owner) {
+    if (m_toolTip.m_hWnd != nullptr) return TRUE;
+    if (owner.m_hWnd == nullptr || !m_toolTip.Create(&owner, 0)) return FALSE;
+    m_toolTip.Activate(m_bActive);
+    return TRUE;
+}
+
+void CSkinToolTip::SetText(CWnd& owner, LPCTSTR lpszText) {
+    if (lpszText == nullptr || *lpszText == '\0' || !Make(owner)) return;
+    if (m_toolTip.GetToolCount() == 0) {
+        CRect rect;
+        owner.GetClientRect(&rect);
+        m_toolTip.AddTool(&owner, lpszText, &rect, 1);
+    }
+    m_toolTip.UpdateTipText(lpszText, &owner, 1);
+    m_toolTip.Activate(m_bActive);
+}
+
+void CSkinToolTip::Activate(BOOL bActivate) {
+    m_bActive = bActivate;
+    if (m_toolTip.m_hWnd != nullptr && m_toolTip.GetToolCount() > 0) m_toolTip.Activate(bActivate);
+}
+
+void CSkinToolTip::Relay(CWnd& owner, MSG* pMsg) {
+    if (Make(owner)) m_toolTip.RelayEvent(pMsg);
+}
