@@ -166,6 +166,7 @@ TEST(MenuHook, PopupsAreSubclassedWhileOpenAndRestoredAfter) {
                 EXPECT_EQ(1u, record->m_bOwnMenu);
                 EXPECT_EQ(0u, record->m_dwFlags & 1);
             }
+            qvtest::SaveScreenshot(popup, "menu_popup_odd_style");
             // Open the sub-menu as a user would.
             ::PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
             ::PostMessageA(popup, WM_KEYDOWN, VK_RIGHT, 0);
