@@ -728,14 +728,15 @@ protected:
     void SetUp() override {
         LoginDisks::SetUp();
         program = BuildDir() + "\\sim\\Kestrune.exe";
-        for (char c : {'C', 'U', 'W'}) ::DeleteFileA(TempCopy(c).c_str());
+        for (char c : {'C', 'U', 'V', 'W'}) ::DeleteFileA(TempCopy(c).c_str());
         ASSERT_TRUE(::CopyFileA(program.c_str(), "U:\\Kestrune.exe", FALSE)) << "U: is not set up";
         ASSERT_EQ(DRIVE_REMOVABLE, ::GetDriveTypeA("U:\\"));
     }
     void TearDown() override {
         for (DWORD pid : started) EndProcess(pid);
-        for (char c : {'C', 'U', 'W'}) ::DeleteFileA(TempCopy(c).c_str());
+        for (char c : {'C', 'U', 'V', 'W'}) ::DeleteFileA(TempCopy(c).c_str());
         ::DeleteFileA("U:\\Kestrune.exe");
+        ::DeleteFileA("V:\\Kestrune.exe");
         ::DeleteFileA("U:\\sub\\Kestrune.exe");
         ::RemoveDirectoryA("U:\\sub");
         ::DeleteFileA("W:\\Kestrune.exe");
@@ -745,49 +746,114 @@ protected:
     std::vector<DWORD> started;
 };
 
-TEST_F(LoginEndToEnd, FromTheDiskToLogInAndSuspend) {
-    const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
-    // An older file of the copy's name is overwritten.
-    {
-        HANDLE h = ::CreateFileA(TempCopy('U').c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ::CloseHandle(h);
+TEST_F(LoginEndToEnd, FromTheDiskToLogInAndSuspendOnBothLines) {
+    struct Case {
+        const char* what;
+        qvsim::Generation gen;
+        char drive;
+        int zone;
+        bool win98;
+    };
+    const Case cases[] = {
+        {"K402 on NT", qvsim::Generation::K402, 'U', 1, false},
+        {"K401 on NT", qvsim::Generation::K401, 'V', 0, false},
+        {"K402 on 98", qvsim::Generation::K402, 'U', 1, true},
+        {"K401 on 98", qvsim::Generation::K401, 'V', 0, true},
+    };
+    // The 95 line's layer beside the copies, which run as Windows 98 programs when asked.
+    const std::string aspi = TempCopy('X').substr(0, TempCopy('X').rfind('\\')) + "\\WNASPI32.DLL";
+    ASSERT_TRUE(::CopyFileA((BuildDir() + "\\sim\\WNASPI32.DLL").c_str(), aspi.c_str(), FALSE));
+    // One disk of each generation, locked again by the suspend that ends each run.
+    const std::string k402 = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
+    const std::string k401 = AddDisk(qvsim::Generation::K401, "1.00", "V-------");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& dir = c.gen == qvsim::Generation::K402 ? k402 : k401;
+        const std::string root = std::string(1, c.drive) + ":\\";
+        const std::string onDisk = root + "Kestrune.exe";
+        const std::string copy = TempCopy(c.drive);
+        const std::string boxTitle = std::string(1, c.drive) + "Kestrune";
+        const std::string mutex = std::string(1, c.drive) + ":";
+        ASSERT_TRUE(::CopyFileA(program.c_str(), onDisk.c_str(), FALSE));
+        CRegistryFixture user(HKEY_CURRENT_USER);
+        if (c.win98) {
+            const std::string app = "Software\\Wine\\AppDefaults\\" + boxTitle + ".exe";
+            user.Key("", app + "\\DllOverrides");
+            user.String(app + "\\DllOverrides", "wnaspi32", "native");
+            user.String(app, "Version", "win98");
+        }
+        // An older file of the copy's name is overwritten.
+        HANDLE old = ::CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ::CloseHandle(old);
+
+        EXPECT_EQ(0, RunAndWait(onDisk, "", root));
+        HWND dlg = WaitForOther("#32770", "Kestrune");
+        ASSERT_NE(nullptr, dlg) << "the copy's dialog";
+        const DWORD pid = ProcessOf(dlg);
+        started.push_back(pid);
+        EXPECT_EQ(ReadAll(onDisk), ReadAll(copy)) << "the copy is the program";
+        EXPECT_TRUE(MutexExists(mutex.c_str()));
+        CRect r, marker;
+        ::GetWindowRect(dlg, &r);
+        ::GetWindowRect(::GetDlgItem(dlg, IDC_COLLAPSED_MARKER), &marker);
+        EXPECT_EQ(CPoint(0, 0), r.TopLeft());
+        EXPECT_EQ(marker.Height(), r.Height());
+        EXPECT_TRUE(::GetWindowLongA(dlg, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+        // A wrong password.
+        ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("wrong"));
+        ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        HWND box = WaitForOther("#32770", boxTitle.c_str(), pid);
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ("Incorrect Password!", BoxText(box));
+        EXPECT_NE(0, ::SendDlgItemMessageA(box, 0x440, STM_GETICON, 0, 0)) << "the box has an icon";
+        if (!c.win98 && c.drive == 'U') qvtest::SaveScreenshot(box, "kestrune_box_incorrect_password");
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        qvtest::PumpUntil([&] { return !::IsWindow(box); });
+        EXPECT_EQ(1, Locked(dir, c.zone));
+
+        // The right one: unlocked, hidden, still running.
+        ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
+        ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); }, 10000);
+        EXPECT_FALSE(::IsWindowVisible(dlg));
+        EXPECT_EQ(0, Locked(dir, c.zone));
+        EXPECT_FALSE(WaitForEnd(pid, 200)) << "the resident copy ended";
+
+        // The computer suspends: locked, ended, the mutex gone.
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_ABORTIFHUNG, 10000, &result);
+        EXPECT_TRUE(WaitForEnd(pid));
+        EXPECT_EQ(1, Locked(dir, c.zone));
+        EXPECT_FALSE(MutexExists(mutex.c_str()));
+        ::DeleteFileA(onDisk.c_str());
+        ::DeleteFileA(copy.c_str());
     }
+    ::DeleteFileA(aspi.c_str());
+}
+
+TEST_F(LoginEndToEnd, RemovalOfItsDriveEndsTheHiddenCopy) {
+    const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
     EXPECT_EQ(0, RunAndWait("U:\\Kestrune.exe", "", "U:\\"));
     HWND dlg = WaitForOther("#32770", "Kestrune");
-    ASSERT_NE(nullptr, dlg) << "the copy's dialog";
+    ASSERT_NE(nullptr, dlg);
     const DWORD pid = ProcessOf(dlg);
     started.push_back(pid);
-    EXPECT_EQ(ReadAll("U:\\Kestrune.exe"), ReadAll(TempCopy('U'))) << "the copy is the program";
-    EXPECT_TRUE(MutexExists("U:"));
-    CRect r;
-    ::GetWindowRect(dlg, &r);
-    EXPECT_EQ(CPoint(0, 0), r.TopLeft());
-    EXPECT_TRUE(::GetWindowLongA(dlg, GWL_EXSTYLE) & WS_EX_TOPMOST);
-
-    // A wrong password.
-    ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("wrong"));
-    ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
-    HWND box = WaitForOther("#32770", "UKestrune", pid);
-    ASSERT_NE(nullptr, box);
-    EXPECT_EQ("Incorrect Password!", BoxText(box));
-    EXPECT_NE(0, ::SendDlgItemMessageA(box, 0x440, STM_GETICON, 0, 0)) << "the box has an icon";
-    qvtest::SaveScreenshot(box, "kestrune_box_incorrect_password");
-    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(1, Locked(dir, 1));
-
-    // The right one: unlocked, hidden, still running.
+    // A second start for the same drive ends at once, without a window.
+    const std::string copy = TempCopy('U');
+    EXPECT_EQ(0, RunAndWait(copy, "U:", "C:\\"));
     ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
     ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
     qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); }, 10000);
-    EXPECT_FALSE(::IsWindowVisible(dlg));
-    EXPECT_EQ(0, Locked(dir, 1));
-    EXPECT_FALSE(WaitForEnd(pid, 200)) << "the resident copy ended";
-
-    // The computer suspends: locked, ended, the mutex gone.
+    ASSERT_FALSE(::IsWindowVisible(dlg));
+    DEV_BROADCAST_VOLUME v = {};
+    v.dbcv_size = sizeof(v);
+    v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    v.dbcv_unitmask = 1u << ('U' - 'A');
     DWORD_PTR result = 0;
-    ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_ABORTIFHUNG, 10000, &result);
+    ::SendMessageTimeoutA(dlg, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&v),
+                          SMTO_ABORTIFHUNG, 10000, &result);
     EXPECT_TRUE(WaitForEnd(pid));
-    EXPECT_EQ(1, Locked(dir, 1));
     EXPECT_FALSE(MutexExists("U:"));
 }
 

@@ -184,7 +184,9 @@ public:
     COLORREF SetMonthCalColor(int iColor, COLORREF ref) {
         return static_cast<COLORREF>(::SendMessageA(m_hWnd, DTM_SETMCCOLOR, iColor, ref));
     }
-    // The drop-down calendar while it is open, else null.
+    // The picker's calendar control (DTM_GETMONTHCAL), or null. Do not read
+    // "not null" as "open": under Wine a hidden calendar exists before any
+    // drop-down.
     CWnd* GetMonthCalCtrl() const;
     void SetMonthCalFont(HFONT hFont, BOOL bRedraw = TRUE) {
         ::SendMessageA(m_hWnd, DTM_SETMCFONT, reinterpret_cast<WPARAM>(hFont), bRedraw);

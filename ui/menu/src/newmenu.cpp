@@ -1,5 +1,6 @@
 // CNewMenu: records, synchronisation, loading and the routing of menu messages.
 #include "menu/newmenu.h"
+#include "menuimpl.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,6 +19,13 @@ HMENU& PendingPopupMenu() {
     return pending;
 }
 
+CNewMenu* NewMenuOf(HMENU hMenu) {
+    if (!hMenu || !::IsMenu(hMenu))
+        return nullptr;
+    CMenu* menu = CMenu::FromHandlePermanent(hMenu);
+    return menu && menu->IsKindOf(RUNTIME_CLASS(CNewMenu)) ? static_cast<CNewMenu*>(menu) : nullptr;
+}
+
 namespace {
 
 // Ids that may be a sub-menu handle are compared with the 32-bit item ids
@@ -26,12 +34,6 @@ bool SameId(UINT_PTR a, UINT_PTR b) {
     return static_cast<UINT>(a) == static_cast<UINT>(b);
 }
 
-CNewMenu* NewMenuOf(HMENU hMenu) {
-    if (!hMenu || !::IsMenu(hMenu))
-        return nullptr;
-    CMenu* menu = CMenu::FromHandlePermanent(hMenu);
-    return menu && menu->IsKindOf(RUNTIME_CLASS(CNewMenu)) ? static_cast<CNewMenu*>(menu) : nullptr;
-}
 
 UINT_PTR ItemIdAt(HMENU hMenu, int pos, HMENU* pSub = nullptr) {
     HMENU sub = ::GetSubMenu(hMenu, pos);

@@ -1,6 +1,7 @@
 // Library-wide state: the detections made at start-up, the theme registry,
 // the options and the platform queries.
 #include "menu/icons.h"
+#include "menu/menuwnd.h"
 #include "menu/options.h"
 #include "menuimpl.h"
 
@@ -96,8 +97,12 @@ public:
             p.gradientFill = reinterpret_cast<QvGradientFillFn>(
                 reinterpret_cast<void*>(::GetProcAddress(libs.msimg, "GradientFill")));
         RegisterStandardMenuThemes();
+        // A failing hook must not end the program before it runs: popups then
+        // keep the system frame while the owner still measures and draws.
+        InstallMenuHook();
     }
     ~CNewMenuGlobals() {
+        RemoveMenuHook();
         Options& o = Opt();
         if (o.themes) {
             while (!o.themes->IsEmpty())

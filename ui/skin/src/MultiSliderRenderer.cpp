@@ -230,7 +230,7 @@ void CMultiSliderRenderer::DrawChannelFrame(CDC* pDC) {
 
 void CMultiSliderRenderer::DrawChannel(CDC* pDC) {
     const CRect rc = Client();
-    const int W = rc.Width(), H = rc.Height(), T = GetThickness(), L = GetLength();
+    const int H = rc.Height(), T = GetThickness(), L = GetLength();
     if (H <= 10) return;
     const BOOL rows = m_bRow0 || m_bRow1;
     const int N = rows ? L - 10 : L;
@@ -266,7 +266,6 @@ void CMultiSliderRenderer::DrawChannel(CDC* pDC) {
         const int M = T - 60 + (m_bRow0 ? 0 : 26) + (m_bRow1 ? 0 : 24);
         if (M > 0) pDC->StretchBlt(5, y, N, M, &mem, 0, 0, N, 1, SRCCOPY);
     }
-    (void)W;
     mem.SelectObject(old);
 }
 

@@ -8,6 +8,7 @@
 #include <uxtheme.h>
 
 class CNewMenu;
+class MenuWindowRecord;
 
 // Operating-system codes.
 enum {
@@ -79,6 +80,21 @@ public:
     CNewMenuTheme(int style, QvMeasureFn measure, QvDrawFn draw, QvTitleFn title, DWORD frameFlag)
         : m_nStyle(style), m_dwFlags(frameFlag), m_pMeasureItem(measure), m_pDrawItem(draw), m_pDrawTitle(title) {}
     virtual ~CNewMenuTheme() = default;
+
+    // The frame of the popup-menu windows of this style (see menu/menuwnd.h).
+    virtual BOOL OnInitWindow(HWND hWnd);
+    virtual BOOL OnUninitWindow(HWND hWnd);
+    virtual BOOL HasFrame() { return (m_dwFlags & 1) != 0; }
+    virtual BOOL DrawFrame(HWND hWnd, HDC hDC, BOOL bOutlineOnly);
+    virtual BOOL EraseWindowBkgnd(HWND hWnd, HDC hDC);
+    virtual BOOL OnNcCalcSize(HWND hWnd, RECT* pRect);
+    virtual BOOL OnWindowPosChanging(HWND hWnd, WINDOWPOS* pPos);
+    virtual BOOL GetInnerRect(HWND hWnd, RECT* pRect);
+
+    // The window's record, its screen copy taken when it had none.
+    MenuWindowRecord* CaptureScreenBehind(HWND hWnd, HDC hDC);
+    void DrawShade(HWND hWnd, HDC hDC, int x, int y);
+    void FillFrame(HDC hDC, RECT outer, RECT inner, COLORREF color);
 
     int m_nStyle = 0;
     DWORD m_dwFlags = 0;  // bit 0: the library frames the popup windows of this style
