@@ -122,7 +122,10 @@ struct Holder {
 // Holds the named mutex until told to let go, as another process inside its chain would.
 DWORD WINAPI HoldMutex(LPVOID p) {
     Holder* h = static_cast<Holder*>(p);
-    HANDLE mutex = CreateMutexA(nullptr, TRUE, h->name.c_str());
+    // The mutex may exist already (the library or an earlier test opened it), and then
+    // CreateMutex's initial ownership is ignored: take it by waiting.
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, h->name.c_str());
+    WaitForSingleObject(mutex, INFINITE);
     SetEvent(h->held);
     WaitForSingleObject(h->release, INFINITE);
     ReleaseMutex(mutex);
