@@ -559,7 +559,7 @@ void COptionTree::SetShadeCategories(int on) {
 }
 
 void COptionTree::SetNotify(int on, CWnd* pWnd) {
-    m_hNotifyWnd = pWnd->GetSafeHwnd();
+    m_hNotifyWnd = AfxGetSafeHwnd(pWnd);
     SetOptionBit(OTO_NOTIFY, on);
 }
 

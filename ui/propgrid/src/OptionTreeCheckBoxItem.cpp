@@ -73,7 +73,7 @@ void COptionTreeCheckBoxItem::OnSetFocus(CWnd* pOldWnd) {
 }
 
 void COptionTreeCheckBoxItem::OnKillFocus(CWnd* pNewWnd) {
-    if (IsInTree(pNewWnd->GetSafeHwnd())) m_bFocus = 0;
+    if (IsInTree(AfxGetSafeHwnd(pNewWnd))) m_bFocus = 0;
     COptionTreeCheckButton::OnKillFocus(pNewWnd);
 }
 

@@ -47,7 +47,7 @@ void COptionTreeDateTimeItem::OnKillFocus(CWnd* pNewWnd) {
     if (FocusStaysInTree(pNewWnd)) {
         // The drop-down calendar is part of the picker.
         HWND calendar = reinterpret_cast<HWND>(::SendMessageA(m_hWnd, DTM_GETMONTHCAL, 0, 0));
-        if (!calendar || calendar != pNewWnd->GetSafeHwnd()) {
+        if (!calendar || calendar != AfxGetSafeHwnd(pNewWnd)) {
             m_bFocus = 0;
             CommitChanges();
         }

@@ -235,7 +235,7 @@ void COptionTreeEditItem::OnSetFocus(CWnd* pOldWnd) {
 }
 
 void COptionTreeEditItem::OnKillFocus(CWnd* pNewWnd) {
-    if (IsInTree(pNewWnd->GetSafeHwnd())) {
+    if (IsInTree(AfxGetSafeHwnd(pNewWnd))) {
         m_bFocus = 0;
         CommitChanges();
     }

@@ -79,7 +79,7 @@ void COptionTreeFileDialog::Init(BOOL bOpen, LPCSTR lpszDefExt, LPCSTR lpszFileN
         if (m_filter.size() < 2 || m_filter[m_filter.size() - 2] != '\0') m_filter.push_back('\0');
         m_ofn.lpstrFilter = m_filter.data();
     }
-    if (pParent) m_ofn.hwndOwner = pParent->GetSafeHwnd();
+    if (pParent) m_ofn.hwndOwner = AfxGetSafeHwnd(pParent);
 }
 
 INT_PTR COptionTreeFileDialog::DoModal() {

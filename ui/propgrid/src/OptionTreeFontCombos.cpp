@@ -21,7 +21,7 @@ long g_liveRecords = 0;
 
 CString EditText(const CWnd* pWnd) {
     char buffer[kSizeTextMax + 1] = {};
-    ::GetWindowTextA(pWnd->GetSafeHwnd(), buffer, sizeof(buffer));
+    ::GetWindowTextA(AfxGetSafeHwnd(pWnd), buffer, sizeof(buffer));
     return CString(buffer);
 }
 

@@ -123,7 +123,7 @@ void COptionTreeIPAddressItem::OnSetFocus(CWnd* pOldWnd) {
 }
 
 void COptionTreeIPAddressItem::OnKillFocus(CWnd* pNewWnd) {
-    if (FocusStaysInTree(pNewWnd) && !IsField(pNewWnd->GetSafeHwnd())) {
+    if (FocusStaysInTree(pNewWnd) && !IsField(AfxGetSafeHwnd(pNewWnd))) {
         m_bFocus = 0;
         CommitChanges();
     }

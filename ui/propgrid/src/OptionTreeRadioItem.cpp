@@ -83,7 +83,7 @@ void COptionTreeRadioItem::OnSetFocus(CWnd* pOldWnd) {
 
 void COptionTreeRadioItem::OnKillFocus(CWnd* pNewWnd) {
     // Focus leaving the tree (another program, another dialog) keeps the choice open.
-    if (IsInTree(pNewWnd->GetSafeHwnd())) m_bWindowFocus = 0;
+    if (IsInTree(AfxGetSafeHwnd(pNewWnd))) m_bWindowFocus = 0;
     COptionTreeRadioButton::OnKillFocus(pNewWnd);
 }
 

@@ -54,7 +54,7 @@ void COptionTreeSpinnerEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 void COptionTreeSpinnerEdit::OnKillFocus(CWnd* pNewWnd) {
     if (m_pOwner && m_pOwner->GetSafeHwnd() &&
-        (!pNewWnd || pNewWnd->GetSafeHwnd() != m_pOwner->GetSafeHwnd()))
+        (!pNewWnd || AfxGetSafeHwnd(pNewWnd) != m_pOwner->GetSafeHwnd()))
         m_pOwner->PostMessage(WM_OTSPIN_EDITLOST);
     CEdit::OnKillFocus(pNewWnd);
 }
@@ -340,7 +340,7 @@ void COptionTreeSpinnerButton::OnLButtonUp(UINT nFlags, CPoint point) {
 }
 
 void COptionTreeSpinnerButton::OnCaptureChanged(CWnd* pWnd) {
-    if (m_bTimer && (!pWnd || pWnd->GetSafeHwnd() != m_hWnd)) StopRepeat();
+    if (m_bTimer && (!pWnd || AfxGetSafeHwnd(pWnd) != m_hWnd)) StopRepeat();
     CWnd::OnCaptureChanged(pWnd);
 }
 
@@ -407,7 +407,7 @@ void COptionTreeSpinnerItem::OnSetFocus(CWnd* pOldWnd) {
 }
 
 void COptionTreeSpinnerItem::OnKillFocus(CWnd* pNewWnd) {
-    if (FocusStaysInTree(pNewWnd) && pNewWnd->GetSafeHwnd() != m_edit.GetSafeHwnd()) {
+    if (FocusStaysInTree(pNewWnd) && AfxGetSafeHwnd(pNewWnd) != m_edit.GetSafeHwnd()) {
         m_bFocus = 0;
         CommitChanges();
     }
