@@ -34,13 +34,17 @@ public:
         idle_ = std::move(onIdle);
         idles_ = 0;
         UINT_PTR guard = ::SetTimer(hwnd, 77, 3000, nullptr);
-        ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, 100, 100, 0, hwnd, nullptr);
+        // Through the class library, which records the tracked menu: the
+        // library finds the items to measure there.
+        CMenu::FromHandle(menu)->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, 100, 100, CWnd::FromHandle(hwnd));
         ::KillTimer(hwnd, guard);
         idle_ = nullptr;
     }
 
     HWND hwnd = nullptr;
     int measured = 0;
+    // Called after each item was drawn, with the system's record.
+    std::function<void(const DRAWITEMSTRUCT&)> onDrawn;
 
 private:
     static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -66,6 +70,8 @@ private:
             CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(dis->hwndItem));
             if (dis->CtlType == ODT_MENU && menu) {
                 menu->DrawItem(dis);
+                if (self && self->onDrawn)
+                    self->onDrawn(*dis);
                 return 1;
             }
             break;
@@ -193,6 +199,77 @@ TEST(MenuHook, PopupsAreSubclassedWhileOpenAndRestoredAfter) {
         owner.Track(m.menu.m_hMenu, [](HWND, int) { return true; });
     ExpectNothingLeft(nullptr);
     EXPECT_EQ(0, m.menu.m_nOpenPopups);
+}
+
+namespace {
+
+// Pixels darker than mid-grey in a capture: the ink of black text on the
+// light item fields.
+int InkCount(const qvtest::Capture& c) {
+    int n = 0;
+    for (uint32_t p : c.pixels)
+        n += ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+    return n;
+}
+
+// The ink of a text drawn unclipped in the menu font on white.
+int FreeInk(const CString& text) {
+    if (text.IsEmpty())
+        return 0;
+    menutest::Surface s(400, 40, RGB(255, 255, 255));
+    NONCLIENTMETRICSA ncm = {};
+    ncm.cbSize = sizeof(ncm);
+    ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
+    HFONT font = ::CreateFontIndirectA(&ncm.lfMenuFont);
+    HGDIOBJ old = ::SelectObject(s.dc, font);
+    ::SetTextColor(s.dc, RGB(0, 0, 0));
+    ::SetBkMode(s.dc, TRANSPARENT);
+    RECT r = {10, 5, 390, 35};
+    ::DrawTextA(s.dc, text, text.GetLength(), &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    ::SelectObject(s.dc, old);
+    ::DeleteObject(font);
+    return InkCount(qvtest::CaptureDC(s.dc, 0, 0, 400, 40));
+}
+
+}  // namespace
+
+// The flat styles measure their items wide enough for the text they draw:
+// every label and accelerator text shows whole in the item the system gives.
+TEST(MenuHook, FlatStylesDrawTheWholeTextInTheMeasuredItem) {
+    menutest::StyleScope styles;
+    qvtest::SysColors colors{{{COLOR_MENUTEXT, RGB(0, 0, 0)}, {COLOR_WINDOW, RGB(255, 255, 255)},
+                              {COLOR_MENU, RGB(236, 233, 216)}, {COLOR_MENUBAR, RGB(236, 233, 216)}}};
+    // The odd ones: the styles that run under Wine, in the system's frame.
+    for (int style : {3, 9}) {
+        SCOPED_TRACE(testing::Message() << "style " << style);
+        styles.Use(style);
+        MenuOwner owner;
+        CNewMenu menu;
+        menu.CreatePopupMenu();
+        const char* texts[] = {"Open", "Close", "Wide item text", "Save as\tCtrl+Shift+S"};
+        UINT id = 300;
+        for (const char* t : texts)
+            menu.AppendODItem(t, MF_OWNERDRAW, id++);
+        int drawn = 0;
+        owner.onDrawn = [&](const DRAWITEMSTRUCT& dis) {
+            if (dis.itemState & ODS_SELECTED)
+                return;
+            auto* rec = reinterpret_cast<CNewMenuItemData*>(dis.itemData);
+            CString text = rec->m_szMenuText;
+            int tab = text.Find('\t');
+            int want = tab < 0 ? FreeInk(text) : FreeInk(text.Left(tab)) + FreeInk(text.Mid(tab + 1));
+            const RECT& r = dis.rcItem;
+            int got = InkCount(qvtest::CaptureDC(dis.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top));
+            EXPECT_EQ(want, got) << "\"" << static_cast<LPCTSTR>(text) << "\" in an item " << r.right - r.left
+                                 << " wide";
+            ++drawn;
+        };
+        owner.Track(menu.m_hMenu, [&](HWND popup, int) {
+            qvtest::SaveScreenshot(popup, "menu_popup_flat_text_" + std::to_string(style));
+            return true;
+        });
+        EXPECT_GE(drawn, 4);
+    }
 }
 
 TEST(MenuHook, HidingMovingAndResizingASubclassedPopup) {
