@@ -94,6 +94,8 @@ public:
     // The window's record, its screen copy taken when it had none.
     MenuWindowRecord* CaptureScreenBehind(HWND hWnd, HDC hDC);
     void DrawShade(HWND hWnd, HDC hDC, int x, int y);
+    // Opens the outline where a popup touches its open menu-bar item.
+    void DrawMenuBarJoin(HWND hWnd, HDC hDC);
     void FillFrame(HDC hDC, RECT outer, RECT inner, COLORREF color);
 
     int m_nStyle = 0;
