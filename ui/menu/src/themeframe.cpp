@@ -215,9 +215,7 @@ void Outline3d(HDC hDC, const RECT& r, COLORREF c) {
 }  // namespace
 
 BOOL CNewMenuTheme::DrawFrame(HWND hWnd, HDC hDC, BOOL bOutlineOnly) {
-    if (!HasFrame())
-        return FALSE;
-    MenuWindowRecord* record = CaptureScreenBehind(hWnd, hDC);
+    MenuWindowRecord* record = FrameRecord(hWnd, hDC);
     if (!record)
         return FALSE;
     FrameGeometry g(hWnd);
@@ -234,9 +232,7 @@ BOOL CNewMenuTheme::DrawFrame(HWND hWnd, HDC hDC, BOOL bOutlineOnly) {
 }
 
 BOOL CNewMenuTheme2::DrawFrame(HWND hWnd, HDC hDC, BOOL bOutlineOnly) {
-    if (!HasFrame())
-        return FALSE;
-    MenuWindowRecord* record = CaptureScreenBehind(hWnd, hDC);
+    MenuWindowRecord* record = FrameRecord(hWnd, hDC);
     if (!record)
         return FALSE;
     FrameGeometry g(hWnd);
