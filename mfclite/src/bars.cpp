@@ -74,17 +74,16 @@ void CControlBar::CalcInsideRect(CRect& rect, BOOL bHorz) const {
     }
 }
 
+// A bar stretched along its side takes all the length there is.
+static CSize Stretched(CSize size, BOOL bStretch, BOOL bHorz) {
+    if (bStretch) (bHorz ? size.cx : size.cy) = 32767;
+    return size;
+}
+
 CSize CControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
     CRect r(0, 0, 0, 0);
     CalcInsideRect(r, bHorz);
-    CSize size(-r.Width(), -r.Height());
-    if (bStretch) {
-        if (bHorz)
-            size.cx = 32767;
-        else
-            size.cy = 32767;
-    }
-    return size;
+    return Stretched(CSize(-r.Width(), -r.Height()), bStretch, bHorz);
 }
 
 CSize CControlBar::CalcDynamicLayout(int, DWORD dwMode) {
@@ -364,14 +363,7 @@ CToolBarCtrl& CToolBar::GetToolBarCtrl() const {
 }
 
 CSize CToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
-    CSize size = CalcLayout(!bHorz, FALSE);
-    if (bStretch) {
-        if (bHorz)
-            size.cx = 32767;
-        else
-            size.cy = 32767;
-    }
-    return size;
+    return Stretched(CalcLayout(!bHorz, FALSE), bStretch, bHorz);
 }
 
 CSize CToolBar::CalcDynamicLayout(int, DWORD dwMode) {

@@ -8,6 +8,14 @@ IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
 IMPLEMENT_DYNCREATE(CMiniFrameWnd, CFrameWnd)
 IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CMiniFrameWnd)
 
+// The frame class when none is given; when it cannot be registered the
+// object ends (PostNcDestroy) and the result is null.
+static LPCSTR FrameClassOrEnd(CFrameWnd* pFrame) {
+    if (AfxDeferRegisterFrameClass()) return AFX_WNDFRAMEORVIEW;
+    static_cast<CWnd*>(pFrame)->PostNcDestroy();
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // CMDIFrameWnd
 
@@ -76,13 +84,7 @@ BOOL CMDIChildWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwS
         PostNcDestroy();
         return FALSE;
     }
-    if (!lpszClassName) {
-        if (!AfxDeferRegisterFrameClass()) {
-            PostNcDestroy();
-            return FALSE;
-        }
-        lpszClassName = AFX_WNDFRAMEORVIEW;
-    }
+    if (!lpszClassName && !(lpszClassName = FrameClassOrEnd(this))) return FALSE;
     m_strTitle = lpszWindowName;
     const bool byDefault = rect.left == CW_USEDEFAULT;
     MDICREATESTRUCTA mcs = {};
@@ -129,13 +131,7 @@ END_MESSAGE_MAP()
 
 BOOL CMiniFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                            CWnd* pParentWnd, UINT nID) {
-    if (!lpszClassName) {
-        if (!AfxDeferRegisterFrameClass()) {
-            PostNcDestroy();
-            return FALSE;
-        }
-        lpszClassName = AFX_WNDFRAMEORVIEW;
-    }
+    if (!lpszClassName && !(lpszClassName = FrameClassOrEnd(this))) return FALSE;
     m_strTitle = lpszWindowName;
     const bool child = (dwStyle & WS_CHILD) != 0;
     return CreateEx(WS_EX_TOOLWINDOW, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
