@@ -17,8 +17,3 @@ struct FormatPlan {
     uint8_t bootOption;  // 1: zone 0 receives the boot files
     int32_t bootType;    // kBootType*
 };
-
-// The disk's class from its inquiry revision text: 1 for [1.0, 2.0), 2 for
-// [2.0, 2.3), 3 for [2.3, 3.0), 4 for exactly 3.0, 5 for [3.01, 4.0), 0
-// (unknown) for anything else.
-int DeviceModelFromRevision(const char* revision);
