@@ -991,6 +991,86 @@ TEST_F(LoginEndToEnd, AFileThatCannotBeReplacedIsNotStarted) {
     ::CloseHandle(held);
 }
 
+// The hint and the password change in the program's own process, with real boxes.
+TEST_F(LoginEndToEnd, HintAndPasswordChangeFromTheDisk) {
+    const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
+    EXPECT_EQ(0, RunAndWait("U:\\Kestrune.exe", "", "U:\\"));
+    HWND dlg = WaitForOther("#32770", "Kestrune");
+    ASSERT_NE(nullptr, dlg);
+    const DWORD pid = ProcessOf(dlg);
+    started.push_back(pid);
+    auto height = [&](HWND w) {
+        CRect r;
+        ::GetWindowRect(w, &r);
+        return r.Height();
+    };
+    auto text = [&](int id) {
+        char buf[600] = {};
+        ::GetDlgItemTextA(dlg, id, buf, sizeof(buf));
+        return std::string(buf);
+    };
+    auto click = [&](int id) {
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)), SMTO_NORMAL, 10000, &result);
+    };
+    auto set = [&](int id, const char* value) {
+        ::SendMessageA(::GetDlgItem(dlg, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value));
+    };
+
+    // Show Hint opens the hint view; a second click closes it.
+    click(IDC_SHOW_HINT);
+    EXPECT_EQ(kHint, text(IDC_HINT_DISPLAY));
+    EXPECT_EQ(height(::GetDlgItem(dlg, IDC_HINT_MARKER)), height(dlg));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg, IDC_CHANGE_TOGGLE)));
+    click(IDC_SHOW_HINT);
+    EXPECT_EQ(height(::GetDlgItem(dlg, IDC_COLLAPSED_MARKER)), height(dlg));
+
+    // A wrong old password keeps the change view open.
+    ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHANGE_TOGGLE, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_CHANGE_TOGGLE)));
+    qvtest::PumpFor(100);
+    const int full = height(dlg);
+    set(IDC_PASSWORD, "wrong");
+    set(IDC_NEW_PASSWORD, "new1");
+    set(IDC_CONFIRM_PASSWORD, "new1");
+    ::PostMessageA(::GetDlgItem(dlg, IDC_APPLY), BM_CLICK, 0, 0);
+    HWND box = WaitForOther("#32770", "UKestrune", pid);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("Incorrect Password!", BoxText(box));
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    qvtest::PumpUntil([&] { return !::IsWindow(box); });
+    EXPECT_EQ(full, height(dlg)) << "the change view closed";
+
+    // Success, with a hint of 512 characters: the box has no icon and the view closes.
+    const std::string longHint(512, 'k');
+    set(IDC_PASSWORD, kPassword);
+    set(IDC_NEW_HINT, longHint.c_str());
+    ::PostMessageA(::GetDlgItem(dlg, IDC_APPLY), BM_CLICK, 0, 0);
+    box = WaitForOther("#32770", "UKestrune", pid);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("Password Changed!", BoxText(box));
+    EXPECT_EQ(0, ::SendDlgItemMessageA(box, 0x440, STM_GETICON, 0, 0)) << "the box has an icon";
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    qvtest::PumpUntil([&] { return !::IsWindow(box); });
+    EXPECT_EQ(height(::GetDlgItem(dlg, IDC_COLLAPSED_MARKER)), height(dlg));
+    click(IDC_SHOW_HINT);
+    EXPECT_EQ(longHint, text(IDC_HINT_DISPLAY)) << "the new hint, read back whole";
+    click(IDC_SHOW_HINT);
+
+    // The removal of its own drive ends the visible dialog and frees the drive's guard.
+    DEV_BROADCAST_VOLUME v = {};
+    v.dbcv_size = sizeof(v);
+    v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    v.dbcv_unitmask = 1u << ('U' - 'A');
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(dlg, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&v),
+                          SMTO_ABORTIFHUNG, 10000, &result);
+    EXPECT_TRUE(WaitForEnd(pid));
+    EXPECT_FALSE(MutexExists("U:"));
+    EXPECT_EQ(1, Locked(dir, 1)) << "the zone was opened";
+}
+
 // Copies of the program stamped for other disks: each finds only its own.
 TEST_F(LoginEndToEnd, RestampedCopiesFindOnlyTheirOwnDisk) {
     struct Case {
