@@ -809,6 +809,16 @@ bool WaitForEnd(DWORD pid, DWORD timeoutMs = 10000) {
     ::CloseHandle(h);
     return ended;
 }
+// Tells a window of another process that the drive of this letter is gone.
+void SendRemoval(HWND dlg, char letter) {
+    DEV_BROADCAST_VOLUME v = {};
+    v.dbcv_size = sizeof(v);
+    v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    v.dbcv_unitmask = 1u << (letter - 'A');
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(dlg, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&v),
+                          SMTO_ABORTIFHUNG, 10000, &result);
+}
 std::string BoxText(HWND box) {
     char text[512] = {};
     ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
@@ -836,6 +846,15 @@ protected:
         ::DeleteFileA("W:\\Kestrune.exe");
         LoginDisks::TearDown();
     }
+    // Starts the program on the drive as a user does; the dialog of its copy, or null.
+    HWND StartFromDrive(char letter) {
+        const std::string root = std::string(1, letter) + ":\\";
+        EXPECT_EQ(0, RunAndWait(root + "Kestrune.exe", "", root));
+        HWND dlg = WaitForOther("#32770", "Kestrune", 0, 10000, started.empty() ? 0 : started.back());
+        if (dlg) started.push_back(ProcessOf(dlg));
+        return dlg;
+    }
+
     std::string program;
     std::vector<DWORD> started;
 };
@@ -928,11 +947,9 @@ TEST_F(LoginEndToEnd, FromTheDiskToLogInAndSuspendOnBothLines) {
 
 TEST_F(LoginEndToEnd, RemovalOfItsDriveEndsTheHiddenCopy) {
     const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
-    EXPECT_EQ(0, RunAndWait("U:\\Kestrune.exe", "", "U:\\"));
-    HWND dlg = WaitForOther("#32770", "Kestrune");
+    const HWND dlg = StartFromDrive('U');
     ASSERT_NE(nullptr, dlg);
     const DWORD pid = ProcessOf(dlg);
-    started.push_back(pid);
     // A second start for the same drive ends at once, without a window.
     const std::string copy = TempCopy('U');
     EXPECT_EQ(0, RunAndWait(copy, "U:", "C:\\"));
@@ -940,13 +957,7 @@ TEST_F(LoginEndToEnd, RemovalOfItsDriveEndsTheHiddenCopy) {
     ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
     qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); }, 10000);
     ASSERT_FALSE(::IsWindowVisible(dlg));
-    DEV_BROADCAST_VOLUME v = {};
-    v.dbcv_size = sizeof(v);
-    v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    v.dbcv_unitmask = 1u << ('U' - 'A');
-    DWORD_PTR result = 0;
-    ::SendMessageTimeoutA(dlg, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&v),
-                          SMTO_ABORTIFHUNG, 10000, &result);
+    SendRemoval(dlg, 'U');
     EXPECT_TRUE(WaitForEnd(pid));
     EXPECT_FALSE(MutexExists("U:"));
 }
@@ -994,11 +1005,9 @@ TEST_F(LoginEndToEnd, AFileThatCannotBeReplacedIsNotStarted) {
 // The hint and the password change in the program's own process, with real boxes.
 TEST_F(LoginEndToEnd, HintAndPasswordChangeFromTheDisk) {
     const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
-    EXPECT_EQ(0, RunAndWait("U:\\Kestrune.exe", "", "U:\\"));
-    HWND dlg = WaitForOther("#32770", "Kestrune");
+    const HWND dlg = StartFromDrive('U');
     ASSERT_NE(nullptr, dlg);
     const DWORD pid = ProcessOf(dlg);
-    started.push_back(pid);
     auto height = [&](HWND w) {
         CRect r;
         ::GetWindowRect(w, &r);
@@ -1059,13 +1068,7 @@ TEST_F(LoginEndToEnd, HintAndPasswordChangeFromTheDisk) {
     click(IDC_SHOW_HINT);
 
     // The removal of its own drive ends the visible dialog and frees the drive's guard.
-    DEV_BROADCAST_VOLUME v = {};
-    v.dbcv_size = sizeof(v);
-    v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    v.dbcv_unitmask = 1u << ('U' - 'A');
-    DWORD_PTR result = 0;
-    ::SendMessageTimeoutA(dlg, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&v),
-                          SMTO_ABORTIFHUNG, 10000, &result);
+    SendRemoval(dlg, 'U');
     EXPECT_TRUE(WaitForEnd(pid));
     EXPECT_FALSE(MutexExists("U:"));
     EXPECT_EQ(1, Locked(dir, 1)) << "the zone was opened";
@@ -1143,14 +1146,8 @@ TEST_F(LoginEndToEnd, OneProgramPerDrive) {
     AddDisk(qvsim::Generation::K402, "2.10", "TU------");
     AddDisk(qvsim::Generation::K401, "1.00", "V-------");
     ASSERT_TRUE(::CopyFileA(program.c_str(), "V:\\Kestrune.exe", FALSE));
-    EXPECT_EQ(0, RunAndWait("U:\\Kestrune.exe", "", "U:\\"));
-    HWND onU = WaitForOther("#32770", "Kestrune");
-    ASSERT_NE(nullptr, onU);
-    started.push_back(ProcessOf(onU));
-    EXPECT_EQ(0, RunAndWait("V:\\Kestrune.exe", "", "V:\\"));
-    HWND onV = WaitForOther("#32770", "Kestrune", 0, 10000, ProcessOf(onU));
-    ASSERT_NE(nullptr, onV) << "the program of V: did not run beside the one of U:";
-    started.push_back(ProcessOf(onV));
+    ASSERT_NE(nullptr, StartFromDrive('U'));
+    ASSERT_NE(nullptr, StartFromDrive('V')) << "the program of V: did not run beside the one of U:";
     EXPECT_TRUE(MutexExists("U:"));
     EXPECT_TRUE(MutexExists("V:"));
     // The names of the guards differ by case: a lower-case letter is another guard.
