@@ -10,23 +10,7 @@ using menutest::Hex;
 
 namespace {
 
-// Every item owner-drawn with its record as item data, in order.
-::testing::AssertionResult InStep(CNewMenu& menu) {
-    UINT count = menu.GetMenuItemCount();
-    if (static_cast<INT_PTR>(count) != menu.GetRecordCount())
-        return ::testing::AssertionFailure() << count << " items, " << menu.GetRecordCount() << " records";
-    for (UINT i = 0; i < count; ++i) {
-        MENUITEMINFOA mii = {};
-        mii.cbSize = sizeof(mii);
-        mii.fMask = MIIM_FTYPE | MIIM_DATA;
-        ::GetMenuItemInfoA(menu, i, TRUE, &mii);
-        if (!(mii.fType & MFT_OWNERDRAW))
-            return ::testing::AssertionFailure() << "item " << i << " is not owner-drawn";
-        if (mii.dwItemData != reinterpret_cast<ULONG_PTR>(menu.GetRecord(i)))
-            return ::testing::AssertionFailure() << "item " << i << " does not carry record " << i;
-    }
-    return ::testing::AssertionSuccess();
-}
+using menutest::InStep;
 
 bool HasBreak(HMENU menu, UINT pos) {
     MENUITEMINFOA mii = {};
@@ -112,13 +96,7 @@ TEST(NewMenuTitle, ASeparatorTurnedTitleIsPaintedInItsColours) {
     for (int style : {0, 2, 6}) {
         styles.Use(style);
         menutest::Surface s(120, 24);
-        DRAWITEMSTRUCT dis = {};
-        dis.CtlType = ODT_MENU;
-        dis.hwndItem = reinterpret_cast<HWND>(m.m_hMenu);
-        dis.hDC = s.dc;
-        dis.rcItem = {0, 0, 120, 20};
-        dis.itemData = reinterpret_cast<ULONG_PTR>(m.GetRecord(0));
-        m.DrawItem(&dis);
+        menutest::DrawRecord(m, 0, s.dc, RECT{0, 0, 120, 20});
         EXPECT_EQ(Hex(RGB(0, 120, 0)), Hex(s.At(110, 10))) << "style " << style;
     }
 }

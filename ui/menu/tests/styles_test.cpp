@@ -42,18 +42,7 @@ protected:
         menu.AddODItem(static_cast<UINT>(-1), "&Checked", MF_BYPOSITION | MF_CHECKED, ID_CMD_C, -1);
     }
     // Draws item i of the menu with that state into the rectangle.
-    void Draw(HDC dc, int i, UINT state, RECT r) {
-        DRAWITEMSTRUCT dis = {};
-        dis.CtlType = ODT_MENU;
-        dis.itemID = static_cast<UINT>(menu.GetRecord(i)->m_nID);
-        dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = state;
-        dis.hwndItem = reinterpret_cast<HWND>(menu.m_hMenu);
-        dis.hDC = dc;
-        dis.rcItem = r;
-        dis.itemData = reinterpret_cast<ULONG_PTR>(menu.GetRecord(i));
-        menu.DrawItem(&dis);
-    }
+    void Draw(HDC dc, int i, UINT state, RECT r) { menutest::DrawRecord(menu, i, dc, r, state); }
 };
 
 TEST_F(StyleFixture, SelectionFillAndIconColumnByStyle) {
@@ -127,17 +116,7 @@ TEST_F(StyleFixture, OpenFlatMenuBarItemShade) {
     bar.SetPopup(FALSE);
     CNewMenu* file = bar.AddODPopup("File");
     ASSERT_NE(nullptr, file);
-    auto draw = [&](HDC dc, RECT r) {
-        DRAWITEMSTRUCT dis = {};
-        dis.CtlType = ODT_MENU;
-        dis.itemID = static_cast<UINT>(reinterpret_cast<UINT_PTR>(file->m_hMenu));
-        dis.itemState = ODS_SELECTED | 0x800;
-        dis.hwndItem = reinterpret_cast<HWND>(bar.m_hMenu);
-        dis.hDC = dc;
-        dis.rcItem = r;
-        dis.itemData = reinterpret_cast<ULONG_PTR>(bar.GetRecord(0));
-        bar.DrawItem(&dis);
-    };
+    auto draw = [&](HDC dc, RECT r) { menutest::DrawRecord(bar, 0, dc, r, ODS_SELECTED | 0x800); };
     struct Case {
         int style;
         int colors;
@@ -197,14 +176,7 @@ TEST_F(StyleFixture, TitlePainterFlags) {
         ASSERT_TRUE(m.SetMenuTitle("T", c.flags));
         m.SetMenuTitleColors(text, left, right);
         menutest::Surface s(120, 30);
-        DRAWITEMSTRUCT dis = {};
-        dis.CtlType = ODT_MENU;
-        dis.hwndItem = reinterpret_cast<HWND>(m.m_hMenu);
-        dis.hDC = s.dc;
-        dis.rcItem = {0, 0, 120, 30};
-        dis.itemData = reinterpret_cast<ULONG_PTR>(m.GetRecord(0));
-        ::IntersectClipRect(s.dc, 0, 0, 120, 30);
-        m.DrawItem(&dis);
+        menutest::DrawRecord(m, 0, s.dc, RECT{0, 0, 120, 30});
         for (const Probe& p : c.probes) {
             int x = p.x < 0 ? 120 + p.x : p.x, y = p.y < 0 ? 30 + p.y : p.y;
             COLORREF got = s.At(x, y);
@@ -223,13 +195,7 @@ TEST_F(StyleFixture, TitlePainterFlags) {
         m.SetMenuTitle("Title", flags);
         m.SetMenuTitleColors(text, left, right);
         menutest::Surface s(160, height);
-        DRAWITEMSTRUCT dis = {};
-        dis.CtlType = ODT_MENU;
-        dis.hwndItem = reinterpret_cast<HWND>(m.m_hMenu);
-        dis.hDC = s.dc;
-        dis.rcItem = item;
-        dis.itemData = reinterpret_cast<ULONG_PTR>(m.GetRecord(0));
-        m.DrawItem(&dis);
+        menutest::DrawRecord(m, 0, s.dc, item);
         int first = -1, last = -1, backs = 0;
         int n = columns ? 160 : height;
         for (int i = 0; i < n; ++i) {
