@@ -21,3 +21,18 @@
 #define IDS_TRAY_SKIN 16017
 #define IDS_TRAY_LANGUAGE 16018
 #define IDS_TRAY_EXIT 16019
+
+// The format dialog (template 131) and its controls; 250 and 251 are the
+// skin's title and close button, made at run time.
+#define IDD_FORMAT 131
+#define IDC_FORMAT_TITLE 250
+#define IDC_FORMAT_CLOSE 251
+#define IDC_FORMAT_ZONE_COUNT_LABEL 252
+#define IDC_FORMAT_ZONE_COUNT 253
+#define IDC_FORMAT_OPTION_LABEL 254
+#define IDC_FORMAT_QUICK 255
+#define IDC_FORMAT_FULL 256
+#define IDC_FORMAT_SLIDER 257
+#define IDC_FORMAT_OPTION_HOST 258
+#define IDC_FORMAT_START 259
+#define IDC_FORMAT_CANCEL 260
