@@ -63,13 +63,9 @@ void ScratchProgramFolder::Remove(const std::string& relative) const {
     ::DeleteFileA((dir_ + relative).c_str());
 }
 
-void AppTest::SetUp() {
-    folder.Write("Setting.dat", kTestSettings);
-    folder.MakeDir("Languages");
-    folder.MakeDir("Skins");
-    folder.MakeDir("Boot");
+std::unique_ptr<CTollvaneApp> MakeTestApp(const ScratchProgramFolder& folder) {
     SetProgramPath((folder / "Tollvane.exe").c_str());
-    app.reset(new CTollvaneApp);
+    std::unique_ptr<CTollvaneApp> app(new CTollvaneApp);
     app->m_pszExeName = "Tollvane";
     app->m_pszAppName = kTestAppName;
     app->SetSettingsPath((folder / "Setting.dat").c_str());
@@ -78,6 +74,15 @@ void AppTest::SetUp() {
     lstrcpyA(s.vendorId, kTestVendor);
     lstrcpyA(s.productId, kTestProduct);
     memcpy(s.diskColors, CTollvaneApp::kDefaultDiskColors, sizeof(s.diskColors));
+    return app;
+}
+
+void AppTest::SetUp() {
+    folder.Write("Setting.dat", kTestSettings);
+    folder.MakeDir("Languages");
+    folder.MakeDir("Skins");
+    folder.MakeDir("Boot");
+    app = MakeTestApp(folder);
     AfxSetMessageBoxProc(&qvtest::MessageBoxRecorder::Proc);
     DeleteRegistry();
 }
@@ -90,7 +95,8 @@ void AppTest::TearDown() {
     CTollvaneApp::SetPreferenceRequest(nullptr);
 }
 
-void AppTest::WriteLanguage(const std::string& file, const std::string& name, int code, const std::string& extra) {
+void AppTest::WriteLanguage(const std::string& file, const std::string& name, int code,
+                            const std::string& extra) {
     folder.Write("Languages\\" + file,
                  "[LANG_INFO]\r\nLanguage=" + name + "\r\nLangCode=" + std::to_string(code) + "\r\n" + extra);
 }
@@ -102,8 +108,8 @@ void AppTest::DeleteRegistry() {
     ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, CTollvaneApp::GetBaseKeyPath());
     ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Wendarcore");
     HKEY run;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_ALL_ACCESS,
-                        &run) == ERROR_SUCCESS) {
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                        KEY_ALL_ACCESS, &run) == ERROR_SUCCESS) {
         ::RegDeleteValueA(run, kTestAppName);
         ::RegCloseKey(run);
     }

@@ -33,12 +33,17 @@ extern const char kTestVendor[];
 extern const char kTestProduct[];
 extern const char kTestAppName[];
 
+// An application object for the folder (program path and settings file),
+// with the fixture's identity and the default zone colours.
+std::unique_ptr<CTollvaneApp> MakeTestApp(const ScratchProgramFolder& folder);
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     // A language file with LANG_INFO and the given extra lines.
-    void WriteLanguage(const std::string& file, const std::string& name, int code, const std::string& extra = "");
+    void WriteLanguage(const std::string& file, const std::string& name, int code,
+                       const std::string& extra = "");
     void DeleteRegistry();
 
     ScratchProgramFolder folder;

@@ -121,16 +121,7 @@ protected:
         std::string library = exe;
         library = library.substr(0, library.rfind('\\') + 1) + "QrvlLibX.dll";
         ASSERT_TRUE(::CopyFileA(library.c_str(), (folder / "QrvlLibX.dll").c_str(), FALSE)) << library;
-        SetProgramPath((folder / "Tollvane.exe").c_str());
-        app.reset(new CTollvaneApp);
-        app->m_pszExeName = "Tollvane";
-        app->m_pszAppName = kTestAppName;
-        app->SetSettingsPath((folder / "Setting.dat").c_str());
-        AppSettings& s = app->Settings();
-        lstrcpyA(s.appName, kTestAppName);
-        lstrcpyA(s.vendorId, kTestVendor);
-        lstrcpyA(s.productId, kTestProduct);
-        memcpy(s.diskColors, CTollvaneApp::kDefaultDiskColors, sizeof(s.diskColors));
+        app = MakeTestApp(folder);
         app->SetLanguageCode(1033);
         SetSkinAppServices(app.get());
         AfxSetMessageBoxProc(&qvtest::MessageBoxRecorder::Proc);
