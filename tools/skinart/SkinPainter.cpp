@@ -16,6 +16,17 @@ Colour Band(const Palette& p, int y, int rows) {
     return Mix(p.bandTop, p.bandBottom, y, rows - 1);
 }
 
+// Square frames side by side on the title band they stand on at y = top,
+// so that their corners melt into it.
+Image BandFrames(const Palette& p, int frames, int size, int top, int bandRows) {
+    Image image(frames * size, size, 0);
+    for (int y = 0; y < size; ++y) {
+        const Colour c = Band(p, top + y, bandRows);
+        for (int x = 0; x < frames * size; ++x) image.Set(x, y, c);
+    }
+    return image;
+}
+
 // Fills the shape row by row with a vertical gradient from top to bottom colour.
 void CoverGradient(Image& image, const Shape& shape, Colour top, Colour bottom, const Box& box) {
     for (int y = 0; y < box.h; ++y)
@@ -139,11 +150,7 @@ Image PaintTextButtons(const Palette& p) {
 
 Image PaintGlyphButtons(const Palette& p, Glyph glyph) {
     const int s = kGlyphSize;
-    Image image(4 * s, s, 0);
-    for (int f = 0; f < 4; ++f)
-        for (int y = 0; y < s; ++y)
-            for (int x = 0; x < s; ++x)
-                image.Set(f * s + x, y, Band(p, kGlyphTop + y, kBandHeight));
+    Image image = BandFrames(p, 4, s, kGlyphTop, kBandHeight);
     DrawGlyph(image, glyph, E(0), E(0), s, p.glyph);
     Cover(image, PixelRoundRect(s, 0, s, s, 4), p.glyphPressedTile, s, 0, s, s);
     DrawGlyph(image, glyph, E(s) + 8, 8, s, p.glyphActive);
@@ -231,11 +238,7 @@ Image PaintPopup(const Palette& p, bool arrive) {
 
 Image PaintPopupClose(const Palette& p) {
     const int s = kPopupCloseSize;
-    Image image(3 * s, s, 0);
-    for (int f = 0; f < 3; ++f)
-        for (int y = 0; y < s; ++y)
-            for (int x = 0; x < s; ++x)
-                image.Set(f * s + x, y, Band(p, kPopupCloseTop + y, kPopupBand));
+    Image image = BandFrames(p, 3, s, kPopupCloseTop, kPopupBand);
     DrawGlyph(image, Glyph::Close, E(0), E(0), s, p.glyph);
     Cover(image, PixelRoundRect(s, 0, s, s, 3), p.glyphHoverTile, s, 0, s, s);
     DrawGlyph(image, Glyph::Close, E(s), 0, s, p.glyphActive);
