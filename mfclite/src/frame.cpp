@@ -101,17 +101,22 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
         }
     }
     m_strTitle = lpszWindowName;
-    // The default rectangle is CW_USEDEFAULT throughout (its width is not right - left).
-    const bool byDefault = rect.left == CW_USEDEFAULT;
-    const int cx = byDefault ? CW_USEDEFAULT : rect.right - rect.left;
-    const int cy = byDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
-    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, cx, cy,
-                  AfxGetSafeHwnd(pParentWnd), hMenu, pContext)) {
+    if (!CreateFrameEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, hMenu, pContext)) {
         // A window that came and went took its menu along.
         if (hMenu && ::IsMenu(hMenu)) ::DestroyMenu(hMenu);
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CFrameWnd::CreateFrameEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                              const RECT& rect, CWnd* pParentWnd, HMENU hMenu, CCreateContext* pContext) {
+    // The default rectangle is CW_USEDEFAULT throughout (its width is not right - left).
+    const bool byDefault = rect.left == CW_USEDEFAULT;
+    const int cx = byDefault ? CW_USEDEFAULT : rect.right - rect.left;
+    const int cy = byDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
+    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, cx, cy,
+                    AfxGetSafeHwnd(pParentWnd), hMenu, pContext);
 }
 
 LPCSTR CFrameWnd::GetIconWndClass(DWORD, UINT nIDResource) {

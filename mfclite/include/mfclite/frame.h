@@ -101,6 +101,10 @@ public:
     HMENU m_hMenuDefault = nullptr;
 
 protected:
+    // CreateEx for frames: the default rectangle (CW_USEDEFAULT) as such,
+    // hMenu as the menu bar, pContext as the creation parameter.
+    BOOL CreateFrameEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                       const RECT& rect, CWnd* pParentWnd, HMENU hMenu, CCreateContext* pContext);
     // Makes the windows inside the frame (the MDI client for MDI frames).
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
     // Frames live on the heap: the object goes with its window.
