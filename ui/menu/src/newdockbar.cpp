@@ -10,8 +10,7 @@ END_MESSAGE_MAP()
 
 BOOL CNewDockBar::OnEraseBkgnd(CDC* pDC) {
     CBrush* brush = GetMenuStyleBrush();
-    if (!brush)
-        return CDockBar::OnEraseBkgnd(pDC);
+    if (!brush) return CDockBar::OnEraseBkgnd(pDC);
     RECT bar, parent;
     GetWindowRect(&bar);
     ::GetWindowRect(::GetParent(m_hWnd), &parent);
@@ -28,12 +27,8 @@ BOOL CNewDockBar::OnEraseBkgnd(CDC* pDC) {
 
 void CNewDockBar::OnNcPaint() {
     CWindowDC dc(this);
-    RECT window, client;
-    GetWindowRect(&window);
-    GetClientRect(&client);
-    ClientToScreen(&client);
-    ::OffsetRect(&client, -window.left, -window.top);
-    CRect rect(0, 0, window.right - window.left, window.bottom - window.top);
+    CRect rect, client;
+    GetNonClientRects(rect, client);
     dc.ExcludeClipRect(&client);
     dc.IntersectClipRect(&rect);
     // The background first: the borders are drawn over it.

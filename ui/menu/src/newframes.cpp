@@ -8,15 +8,15 @@ IMPLEMENT_DYNCREATE(CNewMiniFrameWnd, CMiniFrameWnd)
 IMPLEMENT_DYNCREATE(CNewMiniDockFrameWnd, CMiniDockFrameWnd)
 IMPLEMENT_DYNAMIC(CNewMultiDocTemplate, CMultiDocTemplate)
 
-BOOL CNewFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+BOOL CNewFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                             CCreateContext* pContext) {
     // The class library's LoadFrame; its Create is ours and builds the menu bar.
     return CNewFrame<CFrameWnd>::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
 }
 
 BOOL CNewMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
                                 CCreateContext* pContext) {
-    if (!CNewFrame<CMDIFrameWnd>::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
-        return FALSE;
+    if (!CNewFrame<CMDIFrameWnd>::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext)) return FALSE;
     // The menu while no child is active.
     m_hMenuDefault = ::GetMenu(m_hWnd);
     return TRUE;
@@ -24,19 +24,16 @@ BOOL CNewMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pP
 
 BOOL CNewMDIFrameWnd::ShowMenu(BOOL bShow) {
     if (bShow) {
-        if (!m_hHiddenMenu)
-            return TRUE;
+        if (!m_hHiddenMenu) return TRUE;
         ::SetMenu(m_hWnd, m_hHiddenMenu);
         ::DrawMenuBar(m_hWnd);
         m_hHiddenMenu = nullptr;
         return FALSE;
     }
     // Hidden already: the hidden menu is the only reference to it.
-    if (m_hHiddenMenu)
-        return FALSE;
+    if (m_hHiddenMenu) return FALSE;
     m_hHiddenMenu = ::GetMenu(m_hWnd);
-    if (!m_hHiddenMenu)
-        return FALSE;
+    if (!m_hHiddenMenu) return FALSE;
     ::SetMenu(m_hWnd, nullptr);
     ::DrawMenuBar(m_hWnd);
     return TRUE;
@@ -46,14 +43,13 @@ BOOL CNewMDIFrameWnd::ShowMenu(BOOL bShow) {
 // toolbar's icons (the normal one of each icon's three variants).
 static void LoadToolBarIcons(CNewMenu& menu, UINT nID) {
     CNewMenuIcons icons;
-    if (!icons.LoadToolBar(MAKEINTRESOURCE(nID), AfxGetResourceHandle()))
-        return;
+    if (!icons.LoadToolBar(MAKEINTRESOURCE(nID), AfxGetResourceHandle())) return;
     for (INT_PTR i = icons.m_IDs.GetSize() - 1; i >= 0; --i)
         menu.ModifyODItemImage(nullptr, icons.m_IDs[i], &icons.m_IconsList, static_cast<int>(3 * i));
 }
 
-CNewMultiDocTemplate::CNewMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
-                                           CRuntimeClass* pViewClass)
+CNewMultiDocTemplate::CNewMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass,
+                                           CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass)
     : CMultiDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass), m_NewMenuShared(nullptr) {
     if (nIDResource != 0 && m_hMenuShared) {
         m_NewMenuShared.LoadMenu(m_hMenuShared);
@@ -62,6 +58,5 @@ CNewMultiDocTemplate::CNewMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDoc
 }
 
 CNewMultiDocTemplate::~CNewMultiDocTemplate() {
-    if (m_hMenuShared == m_NewMenuShared.m_hMenu)
-        m_hMenuShared = nullptr;
+    if (m_hMenuShared == m_NewMenuShared.m_hMenu) m_hMenuShared = nullptr;
 }

@@ -12,26 +12,21 @@ CNewPropertyPage::CNewPropertyPage(LPCTSTR lpszTemplateName, UINT nIDCaption) {
     CommonConstruct(lpszTemplateName, nIDCaption);
 }
 
-CNewPropertySheet::CNewPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage) {
-    m_strCaption.LoadString(nIDCaption);
-    CommonConstruct(pParentWnd, iSelectPage);
-}
+// The caption from the string resource or copied, then the sheet's common construction.
+CNewPropertySheet::CNewPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
+    : CNewFrame<CPropertySheet>(nIDCaption, pParentWnd, iSelectPage) {}
 
-CNewPropertySheet::CNewPropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage) {
-    m_strCaption = pszCaption;
-    CommonConstruct(pParentWnd, iSelectPage);
-}
+CNewPropertySheet::CNewPropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
+    : CNewFrame<CPropertySheet>(pszCaption, pParentWnd, iSelectPage) {}
 
 BOOL CNewPropertySheet::OnInitDialog() {
     BOOL result = CPropertySheet::OnInitDialog();
     HMENU old = m_SystemNewMenu.Detach();
     HMENU sys = ::GetSystemMenu(m_hWnd, FALSE);
     // A system menu that cannot be destroyed is only lost, not worth a box.
-    if (old != sys && ::IsMenu(old))
-        ::DestroyMenu(old);
+    if (old != sys && ::IsMenu(old)) ::DestroyMenu(old);
     m_SystemNewMenu.Attach(sys);
     m_DefaultNewMenu.LoadMenu(::GetMenu(m_hWnd));
-    if (::IsMenu(m_DefaultNewMenu.m_hMenu))
-        CNewMenu::ApplyMenuBackground(m_DefaultNewMenu.m_hMenu);
+    if (::IsMenu(m_DefaultNewMenu.m_hMenu)) CNewMenu::ApplyMenuBackground(m_DefaultNewMenu.m_hMenu);
     return result;
 }

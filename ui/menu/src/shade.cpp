@@ -38,46 +38,47 @@ void DrawShade(HDC hDC, const RECT* pRect, COLORREF c) {
 
 static LRESULT CALLBACK ShadeWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE: {
-        LRESULT result = ::DefWindowProcA(hWnd, message, wParam, lParam);
-        auto* rec = static_cast<ShadeCreateRecord*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        if (rec) {
-            rec->hWnd = hWnd;
-            const RECT& r = rec->rect;
-            const UINT flags = SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE;
-            if (rec->bBottom)
-                ::SetWindowPos(hWnd, HWND_TOPMOST, r.left + 5, r.bottom, r.right - r.left, 5, flags);
-            else
-                ::SetWindowPos(hWnd, HWND_TOPMOST, r.right, r.top + 5, 5, r.bottom - r.top - 5, flags);
+        case WM_CREATE: {
+            LRESULT result = ::DefWindowProcA(hWnd, message, wParam, lParam);
+            auto* rec =
+                static_cast<ShadeCreateRecord*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+            if (rec) {
+                rec->hWnd = hWnd;
+                const RECT& r = rec->rect;
+                const UINT flags = SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE;
+                if (rec->bBottom)
+                    ::SetWindowPos(hWnd, HWND_TOPMOST, r.left + 5, r.bottom, r.right - r.left, 5, flags);
+                else
+                    ::SetWindowPos(hWnd, HWND_TOPMOST, r.right, r.top + 5, 5, r.bottom - r.top - 5, flags);
+            }
+            return result;
         }
-        return result;
-    }
-    case WM_MOVE: {
-        LRESULT result = ::DefWindowProcA(hWnd, message, wParam, lParam);
-        ::InvalidateRect(hWnd, nullptr, TRUE);
-        return result;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(hWnd, &ps);
-        RECT rc;
-        ::GetClientRect(hWnd, &rc);
-        DrawShade(dc, &rc, ::GetSysColor(COLOR_ACTIVECAPTION));
-        ::ValidateRect(hWnd, &rc);
-        ::EndPaint(hWnd, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND: {
-        RECT rc;
-        ::GetClientRect(hWnd, &rc);
-        DrawShade(reinterpret_cast<HDC>(wParam), &rc, ::GetSysColor(COLOR_ACTIVECAPTION));
-        ::ValidateRect(hWnd, &rc);
-        return 0;
-    }
-    case WM_NCHITTEST:
-        return HTTRANSPARENT;
-    default:
-        return ::DefWindowProcA(hWnd, message, wParam, lParam);
+        case WM_MOVE: {
+            LRESULT result = ::DefWindowProcA(hWnd, message, wParam, lParam);
+            ::InvalidateRect(hWnd, nullptr, TRUE);
+            return result;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(hWnd, &ps);
+            RECT rc;
+            ::GetClientRect(hWnd, &rc);
+            DrawShade(dc, &rc, ::GetSysColor(COLOR_ACTIVECAPTION));
+            ::ValidateRect(hWnd, &rc);
+            ::EndPaint(hWnd, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND: {
+            RECT rc;
+            ::GetClientRect(hWnd, &rc);
+            DrawShade(reinterpret_cast<HDC>(wParam), &rc, ::GetSysColor(COLOR_ACTIVECAPTION));
+            ::ValidateRect(hWnd, &rc);
+            return 0;
+        }
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
+        default:
+            return ::DefWindowProcA(hWnd, message, wParam, lParam);
     }
 }
 
@@ -106,6 +107,6 @@ HWND CreateShadeWindows(HWND hWnd, const RECT* pRect) {
                       CW_USEDEFAULT, hWnd, nullptr, AfxGetInstanceHandle(), &rec);
     rec.bBottom = FALSE;
     rec.hWnd = nullptr;
-    return ::CreateWindowExA(exStyle, kShadeClass, nullptr, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, hWnd, nullptr, AfxGetInstanceHandle(), &rec);
+    return ::CreateWindowExA(exStyle, kShadeClass, nullptr, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, hWnd, nullptr, AfxGetInstanceHandle(), &rec);
 }

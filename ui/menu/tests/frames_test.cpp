@@ -8,20 +8,18 @@
 
 namespace {
 
-UINT ItemType(HMENU menu, UINT pos) {
+MENUITEMINFOA ItemInfo(HMENU menu, UINT pos) {
     MENUITEMINFOA mii = {};
     mii.cbSize = sizeof(mii);
-    mii.fMask = MIIM_TYPE;
+    mii.fMask = MIIM_TYPE | MIIM_DATA;
     ::GetMenuItemInfoA(menu, pos, TRUE, &mii);
-    return mii.fType;
+    return mii;
 }
-
+UINT ItemType(HMENU menu, UINT pos) {
+    return ItemInfo(menu, pos).fType;
+}
 ULONG_PTR ItemData(HMENU menu, UINT pos) {
-    MENUITEMINFOA mii = {};
-    mii.cbSize = sizeof(mii);
-    mii.fMask = MIIM_DATA;
-    ::GetMenuItemInfoA(menu, pos, TRUE, &mii);
-    return mii.dwItemData;
+    return ItemInfo(menu, pos).dwItemData;
 }
 
 // Counts WM_INITIALUPDATE.
@@ -51,8 +49,7 @@ public:
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs) {
-        if (CNewFrameWnd::OnCreate(cs) == -1)
-            return -1;
+        if (CNewFrameWnd::OnCreate(cs) == -1) return -1;
         pane.Create(nullptr, "pane", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, AFX_IDW_PANE_FIRST);
         return 0;
     }
@@ -126,10 +123,8 @@ TEST(NewMDIFrameWnd, ShowMenuTable) {
         bool barShown;
         const char* what;
     } steps[] = {
-        {TRUE, TRUE, true, "show without a hide changes nothing"},
-        {FALSE, TRUE, false, "hide"},
-        {FALSE, FALSE, false, "hide again keeps the hidden menu"},
-        {TRUE, FALSE, true, "show puts it back"},
+        {TRUE, TRUE, true, "show without a hide changes nothing"}, {FALSE, TRUE, false, "hide"},
+        {FALSE, FALSE, false, "hide again keeps the hidden menu"}, {TRUE, FALSE, true, "show puts it back"},
         {TRUE, TRUE, true, "show again: nothing hidden"},
     };
     for (const Step& s : steps) {
@@ -156,15 +151,15 @@ TEST(NewFrames, ChildAndMiniFramesGetOwnerDrawnSystemMenus) {
     auto* frame = new CNewMDIFrameWnd;
     ASSERT_TRUE(frame->LoadFrame(IDR_FRAME, WS_OVERLAPPEDWINDOW));
     auto* child = new CNewMDIChildWnd;
-    ASSERT_TRUE(child->Create(nullptr, "Child", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
-                              frame));
+    ASSERT_TRUE(child->Create(nullptr, "Child", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                              CFrameWnd::rectDefault, frame));
     EXPECT_EQ(child, frame->MDIGetActive());
     EXPECT_EQ(frame, child->GetMDIFrame());
     ExpectOwnerDrawnSystemMenu(child, child->m_SystemNewMenu.m_hMenu, "MDI child");
 
     auto* mini = new CNewMiniFrameWnd;
-    ASSERT_TRUE(mini->Create(nullptr, "Mini", WS_POPUP | WS_CAPTION | WS_SYSMENU, CRect(40, 40, 200, 120), frame,
-                             0u));
+    ASSERT_TRUE(mini->Create(nullptr, "Mini", WS_POPUP | WS_CAPTION | WS_SYSMENU, CRect(40, 40, 200, 120),
+                             frame, 0u));
     EXPECT_TRUE(mini->GetExStyle() & WS_EX_TOOLWINDOW);
     ExpectOwnerDrawnSystemMenu(mini, mini->m_SystemNewMenu.m_hMenu, "mini frame");
 
@@ -242,7 +237,8 @@ struct DockBars {
     }
     void Repaint() {
         for (CWnd* w : {static_cast<CWnd*>(top), static_cast<CWnd*>(low)})
-            w->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW | RDW_ERASENOW);
+            w->RedrawWindow(nullptr, nullptr,
+                            RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW | RDW_ERASENOW);
         qvtest::PumpPending();
     }
     ~DockBars() { frame->DestroyWindow(); }
@@ -261,8 +257,7 @@ TEST(NewDockBar, BrushPhaseLinesUpAcrossBarsOfOneParent) {
         for (int x = 0; x < 150; x += 7)
             differ += a.At(x + 37, 10) != b.At(x, 10);
         EXPECT_EQ(0, differ) << "style " << style << ": pixels at one screen x differ";
-        if (style == 8)
-            qvtest::SaveScreenshot(*bars.frame, "newdockbar_style8");
+        if (style == 8) qvtest::SaveScreenshot(*bars.frame, "newdockbar_style8");
     }
 }
 
@@ -273,7 +268,8 @@ TEST(NewDockBar, StylesWithoutBrushEraseAsPlainDockBar) {
         styles.Use(style);
         DockBars bars;
         qvtest::Capture a = qvtest::CaptureWindow(*bars.top);
-        EXPECT_EQ(RGB(200, 190, 180), a.At(50, 10)) << "style " << style << ": " << menutest::Hex(a.At(50, 10));
+        EXPECT_EQ(RGB(200, 190, 180), a.At(50, 10))
+            << "style " << style << ": " << menutest::Hex(a.At(50, 10));
     }
 }
 
@@ -287,7 +283,8 @@ TEST(NewDockBar, NonClientPaintErasesBeforeTheBorders) {
     bars.top->SendMessage(WM_NCPAINT, 1, 0);
     EXPECT_EQ("", rec.Compare({{WM_NCPAINT}, {WM_ERASEBKGND}})) << "the background through WM_ERASEBKGND";
     qvtest::Capture a = qvtest::CaptureWindow(*bars.top);
-    EXPECT_EQ(RGB(250, 10, 10), a.At(60, 0)) << "top border over the background: " << menutest::Hex(a.At(60, 0));
+    EXPECT_EQ(RGB(250, 10, 10), a.At(60, 0))
+        << "top border over the background: " << menutest::Hex(a.At(60, 0));
     EXPECT_EQ(RGB(10, 10, 250), a.At(60, 19)) << "bottom border: " << menutest::Hex(a.At(60, 19));
 }
 
@@ -318,7 +315,8 @@ TEST(ShadeWindow, PainterBlendsBothStripsWithRoundedEnds) {
         menutest::Surface s(80, 50, p);
         DrawShade(s.dc, &pr.strip, c);
         EXPECT_EQ(BlendColor(c, p, pr.a), s.At(pr.x, pr.y))
-            << pr.what << ": " << menutest::Hex(s.At(pr.x, pr.y)) << " expected " << menutest::Hex(BlendColor(c, p, pr.a));
+            << pr.what << ": " << menutest::Hex(s.At(pr.x, pr.y)) << " expected "
+            << menutest::Hex(BlendColor(c, p, pr.a));
         EXPECT_EQ(p, s.At(pr.strip.right + 2, pr.strip.bottom + 2)) << pr.what << ": outside untouched";
     }
 }
@@ -336,7 +334,8 @@ TEST(ShadeWindow, FlatShadowAt256Colours) {
 
 TEST(ShadeWindow, StripsBesideTheWindowOwnedTopmostAndTransparent) {
     auto* frame = new CFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Shaded", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 100, 300, 220)));
+    ASSERT_TRUE(
+        frame->Create(nullptr, "Shaded", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 100, 300, 220)));
     RECT w;
     frame->GetWindowRect(&w);
     HWND right = CreateShadeWindows(*frame);
@@ -360,9 +359,9 @@ TEST(ShadeWindow, StripsBesideTheWindowOwnedTopmostAndTransparent) {
     for (const Expect& e : strips) {
         RECT r;
         ::GetWindowRect(e.h, &r);
-        EXPECT_TRUE(::EqualRect(&r, &e.r)) << e.what << ": (" << r.left << "," << r.top << ")-(" << r.right << ","
-                                           << r.bottom << ") expected (" << e.r.left << "," << e.r.top << ")-("
-                                           << e.r.right << "," << e.r.bottom << ")";
+        EXPECT_TRUE(::EqualRect(&r, &e.r))
+            << e.what << ": (" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom
+            << ") expected (" << e.r.left << "," << e.r.top << ")-(" << e.r.right << "," << e.r.bottom << ")";
         EXPECT_EQ(frame->m_hWnd, ::GetWindow(e.h, GW_OWNER)) << e.what;
         EXPECT_TRUE(::GetWindowLongA(e.h, GWL_EXSTYLE) & WS_EX_TOPMOST) << e.what;
         EXPECT_TRUE(::IsWindowVisible(e.h)) << e.what;
@@ -371,8 +370,8 @@ TEST(ShadeWindow, StripsBesideTheWindowOwnedTopmostAndTransparent) {
     }
     qvtest::PumpPending();
     HDC screen = ::GetDC(nullptr);
-    qvtest::Capture shot = qvtest::CaptureDC(screen, w.left - 10, w.top - 10, w.right - w.left + 30,
-                                             w.bottom - w.top + 30);
+    qvtest::Capture shot =
+        qvtest::CaptureDC(screen, w.left - 10, w.top - 10, w.right - w.left + 30, w.bottom - w.top + 30);
     ::ReleaseDC(nullptr, screen);
     const char* dir = getenv("QV_SCREENSHOT_DIR");
     qvtest::SaveBmp(shot, std::string(dir ? dir : "screenshots") + "/shade_strips.bmp");

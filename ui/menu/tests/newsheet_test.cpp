@@ -46,8 +46,7 @@ public:
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs) {
-        if (CNewPropertySheet::OnCreate(cs) == -1)
-            return -1;
+        if (CNewPropertySheet::OnCreate(cs) == -1) return -1;
         m_SystemNewMenu.Detach();
         stale = ::CreatePopupMenu();
         m_SystemNewMenu.Attach(stale);
@@ -69,7 +68,8 @@ void CALLBACK ShootAndCloseMenu(HWND hWnd, UINT, UINT_PTR id, DWORD) {
     RECT r;
     ::GetWindowRect(hWnd, &r);
     HDC screen = ::GetDC(nullptr);
-    qvtest::Capture c = qvtest::CaptureDC(screen, r.left, r.top, r.right - r.left + 120, r.bottom - r.top + 40);
+    qvtest::Capture c =
+        qvtest::CaptureDC(screen, r.left, r.top, r.right - r.left + 120, r.bottom - r.top + 40);
     ::ReleaseDC(nullptr, screen);
     const char* dir = getenv("QV_SCREENSHOT_DIR");
     g_shotSaved = qvtest::SaveBmp(c, std::string(dir ? dir : "screenshots") + "/newsheet_sysmenu.bmp");

@@ -72,10 +72,10 @@ protected:
 
 // The creation parameter of a shade window.
 struct ShadeCreateRecord {
-    RECT rect;    // the shaded window, screen coordinates
-    HWND hOwner;  // the shaded window
+    RECT rect;     // the shaded window, screen coordinates
+    HWND hOwner;   // the shaded window
     BOOL bBottom;  // 1 the strip below, 0 the strip at the right
-    HWND hWnd;    // the strip, once created
+    HWND hWnd;     // the strip, once created
 };
 
 BOOL RegisterShadeWindowClass();
