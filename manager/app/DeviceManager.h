@@ -79,6 +79,9 @@ public:
     bool Format(const MakeFsOptions& templ, ZoneInfoTable& table, const ZonePasswordBlock* passwords, bool skipReset,
                 int checkMode, CheckDiskProgressProc progress, int user, bool* layoutWritten = nullptr);
     bool GetMinZoneSize(int& out, const MinZoneSizeRequest& request);
+    // A reset the format skipped while private zones waited to be restored.
+    bool ResetSelected();
+    bool IsSelectedHighSpeed();
 
     // The private zones of `zones` to a file before a format, and back after it.
     bool SaveZoneImage(const char* vendor, const char* product, const char* serial, ZoneInfoTable zones,
