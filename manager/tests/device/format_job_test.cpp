@@ -524,3 +524,22 @@ TEST_F(FormatJobTest, CopiesTheListedFiles) {
     EXPECT_EQ(0, control->Job().result);
     EXPECT_EQ(0, CountK402(Disk().Log(), 0x09) + CountK402(Disk().Log(), 0x0C)) << "nothing sent to the disk";
 }
+
+// On the 95 line a high-speed disk of model 5 gets one box that adds the
+// replug note; elsewhere the plain completion box.
+TEST_F(FormatJobTest, HighSpeedModelFiveOnThe95LineAddsTheNote) {
+    qvsim::DiskConfig config;
+    config.revision = "3.10";
+    config.highSpeed = true;
+    PrepareDisk(config, {});
+    EXPECT_EQ(CFormatJobControl::kFinished, RunJob(Table({{QV_ZONE_NORMAL, 0}})));
+    int os = 0;
+    ASSERT_TRUE(app->GetOSVersion(os));
+    if (os == 98) {
+        ASSERT_EQ(1u, boxes.Count());
+        EXPECT_EQ(Msg(kMsgFormatCompleted) + "\r\n" + Msg(kMsgHighSpeedNote), boxes.Boxes()[0].text);
+        boxes.Clear();
+    } else {
+        ExpectBoxes({kMsgFormatCompleted});
+    }
+}
