@@ -376,18 +376,18 @@ bool CDeviceManager::ResetSelected() {
     return ok;
 }
 
-bool CDeviceManager::IsSelectedHighSpeed() {
-    if (!OpenSelected()) return false;
-    const bool fast = CDeviceLibrary::IsHighSpeed() == 1;
-    Close();
-    return fast;
-}
-
 bool CDeviceManager::GetMinZoneSize(int& out, const MinZoneSizeRequest& request) {
     if (!OpenSelected()) return false;
     out = CDeviceLibrary::GetMinZoneSize(request);
     Close();
     return true;
+}
+
+bool CDeviceManager::IsHighSpeed() {
+    if (!OpenSelected()) return false;
+    const bool fast = CDeviceLibrary::IsHighSpeed() == 1;
+    Close();
+    return fast;
 }
 
 int CDeviceManager::MakeTimeStamp(char* buffer) {

@@ -81,7 +81,8 @@ public:
     bool GetMinZoneSize(int& out, const MinZoneSizeRequest& request);
     // A reset the format skipped while private zones waited to be restored.
     bool ResetSelected();
-    bool IsSelectedHighSpeed();
+    // Whether the selected disk runs at high speed; false also when it does not open.
+    bool IsHighSpeed();
 
     // The private zones of `zones` to a file before a format, and back after it.
     bool SaveZoneImage(const char* vendor, const char* product, const char* serial, ZoneInfoTable zones,

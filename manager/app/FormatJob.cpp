@@ -100,18 +100,6 @@ void CALLBACK FormatProgressProc(int user, unsigned position, unsigned total) {
     bar->SetPos(static_cast<int>(position));
 }
 
-int DeviceModelOfRevision(const char* revision, int length) {
-    char text[16] = {};
-    if (revision) memcpy(text, revision, length < 15 ? length : 15);
-    const double v = atof(text);
-    if (v >= 1.0 && v < 2.0) return 1;
-    if (v >= 2.0 && v < 2.3) return 2;
-    if (v >= 2.3 && v < 3.0) return 3;
-    if (v == 3.0) return 4;
-    if (v >= 3.01 && v < 4.0) return 5;
-    return 0;
-}
-
 // ---------------------------------------------------------------------------
 // The worker thread
 
@@ -234,6 +222,8 @@ UINT __cdecl FormatJobThread(LPVOID param) {
 
 // ---------------------------------------------------------------------------
 // The main window's side
+
+CFormatJobControl::CFormatJobControl(CTollvaneApp* app) : app(app), device(&app->GetDeviceManager()) {}
 
 int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
     char dir[MAX_PATH + 1] = {};
@@ -390,10 +380,7 @@ CFormatJobControl::WatchResult CFormatJobControl::Watch() {
 void CFormatJobControl::ShowCompleted() {
     int os = 0;
     if (!app->GetOSVersion(os)) return;
-    SelectedDeviceInfo disk;
-    device->GetDeviceInfo(disk);
-    if (os == 98 && DeviceModelOfRevision(disk.entry.revision, sizeof(disk.entry.revision)) == 5 &&
-        device->IsSelectedHighSpeed()) {
+    if (os == 98 && app->GetDeviceModel() == 5 && app->IsHighSpeed()) {
         AfxMessageBox(
             app->GetMessageText(kMsgFormatCompleted) + "\r\n" + app->GetMessageText(kMsgHighSpeedNote),
             MB_ICONINFORMATION);

@@ -70,10 +70,6 @@ void CALLBACK FormatProgressProc(int user, unsigned position, unsigned total);
 int FormatProgressCookie(CSkinProgress* bar);
 void ForgetFormatProgressBar(CSkinProgress* bar);
 
-// A disk's class from its inquiry revision: 1 [1.0, 2.0), 2 [2.0, 2.3),
-// 3 [2.3, 3.0), 4 exactly 3.0, 5 [3.01, 4.0), else 0.
-int DeviceModelOfRevision(const char* revision, int length);
-
 // What the main window does around the job: offer a left-behind image,
 // start the thread, watch it end, report, retry a failed restore. The window
 // keeps one of these and plugs its timers and buttons around it.
@@ -86,7 +82,7 @@ public:
         kRetry,         // the user chose to retry the restore: start RetryFormatJob
     };
 
-    CFormatJobControl(CTollvaneApp* app, CDeviceManager* device) : app(app), device(device) {}
+    explicit CFormatJobControl(CTollvaneApp* app);
     ~CFormatJobControl() { ForgetFormatProgressBar(bar); }
     CFormatJobControl(const CFormatJobControl&) = delete;
     CFormatJobControl& operator=(const CFormatJobControl&) = delete;

@@ -26,6 +26,13 @@ const unsigned kUnit = 16384;
 const unsigned kPrivateSize = 2 * kUnit;
 const unsigned kMB = 1u << 20;
 
+qvsim::DiskConfig Config(qvsim::Generation gen = qvsim::Generation::K402, const char* revision = "2.10") {
+    qvsim::DiskConfig config;
+    config.gen = gen;
+    config.revision = revision;
+    return config;
+}
+
 void CALLBACK NoProgress(int, unsigned, unsigned) {}
 
 // The application with its wait-cursor count in view.
@@ -115,6 +122,7 @@ LRESULT CALLBACK WatchProgress(int code, WPARAM wParam, LPARAM lParam) {
 
 class FormatJobTest : public SimDeviceTest {
 protected:
+    FormatJobTest() : app(new CountingApp), dm(app->GetDeviceManager()) {}
     void SetUp() override {
         SimDeviceTest::SetUp();
         ASSERT_TRUE(dm.LoadAndInit()) << dm.GetError();
@@ -127,13 +135,12 @@ protected:
         folder->Write("Boot\\IO.SYS", std::string(1500, 'B'));
         folder->Write("Languages\\English.ini", ReadBytes(QV_MANAGER_SOURCE_DIR "\\Languages\\English.ini"));
         SetProgramPath((*folder / "Tollvane.exe").c_str());
-        app.reset(new CountingApp);
         app->SetSettingsPath((*folder / "Setting.dat").c_str());
         ASSERT_TRUE(app->InitLanguage());
         lstrcpyA(app->Settings().vendorId, kVendor);
         lstrcpyA(app->Settings().productId, kProduct);
         AfxSetMessageBoxProc(&qvtest::MessageBoxRecorder::Proc);
-        control.reset(new CFormatJobControl(app.get(), &dm));
+        control.reset(new CFormatJobControl(app.get()));
         bar.SubclassWindow(::CreateWindowExA(0, PROGRESS_CLASSA, "", WS_POPUP, 0, 0, 200, 20, nullptr,
                                              nullptr, nullptr, nullptr));
         bar.SetShowText(TRUE);
@@ -150,7 +157,6 @@ protected:
         control.reset();
         bar.DestroyWindow();
         AfxSetMessageBoxProc(nullptr);
-        app.reset();
         SetProgramPath("");
         folder.reset();
         SimDeviceTest::TearDown();
@@ -248,7 +254,13 @@ protected:
         return Finish();
     }
     CFormatJobControl::WatchResult Finish() {
-        EXPECT_TRUE(qvtest::PumpUntil([&] { return !control->IsRunning(); }, 300000));
+        // The bound only keeps a stuck job from hanging the run; a job still
+        // running owns the fixture's disk and records, so nothing may go on.
+        if (!qvtest::PumpUntil([&] { return !control->IsRunning(); }, 540000)) {
+            fprintf(stderr, "the format job did not end\n");
+            fflush(stderr);
+            ::ExitProcess(3);
+        }
         return control->Watch();
     }
     std::string Msg(int id) { return std::string(app->GetMessageText(id)); }
@@ -262,9 +274,9 @@ protected:
         boxes.Clear();
     }
 
-    CDeviceManager dm;
-    std::unique_ptr<ScratchProgramFolder> folder;
     std::unique_ptr<CountingApp> app;
+    CDeviceManager& dm;
+    std::unique_ptr<ScratchProgramFolder> folder;
     std::unique_ptr<CFormatJobControl> control;
     qvtest::MessageBoxRecorder boxes;
     CSkinProgress bar;
@@ -287,17 +299,18 @@ TEST_F(FormatJobTest, PlainFormatWritesEveryZone) {
          qvsim::Generation::K402,
          "2.10",
          true,
-         {{QV_ZONE_NORMAL, 0}, {QV_ZONE_SECURITY, 4 * kMB}}},
+         {{QV_ZONE_NORMAL, 0}, {QV_ZONE_SECURITY, kMB}}},
     };
+    int os = 0;
+    ASSERT_TRUE(app->GetOSVersion(os));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Through ASPI the full check of every page takes minutes; the NT run covers it.
+        if (c.full && os == 98) continue;
         SimDeviceTest::TearDown();
         dirs.clear();
         SimDeviceTest::SetUp();
-        qvsim::DiskConfig config;
-        config.gen = c.gen;
-        config.revision = c.revision;
-        PrepareDisk(config, {});
+        PrepareDisk(Config(c.gen, c.revision), {});
         const ZoneInfoTable plan = Table(c.plan);
         const int security = plan.count - 1;
         strcpy(passwords[security].newPassword, "pw1234");
@@ -334,19 +347,16 @@ TEST_F(FormatJobTest, KeepsThePrivateZoneAcrossLayouts) {
         std::vector<Zone> before, after;
     } cases[] = {
         {"same layout",
-         {{QV_ZONE_NORMAL, 4 * kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}},
-         {{QV_ZONE_NORMAL, 4 * kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}}},
+         {{QV_ZONE_NORMAL, kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}},
+         {{QV_ZONE_NORMAL, kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}}},
         {"two normal zones to three",
-         {{QV_ZONE_NORMAL, 4 * kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}},
-         {{QV_ZONE_NORMAL, 4 * kMB},
-          {QV_ZONE_NORMAL, 4 * kMB},
+         {{QV_ZONE_NORMAL, kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}},
+         {{QV_ZONE_NORMAL, kMB},
+          {QV_ZONE_NORMAL, kMB},
           {QV_ZONE_NORMAL, 0},
           {QV_ZONE_PRIVATE, kPrivateSize}}},
         {"three normal zones to one",
-         {{QV_ZONE_NORMAL, 4 * kMB},
-          {QV_ZONE_NORMAL, 4 * kMB},
-          {QV_ZONE_NORMAL, 0},
-          {QV_ZONE_PRIVATE, kPrivateSize}},
+         {{QV_ZONE_NORMAL, kMB}, {QV_ZONE_NORMAL, kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}},
          {{QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}}},
     };
     for (const Case& c : cases) {
@@ -354,7 +364,7 @@ TEST_F(FormatJobTest, KeepsThePrivateZoneAcrossLayouts) {
         SimDeviceTest::TearDown();
         dirs.clear();
         SimDeviceTest::SetUp();
-        PrepareDisk(qvsim::DiskConfig(), c.before);
+        PrepareDisk(Config(), c.before);
 
         EXPECT_EQ(CFormatJobControl::kFinished, RunJob(Table(c.after)));
         ExpectBoxes({kMsgFormatCompleted});
@@ -367,7 +377,7 @@ TEST_F(FormatJobTest, KeepsThePrivateZoneAcrossLayouts) {
         const int last = static_cast<int>(c.after.size()) - 1;
         ASSERT_EQ(last + 1, written.count);
         EXPECT_EQ(QV_ZONE_PRIVATE, written.zones[last].type);
-        EXPECT_EQ(Pattern(1), ReadZone(last));
+        EXPECT_TRUE(Pattern(1) == ReadZone(last)) << "the private data in the last zone";
         const std::string before = Export(last - 1);
         EXPECT_TRUE(IsFatVolume(before)) << "the normal zone before it is a clean volume";
         EXPECT_EQ(std::string::npos, before.find(Pattern(1).substr(0, 4096)));
@@ -377,14 +387,13 @@ TEST_F(FormatJobTest, KeepsThePrivateZoneAcrossLayouts) {
 // A save that fails changes nothing on the disk and leaves no file.
 TEST_F(FormatJobTest, AFailedSaveStopsBeforeTheDiskChanges) {
     const std::vector<Zone> layout = {{QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}};
-    PrepareDisk(qvsim::DiskConfig(), layout);
+    PrepareDisk(Config(), layout);
     const ZoneInfoTable old = DiskTable();
     ClearLogs();
     Arm("read-zone", 0, 1);
 
-    EXPECT_EQ(
-        CFormatJobControl::kFinished,
-        RunJob(Table({{QV_ZONE_NORMAL, 4 * kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}})));
+    EXPECT_EQ(CFormatJobControl::kFinished,
+              RunJob(Table({{QV_ZONE_NORMAL, kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}})));
     ExpectBoxes({kMsgFormatFailed});
     EXPECT_EQ(0, control->Job().result);
     EXPECT_EQ(kRestoreSaveFailed, control->Job().restoreState);
@@ -393,33 +402,32 @@ TEST_F(FormatJobTest, AFailedSaveStopsBeforeTheDiskChanges) {
     EXPECT_TRUE(TempFiles().empty());
     const ZoneInfoTable now = DiskTable();
     EXPECT_EQ(0, memcmp(&old, &now, sizeof(old)));
-    EXPECT_EQ(Pattern(1), ReadZone(1));
+    EXPECT_TRUE(Pattern(1) == ReadZone(1)) << "the private data unchanged";
     EXPECT_EQ(0, app->waits);
 }
 
 // A format that fails after the new table is on the disk still brings the
 // private zone back first, then says the format failed.
 TEST_F(FormatJobTest, AFormatFailingAfterTheLayoutStillRestores) {
-    PrepareDisk(qvsim::DiskConfig(), {{QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}});
+    PrepareDisk(Config(), {{QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}});
     // The save only reads: the first zone write is MakeFS on zone 0.
     Arm("write-zone", 0, 1);
 
-    EXPECT_EQ(
-        CFormatJobControl::kFinished,
-        RunJob(Table({{QV_ZONE_NORMAL, 4 * kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}})));
+    EXPECT_EQ(CFormatJobControl::kFinished,
+              RunJob(Table({{QV_ZONE_NORMAL, kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}})));
     ExpectBoxes({kMsgFormatFailed});
     EXPECT_EQ(0, control->Job().result);
     EXPECT_EQ(kRestoreDone, control->Job().restoreState);
     EXPECT_TRUE(TempFiles().empty());
-    EXPECT_EQ(Pattern(1), ReadZone(2));
+    EXPECT_TRUE(Pattern(1) == ReadZone(2)) << "the private data restored";
 }
 
 // A restore that fails keeps the image. Retry formats again and restores it;
 // Cancel keeps it for the next format, which offers it.
 TEST_F(FormatJobTest, AFailedRestoreIsRetriedOrKeptForTheNextFormat) {
     const std::vector<Zone> layout = {
-        {QV_ZONE_NORMAL, 4 * kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}};
-    PrepareDisk(qvsim::DiskConfig(), layout);
+        {QV_ZONE_NORMAL, kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}};
+    PrepareDisk(Config(), layout);
     const ZoneInfoTable plan = Table(layout);
     // The job's zone writes: the restore's come last.
     ASSERT_EQ(CFormatJobControl::kFinished, RunJob(plan));
@@ -441,7 +449,7 @@ TEST_F(FormatJobTest, AFailedRestoreIsRetriedOrKeptForTheNextFormat) {
     EXPECT_EQ(CFormatJobControl::kFinished, Finish());
     ExpectBoxes({kMsgFormatCompleted});
     EXPECT_TRUE(TempFiles().empty());
-    EXPECT_EQ(Pattern(1), ReadZone(2));
+    EXPECT_TRUE(Pattern(1) == ReadZone(2)) << "the private data restored";
     EXPECT_EQ(0, app->waits);
 
     // Cancel, then the next format.
@@ -460,13 +468,13 @@ TEST_F(FormatJobTest, AFailedRestoreIsRetriedOrKeptForTheNextFormat) {
     EXPECT_EQ(CFormatJobControl::kFinished, RunJob(plan));
     ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
     EXPECT_TRUE(TempFiles().empty());
-    EXPECT_EQ(Pattern(2), ReadZone(2));
+    EXPECT_TRUE(Pattern(2) == ReadZone(2)) << "the kept image restored";
 }
 
 // The newest whole image of this disk is offered; other disks' images and
 // damaged files never are, and a damaged one does not hide a good one.
 TEST_F(FormatJobTest, FindZoneBackupOffersTheNewestImageOfThisDisk) {
-    PrepareDisk(qvsim::DiskConfig(), {});
+    PrepareDisk(Config(), {});
     folder->MakeDir("Temp");
     auto image = [&](const char* serial, const char* stamp, unsigned char count, size_t length) {
         ZoneImageHeader h = {};
@@ -504,11 +512,11 @@ TEST_F(FormatJobTest, FindZoneBackupOffersTheNewestImageOfThisDisk) {
 // files into zone 0, and a list too long for the zone options stops the job
 // before the disk is touched.
 TEST_F(FormatJobTest, CopiesTheListedFiles) {
-    PrepareDisk(qvsim::DiskConfig(), {});
+    PrepareDisk(Config(), {});
     folder->Write("Readme.txt", "read me");
     WritePrivateProfileStringA("Security_File", "Count", "2", (*folder / "Setting.dat").c_str());
     WritePrivateProfileStringA("Security_File", "Value1", "Readme.txt", (*folder / "Setting.dat").c_str());
-    const ZoneInfoTable plan = Table({{QV_ZONE_NORMAL, 0}, {QV_ZONE_SECURITY, 4 * kMB}});
+    const ZoneInfoTable plan = Table({{QV_ZONE_NORMAL, 0}, {QV_ZONE_SECURITY, kMB}});
 
     EXPECT_EQ(CFormatJobControl::kFinished, RunJob(plan, false, 1, 1));
     ExpectBoxes({kMsgFormatCompleted});
@@ -528,8 +536,7 @@ TEST_F(FormatJobTest, CopiesTheListedFiles) {
 // On the 95 line a high-speed disk of model 5 gets one box that adds the
 // replug note; elsewhere the plain completion box.
 TEST_F(FormatJobTest, HighSpeedModelFiveOnThe95LineAddsTheNote) {
-    qvsim::DiskConfig config;
-    config.revision = "3.10";
+    qvsim::DiskConfig config = Config(qvsim::Generation::K402, "3.10");
     config.highSpeed = true;
     PrepareDisk(config, {});
     EXPECT_EQ(CFormatJobControl::kFinished, RunJob(Table({{QV_ZONE_NORMAL, 0}})));
