@@ -50,25 +50,6 @@ struct Zone {
     unsigned size;  // 0: what the others leave
 };
 
-std::string ReadBytes(const std::string& path) {
-    std::string bytes;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.append(buffer, n);
-        fclose(f);
-    }
-    return bytes;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, f) << path;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
 // A directory entry's 8.3 name as FAT keeps it.
 std::string FatName(const char* name, const char* ext) {
     char entry[12];
@@ -133,7 +114,7 @@ protected:
         folder->MakeDir("Boot");
         folder->Write("Kestrune.exe", std::string(3000, 'K'));
         folder->Write("Boot\\IO.SYS", std::string(1500, 'B'));
-        folder->Write("Languages\\English.ini", ReadBytes(QV_MANAGER_SOURCE_DIR "\\Languages\\English.ini"));
+        folder->Write("Languages\\English.ini", ReadFileBytes(QV_MANAGER_SOURCE_DIR "\\Languages\\English.ini"));
         SetProgramPath((*folder / "Tollvane.exe").c_str());
         app->SetSettingsPath((*folder / "Setting.dat").c_str());
         ASSERT_TRUE(app->InitLanguage());
@@ -233,7 +214,7 @@ protected:
         const std::string file = scratch / ("zone" + std::to_string(zone) + ".img");
         std::string error;
         EXPECT_TRUE(Disk().ExportZone(zone, file, &error)) << error;
-        std::string bytes = ReadBytes(file);
+        std::string bytes = ReadFileBytes(file);
         DeleteFileA(file.c_str());
         return bytes;
     }
@@ -489,11 +470,11 @@ TEST_F(FormatJobTest, FindZoneBackupOffersTheNewestImageOfThisDisk) {
         bytes.resize(sizeof(h) + 512, 'x');
         return bytes.substr(0, length);
     };
-    WriteBytes(Temp() + "a.", image("0123456789", "20040823153012345", 1, 741));
-    WriteBytes(Temp() + "b.", image("0123456789", "20030101000000000", 1, 741));
-    WriteBytes(Temp() + "c.", image("9999999999", "20991231235959999", 1, 741));
-    WriteBytes(Temp() + "d.", image("0123456789", "20991231235959999", 1, 100));
-    WriteBytes(Temp() + "e.", image("0123456789", "20991231235959999", 200, 741));
+    WriteFileBytes(Temp() + "a.", image("0123456789", "20040823153012345", 1, 741));
+    WriteFileBytes(Temp() + "b.", image("0123456789", "20030101000000000", 1, 741));
+    WriteFileBytes(Temp() + "c.", image("9999999999", "20991231235959999", 1, 741));
+    WriteFileBytes(Temp() + "d.", image("0123456789", "20991231235959999", 1, 100));
+    WriteFileBytes(Temp() + "e.", image("0123456789", "20991231235959999", 200, 741));
 
     CString path, date;
     EXPECT_EQ(1, control->FindZoneBackup(path, date));
