@@ -244,7 +244,12 @@ protected:
         }
         return control->Watch();
     }
-    std::string Msg(int id) { return std::string(app->GetMessageText(id)); }
+    // A message's text as its box shows it.
+    std::string Msg(int id) {
+        CString text;
+        CTollvaneApp::ExpandLineBreaks(text, app->GetMessageText(id));
+        return std::string(text);
+    }
     bool Shows(const std::string& text, int id) { return text.compare(0, Msg(id).size(), Msg(id)) == 0; }
     void ExpectBoxes(const std::vector<int>& ids) {
         const std::vector<std::string> texts = Texts(boxes);
@@ -525,7 +530,9 @@ TEST_F(FormatJobTest, HighSpeedModelFiveOnThe95LineAddsTheNote) {
     ASSERT_TRUE(app->GetOSVersion(os));
     if (os == 98) {
         ASSERT_EQ(1u, boxes.Count());
-        EXPECT_EQ(Msg(kMsgFormatCompleted) + "\r\n" + Msg(kMsgHighSpeedNote), boxes.Boxes()[0].text);
+        EXPECT_EQ(std::string(app->GetMessageText(kMsgFormatCompleted) + "\r\n" +
+                              app->GetMessageText(kMsgHighSpeedNote)),
+                  boxes.Boxes()[0].text);
         boxes.Clear();
     } else {
         ExpectBoxes({kMsgFormatCompleted});
