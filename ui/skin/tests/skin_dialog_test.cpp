@@ -213,6 +213,13 @@ TEST_F(SkinDialogTest, SkinnedLifeShapesSizesAndPaintsTheDialog) {
     EXPECT_EQ(WindowText(dlg.Control(200)->m_hWnd), "Fixture Main");
     EXPECT_EQ(WindowText(dlg.Control(202)->m_hWnd), "Log in");
     qvtest::SaveScreenshot(dlg.m_hWnd, "skin_dialog_skinned");
+
+    // A second background (another skin) replaces the first one, which goes.
+    HGDIOBJ first = ::GetCurrentObject(dlg.GetSkinBackgroundDC()->m_hDC, OBJ_BITMAP);
+    EXPECT_EQ(dlg.LoadSkinBackground(), SKIN_BACKGROUND_LOADED);
+    ASSERT_NE(dlg.GetSkinBackgroundDC(), nullptr);
+    EXPECT_NE(::GetCurrentObject(dlg.GetSkinBackgroundDC()->m_hDC, OBJ_BITMAP), first);
+    EXPECT_EQ(::GetObjectType(first), 0u) << "the first background bitmap is freed";
 }
 
 TEST_F(SkinDialogTest, WithoutSkinFileTheDialogKeepsItsFrameAndTakesItsTexts) {
