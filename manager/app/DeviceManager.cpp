@@ -373,6 +373,13 @@ bool CDeviceManager::GetMinZoneSize(int& out, const MinZoneSizeRequest& request)
     return true;
 }
 
+bool CDeviceManager::IsHighSpeed() {
+    if (!OpenSelected()) return false;
+    const bool fast = CDeviceLibrary::IsHighSpeed() == 1;
+    Close();
+    return fast;
+}
+
 int CDeviceManager::MakeTimeStamp(char* buffer) {
     SYSTEMTIME t;
     ::GetLocalTime(&t);

@@ -79,6 +79,8 @@ public:
     bool Format(const MakeFsOptions& templ, ZoneInfoTable& table, const ZonePasswordBlock* passwords, bool skipReset,
                 int checkMode, CheckDiskProgressProc progress, int user, bool* layoutWritten = nullptr);
     bool GetMinZoneSize(int& out, const MinZoneSizeRequest& request);
+    // Whether the selected disk runs at high speed; false also when it does not open.
+    bool IsHighSpeed();
 
     // The private zones of `zones` to a file before a format, and back after it.
     bool SaveZoneImage(const char* vendor, const char* product, const char* serial, ZoneInfoTable zones,

@@ -585,8 +585,112 @@ CString CTollvaneApp::GetLanguageText(WORD wLangCode, const CString& section, co
     return languageFiles.GetText(wLangCode, section, key);
 }
 
-// The disk figures need the selected disk, which the device manager keeps;
-// without one there are none to give.
-BOOL CTollvaneApp::GetDiskSpace(ULONGLONG*, ULONGLONG*, ULONGLONG*, ULONGLONG*, ULONGLONG*, int*) {
-    return FALSE;
+// ---------------------------------------------------------------------------
+// The selected disk
+
+BOOL CTollvaneApp::SelectDevice() {
+    return deviceManager.SelectDevice(settings.vendorId, settings.productId);
+}
+
+BOOL CTollvaneApp::IsDevicePresent() {
+    return deviceManager.IsSelectedPresent();
+}
+
+BOOL CTollvaneApp::IsAnyDevicePresent() {
+    return deviceManager.IsAnyDevicePresent(settings.vendorId, settings.productId);
+}
+
+BOOL CTollvaneApp::RefreshByDrive(char letter) {
+    return deviceManager.RefreshByDrive(settings.vendorId, settings.productId, letter);
+}
+
+CString CTollvaneApp::GetSerialNumber() const {
+    SelectedDeviceInfo info;
+    deviceManager.GetDeviceInfo(info);
+    return info.serial;
+}
+
+int CTollvaneApp::GetZoneCount() const {
+    SelectedDeviceInfo info;
+    deviceManager.GetDeviceInfo(info);
+    return info.zones.count;
+}
+
+ZoneInfoEntry CTollvaneApp::GetZoneEntry(int zone) const {
+    SelectedDeviceInfo info;
+    deviceManager.GetDeviceInfo(info);
+    ZoneInfoEntry entry = {};
+    if (zone >= 0 && zone < QV_MAX_ZONES) entry = info.zones.zones[zone];
+    return entry;
+}
+
+int CTollvaneApp::GetDeviceModel() const {
+    SelectedDeviceInfo info;
+    deviceManager.GetDeviceInfo(info);
+    char text[5] = {};
+    memcpy(text, info.entry.revision, 4);
+    const double r = atof(text);
+    if (r < 1.0) return 0;
+    if (r < 2.0) return 1;
+    if (r < 2.3) return 2;
+    if (r < 3.0) return 3;
+    if (r == 3.0) return 4;
+    if (r >= 3.01 && r < 4.0) return 5;
+    return 0;
+}
+
+// Sizes come from the zone table read at selection; a security or private
+// zone counts with its front area. Only zones with a drive of their own -
+// normal and security zones - have a place on the zone bar and free space.
+BOOL CTollvaneApp::GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity, ULONGLONG* pPrivate,
+                                ULONGLONG* pFree, float* pZoneMB) {
+    if (!IsDevicePresent()) return SetError(deviceManager.GetError());
+    SelectedDeviceInfo info;
+    deviceManager.GetDeviceInfo(info);
+    ULONGLONG normal = 0, security = 0, privateBytes = 0, freeBytes = 0;
+    float running = 0;
+    const int count = info.zones.count < QV_MAX_ZONES ? info.zones.count : QV_MAX_ZONES;
+    for (int i = 0; i < count; ++i) {
+        const ZoneInfoEntry& zone = info.zones.zones[i];
+        ULONGLONG value = 0;
+        if (zone.type == QV_ZONE_NORMAL) {
+            value = zone.size;
+            normal += value;
+        } else if (zone.type == QV_ZONE_SECURITY) {
+            value = static_cast<ULONGLONG>(zone.size) + zone.start;
+            security += value;
+        } else {
+            if (zone.type == QV_ZONE_PRIVATE) privateBytes += static_cast<ULONGLONG>(zone.size) + zone.start;
+            continue;
+        }
+        running += static_cast<float>(value) / 1024 / 1024;
+        if (pZoneMB) pZoneMB[i] = running;
+        // A zone without a letter has no drive: "%c:" of a zero would name the current one.
+        const char letter = info.entry.driveLetters[i];
+        if (!letter) continue;
+        char drive[3] = {letter, ':', 0};
+        ULARGE_INTEGER available = {}, total = {}, totalFree = {};
+        if (::GetDiskFreeSpaceExA(drive, &available, &total, &totalFree)) freeBytes += available.QuadPart;
+    }
+    if (pTotal) *pTotal = normal + security + privateBytes;
+    if (pNormal) *pNormal = normal;
+    if (pSecurity) *pSecurity = security;
+    if (pPrivate) *pPrivate = privateBytes;
+    if (pFree) *pFree = freeBytes;
+    return TRUE;
+}
+
+// The skinned dialogs draw whole megabytes.
+BOOL CTollvaneApp::GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity, ULONGLONG* pPrivate,
+                                ULONGLONG* pFree, int* pZoneMB) {
+    float boundaries[QV_MAX_ZONES] = {};
+    if (!GetDiskSpace(pTotal, pNormal, pSecurity, pPrivate, pFree, pZoneMB ? boundaries : nullptr)) return FALSE;
+    if (pZoneMB) {
+        SelectedDeviceInfo info;
+        deviceManager.GetDeviceInfo(info);
+        for (int i = 0; i < info.zones.count && i < QV_MAX_ZONES; ++i)
+            if (info.zones.zones[i].type == QV_ZONE_NORMAL || info.zones.zones[i].type == QV_ZONE_SECURITY)
+                pZoneMB[i] = static_cast<int>(boundaries[i]);
+    }
+    return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DeviceManager.h"
 #include "LanguageFiles.h"
 #include "SkinAppServices.h"
 
@@ -123,6 +124,68 @@ public:
     CString GetLanguageText(WORD wLangCode, const CString& section, const CString& key) override;
     BOOL GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity, ULONGLONG* pPrivate,
                       ULONGLONG* pFree, int* pZoneMB) override;
+    // The same figures with the zone bar's boundaries: the running totals in
+    // megabytes of the normal and security zones (8 entries; private and
+    // CD-ROM zones keep theirs untouched).
+    BOOL GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity, ULONGLONG* pPrivate,
+                      ULONGLONG* pFree, float* pZoneMB);
+
+    // The selected disk, through the device manager. Each call opens the disk
+    // and closes it again; results and the last error pass through unchanged.
+    CDeviceManager& GetDeviceManager() { return deviceManager; }
+    int GetLastErrorId() const { return deviceManager.GetError(); }
+    BOOL SelectDevice();
+    BOOL IsDevicePresent();
+    BOOL IsAnyDevicePresent();
+    BOOL RefreshByDrive(char letter);
+    BOOL IsDriveInList(char letter) const { return deviceManager.IsDriveInList(letter); }
+    BOOL FindEntryByDrive(char letter, DeviceListEntry& out) { return deviceManager.FindEntryByDrive(letter, out); }
+    BOOL Reselect() { return deviceManager.Reselect(); }
+    void ClearSelection() { deviceManager.ClearSelection(); }
+    int GetSelectedIndex() const { return deviceManager.GetSelectedIndex(); }
+    void GetDeviceInfo(SelectedDeviceInfo& out) const { deviceManager.GetDeviceInfo(out); }
+    CString GetSerialNumber() const;
+    int GetZoneCount() const;
+    ZoneInfoEntry GetZoneEntry(int zone) const;
+    char GetZoneDriveLetter(int zone) const { return deviceManager.GetZoneDriveLetter(zone); }
+    // The disk's class from its firmware revision: 1 to 5, 0 for one we do not know.
+    int GetDeviceModel() const;
+    BOOL CountZoneTypes(int& normal, int& security, int& privateZones) {
+        return deviceManager.CountZoneTypes(normal, security, privateZones);
+    }
+    int FindSecurityZone(int* loggedIn = nullptr) { return deviceManager.FindSecurityZone(loggedIn); }
+    BOOL IsWriteProtected(int& out) { return deviceManager.IsWriteProtected(out); }
+    BOOL HasWPMode() const { return deviceManager.HasWPMode(); }
+    BOOL SetWP(int on) { return deviceManager.SetWP(on); }
+    BOOL IsHighSpeed() { return deviceManager.IsHighSpeed(); }
+    BOOL GetTotalCap(int& bytes) { return deviceManager.GetTotalCap(bytes); }
+    BOOL GetMinZoneSize(int& out, const MinZoneSizeRequest& request) {
+        return deviceManager.GetMinZoneSize(out, request);
+    }
+    BOOL LogIn(int zone, const char* password) { return deviceManager.Login(zone, password); }
+    BOOL LogOut(int zone) { return deviceManager.Lock(zone); }
+    BOOL GetLockMode(int zone, int& out) { return deviceManager.GetLockMode(zone, out); }
+    BOOL GetHint(int zone, char* buffer) { return deviceManager.GetHint(zone, buffer); }
+    BOOL ChangePassword(int zone, const char* oldPassword, const char* newPassword, const char* hint) {
+        return deviceManager.ChangePin(zone, oldPassword, newPassword, hint);
+    }
+    BOOL FormatDisk(const MakeFsOptions& templ, ZoneInfoTable& table, const ZonePasswordBlock* passwords,
+                    bool skipReset, int checkMode, CheckDiskProgressProc progress, int user,
+                    bool* layoutWritten = nullptr) {
+        return deviceManager.Format(templ, table, passwords, skipReset, checkMode, progress, user, layoutWritten);
+    }
+    const ZoneInfoTable& GetWrittenZoneTable() const { return deviceManager.GetWrittenZoneTable(); }
+    BOOL SaveZoneImage(const char* vendor, const char* product, const char* serial, const ZoneInfoTable& zones,
+                       const char* path) {
+        return deviceManager.SaveZoneImage(vendor, product, serial, zones, path);
+    }
+    BOOL RestoreZoneImage(const char* vendor, const char* product, const char* serial, const ZoneInfoTable& zones,
+                          const char* path) {
+        return deviceManager.RestoreZoneImage(vendor, product, serial, zones, path);
+    }
+    BOOL ReadZoneImageHeader(ZoneImageHeader& out, const char* path) {
+        return deviceManager.ReadZoneImageHeader(out, path);
+    }
 
     // Language and skin.
     BOOL InitLanguage();
@@ -143,6 +206,7 @@ protected:
     HANDLE instanceMutex = nullptr;
     AppSettings settings;
     SkinInfo skin;
+    CDeviceManager deviceManager;
     CString settingsPath;
     CString languageFile;
     uint16_t languageCode = 0;
