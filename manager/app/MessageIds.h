@@ -24,12 +24,16 @@ const int kMsgSkinDir = 16513;
 const int kMsgSecurityFileMissing = 16515;
 const int kMsgSecurityFileZero = 16516;
 
+// The main window and its dialogs.
+const int kMsgPreferenceSave = 16521;
+const int kMsgExitQuestion = 16555;
+
 // Every id above, for the checks that each has its texts.
 const int kManagerMessageIds[] = {
     kMsgTrailerOpen,     kMsgRegistryOpen,   kMsgRegistryCreate, kMsgRegistryWrite,       kMsgUnknownPlatform,
     kMsgRunningAlready,  kMsgSettingsMissing, kMsgSettingsData,  kMsgTrailerMissing,      kMsgTrayBuild,
     kMsgSettingRead,     kMsgSettingWrite,   kMsgLanguageFiles,  kMsgLanguageDir,         kMsgSkinDir,
-    kMsgSecurityFileMissing, kMsgSecurityFileZero,
+    kMsgSecurityFileMissing, kMsgSecurityFileZero, kMsgPreferenceSave, kMsgExitQuestion,
 };
 
 // Message ids run from here to kLastMessageId; other numbers (the device
