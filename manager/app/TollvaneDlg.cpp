@@ -348,7 +348,9 @@ void CTollvaneDlg::OnClose() {
     if (answer != IDOK) return;
     for (UINT_PTR id : {TIMER_WP, TIMER_JOB, TIMER_RETRY, TIMER_RESERVED}) StopTimer(id);
     CloseOpenDialogs();
-    CSkinDialog::OnClose();
+    // The default handling of WM_CLOSE itself: reached from Exit, the
+    // message being handled is the command, which would close nothing.
+    DefWindowProc(WM_CLOSE, 0, 0);
 }
 
 // ---------------------------------------------------------------------------
