@@ -108,6 +108,8 @@ LRESULT CSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
     CMenuStyleScope style(2);
     CNewMenu menu;
     menu.CreatePopupMenu();
+    // The row icons are drawn on magenta, as the language flags are.
+    menu.SetMenuBackColor(RGB(255, 0, 255));
     flagImages.DeleteImageList();
     flagImages.Create(IDB_LANGUAGE_FLAGS, 20, 1, RGB(255, 0, 255));
     POINT cursor;

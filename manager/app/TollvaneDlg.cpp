@@ -183,7 +183,9 @@ void CTollvaneDlg::RefreshDiskStatus() {
     // One peg between each two zones of the bar; a disk of one zone (or of
     // private zones only) has none.
     const int pegs = normal + security > 1 ? normal + security - 1 : 0;
-    SetZoneBar(static_cast<float>(totalMB), pegs);
+    // The bar takes no empty range: without normal and security zones it stays
+    // at its start-up range, with no peg.
+    SetZoneBar(totalMB > 0 ? static_cast<float>(totalMB) : 100.0f, pegs);
     zoneBar.Invalidate();
 
     CString text;

@@ -147,7 +147,9 @@ TEST_F(TollvaneTest, MainWindowShowsTheDisk) {
         const char* screenshot;
     } cases[] = {{Layout::NormalSecurity, 2, true, "main-window"},
                  {Layout::SecurityOnly, 1, true, nullptr},
-                 {Layout::NormalOnly, 1, false, nullptr}};
+                 {Layout::NormalOnly, 1, false, nullptr},
+                 // No normal or security zone: no peg rather than a negative count.
+                 {Layout::PrivateOnly, 1, false, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zones);
         TearDown();
@@ -295,6 +297,48 @@ TEST_F(TollvaneTest, PreferenceCommandAppliesShortcutAndTopMost) {
     ::DeleteFileA(link.c_str());
 }
 
+// A skin whose backgrounds cannot be loaded: both dialogs come up unskinned and
+// whole, the preferences with the stored choices, not all off.
+TEST_F(TollvaneTest, SkinWithAMissingBackgroundLeavesTheDialogsUnskinned) {
+    AddDisk(Layout::NormalOnly);
+    WriteIdentity("1010");
+    ::CreateDirectoryA(Program("Skins\\Broken").c_str(), nullptr);
+    WriteFile(Program("Skins\\Broken\\Broken.ini"),
+              "[SKIN_INFO]\r\nTitle=Broken\r\n[TOLLVANE]\r\nmain=missing.bmp,FF00FF\r\n"
+              "[PREFERENCE]\r\nmain=missing.bmp,FF00FF\r\n");
+    const std::string settings = ReadFile(Program("Setting.dat"));
+    WriteFile(Program("Setting.dat"),
+              ReplaceLine(ReplaceLine(settings, "Name=\n", "Name=Broken\n"), "File=\n", "File=Broken.ini\n"));
+    int checks[4] = {};
+    bool preferenceFramed = false, mainFramed = false;
+    Run([&](CTollvaneDlg& main) {
+        mainFramed = (main.GetStyle() & WS_CAPTION) == WS_CAPTION;
+        qvtest::ActionScope actions;
+        qvtest::RunWhen([] { return qvtest::WaitForWindowNoPump("#32770", nullptr, 0) != nullptr &&
+                                    qvtest::WaitForWindowNoPump("#32770", "Preference", 0) != nullptr; },
+                        [&] {
+                            HWND dlg = qvtest::WaitForWindowNoPump("#32770", "Preference", 0);
+                            if (!dlg) return;
+                            preferenceFramed = (::GetWindowLongA(dlg, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+                            const int ids[] = {IDC_PREF_ALWAYSONTOP, IDC_PREF_SHORTCUT, IDC_PREF_AUTORUN,
+                                               IDC_PREF_AUTOSTART};
+                            for (int i = 0; i < 4; ++i)
+                                checks[i] = static_cast<int>(::SendDlgItemMessageA(dlg, ids[i], BM_GETCHECK, 0, 0));
+                            qvtest::SaveScreenshot(dlg, "preference-unskinned");
+                            ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_PREF_CANCEL, BN_CLICKED),
+                                           reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PREF_CANCEL)));
+                        });
+        main.SendMessage(WM_COMMAND, CTollvaneDlg::ID_PREFERENCE, 0);
+    });
+    EXPECT_TRUE(mainFramed);
+    EXPECT_TRUE(preferenceFramed);
+    EXPECT_EQ(BST_CHECKED, checks[0]);
+    EXPECT_EQ(BST_UNCHECKED, checks[1]);
+    EXPECT_EQ(BST_CHECKED, checks[2]);
+    EXPECT_EQ(BST_UNCHECKED, checks[3]);
+    EXPECT_EQ("1", RegValue(kIdentityKey, "AlwaysOntop")) << "Cancel leaves the stored choice";
+}
+
 TEST_F(TollvaneTest, KeysDoNotCloseTheWindowAndTheSystemMenuHides) {
     AddDisk(Layout::NormalOnly);
     WriteIdentity("0000");
@@ -386,13 +430,18 @@ std::vector<MenuRow> ReadMenu(HMENU menu) {
 }
 
 // The tray menu as a right click shows it, read while it is tracked.
-std::vector<MenuRow> TrayMenu(CTollvaneApp& app, std::vector<MenuRow>* languages) {
+std::vector<MenuRow> TrayMenu(CTollvaneApp& app, std::vector<MenuRow>* languages, const char* screenshot) {
     std::vector<MenuRow> rows;
     qvtest::ActionScope actions;
     qvtest::RunWhen([] { return AfxGetTrackingMenu() != nullptr; },
                     [&] {
                         HMENU menu = AfxGetTrackingMenu();
                         if (menu) rows = ReadMenu(menu);
+                        HWND popup = ::FindWindowA("#32768", nullptr);
+                        if (popup && screenshot) {
+                            qvtest::PumpFor(200);
+                            qvtest::SaveScreenshot(popup, screenshot);
+                        }
                         for (const MenuRow& row : rows)
                             if (row.sub && languages) *languages = ReadMenu(row.sub);
                         ::EndMenu();
@@ -425,7 +474,7 @@ TEST_F(TollvaneTest, TrayMenuRowsFollowTheLanguageFile) {
         std::vector<MenuRow> rows, languages;
         bool shownByDoubleClick = false;
         Run([&](CTollvaneDlg& dlg) {
-            rows = TrayMenu(*app, &languages);
+            rows = TrayMenu(*app, &languages, c.withFormat ? "tray-menu" : nullptr);
             dlg.SendMessage(WM_COMMAND, CTollvaneDlg::ID_HIDE, 0);
             app->GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_LBUTTONDBLCLK);
             shownByDoubleClick = dlg.IsWindowVisible() != FALSE;

@@ -152,6 +152,11 @@ void TollvaneTest::AddDisk(Layout layout) {
         zones.zones[0].type = QV_ZONE_NORMAL;
         zones.zones[0].size = whole;
         break;
+    case Layout::PrivateOnly:
+        zones.count = 1;
+        zones.zones[0].type = QV_ZONE_PRIVATE;
+        zones.zones[0].size = whole;
+        break;
     }
     EXPECT_EQ(1, Qv02_SetZoneInfo(h, &zones));
     EXPECT_EQ(1, Qv02_UpdateParam(h));

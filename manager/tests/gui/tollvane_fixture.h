@@ -30,7 +30,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    enum class Layout { NormalSecurity, SecurityOnly, NormalOnly };
+    enum class Layout { NormalSecurity, SecurityOnly, NormalOnly, PrivateOnly };
     // A simulated disk laid out with the zones; its serial ends in the disk's number.
     void AddDisk(Layout layout);
     // The four preference values of the identity key (AlwaysOntop, ShortCut,
