@@ -10,6 +10,9 @@
 #include "mfclite/str.h"
 #include "mfclite/wnd.h"
 
+class CDocManager;
+class CDocTemplate;
+
 // ---------------------------------------------------------------------------
 // Modules and resources
 
@@ -172,6 +175,11 @@ public:
     // ID_APP_EXIT: closes the main window as its own Close would (WM_CLOSE),
     // so that whatever the window asks before it closes is asked here too.
     afx_msg void OnAppExit();
+
+    // The document templates: the first AddDocTemplate makes the manager,
+    // which the application deletes with the templates it owns.
+    CDocManager* m_pDocManager = nullptr;
+    void AddDocTemplate(CDocTemplate* pTemplate);
 
     DECLARE_MESSAGE_MAP()
 

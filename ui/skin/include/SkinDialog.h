@@ -12,6 +12,7 @@
 // loads the background (LoadSkinBackground) and finally applies the language
 // texts. The lists hold controls the dialog owns elsewhere; they never delete
 // them. Controls made by the CreateSkin* variants belong to this object.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -213,13 +214,32 @@ private:
     // The common start of a loader: the section and key of the row, the value
     // of the key (the box when it is empty). FALSE when there is nothing to load.
     BOOL ReadEntry(int nRow, const CString& strSkinPath, LoaderStart& start);
-    CString ImagePath(const CString& strSkinPath, const CString& strFile) const;
+    // The registered control of the row and its entry; null when either is missing.
+    template <class Control>
+    Control* StartLoader(const CTypedPtrArray<CPtrArray, Control*>& list, int nRow, const CString& strSkinPath,
+                         LoaderStart& start);
+    // The loaders that apply the entry to their control.
+    template <class Control>
+    BOOL LoadAndApply(const CTypedPtrArray<CPtrArray, Control*>& list, int nRow, const CString& strSkinPath,
+                      BOOL (CSkinDialog::*apply)(Control&, const LoaderStart&));
+    // The CreateSkin* variants: make() creates the window.
+    template <class Control>
+    Control* CreateFromEntry(CTypedPtrArray<CPtrArray, Control*>& list, BOOL bApply, int nRow,
+                             const CString& strSkinPath,
+                             const std::function<BOOL(Control&, const LoaderStart&)>& make,
+                             BOOL (CSkinDialog::*apply)(Control&, const LoaderStart&));
+    // The loaders that only place their control (after adding dwAddStyle).
+    template <class Control>
+    Control* PlaceFromEntry(const CTypedPtrArray<CPtrArray, Control*>& list, int nRow, const CString& strSkinPath,
+                            DWORD dwAddStyle = 0);
+    // The image a button or progress entry names, beside the skin file; the box when it does not load.
+    BOOL LoadEntryImage(const LoaderStart& start, const CString& strFile, CBitmap& image);
     BYTE CurrentCharSet() const;
-    void ApplyStaticEntry(CSkinStatic& control, const LoaderStart& start);
+    BOOL ApplyStaticEntry(CSkinStatic& control, const LoaderStart& start);
     BOOL ApplyButtonEntry(CSkinCommandButton& button, const LoaderStart& start);
-    void ApplyEditEntry(CSkinEdit& edit, const LoaderStart& start);
-    void ApplyListBoxEntry(CSkinListBox& list, const LoaderStart& start);
-    void ApplyPictureEntry(CSkinPicture& picture, const LoaderStart& start);
+    BOOL ApplyEditEntry(CSkinEdit& edit, const LoaderStart& start);
+    BOOL ApplyListBoxEntry(CSkinListBox& list, const LoaderStart& start);
+    BOOL ApplyPictureEntry(CSkinPicture& picture, const LoaderStart& start);
     void SetFrame(DWORD dwStyleMask, BOOL bSkinned);
     void ApplyLanguageUnskinned(BYTE nCharSet);
     void ApplyLanguageSkinned(BYTE nCharSet);

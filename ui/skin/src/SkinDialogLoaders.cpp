@@ -22,6 +22,51 @@ Control* FindByKey(const CTypedPtrArray<CPtrArray, Control*>& list, int nKeyId) 
     return pFound;
 }
 
+// The fields that static texts, edit boxes and list boxes start with.
+struct PlaceAndFont {
+    CRect rect;
+    CString strFace;
+    int nPointSize;
+    BOOL bBold;
+    BOOL bItalic;
+    COLORREF crText;
+
+    explicit PlaceAndFont(CString& v) {
+        ParseRect(rect, v);
+        strFace = NextToken(v);
+        nPointSize = ParseInt(v);
+        bBold = ParseBool(v);
+        bItalic = ParseBool(v);
+        crText = ParseColor(v);
+    }
+};
+
+// The fields that buttons and progress bars start with: an image, the part
+// of it to use, the place and the font.
+struct ImageAndFont {
+    CString strFile;
+    CRect rcImage;
+    int x;
+    int y;
+    CString strFace;
+    int nPointSize;
+    BOOL bBold;
+    BOOL bItalic;
+    COLORREF crText;
+
+    explicit ImageAndFont(CString& v) {
+        strFile = NextToken(v);
+        ParseRect(rcImage, v);
+        x = ParseInt(v);
+        y = ParseInt(v);
+        strFace = NextToken(v);
+        nPointSize = ParseInt(v);
+        bBold = ParseBool(v);
+        bItalic = ParseBool(v);
+        crText = ParseColor(v);
+    }
+};
+
 void PlaceAt(CWnd& control, const CRect& rect) {
     ::SetWindowPos(control.m_hWnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -43,11 +88,11 @@ BOOL CSkinDialog::ReadEntry(int nRow, const CString& strSkinPath, LoaderStart& s
     start.strSkinPath = strSkinPath;
     start.strSection.LoadString(m_nSectionId);
     CString strKey;
-    strKey.Format("%d", pEntry->nLanguageKeyId);
+    strKey.Format("%d", start.nKeyId);
     start.strValue = ReadIniString(start.strSection, strKey, "", strSkinPath);
     if (start.strValue.IsEmpty()) {
         CString strMessage;
-        strMessage.Format("Skin data load error ( id = %d)", pEntry->nLanguageKeyId);
+        strMessage.Format("Skin data load error ( id = %d)", start.nKeyId);
         AfxMessageBox(strMessage, MB_ICONHAND);
         return FALSE;
     }
@@ -56,8 +101,43 @@ BOOL CSkinDialog::ReadEntry(int nRow, const CString& strSkinPath, LoaderStart& s
     return TRUE;
 }
 
-CString CSkinDialog::ImagePath(const CString& strSkinPath, const CString& strFile) const {
-    return GetFileDirectory(strSkinPath) + strFile;
+template <class Control>
+Control* CSkinDialog::StartLoader(const CTypedPtrArray<CPtrArray, Control*>& list, int nRow,
+                                  const CString& strSkinPath, LoaderStart& start) {
+    const SkinControlEntry* pEntry = GetControlEntry(nRow);
+    if (pEntry == nullptr) return nullptr;
+    Control* pControl = FindByKey(list, pEntry->nLanguageKeyId);
+    if (pControl == nullptr || !ReadEntry(nRow, strSkinPath, start)) return nullptr;
+    return pControl;
+}
+
+template <class Control>
+Control* CSkinDialog::PlaceFromEntry(const CTypedPtrArray<CPtrArray, Control*>& list, int nRow,
+                                     const CString& strSkinPath, DWORD dwAddStyle) {
+    LoaderStart start;
+    Control* pControl = StartLoader(list, nRow, strSkinPath, start);
+    if (pControl == nullptr) return nullptr;
+    CRect rect;
+    ParseRect(rect, start.strValue);
+    if (dwAddStyle) pControl->ModifyStyle(0, dwAddStyle);
+    PlaceAt(*pControl, rect);
+    return pControl;
+}
+
+template <class Control>
+BOOL CSkinDialog::LoadAndApply(const CTypedPtrArray<CPtrArray, Control*>& list, int nRow,
+                               const CString& strSkinPath,
+                               BOOL (CSkinDialog::*apply)(Control&, const LoaderStart&)) {
+    LoaderStart start;
+    Control* pControl = StartLoader(list, nRow, strSkinPath, start);
+    return pControl != nullptr && (this->*apply)(*pControl, start);
+}
+
+BOOL CSkinDialog::LoadEntryImage(const LoaderStart& start, const CString& strFile, CBitmap& image) {
+    SIZE size;
+    if (LoadImageFile(GetFileDirectory(start.strSkinPath) + strFile, image, &size)) return TRUE;
+    AfxMessageBox("Skin image file path error", MB_ICONHAND);
+    return FALSE;
 }
 
 BYTE CSkinDialog::CurrentCharSet() const {
@@ -66,66 +146,41 @@ BYTE CSkinDialog::CurrentCharSet() const {
 }
 
 // Types 1 and 3.
-void CSkinDialog::ApplyStaticEntry(CSkinStatic& control, const LoaderStart& start) {
+BOOL CSkinDialog::ApplyStaticEntry(CSkinStatic& control, const LoaderStart& start) {
     CString v = start.strValue;
-    CRect rect;
-    ParseRect(rect, v);
-    const CString strFace = NextToken(v);
-    const int nPointSize = ParseInt(v);
-    const BOOL bBold = ParseBool(v);
-    const BOOL bItalic = ParseBool(v);
-    const COLORREF crText = ParseColor(v);
+    const PlaceAndFont f(v);
     const BOOL bLanguage = ParseBool(v);
     const int nAlign = ParseAlign(v);
 
     if (bLanguage)
         control.SetWindowText(GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId)));
-    control.SetTextColor(crText);
-    control.SetFont(nPointSize, strFace, CurrentCharSet());
-    control.SetItalic(bItalic);
-    control.SetBold(bBold);
+    control.SetTextColor(f.crText);
+    control.SetFont(f.nPointSize, f.strFace, CurrentCharSet());
+    control.SetItalic(f.bItalic);
+    control.SetBold(f.bBold);
     control.EnableWindow(TRUE);
     control.SetTextFormat(nAlign);
     control.EnableWindow(TRUE);
-    control.MoveWindow(rect, TRUE);
+    control.MoveWindow(f.rect, TRUE);
+    return TRUE;
 }
 
 BOOL CSkinDialog::LoadSkinStatic(int nRow, CString strSkinPath) {
-    const SkinControlEntry* pEntry = GetControlEntry(nRow);
-    if (pEntry == nullptr) return FALSE;
-    CSkinStatic* pControl = FindByKey(m_arrStatics, pEntry->nLanguageKeyId);
-    if (pControl == nullptr) return FALSE;
-    LoaderStart start;
-    if (!ReadEntry(nRow, strSkinPath, start)) return FALSE;
-    ApplyStaticEntry(*pControl, start);
-    return TRUE;
+    return LoadAndApply(m_arrStatics, nRow, strSkinPath, &CSkinDialog::ApplyStaticEntry);
 }
 
 // Type 2.
 BOOL CSkinDialog::ApplyButtonEntry(CSkinCommandButton& button, const LoaderStart& start) {
     CString v = start.strValue;
-    const CString strFile = NextToken(v);
-    CRect rcStrip;
-    ParseRect(rcStrip, v);
-    const int x = ParseInt(v);
-    const int y = ParseInt(v);
-    const CString strFace = NextToken(v);
-    const int nPointSize = ParseInt(v);
-    const BOOL bBold = ParseBool(v);
-    const BOOL bItalic = ParseBool(v);
-    const COLORREF crText = ParseColor(v);
+    const ImageAndFont f(v);
     const BOOL bShowText = ParseBool(v);
     const int nAlign = ParseAlign(v);
     const int nLayout = ParseAlign2(v);
     const BOOL bToolTip = ParseBool(v);
 
     CBitmap image;
-    SIZE size;
-    if (!LoadImageFile(ImagePath(start.strSkinPath, strFile), image, &size)) {
-        AfxMessageBox("Skin image file path error", MB_ICONHAND);
-        return FALSE;
-    }
-    button.SetBitmapStrip(rcStrip, &image);
+    if (!LoadEntryImage(start, f.strFile, image)) return FALSE;
+    button.SetBitmapStrip(f.rcImage, &image);
 
     CString strText;
     if (bShowText) {
@@ -133,10 +188,10 @@ BOOL CSkinDialog::ApplyButtonEntry(CSkinCommandButton& button, const LoaderStart
         button.SetWindowText(strText);
     }
     if (bToolTip) button.SetToolTipText(GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId)));
-    button.SetTextColor(crText);
-    button.SetFont(nPointSize, strFace, CurrentCharSet());
-    button.SetItalic(bItalic);
-    button.SetBold(bBold);
+    button.SetTextColor(f.crText);
+    button.SetFont(f.nPointSize, f.strFace, CurrentCharSet());
+    button.SetItalic(f.bItalic);
+    button.SetBold(f.bBold);
     button.EnableWindow(TRUE);
     button.SetTextAlign(nAlign);
     button.SetShowText(bShowText);
@@ -145,185 +200,112 @@ BOOL CSkinDialog::ApplyButtonEntry(CSkinCommandButton& button, const LoaderStart
     button.SetLayout(nLayout);
     button.ModifyStyle(0, BS_OWNERDRAW);
 
-    int nWidth = rcStrip.Width() / 4;
+    int nWidth = f.rcImage.Width() / 4;
     if (nLayout == 2 || nLayout == 4) {
         // Measured as the dialog's own DC draws it: its default font.
         CClientDC dc(this);
         dc.SetBkMode(TRANSPARENT);
         nWidth += dc.GetTextExtent(strText).cx;
     }
-    button.MoveWindow(x, y, nWidth, rcStrip.Height(), TRUE);
+    button.MoveWindow(f.x, f.y, nWidth, f.rcImage.Height(), TRUE);
     return TRUE;
 }
 
 BOOL CSkinDialog::LoadSkinButton(int nRow, CString strSkinPath) {
-    const SkinControlEntry* pEntry = GetControlEntry(nRow);
-    if (pEntry == nullptr) return FALSE;
-    CSkinCommandButton* pButton = FindByKey(m_arrButtons, pEntry->nLanguageKeyId);
-    if (pButton == nullptr) return FALSE;
-    LoaderStart start;
-    if (!ReadEntry(nRow, strSkinPath, start)) return FALSE;
-    return ApplyButtonEntry(*pButton, start);
+    return LoadAndApply(m_arrButtons, nRow, strSkinPath, &CSkinDialog::ApplyButtonEntry);
 }
 
 // Type 4: the place; the face, size, colour and flag that follow are not applied.
 BOOL CSkinDialog::LoadSkinCombo(int nRow, CString strSkinPath) {
-    const SkinControlEntry* pEntry = GetControlEntry(nRow);
-    if (pEntry == nullptr) return FALSE;
-    CSkinComboBox* pCombo = FindByKey(m_arrCombos, pEntry->nLanguageKeyId);
-    if (pCombo == nullptr) return FALSE;
-    LoaderStart start;
-    if (!ReadEntry(nRow, strSkinPath, start)) return FALSE;
-    CRect rect;
-    ParseRect(rect, start.strValue);
-    pCombo->ModifyStyle(0, CBS_DROPDOWNLIST);
-    PlaceAt(*pCombo, rect);
-    return TRUE;
+    // The list style goes on before the combo box takes its place.
+    return PlaceFromEntry(m_arrCombos, nRow, strSkinPath, CBS_DROPDOWNLIST) != nullptr;
 }
 
 // Type 5.
 BOOL CSkinDialog::LoadSkinProgress(int nRow, CString strSkinPath) {
-    const SkinControlEntry* pEntry = GetControlEntry(nRow);
-    if (pEntry == nullptr) return FALSE;
-    CSkinProgress* pProgress = FindByKey(m_arrProgress, pEntry->nLanguageKeyId);
-    if (pProgress == nullptr) return FALSE;
     LoaderStart start;
-    if (!ReadEntry(nRow, strSkinPath, start)) return FALSE;
+    CSkinProgress* pProgress = StartLoader(m_arrProgress, nRow, strSkinPath, start);
+    if (pProgress == nullptr) return FALSE;
 
     CString& v = start.strValue;
-    const CString strFile = NextToken(v);
-    CRect rcBar;
-    ParseRect(rcBar, v);
-    const int x = ParseInt(v);
-    const int y = ParseInt(v);
-    const CString strFace = NextToken(v);
-    const int nPointSize = ParseInt(v);
-    const BOOL bBold = ParseBool(v);
-    const BOOL bItalic = ParseBool(v);
-    const COLORREF crText = ParseColor(v);
+    const ImageAndFont f(v);
     const COLORREF crBk = ParseColor(v);
     const BOOL bShowText = ParseBool(v);
 
     CBitmap image;
-    SIZE size;
-    if (!LoadImageFile(ImagePath(strSkinPath, strFile), image, &size)) {
-        AfxMessageBox("Skin image file path error", MB_ICONHAND);
-        return FALSE;
-    }
-    pProgress->SetBarBitmap(rcBar, &image);
+    if (!LoadEntryImage(start, f.strFile, image)) return FALSE;
+    pProgress->SetBarBitmap(f.rcImage, &image);
     pProgress->SetShowText(bShowText);
     if (bShowText) {
-        CString strFormat = GetLanguageString(m_nSectionId, static_cast<UINT>(pEntry->nLanguageKeyId));
+        CString strFormat = GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId));
         if (strFormat.IsEmpty()) strFormat = "Format completed %d";
         pProgress->SetText(strFormat);
     }
-    pProgress->SetFont(nPointSize, strFace, CurrentCharSet());
-    pProgress->SetItalic(bItalic);
-    pProgress->SetBold(bBold);
-    pProgress->SetColors(crText, crBk);
-    pProgress->MoveWindow(x, y, rcBar.Width(), rcBar.Height(), TRUE);
+    pProgress->SetFont(f.nPointSize, f.strFace, CurrentCharSet());
+    pProgress->SetItalic(f.bItalic);
+    pProgress->SetBold(f.bBold);
+    pProgress->SetColors(f.crText, crBk);
+    pProgress->MoveWindow(f.x, f.y, f.rcImage.Width(), f.rcImage.Height(), TRUE);
     return TRUE;
 }
 
 // Type 6.
-void CSkinDialog::ApplyEditEntry(CSkinEdit& edit, const LoaderStart& start) {
+BOOL CSkinDialog::ApplyEditEntry(CSkinEdit& edit, const LoaderStart& start) {
     CString v = start.strValue;
-    CRect rect;
-    ParseRect(rect, v);
-    const CString strFace = NextToken(v);
-    const int nPointSize = ParseInt(v);
-    const BOOL bBold = ParseBool(v);
-    const BOOL bItalic = ParseBool(v);
-    const COLORREF crText = ParseColor(v);
+    const PlaceAndFont f(v);
     const COLORREF crBk = ParseColor(v);
     BOOL bPassword = ParseBool(v);
     const BOOL bToolTip = ParseBool(v);
     if (IsPasswordEdit(start.nControlId)) bPassword = TRUE;
 
-    edit.SetFont(nPointSize, strFace, CurrentCharSet());
-    edit.SetBold(bBold);
-    edit.SetItalic(bItalic);
+    edit.SetFont(f.nPointSize, f.strFace, CurrentCharSet());
+    edit.SetBold(f.bBold);
+    edit.SetItalic(f.bItalic);
     edit.SetPasswordMode(bPassword);
-    edit.SetTextColor(crText);
+    edit.SetTextColor(f.crText);
     edit.SetBkColor(crBk);
     if (bToolTip) edit.SetToolTipText(GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId)));
     edit.ActivateToolTip(bToolTip);
     edit.SetText("");
-    PlaceAt(edit, rect);
+    PlaceAt(edit, f.rect);
+    return TRUE;
 }
 
 BOOL CSkinDialog::LoadSkinEdit(int nRow, CString strSkinPath) {
-    const SkinControlEntry* pEntry = GetControlEntry(nRow);
-    if (pEntry == nullptr) return FALSE;
-    CSkinEdit* pEdit = FindByKey(m_arrEdits, pEntry->nLanguageKeyId);
-    if (pEdit == nullptr) return FALSE;
-    LoaderStart start;
-    if (!ReadEntry(nRow, strSkinPath, start)) return FALSE;
-    ApplyEditEntry(*pEdit, start);
-    return TRUE;
+    return LoadAndApply(m_arrEdits, nRow, strSkinPath, &CSkinDialog::ApplyEditEntry);
 }
 
 // Type 7: the place; the flag after it is not applied.
 BOOL CSkinDialog::LoadSkinSlider(int nRow, CString strSkinPath) {
-    const SkinControlEntry* pEntry = GetControlEntry(nRow);
-    if (pEntry == nullptr) return FALSE;
-    CMultiSliderCtrl* pSlider = FindByKey(m_arrSliders, pEntry->nLanguageKeyId);
-    if (pSlider == nullptr) return FALSE;
-    LoaderStart start;
-    if (!ReadEntry(nRow, strSkinPath, start)) return FALSE;
-    CRect rect;
-    ParseRect(rect, start.strValue);
-    PlaceAt(*pSlider, rect);
-    return TRUE;
+    return PlaceFromEntry(m_arrSliders, nRow, strSkinPath) != nullptr;
 }
 
 // Type 8.
-void CSkinDialog::ApplyListBoxEntry(CSkinListBox& list, const LoaderStart& start) {
+BOOL CSkinDialog::ApplyListBoxEntry(CSkinListBox& list, const LoaderStart& start) {
     CString v = start.strValue;
-    CRect rect;
-    ParseRect(rect, v);
-    const CString strFace = NextToken(v);
-    const int nPointSize = ParseInt(v);
-    const BOOL bBold = ParseBool(v);
-    const BOOL bItalic = ParseBool(v);
-    const COLORREF crText = ParseColor(v);
+    const PlaceAndFont f(v);
     const COLORREF crBk = ParseColor(v);
     const BOOL bToolTips = ParseBool(v);
 
     list.SetToolTips(bToolTips);
     list.EnableToolTips(bToolTips);
-    list.SetTextColor(crText);
+    list.SetTextColor(f.crText);
     list.SetBkColor(crBk);
-    list.SetFont(nPointSize, strFace, CurrentCharSet());
-    list.SetItalic(bItalic);
-    list.SetBold(bBold);
+    list.SetFont(f.nPointSize, f.strFace, CurrentCharSet());
+    list.SetItalic(f.bItalic);
+    list.SetBold(f.bBold);
     list.ModifyStyle(0, 0x0B);
-    PlaceAt(list, rect);
+    PlaceAt(list, f.rect);
+    return TRUE;
 }
 
 BOOL CSkinDialog::LoadSkinListBox(int nRow, CString strSkinPath) {
-    const SkinControlEntry* pEntry = GetControlEntry(nRow);
-    if (pEntry == nullptr) return FALSE;
-    CSkinListBox* pList = FindByKey(m_arrListBoxes, pEntry->nLanguageKeyId);
-    if (pList == nullptr) return FALSE;
-    LoaderStart start;
-    if (!ReadEntry(nRow, strSkinPath, start)) return FALSE;
-    ApplyListBoxEntry(*pList, start);
-    return TRUE;
+    return LoadAndApply(m_arrListBoxes, nRow, strSkinPath, &CSkinDialog::ApplyListBoxEntry);
 }
 
 // Type 9: the place; the fields after it are not applied.
 BOOL CSkinDialog::LoadSkinIconList(int nRow, CString strSkinPath) {
-    const SkinControlEntry* pEntry = GetControlEntry(nRow);
-    if (pEntry == nullptr) return FALSE;
-    CIconListBox* pList = FindByKey(m_arrIconLists, pEntry->nLanguageKeyId);
-    if (pList == nullptr) return FALSE;
-    LoaderStart start;
-    if (!ReadEntry(nRow, strSkinPath, start)) return FALSE;
-    CRect rect;
-    ParseRect(rect, start.strValue);
-    PlaceAt(*pList, rect);
-    return TRUE;
+    return PlaceFromEntry(m_arrIconLists, nRow, strSkinPath) != nullptr;
 }
 
 // Type 10: the host's place; the property grid fills the host.
@@ -352,7 +334,7 @@ BOOL CSkinDialog::LoadSkinGridHost(int nRow, CString strSkinPath) {
 }
 
 // Type 11: the background colour; the flag after it is not applied.
-void CSkinDialog::ApplyPictureEntry(CSkinPicture& picture, const LoaderStart& start) {
+BOOL CSkinDialog::ApplyPictureEntry(CSkinPicture& picture, const LoaderStart& start) {
     CString v = start.strValue;
     CRect rect;
     ParseRect(rect, v);
@@ -360,17 +342,11 @@ void CSkinDialog::ApplyPictureEntry(CSkinPicture& picture, const LoaderStart& st
     picture.SetBkColor(crBk);
     picture.ModifyStyle(0, WS_DISABLED | 0x0B);
     PlaceAt(picture, rect);
+    return TRUE;
 }
 
 BOOL CSkinDialog::LoadSkinPicture(int nRow, CString strSkinPath) {
-    const SkinControlEntry* pEntry = GetControlEntry(nRow);
-    if (pEntry == nullptr) return FALSE;
-    CSkinPicture* pPicture = FindByKey(m_arrPictures, pEntry->nLanguageKeyId);
-    if (pPicture == nullptr) return FALSE;
-    LoaderStart start;
-    if (!ReadEntry(nRow, strSkinPath, start)) return FALSE;
-    ApplyPictureEntry(*pPicture, start);
-    return TRUE;
+    return LoadAndApply(m_arrPictures, nRow, strSkinPath, &CSkinDialog::ApplyPictureEntry);
 }
 
 // The variants that make their control. Each reads the entry first, so that
@@ -378,94 +354,88 @@ BOOL CSkinDialog::LoadSkinPicture(int nRow, CString strSkinPath) {
 
 namespace {
 
-template <class Control>
-Control* Adopt(std::vector<std::unique_ptr<CWnd>>& owned, std::unique_ptr<Control> control) {
-    Control* p = control.get();
-    owned.push_back(std::move(control));
-    return p;
+// The rectangle an entry starts with.
+CRect EntryRect(const CString& strValue) {
+    CString v = strValue;
+    CRect rect;
+    ParseRect(rect, v);
+    return rect;
 }
 
 }  // namespace
 
-CSkinCommandButton* CSkinDialog::CreateSkinButton(BOOL bApply, int nRow, CString strSkinPath) {
+template <class Control>
+Control* CSkinDialog::CreateFromEntry(CTypedPtrArray<CPtrArray, Control*>& list, BOOL bApply, int nRow,
+                                      const CString& strSkinPath,
+                                      const std::function<BOOL(Control&, const LoaderStart&)>& make,
+                                      BOOL (CSkinDialog::*apply)(Control&, const LoaderStart&)) {
     LoaderStart start;
     if (m_hWnd == nullptr || !ReadEntry(nRow, strSkinPath, start)) return nullptr;
-    // x and y follow the image name and the strip.
-    CString v = start.strValue;
-    NextToken(v);
-    CRect rcStrip;
-    ParseRect(rcStrip, v);
-    const int x = ParseInt(v);
-    const int y = ParseInt(v);
-    auto button = std::make_unique<CSkinCommandButton>();
-    const CRect rect(x, y, x + rcStrip.Width() / 4, y + rcStrip.Height());
-    if (!button->Create("", WS_VISIBLE, rect, this, static_cast<UINT>(start.nControlId))) return nullptr;
-    button->SetSkinIdentity(start.nControlId, start.nKeyId, nRow);
-    if (bApply) ApplyButtonEntry(*button, start);
-    m_arrButtons.Add(button.get());
-    return Adopt(m_ownedControls, std::move(button));
+    auto control = std::make_unique<Control>();
+    if (!make(*control, start)) return nullptr;
+    control->SetSkinIdentity(start.nControlId, start.nKeyId, nRow);
+    if (bApply) (this->*apply)(*control, start);
+    list.Add(control.get());
+    Control* pControl = control.get();
+    m_ownedControls.push_back(std::move(control));
+    return pControl;
+}
+
+CSkinCommandButton* CSkinDialog::CreateSkinButton(BOOL bApply, int nRow, CString strSkinPath) {
+    return CreateFromEntry<CSkinCommandButton>(
+        m_arrButtons, bApply, nRow, strSkinPath,
+        [this](CSkinCommandButton& button, const LoaderStart& start) {
+            CString v = start.strValue;
+            const ImageAndFont f(v);
+            const CRect rect(f.x, f.y, f.x + f.rcImage.Width() / 4, f.y + f.rcImage.Height());
+            return button.Create("", WS_VISIBLE, rect, this, static_cast<UINT>(start.nControlId));
+        },
+        &CSkinDialog::ApplyButtonEntry);
 }
 
 CSkinStatic* CSkinDialog::CreateSkinStatic(BOOL bApply, int nRow, CString strSkinPath) {
-    LoaderStart start;
-    if (m_hWnd == nullptr || !ReadEntry(nRow, strSkinPath, start)) return nullptr;
-    CString v = start.strValue;
-    CRect rect;
-    ParseRect(rect, v);
-    auto control = std::make_unique<CSkinStatic>();
-    if (!control->Create("", 0x50000021, rect, this, static_cast<UINT>(start.nControlId))) return nullptr;
-    control->SetSkinIdentity(start.nControlId, start.nKeyId, nRow);
-    if (bApply) ApplyStaticEntry(*control, start);
-    m_arrStatics.Add(control.get());
-    return Adopt(m_ownedControls, std::move(control));
+    return CreateFromEntry<CSkinStatic>(
+        m_arrStatics, bApply, nRow, strSkinPath,
+        [this](CSkinStatic& control, const LoaderStart& start) {
+            return control.Create("", 0x50000021, EntryRect(start.strValue), this,
+                                  static_cast<UINT>(start.nControlId));
+        },
+        &CSkinDialog::ApplyStaticEntry);
 }
 
 CSkinPicture* CSkinDialog::CreateSkinPicture(BOOL bApply, int nRow, CString strSkinPath) {
-    LoaderStart start;
-    if (m_hWnd == nullptr || !ReadEntry(nRow, strSkinPath, start)) return nullptr;
-    CString v = start.strValue;
-    CRect rect;
-    ParseRect(rect, v);
-    auto control = std::make_unique<CSkinPicture>();
-    if (!control->Create("", WS_VISIBLE, rect, this, static_cast<UINT>(start.nControlId))) return nullptr;
-    control->SetSkinIdentity(start.nControlId, start.nKeyId, nRow);
-    if (bApply) ApplyPictureEntry(*control, start);
-    m_arrPictures.Add(control.get());
-    return Adopt(m_ownedControls, std::move(control));
+    return CreateFromEntry<CSkinPicture>(
+        m_arrPictures, bApply, nRow, strSkinPath,
+        [this](CSkinPicture& control, const LoaderStart& start) {
+            return control.Create("", WS_VISIBLE, EntryRect(start.strValue), this,
+                                  static_cast<UINT>(start.nControlId));
+        },
+        &CSkinDialog::ApplyPictureEntry);
 }
 
 CSkinEdit* CSkinDialog::CreateSkinEdit(BOOL bApply, int nRow, CString strSkinPath) {
-    LoaderStart start;
-    if (m_hWnd == nullptr || !ReadEntry(nRow, strSkinPath, start)) return nullptr;
-    CString v = start.strValue;
-    CRect rect;
-    ParseRect(rect, v);
-    auto control = std::make_unique<CSkinEdit>();
-    // The password style is chosen before the window exists.
-    if (IsPasswordEdit(start.nControlId)) control->SetPasswordMode(TRUE);
-    if (!control->Create(0x50000000, CRect(0, 0, 10, 10), this, static_cast<UINT>(start.nControlId)))
-        return nullptr;
-    control->SetSkinIdentity(start.nControlId, start.nKeyId, nRow);
-    if (bApply)
-        ApplyEditEntry(*control, start);
-    else
-        PlaceAt(*control, rect);
-    m_arrEdits.Add(control.get());
-    return Adopt(m_ownedControls, std::move(control));
+    return CreateFromEntry<CSkinEdit>(
+        m_arrEdits, bApply, nRow, strSkinPath,
+        [this](CSkinEdit& control, const LoaderStart& start) {
+            // The password style is chosen before the window exists.
+            if (IsPasswordEdit(start.nControlId)) control.SetPasswordMode(TRUE);
+            if (!control.Create(0x50000000, CRect(0, 0, 10, 10), this, static_cast<UINT>(start.nControlId)))
+                return FALSE;
+            PlaceAt(control, EntryRect(start.strValue));
+            return TRUE;
+        },
+        &CSkinDialog::ApplyEditEntry);
 }
 
 CSkinListBox* CSkinDialog::CreateSkinListBox(BOOL bApply, int nRow, CString strSkinPath) {
-    LoaderStart start;
-    if (m_hWnd == nullptr || !ReadEntry(nRow, strSkinPath, start)) return nullptr;
-    CString v = start.strValue;
-    CRect rect;
-    ParseRect(rect, v);
-    auto control = std::make_unique<CSkinListBox>();
-    if (!control->Create(WS_VISIBLE | WS_VSCROLL, rect, this, static_cast<UINT>(start.nControlId)))
-        return nullptr;
-    control->SetSkinIdentity(start.nControlId, start.nKeyId, nRow);
-    if (bApply) ApplyListBoxEntry(*control, start);
-    control->SetWindowText("");
-    m_arrListBoxes.Add(control.get());
-    return Adopt(m_ownedControls, std::move(control));
+    return CreateFromEntry<CSkinListBox>(
+        m_arrListBoxes, bApply, nRow, strSkinPath,
+        [this](CSkinListBox& control, const LoaderStart& start) {
+            if (!control.Create(WS_VISIBLE | WS_VSCROLL, EntryRect(start.strValue), this,
+                                static_cast<UINT>(start.nControlId)))
+                return FALSE;
+            control.SetWindowText("");
+            return TRUE;
+        },
+        &CSkinDialog::ApplyListBoxEntry);
 }

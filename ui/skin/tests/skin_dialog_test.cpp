@@ -20,6 +20,7 @@ namespace {
 
 using skintest::Hex;
 using skintest::Near;
+using skintest::WriteBmp;
 
 const COLORREF kMagenta = RGB(255, 0, 255);
 const int kSkinWidth = 200;
@@ -32,37 +33,6 @@ COLORREF BackgroundAt(int x, int y) {
     const bool corner = (x < kCorner || x >= kSkinWidth - kCorner) && (y < kCorner || y >= kSkinHeight - kCorner);
     if (corner) return kMagenta;
     return RGB(40, 70 + y / 2, 130);
-}
-
-// Writes a 24-bit bottom-up BMP from a colour per pixel.
-bool WriteBmp(const std::string& path, int width, int height, const std::function<COLORREF(int, int)>& at) {
-    const int stride = (width * 3 + 3) & ~3;
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof(info);
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biSizeImage = static_cast<DWORD>(stride * height);
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + info.biSizeImage;
-    std::vector<unsigned char> bits(info.biSizeImage, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const COLORREF c = at(x, y);
-            unsigned char* p = &bits[static_cast<size_t>((height - 1 - y) * stride + x * 3)];
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fwrite(&file, sizeof(file), 1, f);
-    std::fwrite(&info, sizeof(info), 1, f);
-    std::fwrite(bits.data(), 1, bits.size(), f);
-    return std::fclose(f) == 0;
 }
 
 // Four state frames side by side, each a flat colour with a darker rim.
