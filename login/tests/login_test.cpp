@@ -16,6 +16,7 @@
 #include "OsSeam.h"
 #include "ProcessHelpers.h"
 #include "SimOsSeam.h"
+#include "TrailerLayout.h"
 #include "listings_registry.h"
 #include "qvtest/capture.h"
 #include "qvtest/drive.h"
@@ -89,18 +90,22 @@ protected:
         SetOsSeam(nullptr);
         SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
         SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", nullptr);
-        for (const std::string& dir : dirs) {
-            for (const char* f : {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
-                DeleteFileA((dir + "\\" + f).c_str());
-            RemoveDirectoryA(dir.c_str());
-        }
+        for (const std::string& dir : dirs) DeleteDisk(dir);
         AfxDeleteTempMaps();
+    }
+    static void DeleteDisk(const std::string& dir) {
+        for (const char* f : {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
+            DeleteFileA((dir + "\\" + f).c_str());
+        RemoveDirectoryA(dir.c_str());
     }
 
     // A disk with a locked security zone (K402: zone 0 normal, zone 1 security;
     // K401: zone 0 security) holding kPassword and kHint.
-    std::string AddDisk(qvsim::Generation gen, const char* revision, const char* letters) {
+    std::string AddDisk(qvsim::Generation gen, const char* revision, const char* letters,
+                        const char* vendor = kVendor, const char* product = kProduct) {
         qvsim::DiskConfig config;
+        config.vendor = vendor;
+        config.product = product;
         config.gen = gen;
         config.revision = revision;
         config.letters = letters;
@@ -116,7 +121,7 @@ protected:
 
         Qv02_InitLibrary();
         DeviceList list = {};
-        EXPECT_EQ(1, Qv02_EnumDevice(kVendor, kProduct, &list));
+        EXPECT_EQ(1, Qv02_EnumDevice(vendor, product, &list));
         // The disks are listed in the order of their folders.
         EXPECT_EQ(static_cast<int>(dirs.size()), list.count) << "the new disk is not listed";
         const DeviceListEntry* entry = list.count == static_cast<int>(dirs.size()) ? &list.entries[list.count - 1] : nullptr;
@@ -404,6 +409,81 @@ TEST_F(LoginDisks, SuspendBeforeLogIn) {
     EXPECT_EQ(0u, boxes.Count());
 }
 
+// Failures of the disk while the program acts on it, armed in the simulator.
+TEST_F(LoginDisks, DiskFailuresDuringItsActions) {
+    auto arm = [](const std::string& dir, const char* selector) {
+        qvsim::Fault fault;
+        fault.selector = selector;
+        fault.kind = qvsim::FaultKind::Fail;
+        ASSERT_TRUE(qvsim::ImageStore(dir).ArmFault(fault)) << selector;
+    };
+    // A lock that fails at a suspend keeps the program, silently, with the zone open.
+    struct Suspend {
+        qvsim::Generation gen;
+        const char* letters;
+        const char* drive;
+        int zone;
+        const char* selector;
+    };
+    const Suspend suspends[] = {
+        {qvsim::Generation::K402, "TU------", "U:", 1, "lock"},
+        {qvsim::Generation::K401, "V-------", "V:", 0, "end-format"},
+    };
+    for (const Suspend& c : suspends) {
+        SCOPED_TRACE(c.selector);
+        const std::string dir = AddDisk(c.gen, c.gen == qvsim::Generation::K402 ? "2.10" : "1.00", c.letters);
+        bool ended = true;
+        Run(c.drive, [&](CTestLoginDlg& dlg) {
+            dlg.SetDlgItemText(IDC_PASSWORD, kPassword);
+            Click(dlg, IDOK);
+            arm(dir, c.selector);
+            dlg.SendMessage(WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+            MSG msg;
+            ended = ::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+            if (!ended) dlg.EndDialog(IDCANCEL);
+        });
+        EXPECT_FALSE(ended) << "a failed lock ended the program";
+        EXPECT_EQ(0, Locked(dir, c.zone));
+        EXPECT_EQ(0u, boxes.Count());
+        qvsim::ImageStore(dir).ClearFaults();
+    }
+
+    // The drive that fails to show the opened zone: the window stays, its buttons do nothing.
+    const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "MN------");
+    Run("N:", [&](CTestLoginDlg& dlg) {
+        arm(dir, "change-media");
+        dlg.SetDlgItemText(IDC_PASSWORD, kPassword);
+        Click(dlg, IDOK);
+        EXPECT_EQ(0, Locked(dir, 1)) << "the log-in itself went through";
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        const size_t before = LogSize(dir);
+        Click(dlg, IDC_SHOW_HINT);
+        Click(dlg, IDC_APPLY);
+        Click(dlg, IDOK);
+        EXPECT_EQ(before, LogSize(dir)) << "a button reached the disk";
+        EXPECT_EQ(0, dlg.hintShown);
+        dlg.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(0u, boxes.Count());
+
+    // A disk that does not answer when an action opens it.
+    for (int action : {IDOK, IDC_SHOW_HINT, IDC_APPLY}) {
+        SCOPED_TRACE(action);
+        boxes.Clear();
+        Run("N:", [&](CTestLoginDlg& dlg) {
+            dlg.SetDlgItemText(IDC_PASSWORD, kPassword);
+            dlg.SetDlgItemText(IDC_NEW_PASSWORD, "new1");
+            dlg.SetDlgItemText(IDC_CONFIRM_PASSWORD, "new1");
+            arm(dir, "mem-status");
+            Click(dlg, action);
+            dlg.EndDialog(IDCANCEL);
+        });
+        qvsim::ImageStore(dir).ClearFaults();
+        ASSERT_EQ(1u, boxes.Count());
+        EXPECT_EQ("Plug In Device!", boxes.Boxes()[0].text);
+    }
+}
+
 TEST_F(LoginDisks, GlyphsFollowTheViewWhenAClickIsRefused) {
     AddDisk(qvsim::Generation::K402, "2.10", "TU------");
     // On the normal zone the hint cannot be read.
@@ -656,12 +736,13 @@ struct FindArgs {
     const char* title;
     DWORD pid;  // 0: any process but this one
     HWND found;
+    DWORD except;  // a process whose windows do not count
 };
 BOOL CALLBACK FindOther(HWND hwnd, LPARAM lParam) {
     auto* a = reinterpret_cast<FindArgs*>(lParam);
     DWORD pid = 0;
     ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == ::GetCurrentProcessId() || (a->pid && pid != a->pid)) return TRUE;
+    if (pid == ::GetCurrentProcessId() || (a->pid && pid != a->pid) || pid == a->except) return TRUE;
     char text[256] = {};
     ::GetClassNameA(hwnd, text, sizeof(text));
     if (std::strcmp(text, a->className) != 0) return TRUE;
@@ -671,10 +752,11 @@ BOOL CALLBACK FindOther(HWND hwnd, LPARAM lParam) {
     return FALSE;
 }
 // A top-level window of another process (hidden ones too), waited for.
-HWND WaitForOther(const char* className, const char* title, DWORD pid = 0, DWORD timeoutMs = 10000) {
+HWND WaitForOther(const char* className, const char* title, DWORD pid = 0, DWORD timeoutMs = 10000,
+                  DWORD except = 0) {
     const DWORD start = ::GetTickCount();
     for (;;) {
-        FindArgs a = {className, title, pid, nullptr};
+        FindArgs a = {className, title, pid, nullptr, except};
         ::EnumWindows(FindOther, reinterpret_cast<LPARAM>(&a));
         if (a.found || ::GetTickCount() - start > timeoutMs) return a.found;
         qvtest::PumpFor(20);
@@ -700,6 +782,18 @@ int RunAndWait(const std::string& program, const std::string& args, const std::s
     ::CloseHandle(pi.hProcess);
     return static_cast<int>(code);
 }
+// Starts a program without waiting; its process id, or 0.
+DWORD Start(const std::string& program, const std::string& args, const std::string& folder) {
+    std::string line = "\"" + program + "\" " + args;
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+        return 0;
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return pi.dwProcessId;
+}
 // Ends a process of ours that a test left running, by its id.
 void EndProcess(DWORD pid) {
     HANDLE h = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
@@ -714,6 +808,16 @@ bool WaitForEnd(DWORD pid, DWORD timeoutMs = 10000) {
     const bool ended = ::WaitForSingleObject(h, timeoutMs) == WAIT_OBJECT_0;
     ::CloseHandle(h);
     return ended;
+}
+// Tells a window of another process that the drive of this letter is gone.
+void SendRemoval(HWND dlg, char letter) {
+    DEV_BROADCAST_VOLUME v = {};
+    v.dbcv_size = sizeof(v);
+    v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    v.dbcv_unitmask = 1u << (letter - 'A');
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(dlg, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&v),
+                          SMTO_ABORTIFHUNG, 10000, &result);
 }
 std::string BoxText(HWND box) {
     char text[512] = {};
@@ -742,6 +846,15 @@ protected:
         ::DeleteFileA("W:\\Kestrune.exe");
         LoginDisks::TearDown();
     }
+    // Starts the program on the drive as a user does; the dialog of its copy, or null.
+    HWND StartFromDrive(char letter) {
+        const std::string root = std::string(1, letter) + ":\\";
+        EXPECT_EQ(0, RunAndWait(root + "Kestrune.exe", "", root));
+        HWND dlg = WaitForOther("#32770", "Kestrune", 0, 10000, started.empty() ? 0 : started.back());
+        if (dlg) started.push_back(ProcessOf(dlg));
+        return dlg;
+    }
+
     std::string program;
     std::vector<DWORD> started;
 };
@@ -834,11 +947,9 @@ TEST_F(LoginEndToEnd, FromTheDiskToLogInAndSuspendOnBothLines) {
 
 TEST_F(LoginEndToEnd, RemovalOfItsDriveEndsTheHiddenCopy) {
     const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
-    EXPECT_EQ(0, RunAndWait("U:\\Kestrune.exe", "", "U:\\"));
-    HWND dlg = WaitForOther("#32770", "Kestrune");
+    const HWND dlg = StartFromDrive('U');
     ASSERT_NE(nullptr, dlg);
     const DWORD pid = ProcessOf(dlg);
-    started.push_back(pid);
     // A second start for the same drive ends at once, without a window.
     const std::string copy = TempCopy('U');
     EXPECT_EQ(0, RunAndWait(copy, "U:", "C:\\"));
@@ -846,13 +957,7 @@ TEST_F(LoginEndToEnd, RemovalOfItsDriveEndsTheHiddenCopy) {
     ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
     qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); }, 10000);
     ASSERT_FALSE(::IsWindowVisible(dlg));
-    DEV_BROADCAST_VOLUME v = {};
-    v.dbcv_size = sizeof(v);
-    v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    v.dbcv_unitmask = 1u << ('U' - 'A');
-    DWORD_PTR result = 0;
-    ::SendMessageTimeoutA(dlg, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&v),
-                          SMTO_ABORTIFHUNG, 10000, &result);
+    SendRemoval(dlg, 'U');
     EXPECT_TRUE(WaitForEnd(pid));
     EXPECT_FALSE(MutexExists("U:"));
 }
@@ -895,6 +1000,162 @@ TEST_F(LoginEndToEnd, AFileThatCannotBeReplacedIsNotStarted) {
     EXPECT_EQ(nullptr, dlg) << "the held file ran";
     EXPECT_FALSE(MutexExists("U:"));
     ::CloseHandle(held);
+}
+
+// The hint and the password change in the program's own process, with real boxes.
+TEST_F(LoginEndToEnd, HintAndPasswordChangeFromTheDisk) {
+    const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
+    const HWND dlg = StartFromDrive('U');
+    ASSERT_NE(nullptr, dlg);
+    const DWORD pid = ProcessOf(dlg);
+    auto height = [&](HWND w) {
+        CRect r;
+        ::GetWindowRect(w, &r);
+        return r.Height();
+    };
+    auto text = [&](int id) {
+        char buf[600] = {};
+        ::GetDlgItemTextA(dlg, id, buf, sizeof(buf));
+        return std::string(buf);
+    };
+    auto click = [&](int id) {
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)), SMTO_NORMAL, 10000, &result);
+    };
+    auto set = [&](int id, const char* value) {
+        ::SendMessageA(::GetDlgItem(dlg, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value));
+    };
+
+    // Show Hint opens the hint view; a second click closes it.
+    click(IDC_SHOW_HINT);
+    EXPECT_EQ(kHint, text(IDC_HINT_DISPLAY));
+    EXPECT_EQ(height(::GetDlgItem(dlg, IDC_HINT_MARKER)), height(dlg));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg, IDC_CHANGE_TOGGLE)));
+    click(IDC_SHOW_HINT);
+    EXPECT_EQ(height(::GetDlgItem(dlg, IDC_COLLAPSED_MARKER)), height(dlg));
+
+    // A wrong old password keeps the change view open.
+    ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHANGE_TOGGLE, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_CHANGE_TOGGLE)));
+    qvtest::PumpFor(100);
+    const int full = height(dlg);
+    set(IDC_PASSWORD, "wrong");
+    set(IDC_NEW_PASSWORD, "new1");
+    set(IDC_CONFIRM_PASSWORD, "new1");
+    ::PostMessageA(::GetDlgItem(dlg, IDC_APPLY), BM_CLICK, 0, 0);
+    HWND box = WaitForOther("#32770", "UKestrune", pid);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("Incorrect Password!", BoxText(box));
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    qvtest::PumpUntil([&] { return !::IsWindow(box); });
+    EXPECT_EQ(full, height(dlg)) << "the change view closed";
+
+    // Success, with a hint of 512 characters: the box has no icon and the view closes.
+    const std::string longHint(512, 'k');
+    set(IDC_PASSWORD, kPassword);
+    set(IDC_NEW_HINT, longHint.c_str());
+    ::PostMessageA(::GetDlgItem(dlg, IDC_APPLY), BM_CLICK, 0, 0);
+    box = WaitForOther("#32770", "UKestrune", pid);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("Password Changed!", BoxText(box));
+    EXPECT_EQ(0, ::SendDlgItemMessageA(box, 0x440, STM_GETICON, 0, 0)) << "the box has an icon";
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    qvtest::PumpUntil([&] { return !::IsWindow(box); });
+    EXPECT_EQ(height(::GetDlgItem(dlg, IDC_COLLAPSED_MARKER)), height(dlg));
+    click(IDC_SHOW_HINT);
+    EXPECT_EQ(longHint, text(IDC_HINT_DISPLAY)) << "the new hint, read back whole";
+    click(IDC_SHOW_HINT);
+
+    // The removal of its own drive ends the visible dialog and frees the drive's guard.
+    SendRemoval(dlg, 'U');
+    EXPECT_TRUE(WaitForEnd(pid));
+    EXPECT_FALSE(MutexExists("U:"));
+    EXPECT_EQ(1, Locked(dir, 1)) << "the zone was opened";
+}
+
+// Copies of the program stamped for other disks: each finds only its own.
+TEST_F(LoginEndToEnd, RestampedCopiesFindOnlyTheirOwnDisk) {
+    struct Case {
+        const char* what;
+        const char* diskVendor;
+        const char* diskProduct;
+        const char* stampVendor;  // null: a trailer of zeros
+        const char* stampProduct;
+        bool found;
+    };
+    const Case cases[] = {
+        {"full-width identity", "ABCDEFGH", "0123456789ABCDEF", "ABCDEFGH", "0123456789ABCDEF", true},
+        {"five-character vendor", "QUARV", "FLASH", "QUARV", "FLASH", true},
+        // The library lists the disks of its own supported identities whatever is asked:
+        // these cases use a disk of another identity.
+        {"another identity", "ABCDEFGH", "0123456789ABCDEF", "OTHER", "PRODUCT", false},
+        {"all zeros", "ABCDEFGH", "0123456789ABCDEF", nullptr, nullptr, false},
+    };
+    const std::string image = ReadAll(program);
+    ASSERT_GT(image.size(), kShortTrailerSize);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The case's disk is the only one: disks of one letter would hide each other.
+        for (const std::string& old : dirs) DeleteDisk(old);
+        dirs.clear();
+        const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------", c.diskVendor, c.diskProduct);
+        std::string stamped = image;
+        unsigned char trailer[kShortTrailerSize] = {};
+        if (c.stampVendor) {
+            EncipherTrailerField(c.stampVendor, trailer, kTrailerVendorSize);
+            EncipherTrailerField(c.stampProduct, trailer + kTrailerVendorSize, kTrailerProductSize);
+        }
+        stamped.replace(stamped.size() - kShortTrailerSize, kShortTrailerSize,
+                        reinterpret_cast<const char*>(trailer), kShortTrailerSize);
+        HANDLE h = ::CreateFileA("U:\\Kestrune.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        DWORD written = 0;
+        ::WriteFile(h, stamped.data(), static_cast<DWORD>(stamped.size()), &written, nullptr);
+        ::CloseHandle(h);
+
+        EXPECT_EQ(0, RunAndWait("U:\\Kestrune.exe", "", "U:\\"));
+        if (c.found) {
+            HWND dlg = WaitForOther("#32770", "Kestrune");
+            ASSERT_NE(nullptr, dlg) << "no dialog for its disk";
+            const DWORD pid = ProcessOf(dlg);
+            started.push_back(pid);
+            ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
+            ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+            qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); }, 10000);
+            EXPECT_EQ(0, Locked(dir, 1)) << "logged in to its disk";
+            DWORD_PTR result = 0;
+            ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_ABORTIFHUNG, 10000, &result);
+            EXPECT_TRUE(WaitForEnd(pid));
+        } else {
+            HWND box = WaitForOther("#32770", "UKestrune");
+            ASSERT_NE(nullptr, box) << "no box";
+            const DWORD pid = ProcessOf(box);
+            started.push_back(pid);
+            EXPECT_EQ("Plug In Device!", BoxText(box));
+            ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(WaitForEnd(pid)) << "the program stayed after the box";
+            EXPECT_EQ(1, Locked(dir, 1));
+        }
+        EXPECT_FALSE(MutexExists("U:"));
+    }
+}
+
+// Programs of two drives run side by side; a second one for a drive ends at once.
+TEST_F(LoginEndToEnd, OneProgramPerDrive) {
+    AddDisk(qvsim::Generation::K402, "2.10", "TU------");
+    AddDisk(qvsim::Generation::K401, "1.00", "V-------");
+    ASSERT_TRUE(::CopyFileA(program.c_str(), "V:\\Kestrune.exe", FALSE));
+    ASSERT_NE(nullptr, StartFromDrive('U'));
+    ASSERT_NE(nullptr, StartFromDrive('V')) << "the program of V: did not run beside the one of U:";
+    EXPECT_TRUE(MutexExists("U:"));
+    EXPECT_TRUE(MutexExists("V:"));
+    // The names of the guards differ by case: a lower-case letter is another guard.
+    const DWORD lower = Start(TempCopy('U'), "u:", "C:\\");
+    ASSERT_NE(0u, lower);
+    started.push_back(lower);
+    EXPECT_NE(nullptr, WaitForOther("#32770", "Kestrune", lower)) << "no dialog for u:";
+    EXPECT_TRUE(MutexExists("u:"));
 }
 
 TEST_F(LoginEndToEnd, ShippedProgramWithoutADisk) {

@@ -5,3 +5,4 @@
 #include <commdlg.h>
 
 #include "mfclite/commdlg.h"
+#include "mfclite/propsheet.h"

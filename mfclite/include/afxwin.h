@@ -19,3 +19,4 @@
 #include "mfclite/dialog.h"
 #include "mfclite/frame.h"
 #include "mfclite/app.h"
+#include "mfclite/doctempl.h"

@@ -281,6 +281,7 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
 
 CWinApp::~CWinApp() {
     if (g_pApp == this) g_pApp = nullptr;
+    delete m_pDocManager;
     m_hThread = nullptr;  // the pseudo handle is not ours to close
 }
 

@@ -10,6 +10,9 @@
 #include "mfclite/str.h"
 #include "mfclite/wnd.h"
 
+class CDocManager;
+class CDocTemplate;
+
 // ---------------------------------------------------------------------------
 // Modules and resources
 
@@ -169,6 +172,11 @@ public:
     virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
 
     afx_msg void OnHelp();
+
+    // The document templates: the first AddDocTemplate makes the manager,
+    // which the application deletes with the templates it owns.
+    CDocManager* m_pDocManager = nullptr;
+    void AddDocTemplate(CDocTemplate* pTemplate);
 
     DECLARE_MESSAGE_MAP()
 

@@ -714,6 +714,8 @@ public:
         return FromHandle(hWndOwner ? hWndOwner : ::GetParent(m_hWnd));
     }
     CWnd* GetTopLevelParent() const;
+    // The nearest ancestor that is a frame window of ours, or null.
+    class CFrameWnd* GetParentFrame() const;
     CWnd* GetParentOwner() const;
     CWnd* GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }
     CWnd* GetNextWindow(UINT nFlag = GW_HWNDNEXT) const { return FromHandle(::GetWindow(m_hWnd, nFlag)); }

@@ -26,53 +26,8 @@ BOOL CNewDialog::OnInitDialog() {
 
 void CNewDialog::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
     AfxCancelModes(m_hWnd);
-    if (!bSysMenu && pPopupMenu) {
-        CCmdUI state;
-        state.m_pMenu = pPopupMenu;
-        if (AfxGetTrackingMenu() == pPopupMenu->m_hMenu) {
-            state.m_pParentMenu = pPopupMenu;
-        } else if (::GetMenu(m_hWnd)) {
-            HWND top = m_hWnd;
-            while (::GetWindowLongA(top, GWL_STYLE) & WS_CHILD)
-                top = ::GetParent(top);
-            HMENU parent = ::GetMenu(top);
-            int n = parent ? ::GetMenuItemCount(parent) : 0;
-            for (int i = 0; i < n; ++i) {
-                if (::GetSubMenu(parent, i) == pPopupMenu->m_hMenu) {
-                    state.m_pParentMenu = CMenu::FromHandle(parent);
-                    break;
-                }
-            }
-        }
-        state.m_nIndexMax = pPopupMenu->GetMenuItemCount();
-        for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-            state.m_nID = pPopupMenu->GetMenuItemID(static_cast<int>(state.m_nIndex));
-            if (state.m_nID == 0)
-                continue;
-            if (state.m_nID == static_cast<UINT>(-1)) {
-                // A sub-menu: updated under its first item's id, never greyed for want of a handler.
-                state.m_pSubMenu = pPopupMenu->GetSubMenu(static_cast<int>(state.m_nIndex));
-                if (!state.m_pSubMenu)
-                    continue;
-                state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
-                if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1))
-                    continue;
-                state.DoUpdate(this, FALSE);
-            } else {
-                state.m_pSubMenu = nullptr;
-                // System commands are never greyed for want of a handler.
-                state.DoUpdate(this, state.m_nID < 0xF000);
-            }
-            UINT count = pPopupMenu->GetMenuItemCount();
-            if (count < state.m_nIndexMax) {
-                state.m_nIndex -= state.m_nIndexMax - count;
-                while (state.m_nIndex < count &&
-                       pPopupMenu->GetMenuItemID(static_cast<int>(state.m_nIndex)) == state.m_nID)
-                    ++state.m_nIndex;
-            }
-            state.m_nIndexMax = count;
-        }
-    }
+    if (!bSysMenu)
+        AfxUpdateMenuCommands(this, m_hWnd, pPopupMenu);
     CNewFrame<CDialog>::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
 }
 

@@ -1,0 +1,4 @@
+#pragma once
+// Control bars and the toolbar.
+#include "afxcmn.h"
+#include "mfclite/bars.h"
