@@ -493,3 +493,91 @@ TEST_F(TollvaneTest, TrayMenuRowsFollowTheLanguageFile) {
         EXPECT_TRUE(shownByDoubleClick);
     }
 }
+
+namespace {
+
+struct Child {
+    PROCESS_INFORMATION pi = {};
+    bool Start(const std::string& exe) {
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        std::string line = "\"" + exe + "\"";
+        return ::CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != 0;
+    }
+    bool Wait(DWORD ms) { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0; }
+    ~Child() {
+        if (pi.hProcess && !Wait(0)) ::TerminateProcess(pi.hProcess, 1);
+        if (pi.hProcess) ::CloseHandle(pi.hProcess);
+        if (pi.hThread) ::CloseHandle(pi.hThread);
+    }
+};
+
+struct WindowSearch {
+    DWORD pid;
+    const char* titlePrefix;
+    HWND exclude;
+    HWND found;
+};
+
+BOOL CALLBACK FindByProcess(HWND hwnd, LPARAM param) {
+    WindowSearch* s = reinterpret_cast<WindowSearch*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    char cls[32] = {}, title[128] = {};
+    ::GetClassNameA(hwnd, cls, sizeof(cls));
+    ::GetWindowTextA(hwnd, title, sizeof(title));
+    if (pid == s->pid && hwnd != s->exclude && ::IsWindowVisible(hwnd) && std::string(cls) == "#32770" &&
+        std::string(title).compare(0, strlen(s->titlePrefix), s->titlePrefix) == 0) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms = 20000, HWND exclude = nullptr) {
+    const DWORD start = ::GetTickCount();
+    WindowSearch s = {pid, titlePrefix, exclude, nullptr};
+    while (!s.found && ::GetTickCount() - start < ms) {
+        ::EnumWindows(FindByProcess, reinterpret_cast<LPARAM>(&s));
+        if (!s.found) ::Sleep(100);
+    }
+    return s.found;
+}
+
+std::string BoxText(HWND box) {
+    // A message box shows its text in the static 0xFFFF.
+    char text[256] = {};
+    ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+    return text;
+}
+
+}  // namespace
+
+// The real program in its own process: its window and texts, a second copy
+// that refuses to run, and the end through Close and OK.
+TEST_F(TollvaneTest, ProgramRunsInItsOwnProcess) {
+    AddDisk(Layout::NormalSecurity);
+    WriteIdentity("0000");
+    Child first;
+    ASSERT_TRUE(first.Start(Program("Tollvane.exe")));
+    HWND main = WaitForProcessWindow(first.pi.dwProcessId, "Tollvane");
+    ASSERT_NE(nullptr, main) << "the main window did not come up";
+    char total[128] = {};
+    ::GetDlgItemTextA(main, IDC_MAIN_TOTAL, total, sizeof(total));
+    EXPECT_NE(nullptr, strstr(total, " MB")) << total;
+
+    Child second;
+    ASSERT_TRUE(second.Start(Program("Tollvane.exe")));
+    HWND refusal = WaitForProcessWindow(second.pi.dwProcessId, "Tollvane");
+    ASSERT_NE(nullptr, refusal);
+    EXPECT_EQ("This program is running already. ", BoxText(refusal));
+    ::PostMessageA(refusal, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(second.Wait(10000));
+
+    ::PostMessageA(main, WM_CLOSE, 0, 0);
+    HWND question = WaitForProcessWindow(first.pi.dwProcessId, "Tollvane", 10000, main);
+    ASSERT_NE(nullptr, question) << "no exit question";
+    EXPECT_EQ("Do you want to exit the program? ", BoxText(question));
+    ::PostMessageA(question, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(first.Wait(10000));
+}
