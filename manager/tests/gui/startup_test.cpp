@@ -85,7 +85,7 @@ TEST_F(TollvaneTest, FatalStartupShowsItsBoxAndEnds) {
          "Language information loading error!", false},
         {"no library",
          [](TollvaneTest& t) { ::DeleteFileA(t.Program("QrvlLibX.dll").c_str()); },
-         "DLL(QrvlLibX(D).dll) Loading error. ", false},
+         "DLL(QrvlLibX.dll) Loading error. ", false},
         {"a library without one entry point",
          [](TollvaneTest& t) {
              ::CopyFileA(QV_FAKELIB_MISSING_DIR "\\QrvlLibX.dll", t.Program("QrvlLibX.dll").c_str(), FALSE);

@@ -207,4 +207,205 @@ TEST_F(SkinDialogTest, WithoutSkinFileTheDialogKeepsItsFrameAndTakesItsTexts) {
     qvtest::SaveScreenshot(dlg.m_hWnd, "skin_dialog_unskinned");
 }
 
+// A dialog of the section on its template, run unskinned (no skin file),
+// for tests that drive registration and the skin by hand.
+struct UnskinnedDialog {
+    UnskinnedDialog(FakeSkinApp& app, UINT nTemplate, UINT nSection) : dlg(nTemplate, nSection) {
+        const CString saved = app.skinPath;
+        app.skinPath = "Z:\\no\\such\\skin.ini";
+        created = dlg.CreateModeless() != FALSE;
+        app.skinPath = saved;
+        qvtest::PumpPending();
+    }
+    CSkinTestDialog dlg;
+    bool created;
+};
+
+TEST_F(SkinDialogTest, RegistrationTakesOnlyRowsOfTheTableAndControlsOfTheTypesClass) {
+    UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ASSERT_TRUE(u.created);
+    CSkinTestDialog& dlg = u.dlg;
+    ASSERT_EQ(dlg.ListedCount(SKIN_BUTTON), 0) << "unskinned, the life registers nothing";
+
+    CSkinStatic outside;
+    ASSERT_TRUE(outside.Create("", WS_CHILD, CRect(0, 0, 10, 10), &dlg, 500));
+    CSkinButton plainButton;
+    ASSERT_TRUE(plainButton.Create("", WS_CHILD, CRect(0, 0, 10, 10), &dlg, 206));
+    CSkinStatic* total = dlg.ControlAs<CSkinStatic>(210);
+    ASSERT_NE(total, nullptr);
+    const struct {
+        const char* what;
+        int type;
+        CWnd* control;
+        int listType;
+    } nothing[] = {
+        {"an id outside the range", SKIN_STATIC, &outside, SKIN_STATIC},
+        {"a static as a button", SKIN_BUTTON, total, SKIN_BUTTON},
+        {"a static as a progress bar", SKIN_PROGRESS, total, SKIN_PROGRESS},
+        {"a skinned button that is no command button", SKIN_BUTTON, &plainButton, SKIN_BUTTON},
+        {"type 0", SKIN_TEXT_ONLY, total, SKIN_STATIC},
+        {"type 12", 12, total, SKIN_STATIC},
+    };
+    for (const auto& c : nothing) {
+        dlg.AddSkinControl(c.type, c.control);
+        EXPECT_EQ(dlg.ListedCount(c.listType), 0) << c.what;
+    }
+    EXPECT_EQ(total->m_nTableIndex, -1) << "a refused control keeps no identity";
+
+    dlg.AddSkinControl(SKIN_STATIC, total);
+    EXPECT_EQ(dlg.ListedCount(SKIN_STATIC), 1);
+    EXPECT_EQ(total->m_nControlId, 210);
+    EXPECT_EQ(total->m_nLangKeyId, 16040);
+    EXPECT_EQ(total->m_nTableIndex, 10);
+    EXPECT_EQ(dlg.FindSkinStatic(210), total);
+    EXPECT_EQ(dlg.FindSkinStatic(211), nullptr);
+
+    CSkinCommandButton title;
+    ASSERT_TRUE(title.Create("", WS_CHILD, CRect(0, 0, 10, 10), &dlg, 200));
+    dlg.AddSkinButton(&title);
+    EXPECT_EQ(dlg.ListedCount(SKIN_BUTTON), 0) << "row 0 is the title, never a button";
+    EXPECT_EQ(title.m_nTableIndex, 0);
+
+    // Two buttons with one id: a click on either reaches OnSkinButton twice.
+    CSkinCommandButton* login = dlg.ControlAs<CSkinCommandButton>(202);
+    ASSERT_NE(login, nullptr);
+    CSkinCommandButton twin;
+    ASSERT_TRUE(twin.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20), &dlg, 202));
+    dlg.AddSkinButton(login);
+    dlg.AddSkinControl(SKIN_BUTTON, &twin);
+    EXPECT_EQ(dlg.ListedCount(SKIN_BUTTON), 2);
+    EXPECT_EQ(dlg.FindSkinButton(202), login) << "Find gives the first";
+    ::SendMessageA(twin.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::SendMessageA(twin.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(dlg.skinButtonCalls, (std::vector<UINT>{202, 202}));
+
+    // A grid host is any window; the list keeps its identity.
+    UnskinnedDialog f(app_, IDD_SKIN_FORMAT, IDS_SECTION_FORMAT);
+    ASSERT_TRUE(f.created);
+    f.dlg.AddSkinControl(SKIN_GRIDHOST, f.dlg.Control(258));
+    EXPECT_EQ(f.dlg.ListedCount(SKIN_GRIDHOST), 1);
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+}
+
+TEST_F(SkinDialogTest, ApplySkinSwitchesCaptionAndFrameStyles) {
+    const struct {
+        UINT templ;
+        UINT section;
+        DWORD mask;
+    } dialogs[] = {{IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE, 0x00CA0080},
+                   {IDD_SKIN_FORMAT, IDS_SECTION_FORMAT, 0x00C80088}};
+    for (const auto& d : dialogs) {
+        UnskinnedDialog u(app_, d.templ, d.section);
+        ASSERT_TRUE(u.created);
+        HWND hwnd = u.dlg.m_hWnd;
+        auto style = [hwnd] { return static_cast<DWORD>(::GetWindowLongA(hwnd, GWL_STYLE)); };
+
+        EXPECT_TRUE(u.dlg.ApplySkin(d.section, TRUE, skin_.c_str()));
+        EXPECT_TRUE(u.dlg.IsSkinned()) << d.section;
+        EXPECT_EQ(style() & d.mask, 0u) << d.section << " on";
+
+        EXPECT_TRUE(u.dlg.ApplySkin(d.section, FALSE, skin_.c_str()));
+        EXPECT_FALSE(u.dlg.IsSkinned());
+        EXPECT_EQ(style() & d.mask, d.mask) << d.section << " off";
+
+        u.dlg.ApplySkin(d.section, TRUE, skin_.c_str());
+        EXPECT_TRUE(u.dlg.ApplySkin(d.section, TRUE, "")) << "on with an empty path unskins";
+        EXPECT_FALSE(u.dlg.IsSkinned());
+        EXPECT_EQ(style() & d.mask, d.mask) << d.section << " on with an empty path";
+    }
+    UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    u.dlg.SetSectionId(16010);
+    const DWORD before = static_cast<DWORD>(::GetWindowLongA(u.dlg.m_hWnd, GWL_STYLE));
+    EXPECT_FALSE(u.dlg.ApplySkin(16010, TRUE, skin_.c_str()));
+    EXPECT_FALSE(u.dlg.IsSkinned());
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongA(u.dlg.m_hWnd, GWL_STYLE)), before);
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+}
+
+TEST_F(SkinDialogTest, AModalFrameDialogSkinnedLosesItsWholeFrameAndGetsItBack) {
+    WriteSkin("LOGINOUT", {{"main", "main.bmp,FF00FF"}});
+    CSkinTestDialog dlg(IDD_SKIN_MODALFRAME, IDS_SECTION_LOGINOUT);
+    dlg.bMakeTitleAndClose = false;
+    dlg.bRegisterControls = false;
+    ASSERT_TRUE(dlg.CreateModeless());
+    qvtest::PumpPending();
+    ASSERT_EQ(dlg.background, SKIN_BACKGROUND_LOADED);
+
+    CRect rcWindow, rcClient;
+    dlg.GetWindowRect(&rcWindow);
+    dlg.GetClientRect(&rcClient);
+    EXPECT_EQ(rcClient.Size(), rcWindow.Size()) << "no border is left around the skin";
+    EXPECT_EQ(::GetWindowLongA(dlg.m_hWnd, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+    const qvtest::Capture shot = qvtest::CaptureWindow(dlg.m_hWnd);
+    // Just inside the lower left corner, clear of the template's controls.
+    const int x = kCorner + 2, y = kSkinHeight - kCorner - 2;
+    EXPECT_TRUE(Near(shot.At(x, y), BackgroundAt(x, y), 8))
+        << "the picture lies where the shape is: expected " << Hex(BackgroundAt(x, y)) << ", got "
+        << Hex(shot.At(x, y));
+
+    CDC* background = dlg.GetSkinBackgroundDC();
+    ASSERT_NE(background, nullptr);
+    HGDIOBJ bitmap = ::GetCurrentObject(background->m_hDC, OBJ_BITMAP);
+    ASSERT_EQ(::GetObjectType(bitmap), static_cast<DWORD>(OBJ_BITMAP));
+
+    ASSERT_TRUE(dlg.ApplySkin(IDS_SECTION_LOGINOUT, FALSE, skin_.c_str()));
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(::GetWindowRgn(dlg.m_hWnd, region), ERROR) << "unskinned, the window is whole again";
+    ::DeleteObject(region);
+    EXPECT_NE(::GetWindowLongA(dlg.m_hWnd, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0) << "the frame is back";
+    EXPECT_EQ(dlg.GetSkinBackgroundDC(), nullptr);
+    EXPECT_EQ(::GetObjectType(bitmap), 0u) << "the background bitmap is freed with its DC";
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+}
+
+TEST_F(SkinDialogTest, BackgroundFailuresEndTheLifeBeforeTheLanguageTexts) {
+    {
+        RemoveSkinKey("TOLLVANE", "main");
+        CSkinTestDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ASSERT_TRUE(dlg.CreateModeless());
+        EXPECT_EQ(dlg.background, SKIN_BACKGROUND_NO_VALUE);
+        EXPECT_FALSE(dlg.bLanguageApplied);
+        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{"Skin file data load error"});
+        EXPECT_EQ(boxes_.Boxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
+    }
+    boxes_.Clear();
+    {
+        FILE* f = std::fopen((folder_ + "bad.bmp").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a bitmap", f);
+        std::fclose(f);
+        WriteSkin("TOLLVANE", {{"main", "bad.bmp,FF00FF"}});
+        CSkinTestDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ASSERT_TRUE(dlg.CreateModeless());
+        EXPECT_EQ(dlg.background, SKIN_BACKGROUND_FAILED);
+        EXPECT_FALSE(dlg.bLanguageApplied);
+        EXPECT_EQ(dlg.GetSkinBackgroundDC(), nullptr);
+        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+    }
+}
+
+TEST_F(SkinDialogTest, TheBodyDragsOnlyASkinnedDialog) {
+    for (const bool skinned : {true, false}) {
+        if (!skinned) app_.skinPath = (folder_ + "missing.ini").c_str();
+        CSkinTestDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ASSERT_TRUE(dlg.CreateModeless());
+        qvtest::PumpPending();
+        dlg.ncMessages.clear();
+        ::SendMessageA(dlg.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 62));
+        ::SendMessageA(dlg.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(104, 65));
+        ::SendMessageA(dlg.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(104, 65));
+        qvtest::PumpPending();
+        if (!skinned) {
+            EXPECT_TRUE(dlg.ncMessages.empty());
+            continue;
+        }
+        ASSERT_EQ(dlg.ncMessages.size(), 2u);
+        EXPECT_EQ(dlg.ncMessages[0].message, static_cast<UINT>(WM_NCLBUTTONDOWN));
+        EXPECT_EQ(dlg.ncMessages[0].wParam, static_cast<WPARAM>(HTCAPTION));
+        EXPECT_EQ(dlg.ncMessages[0].lParam, MAKELPARAM(100, 62)) << "client coordinates";
+        EXPECT_EQ(dlg.ncMessages[1].message, static_cast<UINT>(WM_NCMOUSEMOVE));
+        EXPECT_EQ(dlg.ncMessages[1].lParam, MAKELPARAM(104, 65));
+    }
+}
+
 }  // namespace
