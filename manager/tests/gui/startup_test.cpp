@@ -297,6 +297,22 @@ TEST_F(TollvaneTest, PreferenceCommandAppliesShortcutAndTopMost) {
     ::DeleteFileA(link.c_str());
 }
 
+// The shipped skin: the main window takes its shape and comes up without a box.
+TEST_F(TollvaneTest, MainWindowWithTheShippedSkin) {
+    AddDisk(Layout::NormalSecurity);
+    WriteIdentity("0000");
+    const std::string settings = ReadFile(Program("Setting.dat"));
+    WriteFile(Program("Setting.dat"),
+              ReplaceLine(ReplaceLine(settings, "Name=\n", "Name=Default\n"), "File=\n", "File=Default.ini\n"));
+    bool framed = true;
+    Run([&](CTollvaneDlg& dlg) {
+        framed = (dlg.GetStyle() & WS_CAPTION) == WS_CAPTION;
+        qvtest::SaveScreenshot(dlg.m_hWnd, "main-window-skinned");
+        EXPECT_EQ(0u, boxes.Count());
+    });
+    EXPECT_FALSE(framed);
+}
+
 // A skin whose backgrounds cannot be loaded: both dialogs come up unskinned and
 // whole, the preferences with the stored choices, not all off.
 TEST_F(TollvaneTest, SkinWithAMissingBackgroundLeavesTheDialogsUnskinned) {
