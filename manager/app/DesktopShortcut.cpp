@@ -28,7 +28,8 @@ void CreateDesktopShortcut(BOOL create, LPCSTR folder, LPCSTR arguments, LPCSTR 
     char drive[_MAX_DRIVE] = {}, directory[_MAX_DIR] = {}, name[_MAX_FNAME] = {};
     _splitpath(target, drive, directory, name, nullptr);
     CString workDir = CString(drive) + directory;
-    if (workDir.GetLength() > 0 && workDir[workDir.GetLength() - 1] == '\\') workDir = workDir.Left(workDir.GetLength() - 1);
+    if (workDir.GetLength() > 0 && workDir[workDir.GetLength() - 1] == '\\')
+        workDir = workDir.Left(workDir.GetLength() - 1);
     CString quoted;
     quoted.Format("%c%s%c", '"', static_cast<LPCSTR>(workDir), '"');
     CString link;

@@ -50,7 +50,8 @@ BOOL CPreferenceDlg::OnInitDialog() {
     if (IsSkinned()) {
         SetSkinPath(skinPath);
         frame.ShowWindow(SW_HIDE);
-        for (CSkinCommandButton* pButton : options) AddSkinButton(pButton);
+        for (CSkinCommandButton* pButton : options)
+            AddSkinButton(pButton);
         AddSkinButton(&applyButton);
         AddSkinButton(&cancelButton);
         titleText = new (std::nothrow) CSkinStatic;
@@ -60,8 +61,8 @@ BOOL CPreferenceDlg::OnInitDialog() {
         }
         if (titleText) AddSkinControl(1, titleText);
         closeButton = new (std::nothrow) CSkinCommandButton;
-        if (closeButton &&
-            !closeButton->Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 1, 1), this, IDC_PREF_CLOSE)) {
+        if (closeButton && !closeButton->Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 1, 1),
+                                                this, IDC_PREF_CLOSE)) {
             delete closeButton;
             closeButton = nullptr;
         }
@@ -145,9 +146,7 @@ void CPreferenceDlg::OnCancelButton() {
 }
 
 BOOL CPreferenceDlg::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN &&
-        (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_F4))
-        return TRUE;
+    if (IsDialogEndKey(pMsg)) return TRUE;
     return CSkinDialog::PreTranslateMessage(pMsg);
 }
 

@@ -61,7 +61,8 @@ void CSystemTray::RemoveIcon() {
 }
 
 BOOL CSystemTray::Create(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UINT uID) {
-    if (!CreateEx(0, AfxRegisterWndClass(0), "Tollvane Tray Menu Window", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr))
+    if (!CreateEx(0, AfxRegisterWndClass(0), "Tollvane Tray Menu Window", WS_POPUP, 0, 0, 0, 0, nullptr,
+                  nullptr))
         return FALSE;
     memset(&iconData, 0, sizeof(iconData));
     // The record as the shell of every system we run on reads it (tip of 128 characters).
@@ -95,7 +96,8 @@ CWnd* CSystemTray::GetNotificationWnd() const {
 }
 
 LRESULT CSystemTray::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (iconData.uCallbackMessage && message == iconData.uCallbackMessage) return OnTrayNotification(wParam, lParam);
+    if (iconData.uCallbackMessage && message == iconData.uCallbackMessage)
+        return OnTrayNotification(wParam, lParam);
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -117,21 +119,21 @@ LRESULT CSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
 
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     switch (lParam) {
-    case WM_LBUTTONDBLCLK:
-        if (!pMain || !pApp || pMain->IsWindowVisible()) return 1;
-        if (pApp->IsDevicePresent() || pApp->SelectDevice()) {
-            pMain->ShowWindow(SW_SHOWNORMAL);
-            pMain->SetForegroundWindow();
-            pMain->RefreshDiskStatus();
-        }
-        return 1;
-    case WM_RBUTTONUP:
-        if (pMain) pMain->SetForegroundWindow();
-        BuildMenu(menu);
-        menu.TrackPopupMenu(0, cursor.x, cursor.y, pMain ? static_cast<CWnd*>(pMain) : this);
-        return 1;
-    default:
-        return 1;
+        case WM_LBUTTONDBLCLK:
+            if (!pMain || !pApp || pMain->IsWindowVisible()) return 1;
+            if (pApp->IsDevicePresent() || pApp->SelectDevice()) {
+                pMain->ShowWindow(SW_SHOWNORMAL);
+                pMain->SetForegroundWindow();
+                pMain->RefreshDiskStatus();
+            }
+            return 1;
+        case WM_RBUTTONUP:
+            if (pMain) pMain->SetForegroundWindow();
+            BuildMenu(menu);
+            menu.TrackPopupMenu(0, cursor.x, cursor.y, pMain ? static_cast<CWnd*>(pMain) : this);
+            return 1;
+        default:
+            return 1;
     }
 }
 

@@ -115,7 +115,8 @@ BOOL CTollvaneDlg::OnInitDialog() {
         if (titleText) AddSkinControl(1, titleText);
         if ((minimizeButton = MakeSkinButton(IDC_MAIN_MINIMIZE)) != nullptr) AddSkinButton(minimizeButton);
         if ((skinButton = MakeSkinButton(IDC_MAIN_SKIN)) != nullptr) AddSkinControl(2, skinButton);
-        if ((languageButton = MakeSkinButton(IDC_MAIN_LANGUAGE)) != nullptr) AddSkinControl(2, languageButton);
+        if ((languageButton = MakeSkinButton(IDC_MAIN_LANGUAGE)) != nullptr)
+            AddSkinControl(2, languageButton);
     }
     ApplySkin(kSection, IsSkinned(), GetSkinPath());
     // A skin whose background is missing or cannot be loaded leaves the
@@ -127,7 +128,8 @@ BOOL CTollvaneDlg::OnInitDialog() {
     }
     ApplyLanguage();
 
-    for (float& boundary : zoneBoundaries) boundary = 0.0f;
+    for (float& boundary : zoneBoundaries)
+        boundary = 0.0f;
     SetZoneBar(100.0f, 1);
 
     progressBar.SetRange(0, 0);
@@ -225,28 +227,28 @@ int CTollvaneDlg::UpdateDesktopShortcut(BOOL bCreate) {
 void CTollvaneDlg::SetTimerFor(BOOL bStart, UINT_PTR nIDEvent) {
     UINT elapse = 0;
     switch (nIDEvent) {
-    case TIMER_WP: {
-        CTollvaneApp* pApp = App();
-        // Disks with a write-protect mode report their state only on request:
-        // no poll runs for them.
-        if (pApp && pApp->HasWPMode()) {
-            if (writeProtectButton.GetCheck()) writeProtectButton.EnableWindow(TRUE);
-            return;
+        case TIMER_WP: {
+            CTollvaneApp* pApp = App();
+            // Disks with a write-protect mode report their state only on request:
+            // no poll runs for them.
+            if (pApp && pApp->HasWPMode()) {
+                if (writeProtectButton.GetCheck()) writeProtectButton.EnableWindow(TRUE);
+                return;
+            }
+            if (writeProtectButton.GetCheck()) writeProtectButton.EnableWindow(FALSE);
+            elapse = 1000;
+            break;
         }
-        if (writeProtectButton.GetCheck()) writeProtectButton.EnableWindow(FALSE);
-        elapse = 1000;
-        break;
-    }
-    case TIMER_JOB:
-    case TIMER_RETRY:
-        elapse = 500;
-        break;
-    case TIMER_HIDE:
-    case TIMER_RESERVED:
-        elapse = 1000;
-        break;
-    default:
-        return;
+        case TIMER_JOB:
+        case TIMER_RETRY:
+            elapse = 500;
+            break;
+        case TIMER_HIDE:
+        case TIMER_RESERVED:
+            elapse = 1000;
+            break;
+        default:
+            return;
     }
     if (bStart)
         SetTimer(nIDEvent, elapse, nullptr);
@@ -300,9 +302,7 @@ HCURSOR CTollvaneDlg::OnQueryDragIcon() {
 
 BOOL CTollvaneDlg::PreTranslateMessage(MSG* pMsg) {
     // The window ends only through Exit or Close and their question.
-    if (pMsg->message == WM_KEYDOWN &&
-        (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_F4))
-        return TRUE;
+    if (IsDialogEndKey(pMsg)) return TRUE;
     return CSkinDialog::PreTranslateMessage(pMsg);
 }
 
@@ -348,7 +348,8 @@ void CTollvaneDlg::OnClose() {
     CTollvaneApp* pApp = App();
     const int answer = pApp ? pApp->ShowMessage(kMsgExitQuestion, 0, MB_OKCANCEL | MB_ICONINFORMATION) : IDOK;
     if (answer != IDOK) return;
-    for (UINT_PTR id : {TIMER_WP, TIMER_JOB, TIMER_RETRY, TIMER_RESERVED}) StopTimer(id);
+    for (UINT_PTR id : {TIMER_WP, TIMER_JOB, TIMER_RETRY, TIMER_RESERVED})
+        StopTimer(id);
     CloseOpenDialogs();
     // The default handling of WM_CLOSE itself: reached from Exit, the
     // message being handled is the command, which would close nothing.

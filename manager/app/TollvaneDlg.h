@@ -23,11 +23,11 @@ class CTollvaneDlg : public CSkinDialog {
 public:
     // The window timers.
     enum : UINT_PTR {
-        TIMER_WP = 323,         // polls the write-protect state
-        TIMER_JOB = 324,        // watches the format job
-        TIMER_RETRY = 325,      // retries a failed restore once
-        TIMER_HIDE = 326,       // hides the window after a start without a disk
-        TIMER_RESERVED = 327,   // never started; stopped with the others
+        TIMER_WP = 323,        // polls the write-protect state
+        TIMER_JOB = 324,       // watches the format job
+        TIMER_RETRY = 325,     // retries a failed restore once
+        TIMER_HIDE = 326,      // hides the window after a start without a disk
+        TIMER_RESERVED = 327,  // never started; stopped with the others
     };
     // The main window's commands, from the tray menu and its own menus.
     enum : UINT {
@@ -109,6 +109,13 @@ private:
     void SetZoneBar(float total, int pegs);
     void HideToTray();
 };
+
+// Escape, Enter and F4: the keys that would end a dialog, which the manager's
+// dialogs swallow so that only their own buttons end them.
+inline bool IsDialogEndKey(const MSG* pMsg) {
+    return pMsg->message == WM_KEYDOWN &&
+           (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_F4);
+}
 
 // The about box of the system menu.
 class CAboutBoxDlg : public CNewDialog {

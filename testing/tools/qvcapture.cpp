@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     }
     // The window's first paint follows its showing.
     ::Sleep(1000);
-    ::RedrawWindow(search.found, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    ::RedrawWindow(search.found, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     ::Sleep(300);
     if (!qvtest::SaveBmp(qvtest::CaptureWindow(search.found), argv[2])) {
         std::fprintf(stderr, "qvcapture: cannot write %s\n", argv[2]);

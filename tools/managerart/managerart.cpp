@@ -74,7 +74,8 @@ bool WriteBmp(const std::string& path, const Image& img) {
             b.push_back((c >> 8) & 0xFF);
             b.push_back((c >> 16) & 0xFF);
         }
-        for (; n < stride; ++n) b.push_back(0);
+        for (; n < stride; ++n)
+            b.push_back(0);
     }
     return WriteFile(path, b);
 }
@@ -115,7 +116,8 @@ std::vector<uint8_t> IconImage(const Image& img) {
 
 bool WriteIco(const std::string& path, const std::vector<Image>& images) {
     std::vector<std::vector<uint8_t>> data;
-    for (const Image& img : images) data.push_back(IconImage(img));
+    for (const Image& img : images)
+        data.push_back(IconImage(img));
     std::vector<uint8_t> b;
     Put16(b, 0);
     Put16(b, 1);
@@ -132,7 +134,8 @@ bool WriteIco(const std::string& path, const std::vector<Image>& images) {
         Put32(b, offset);
         offset += static_cast<uint32_t>(data[i].size());
     }
-    for (const auto& d : data) b.insert(b.end(), d.begin(), d.end());
+    for (const auto& d : data)
+        b.insert(b.end(), d.begin(), d.end());
     return WriteFile(path, b);
 }
 
@@ -144,7 +147,8 @@ int D2(int x, int y, int cx2, int cy2) {
 }
 
 Rgb Shade(Rgb c, int percent) {
-    int r = ((c >> 16) & 0xFF) * percent / 100, g = ((c >> 8) & 0xFF) * percent / 100, b = (c & 0xFF) * percent / 100;
+    int r = ((c >> 16) & 0xFF) * percent / 100, g = ((c >> 8) & 0xFF) * percent / 100,
+        b = (c & 0xFF) * percent / 100;
     if (r > 255) r = 255;
     if (g > 255) g = 255;
     if (b > 255) b = 255;
@@ -162,8 +166,9 @@ Image ProgramIcon(int size) {
             int plugL = s * 5 / 16, plugR = s * 11 / 16, plugT = 0, plugB = bodyT;
             if (x >= plugL && x < plugR && y >= plugT && y < plugB) {
                 bool edge = x == plugL || x == plugR - 1 || y == plugT;
-                bool hole = y >= s / 16 + 1 && y < s / 16 + 1 + s / 8 && ((x - plugL) * 4 / (plugR - plugL) == 1 ||
-                                                                           (x - plugL) * 4 / (plugR - plugL) == 2);
+                bool hole =
+                    y >= s / 16 + 1 && y < s / 16 + 1 + s / 8 &&
+                    ((x - plugL) * 4 / (plugR - plugL) == 1 || (x - plugL) * 4 / (plugR - plugL) == 2);
                 img.Set(x, y, edge ? 0x505860 : hole ? 0x303840 : 0xC8D0D8);
             } else if (x >= bodyL && x < bodyR && y >= bodyT && y < bodyB) {
                 bool edge = x == bodyL || x == bodyR - 1 || y == bodyT || y == bodyB - 1;
@@ -199,7 +204,8 @@ Image FormatIcon() {
         for (int x = 1; x < 15; ++x) {
             bool edge = x == 1 || x == 14 || y == 1 || y == 13;
             Rgb c = edge ? 0x202020 : 0x404A58;
-            if (y >= 2 && y <= 6 && x >= 4 && x <= 11) c = (x >= 9 && x <= 10 && y >= 3 && y <= 5) ? 0x404A58 : 0xD8D8D8;
+            if (y >= 2 && y <= 6 && x >= 4 && x <= 11)
+                c = (x >= 9 && x <= 10 && y >= 3 && y <= 5) ? 0x404A58 : 0xD8D8D8;
             if (y >= 9 && y <= 12 && x >= 3 && x <= 12) c = 0xF0F0F0;
             img.Set(x, y, c);
         }
@@ -279,18 +285,18 @@ Image Flags() {
                     continue;
                 }
                 switch (kind) {
-                case 0:  // three horizontal stripes
-                    col = y * 3 / (h - 1) == 0 ? a : y * 3 / (h - 1) == 1 ? b : c;
-                    break;
-                case 1:  // three vertical stripes
-                    col = x * 3 / (w - 1) == 0 ? a : x * 3 / (w - 1) == 1 ? b : c;
-                    break;
-                case 2:  // a cross
-                    col = (x >= 5 && x <= 7) || (y >= 5 && y <= 7) ? b : a;
-                    break;
-                default:  // two stripes and a disc
-                    col = D2(x, y, w - 1, h - 1) <= 30 ? c : y < (h - 1) / 2 ? a : b;
-                    break;
+                    case 0:  // three horizontal stripes
+                        col = y * 3 / (h - 1) == 0 ? a : y * 3 / (h - 1) == 1 ? b : c;
+                        break;
+                    case 1:  // three vertical stripes
+                        col = x * 3 / (w - 1) == 0 ? a : x * 3 / (w - 1) == 1 ? b : c;
+                        break;
+                    case 2:  // a cross
+                        col = (x >= 5 && x <= 7) || (y >= 5 && y <= 7) ? b : a;
+                        break;
+                    default:  // two stripes and a disc
+                        col = D2(x, y, w - 1, h - 1) <= 30 ? c : y < (h - 1) / 2 ? a : b;
+                        break;
                 }
                 if (frame && (x == 0 || y == 0)) col = Shade(col, 70);
                 img.Set(i * w + x, y, col);

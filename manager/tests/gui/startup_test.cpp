@@ -74,17 +74,19 @@ TEST_F(TollvaneTest, FatalStartupShowsItsBoxAndEnds) {
     };
     const std::string settings = ReadFile(Program("Setting.dat"));
     const Case cases[] = {
-        {"no Setting.dat", [](TollvaneTest& t) { ::DeleteFileA(t.Program("Setting.dat").c_str()); }, "0x4077 ", false},
+        {"no Setting.dat", [](TollvaneTest& t) { ::DeleteFileA(t.Program("Setting.dat").c_str()); },
+         "0x4077 ", false},
         {"no language id",
-         [&](TollvaneTest& t) { WriteFile(t.Program("Setting.dat"), ReplaceLine(settings, "ID=1033", "ID=")); },
+         [&](TollvaneTest& t) {
+             WriteFile(t.Program("Setting.dat"), ReplaceLine(settings, "ID=1033", "ID="));
+         },
          "Language information loading error!", false},
         {"a language file without LangCode",
          [](TollvaneTest& t) {
              WriteFile(t.Program("Languages\\English.ini"), "[LANG_INFO]\r\nLanguage=English\r\n");
          },
          "Language information loading error!", false},
-        {"no library",
-         [](TollvaneTest& t) { ::DeleteFileA(t.Program("QrvlLibX.dll").c_str()); },
+        {"no library", [](TollvaneTest& t) { ::DeleteFileA(t.Program("QrvlLibX.dll").c_str()); },
          "DLL(QrvlLibX.dll) Loading error. ", false},
         {"a library without one entry point",
          [](TollvaneTest& t) {
@@ -98,8 +100,8 @@ TEST_F(TollvaneTest, FatalStartupShowsItsBoxAndEnds) {
          "Setting file data error ", false},
         {"no trailer",
          [](TollvaneTest& t) {
-             HANDLE f = ::CreateFileA(t.Program("Tollvane.exe").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                                      nullptr);
+             HANDLE f = ::CreateFileA(t.Program("Tollvane.exe").c_str(), GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
              ::SetFilePointer(f, -28, nullptr, FILE_END);
              const char zeros[28] = {};
              DWORD written = 0;
@@ -206,27 +208,28 @@ TEST_F(TollvaneTest, FirstRunAsksForThePreferences) {
         bool asked = false, mainFirst = false;
         int checks[4] = {};
         qvtest::ActionScope actions;
-        qvtest::RunWhen([] { return qvtest::WaitForWindowNoPump("#32770", "Preference", 0) != nullptr; },
-                        [&] {
-                            HWND dlg = qvtest::WaitForWindowNoPump("#32770", "Preference", 0);
-                            asked = dlg != nullptr;
-                            mainFirst = MainWindow() != nullptr;
-                            if (!dlg) return;
-                            const int ids[] = {IDC_PREF_ALWAYSONTOP, IDC_PREF_SHORTCUT, IDC_PREF_AUTORUN,
-                                               IDC_PREF_AUTOSTART};
-                            for (int i = 0; i < 4; ++i)
-                                checks[i] = static_cast<int>(::SendDlgItemMessageA(dlg, ids[i], BM_GETCHECK, 0, 0));
-                            if (c.apply) {
-                                ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_PREF_AUTOSTART, BN_CLICKED),
-                                               reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PREF_AUTOSTART)));
-                                ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_PREF_APPLY, BN_CLICKED),
-                                               reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PREF_APPLY)));
-                            } else {
-                                ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_PREF_CANCEL, BN_CLICKED),
-                                               reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PREF_CANCEL)));
-                            }
-                        },
-                        10000);
+        qvtest::RunWhen(
+            [] { return qvtest::WaitForWindowNoPump("#32770", "Preference", 0) != nullptr; },
+            [&] {
+                HWND dlg = qvtest::WaitForWindowNoPump("#32770", "Preference", 0);
+                asked = dlg != nullptr;
+                mainFirst = MainWindow() != nullptr;
+                if (!dlg) return;
+                const int ids[] = {IDC_PREF_ALWAYSONTOP, IDC_PREF_SHORTCUT, IDC_PREF_AUTORUN,
+                                   IDC_PREF_AUTOSTART};
+                for (int i = 0; i < 4; ++i)
+                    checks[i] = static_cast<int>(::SendDlgItemMessageA(dlg, ids[i], BM_GETCHECK, 0, 0));
+                if (c.apply) {
+                    ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_PREF_AUTOSTART, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PREF_AUTOSTART)));
+                    ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_PREF_APPLY, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PREF_APPLY)));
+                } else {
+                    ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_PREF_CANCEL, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PREF_CANCEL)));
+                }
+            },
+            10000);
         Run([](CTollvaneDlg&) {});
         EXPECT_TRUE(asked);
         EXPECT_FALSE(mainFirst) << "the request comes before the main window";
@@ -248,7 +251,8 @@ TEST_F(TollvaneTest, FirstRunAsksForThePreferences) {
     bool asked = false;
     {
         qvtest::ActionScope actions;
-        qvtest::RunLater(10, [&] { asked = qvtest::WaitForWindowNoPump("#32770", "Preference", 0) != nullptr; });
+        qvtest::RunLater(10,
+                         [&] { asked = qvtest::WaitForWindowNoPump("#32770", "Preference", 0) != nullptr; });
         Run([&](CTollvaneDlg&) {
             asked = asked || qvtest::WaitForWindowNoPump("#32770", "Preference", 0) != nullptr;
         });
@@ -277,19 +281,21 @@ TEST_F(TollvaneTest, PreferenceCommandAppliesShortcutAndTopMost) {
             SCOPED_TRACE(s.click);
             qvtest::ActionScope actions;
             DWORD style = 0;
-            qvtest::RunWhen([] { return qvtest::WaitForWindowNoPump("#32770", "Preference", 0) != nullptr; },
-                            [&] {
-                                HWND dlg = qvtest::WaitForWindowNoPump("#32770", "Preference", 0);
-                                if (!dlg) return;
-                                style = static_cast<DWORD>(::GetWindowLongA(::GetDlgItem(dlg, s.click), GWL_STYLE));
-                                ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(s.click, BN_CLICKED),
-                                               reinterpret_cast<LPARAM>(::GetDlgItem(dlg, s.click)));
-                                const int end = s.apply ? IDC_PREF_APPLY : IDC_PREF_CANCEL;
-                                ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(end, BN_CLICKED),
-                                               reinterpret_cast<LPARAM>(::GetDlgItem(dlg, end)));
-                            });
+            qvtest::RunWhen(
+                [] { return qvtest::WaitForWindowNoPump("#32770", "Preference", 0) != nullptr; },
+                [&] {
+                    HWND dlg = qvtest::WaitForWindowNoPump("#32770", "Preference", 0);
+                    if (!dlg) return;
+                    style = static_cast<DWORD>(::GetWindowLongA(::GetDlgItem(dlg, s.click), GWL_STYLE));
+                    ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(s.click, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg, s.click)));
+                    const int end = s.apply ? IDC_PREF_APPLY : IDC_PREF_CANCEL;
+                    ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(end, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg, end)));
+                });
             main.SendMessage(WM_COMMAND, CTollvaneDlg::ID_PREFERENCE, 0);
-            EXPECT_EQ(static_cast<DWORD>(BS_CHECKBOX), style & BS_TYPEMASK) << "unskinned options are check boxes";
+            EXPECT_EQ(static_cast<DWORD>(BS_CHECKBOX), style & BS_TYPEMASK)
+                << "unskinned options are check boxes";
             EXPECT_EQ(s.linkAfter, ::PathFileExistsA(link.c_str()) != FALSE);
             EXPECT_EQ(s.topMostAfter, (main.GetExStyle() & WS_EX_TOPMOST) != 0);
         }
@@ -302,8 +308,8 @@ TEST_F(TollvaneTest, MainWindowWithTheShippedSkin) {
     AddDisk(Layout::NormalSecurity);
     WriteIdentity("0000");
     const std::string settings = ReadFile(Program("Setting.dat"));
-    WriteFile(Program("Setting.dat"),
-              ReplaceLine(ReplaceLine(settings, "Name=\n", "Name=Default\n"), "File=\n", "File=Default.ini\n"));
+    WriteFile(Program("Setting.dat"), ReplaceLine(ReplaceLine(settings, "Name=\n", "Name=Default\n"),
+                                                  "File=\n", "File=Default.ini\n"));
     bool framed = true;
     Run([&](CTollvaneDlg& dlg) {
         framed = (dlg.GetStyle() & WS_CAPTION) == WS_CAPTION;
@@ -330,20 +336,23 @@ TEST_F(TollvaneTest, SkinWithAMissingBackgroundLeavesTheDialogsUnskinned) {
     Run([&](CTollvaneDlg& main) {
         mainFramed = (main.GetStyle() & WS_CAPTION) == WS_CAPTION;
         qvtest::ActionScope actions;
-        qvtest::RunWhen([] { return qvtest::WaitForWindowNoPump("#32770", nullptr, 0) != nullptr &&
-                                    qvtest::WaitForWindowNoPump("#32770", "Preference", 0) != nullptr; },
-                        [&] {
-                            HWND dlg = qvtest::WaitForWindowNoPump("#32770", "Preference", 0);
-                            if (!dlg) return;
-                            preferenceFramed = (::GetWindowLongA(dlg, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
-                            const int ids[] = {IDC_PREF_ALWAYSONTOP, IDC_PREF_SHORTCUT, IDC_PREF_AUTORUN,
-                                               IDC_PREF_AUTOSTART};
-                            for (int i = 0; i < 4; ++i)
-                                checks[i] = static_cast<int>(::SendDlgItemMessageA(dlg, ids[i], BM_GETCHECK, 0, 0));
-                            qvtest::SaveScreenshot(dlg, "preference-unskinned");
-                            ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_PREF_CANCEL, BN_CLICKED),
-                                           reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PREF_CANCEL)));
-                        });
+        qvtest::RunWhen(
+            [] {
+                return qvtest::WaitForWindowNoPump("#32770", nullptr, 0) != nullptr &&
+                       qvtest::WaitForWindowNoPump("#32770", "Preference", 0) != nullptr;
+            },
+            [&] {
+                HWND dlg = qvtest::WaitForWindowNoPump("#32770", "Preference", 0);
+                if (!dlg) return;
+                preferenceFramed = (::GetWindowLongA(dlg, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+                const int ids[] = {IDC_PREF_ALWAYSONTOP, IDC_PREF_SHORTCUT, IDC_PREF_AUTORUN,
+                                   IDC_PREF_AUTOSTART};
+                for (int i = 0; i < 4; ++i)
+                    checks[i] = static_cast<int>(::SendDlgItemMessageA(dlg, ids[i], BM_GETCHECK, 0, 0));
+                qvtest::SaveScreenshot(dlg, "preference-unskinned");
+                ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_PREF_CANCEL, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PREF_CANCEL)));
+            });
         main.SendMessage(WM_COMMAND, CTollvaneDlg::ID_PREFERENCE, 0);
     });
     EXPECT_TRUE(mainFramed);
@@ -373,12 +382,13 @@ TEST_F(TollvaneTest, KeysDoNotCloseTheWindowAndTheSystemMenuHides) {
         bool about = false;
         {
             qvtest::ActionScope actions;
-            qvtest::RunWhen([] { return qvtest::WaitForWindowNoPump("#32770", "About Tollvane", 0) != nullptr; },
-                            [&] {
-                                HWND box = qvtest::WaitForWindowNoPump("#32770", "About Tollvane", 0);
-                                about = box != nullptr;
-                                if (box) ::SendMessageA(box, WM_COMMAND, IDOK, 0);
-                            });
+            qvtest::RunWhen(
+                [] { return qvtest::WaitForWindowNoPump("#32770", "About Tollvane", 0) != nullptr; },
+                [&] {
+                    HWND box = qvtest::WaitForWindowNoPump("#32770", "About Tollvane", 0);
+                    about = box != nullptr;
+                    if (box) ::SendMessageA(box, WM_COMMAND, IDOK, 0);
+                });
             dlg.SendMessage(WM_SYSCOMMAND, CTollvaneDlg::IDM_ABOUTBOX, 0);
         }
         EXPECT_TRUE(about);
@@ -436,8 +446,8 @@ std::vector<MenuRow> ReadMenu(HMENU menu) {
         info.cbSize = sizeof(info);
         info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU;
         ::GetMenuItemInfoA(menu, i, TRUE, &info);
-        MenuRow row = {info.hSubMenu ? static_cast<UINT>(-1) : info.wID, "", (info.fType & MFT_SEPARATOR) != 0, (info.fState & MFS_GRAYED) != 0,
-                       info.hSubMenu};
+        MenuRow row = {info.hSubMenu ? static_cast<UINT>(-1) : info.wID, "",
+                       (info.fType & MFT_SEPARATOR) != 0, (info.fState & MFS_GRAYED) != 0, info.hSubMenu};
         CString text;
         if (odMenu && odMenu->GetMenuText(i, text, MF_BYPOSITION)) row.text = static_cast<LPCSTR>(text);
         rows.push_back(row);
@@ -477,8 +487,12 @@ TEST_F(TollvaneTest, TrayMenuRowsFollowTheLanguageFile) {
         bool withFormat;
         std::vector<UINT> ids;
     } cases[] = {
-        {"complete", true, {57664, 0, 33032, 33033, 0, 33038, 33039, 33037, 0, 33034, 33035, kPopup, 0, 57665}},
-        {"without 16013", false, {57664, 0, 33032, 33033, 0, 33039, 33037, 0, 33034, 33035, kPopup, 0, 57665}},
+        {"complete",
+         true,
+         {57664, 0, 33032, 33033, 0, 33038, 33039, 33037, 0, 33034, 33035, kPopup, 0, 57665}},
+        {"without 16013",
+         false,
+         {57664, 0, 33032, 33033, 0, 33039, 33037, 0, 33034, 33035, kPopup, 0, 57665}},
     };
     const std::string english = ReadFile(Program("Languages\\English.ini"));
     for (const Case& c : cases) {
@@ -497,7 +511,8 @@ TEST_F(TollvaneTest, TrayMenuRowsFollowTheLanguageFile) {
             if (c.withFormat) qvtest::SaveScreenshot(dlg.m_hWnd, "tollvane-after-tray");
         });
         std::vector<UINT> ids;
-        for (const MenuRow& row : rows) ids.push_back(row.separator ? 0 : row.id);
+        for (const MenuRow& row : rows)
+            ids.push_back(row.separator ? 0 : row.id);
         EXPECT_EQ(c.ids, ids);
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ("Tollvane &About...", rows.front().text);
@@ -518,7 +533,8 @@ struct Child {
         STARTUPINFOA si = {};
         si.cb = sizeof(si);
         std::string line = "\"" + exe + "\"";
-        return ::CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != 0;
+        return ::CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                                &pi) != 0;
     }
     bool Wait(DWORD ms) { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0; }
     ~Child() {

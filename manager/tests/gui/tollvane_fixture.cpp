@@ -96,7 +96,8 @@ void TollvaneTest::TearDown() {
     SetMenuStyle(0);
     SetMenuFlagA(0);
     SetMenuFlagB(0);
-    for (const std::string& dir : disks) DeleteTree(dir);
+    for (const std::string& dir : disks)
+        DeleteTree(dir);
     disks.clear();
     DeleteTree(scratch / "Tollvane");
     MSG msg;
@@ -118,7 +119,8 @@ void TollvaneTest::AddDisk(Layout layout) {
     ASSERT_TRUE(qvsim::ImageStore::Create(dir, config, true, &error)) << error;
     disks.push_back(dir);
     std::string all;
-    for (const std::string& d : disks) all += d + ";";
+    for (const std::string& d : disks)
+        all += d + ";";
     ::SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
 
     Qv02_InitLibrary();
@@ -135,28 +137,28 @@ void TollvaneTest::AddDisk(Layout layout) {
     const unsigned whole = static_cast<unsigned>(capacity) / block * block;
     ZoneInfoTable zones = {};
     switch (layout) {
-    case Layout::NormalSecurity:
-        zones.count = 2;
-        zones.zones[0].type = QV_ZONE_NORMAL;
-        zones.zones[0].size = 32 * block;
-        zones.zones[1].type = QV_ZONE_SECURITY;
-        zones.zones[1].size = whole - 32 * block;
-        break;
-    case Layout::SecurityOnly:
-        zones.count = 1;
-        zones.zones[0].type = QV_ZONE_SECURITY;
-        zones.zones[0].size = whole;
-        break;
-    case Layout::NormalOnly:
-        zones.count = 1;
-        zones.zones[0].type = QV_ZONE_NORMAL;
-        zones.zones[0].size = whole;
-        break;
-    case Layout::PrivateOnly:
-        zones.count = 1;
-        zones.zones[0].type = QV_ZONE_PRIVATE;
-        zones.zones[0].size = whole;
-        break;
+        case Layout::NormalSecurity:
+            zones.count = 2;
+            zones.zones[0].type = QV_ZONE_NORMAL;
+            zones.zones[0].size = 32 * block;
+            zones.zones[1].type = QV_ZONE_SECURITY;
+            zones.zones[1].size = whole - 32 * block;
+            break;
+        case Layout::SecurityOnly:
+            zones.count = 1;
+            zones.zones[0].type = QV_ZONE_SECURITY;
+            zones.zones[0].size = whole;
+            break;
+        case Layout::NormalOnly:
+            zones.count = 1;
+            zones.zones[0].type = QV_ZONE_NORMAL;
+            zones.zones[0].size = whole;
+            break;
+        case Layout::PrivateOnly:
+            zones.count = 1;
+            zones.zones[0].type = QV_ZONE_PRIVATE;
+            zones.zones[0].size = whole;
+            break;
     }
     EXPECT_EQ(1, Qv02_SetZoneInfo(h, &zones));
     EXPECT_EQ(1, Qv02_UpdateParam(h));
@@ -166,8 +168,8 @@ void TollvaneTest::AddDisk(Layout layout) {
 
 void TollvaneTest::WriteIdentity(const char* flags) {
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kIdentityKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                                nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kIdentityKey, 0, nullptr, 0,
+                                               KEY_ALL_ACCESS, nullptr, &key, nullptr));
     const char* names[] = {"AlwaysOntop", "ShortCut", "Autorun", "AutoStart"};
     for (int i = 0; i < 4; ++i) {
         char value[2] = {flags[i], 0};
@@ -190,7 +192,8 @@ std::string TollvaneTest::RegValue(const char* key, const char* name, bool* pres
     DWORD size = MAX_PATH;
     HKEY h = nullptr;
     bool ok = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &h) == ERROR_SUCCESS;
-    ok = ok && ::RegQueryValueExA(h, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS;
+    ok = ok && ::RegQueryValueExA(h, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) ==
+                   ERROR_SUCCESS;
     if (h) ::RegCloseKey(h);
     if (present) *present = ok;
     return ok ? value : "";

@@ -56,7 +56,6 @@ public:
     std::string Program(const std::string& name = "") const { return programDir + name; }
 
 protected:
-
     qvsim::ScratchDir scratch;
     std::string programDir;  // ends in a backslash
     std::vector<std::string> disks;
