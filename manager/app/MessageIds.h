@@ -28,12 +28,31 @@ const int kMsgSecurityFileZero = 16516;
 const int kMsgPreferenceSave = 16521;
 const int kMsgExitQuestion = 16555;
 
+// Format job.
+const int kMsgRetryRestore = 16519;
+const int kMsgWriteProtected = 16553;
+const int kMsgFormatCompleted = 16580;
+const int kMsgZoneBackupFound = 16584;
+const int kMsgHighSpeedNote = 16587;
+const int kMsgDeviceQuery = 16665;
+const int kMsgCapacityFailed = 16667;
+const int kMsgFormatFailed = 16668;
+const int kMsgCopyFileList = 16670;
+const int kMsgNotFoundAgain = 16672;
+const int kMsgRestoreFailed = 16675;
+const int kMsgZoneImageUnreadable = 16676;
+const int kMsgNoZoneBackup = 16689;
+
 // Every id above, for the checks that each has its texts.
 const int kManagerMessageIds[] = {
     kMsgTrailerOpen,     kMsgRegistryOpen,   kMsgRegistryCreate, kMsgRegistryWrite,       kMsgUnknownPlatform,
     kMsgRunningAlready,  kMsgSettingsMissing, kMsgSettingsData,  kMsgTrailerMissing,      kMsgTrayBuild,
     kMsgSettingRead,     kMsgSettingWrite,   kMsgLanguageFiles,  kMsgLanguageDir,         kMsgSkinDir,
-    kMsgSecurityFileMissing, kMsgSecurityFileZero, kMsgPreferenceSave, kMsgExitQuestion,
+    kMsgSecurityFileMissing, kMsgSecurityFileZero,
+    kMsgPreferenceSave, kMsgExitQuestion,
+    kMsgRetryRestore, kMsgWriteProtected, kMsgFormatCompleted, kMsgZoneBackupFound, kMsgHighSpeedNote,
+    kMsgDeviceQuery, kMsgCapacityFailed, kMsgFormatFailed, kMsgCopyFileList, kMsgNotFoundAgain,
+    kMsgRestoreFailed, kMsgZoneImageUnreadable, kMsgNoZoneBackup,
 };
 
 // Message ids run from here to kLastMessageId; other numbers (the device
