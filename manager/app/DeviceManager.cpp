@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Crc32.h"
 #include "TollvaneApp.h"
 
 namespace {
@@ -12,16 +13,6 @@ namespace {
 CDeviceManager::DeviceChooser g_chooser = nullptr;
 
 const unsigned kChunk = QV_MAX_SECTOR_BYTES;
-
-uint32_t Crc32(uint32_t crc, const unsigned char* data, size_t length) {
-    crc = ~crc;
-    while (length--) {
-        crc ^= *data++;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 bool WriteAll(HANDLE file, const void* data, DWORD length) {
     DWORD done = 0;
