@@ -106,24 +106,10 @@ CNewMenuIcons* CNewMenu::IconsOfId(UINT_PTR nID, int nIconID, int& nIndex) {
     // A toolbar resource that carries the command gives its icon; else the
     // icon id names a bitmap.
     if (ToolBarHasCommand(static_cast<UINT>(nIconID), nID)) {
-        CObList* list = MenuIconSetList(TRUE);
-        LPCTSTR name = MAKEINTRESOURCE(nIconID);
-        for (POSITION pos = list->GetHeadPosition(); pos;) {
-            auto* set = static_cast<CNewMenuIcons*>(list->GetNext(pos));
-            if (set->IsSameResource(name, nullptr)) {
-                nIndex = set->FindIndex(static_cast<UINT>(nID));
-                return set;
-            }
-        }
-        auto* set = new CNewMenuIcons;
-        set->m_crTransparent = GetMenuBackColor();
-        if (set->LoadToolBar(name, nullptr)) {
-            list->AddTail(set);
+        CNewMenuIcons* set = GetToolBarIcons(static_cast<UINT>(nIconID), nullptr);
+        if (set)
             nIndex = set->FindIndex(static_cast<UINT>(nID));
-            return set;
-        }
-        delete set;
-        return nullptr;
+        return set;
     }
     return GetIconsForResource(nIndex, static_cast<UINT>(nIconID));
 }
@@ -136,6 +122,19 @@ BOOL CNewMenu::MakeOwnerDrawn(UINT nPosition, UINT nFlags, UINT_PTR nID, CNewMen
                              reinterpret_cast<LPCTSTR>(pData));
 }
 
+CNewMenuItemData* CNewMenu::NewRecord(LPCTSTR lpszText, UINT nFlags, UINT_PTR nID, CNewMenuIcons* pIcons, int nIndex) {
+    auto* rec = new CNewMenuItemData;
+    rec->m_szMenuText = lpszText ? lpszText : "";
+    rec->SetIcons(pIcons);
+    rec->m_nFlags = nFlags;
+    rec->m_nID = nID;
+    if (pIcons && nIndex >= 0) {
+        rec->m_nMenuIconOffset = nIndex;
+        GrowIconSize(pIcons);
+    }
+    return rec;
+}
+
 BOOL CNewMenu::AppendODItemIcons(LPCTSTR lpszText, UINT nFlags, UINT_PTR nID, CNewMenuIcons* pIcons, int nIndex) {
     if (!m_hMenu)
         return FALSE;
@@ -146,15 +145,7 @@ BOOL CNewMenu::AppendODItemIcons(LPCTSTR lpszText, UINT nFlags, UINT_PTR nID, CN
     if (nFlags & MF_POPUP)
         AdoptSubMenu(nID);
     SyncIfNeeded();
-    auto* rec = new CNewMenuItemData;
-    rec->m_szMenuText = lpszText ? lpszText : "";
-    rec->SetIcons(pIcons);
-    rec->m_nFlags = nFlags;
-    rec->m_nID = nID;
-    if (pIcons && nIndex >= 0) {
-        rec->m_nMenuIconOffset = nIndex;
-        GrowIconSize(pIcons);
-    }
+    CNewMenuItemData* rec = NewRecord(lpszText, nFlags, nID, pIcons, nIndex);
     m_MenuItemList.Add(rec);
     if (!CMenu::AppendMenu(nFlags & ~MF_OWNERDRAW, nID, lpszText))
         return FALSE;
@@ -183,15 +174,7 @@ BOOL CNewMenu::AddODItemIcons(UINT nPosition, LPCTSTR lpszText, UINT nFlags, UIN
     if (nFlags & MF_POPUP)
         AdoptSubMenu(nID);
     SyncIfNeeded();
-    auto* rec = new CNewMenuItemData;
-    rec->m_szMenuText = lpszText ? lpszText : "";
-    rec->SetIcons(pIcons);
-    rec->m_nFlags = nFlags;
-    rec->m_nID = nID;
-    if (pIcons && nIndex >= 0) {
-        rec->m_nMenuIconOffset = nIndex;
-        GrowIconSize(pIcons);
-    }
+    CNewMenuItemData* rec = NewRecord(lpszText, nFlags, nID, pIcons, nIndex);
     m_MenuItemList.InsertAt(pos, rec);
     if (!CMenu::InsertMenu(static_cast<UINT>(pos), (nFlags & ~MF_OWNERDRAW) | MF_BYPOSITION, nID, lpszText))
         return FALSE;

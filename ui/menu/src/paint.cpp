@@ -342,3 +342,35 @@ void DrawMarlettChar(CDC* pDC, const RECT* pRect, char ch, BOOL bBold) {
     ::SelectObject(dc, oldFont);
     ::DeleteObject(font);
 }
+
+// ---------------------------------------------------------------------------
+// Item buffer
+
+CNewMemDC::CNewMemDC(const RECT* pRect, HDC hTarget) : m_rect(*pRect), m_hTarget(hTarget) {
+    int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
+    HDC mem = ::CreateCompatibleDC(hTarget);
+    m_hBitmap = mem && w > 0 && h > 0 ? ::CreateCompatibleBitmap(hTarget, w, h) : nullptr;
+    if (!m_hBitmap) {
+        // Without a buffer the drawing goes straight to the target.
+        if (mem)
+            ::DeleteDC(mem);
+        m_hDC = hTarget;  // not ours: never deleted
+        m_bCancel = TRUE;
+        return;
+    }
+    Attach(mem);
+    m_hOldBitmap = static_cast<HBITMAP>(::SelectObject(mem, m_hBitmap));
+    ::SetWindowOrgEx(mem, m_rect.left, m_rect.top, nullptr);
+}
+
+CNewMemDC::~CNewMemDC() {
+    if (!m_hBitmap) {
+        m_hDC = nullptr;
+        return;
+    }
+    if (!m_bCancel)
+        ::BitBlt(m_hTarget, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, m_hDC,
+                 m_rect.left, m_rect.top, SRCCOPY);
+    ::SelectObject(m_hDC, m_hOldBitmap);
+    ::DeleteObject(m_hBitmap);
+}

@@ -107,6 +107,33 @@ void DrawLabel(HDC dc, const RECT& area, const CString& label, const CString& ac
         ::DrawTextA(dc, accel, accel.GetLength(), &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | prefix);
 }
 
+// The 4-pixel shade that an open flat menu-bar item casts beside itself: at
+// its right edge, or at its bottom on a vertical bar. The shaded colour is the
+// bar's, or with fromScreen the pixel already there.
+void DrawOpenBarShade(HDC dc, const RECT& rc, bool vertical, COLORREF bar, bool fromScreen) {
+    int length = vertical ? rc.right - rc.left : rc.bottom - rc.top;
+    auto at = [&](int i, int n) {
+        return vertical ? POINT{rc.left + n, rc.bottom - i} : POINT{rc.right - i, rc.top + n};
+    };
+    if (GetScreenColorCount() <= 256) {
+        COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+        for (int i = 3; i <= 4; ++i)
+            for (int n = 4; n < length; ++n) {
+                POINT p = at(i, n);
+                ::SetPixel(dc, p.x, p.y, shadow);
+            }
+        return;
+    }
+    for (int i = 1; i <= 4; ++i) {
+        for (int n = 0; n < length; ++n) {
+            POINT p = at(i, n);
+            COLORREF base = fromScreen ? (::GetPixel(dc, p.x, p.y) & 0xFFFFFF) : bar;
+            COLORREF c = n < 4 ? base : DarkenColor(n < 8 ? i * 6 * (n - 3) : i * 30, base);
+            ::SetPixel(dc, p.x, p.y, c);
+        }
+    }
+}
+
 HFONT ItemFont(UINT state) {
     LOGFONT lf = MenuFont((state & ODS_DEFAULT) != 0);
     if (state & kVertical)
@@ -115,6 +142,15 @@ HFONT ItemFont(UINT state) {
 }
 
 }  // namespace
+
+int CNewMenu::CheckListImage(UINT nState, BOOL bHasIcon) const {
+    if (bHasIcon || !(nState & ODS_CHECKED) || !m_checkmaps || !m_checkmaps->GetSafeHandle())
+        return -1;
+    bool selected = (nState & ODS_SELECTED) != 0;
+    if (selected && m_selectcheck > 0)
+        return 1;
+    return m_unselectcheck > 0 ? 0 : -1;
+}
 
 // ---------------------------------------------------------------------------
 // Measuring
@@ -239,37 +275,101 @@ void CNewMenu::DrawMenuTitle(LPDRAWITEMSTRUCT lpDIS, BOOL) {
             text = t->m_clrTitle;
     }
     UINT flags = rec->m_nTitleFlags;
+    bool vertical = (flags & 0x02) != 0;
+    // The icon takes 2 pixels more each way, as in measuring.
+    bool hasIcon = rec->m_pMenuIcon && rec->m_nMenuIconOffset >= 0;
+    SIZE icon = {0, 0};
+    if (hasIcon) {
+        CSize size = rec->m_pMenuIcon->GetIconSize();
+        if (size.cx || size.cy)
+            icon = {size.cx + 2, size.cy + 2};
+    }
     RECT area;
     HWND hWnd = ::WindowFromDC(dc);
     if (hWnd)
         ::GetClientRect(hWnd, &area);
     else
         ::GetClipBox(dc, &area);
-    bool vertical = (flags & 0x02) != 0;
-    RECT r = vertical ? RECT{lpDIS->rcItem.left, area.top, lpDIS->rcItem.right, area.bottom} : lpDIS->rcItem;
-    CDC* cdc = CDC::FromHandle(dc);
-    if (flags & 0x04)
-        FillGradient(cdc, &r, vertical ? second : back, vertical ? back : second, !vertical);
-    else
-        Fill(dc, r, back);
-    if (flags & 0x08)
-        Frame3D(dc, r, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    RECT r = lpDIS->rcItem;
+    if (vertical) {
+        r.top = area.top;
+        r.bottom = area.bottom;
+        // Wine measured the title without taking the check-mark width off.
+        if (!GetMenuPlatform().wine)
+            r.right += ::GetSystemMetrics(SM_CXMENUCHECK);
+    }
+
     LOGFONT lf;
     GetTitleFont(&lf);
     lf.lfEscapement = lf.lfOrientation = vertical ? 900 : 0;
     HFONT font = ::CreateFontIndirectA(&lf);
-    HGDIOBJ old = ::SelectObject(dc, font);
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    const CString& label = rec->m_szMenuText;
+    SIZE extent = {0, 0};
+    ::GetTextExtentPoint32A(dc, label, label.GetLength(), &extent);
+    POINT origin = vertical ? POINT{r.left + 2, r.bottom - icon.cy - 4} : POINT{r.left + icon.cx + 2, r.top};
+
+    CDC* cdc = CDC::FromHandle(dc);
+    if (flags & 0x04) {
+        FillGradient(cdc, &r, vertical ? second : back, vertical ? back : second, !vertical);
+    } else if (flags & 0x20) {
+        Fill(dc, r, ::GetSysColor(COLOR_MENU));
+        RECT box = r;
+        if (vertical) {
+            box.right = box.left + extent.cy + 4;
+            origin.y -= 2;
+        } else {
+            int spare = (r.right - r.left) - (extent.cx + icon.cx);
+            origin.x += std::min(spare / 2, 10);
+        }
+        HBRUSH brush = ::CreateSolidBrush(back);
+        HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+        HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(WHITE_PEN));
+        ::RoundRect(dc, box.left, box.top, box.right, box.bottom, 10, 10);
+        ::SelectObject(dc, oldPen);
+        ::SelectObject(dc, oldBrush);
+        ::DeleteObject(brush);
+    } else {
+        Fill(dc, r, back);
+    }
+    if (flags & 0x08)
+        Frame3D(dc, r, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    if (flags & 0x40) {
+        // Text and icon together in the middle.
+        if (vertical)
+            origin.y = r.top + ((r.bottom - r.top) + extent.cx + icon.cy) / 2 - icon.cy;
+        else
+            origin.x = r.left + ((r.right - r.left) - (extent.cx + icon.cx)) / 2 + icon.cx;
+    }
+
     int oldMode = ::SetBkMode(dc, TRANSPARENT);
     COLORREF oldText = ::SetTextColor(dc, text);
-    CString label = rec->m_szMenuText;
-    if (vertical)
-        ::TextOutA(dc, r.left + 2, r.bottom - 4, label, label.GetLength());
-    else
-        ::TextOutA(dc, r.left + 2, r.top, label, label.GetLength());
+    ::TextOutA(dc, origin.x, origin.y, label, label.GetLength());
     ::SetTextColor(dc, oldText);
     ::SetBkMode(dc, oldMode);
-    ::SelectObject(dc, old);
+    ::SelectObject(dc, oldFont);
     ::DeleteObject(font);
+    if (hasIcon) {
+        HICON hIcon = ::ImageList_GetIcon(rec->m_pMenuIcon->m_IconsList, rec->m_nMenuIconOffset, ILD_NORMAL);
+        POINT at = vertical ? POINT{origin.x, origin.y + 2} : POINT{origin.x - icon.cx, origin.y + 2};
+        ::DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(hIcon), 0, at.x, at.y, 0, 0, DST_ICON);
+        ::DestroyIcon(hIcon);
+    }
+    if (flags & 0x10) {
+        // Engraved lines beside (vertical) or under the text.
+        COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_BTNSHADOW);
+        if (vertical) {
+            RECT first = {r.left + 20, r.top + 5, r.left + 22, r.bottom - 5};
+            RECT next = {first.left + 3, first.top + 10, first.right + 3, first.bottom - 10};
+            Frame3D(dc, first, dark, light);
+            Frame3D(dc, next, dark, light);
+        } else {
+            RECT raised = {r.left + 2, r.bottom - 7, r.right - 2, r.bottom - 5};
+            RECT sunken = {raised.left + 10, raised.top + 3, raised.right - 10, raised.bottom + 3};
+            Frame3D(dc, raised, light, dark);
+            Frame3D(dc, sunken, dark, light);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -279,7 +379,12 @@ void CNewMenu::DrawClassicKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL gradient) 
     CNewMenuItemData* rec = RecordOf(this, lpDIS->itemData);
     if (!rec)
         return;
-    HDC dc = lpDIS->hDC;
+    // Popup items are drawn in a buffer and reach the menu in one copy.
+    CNewMemDC buffer(&lpDIS->rcItem, lpDIS->hDC);
+    bool buffered = !bar && !(rec->m_nFlags & MF_SEPARATOR);
+    if (!buffered)
+        buffer.Cancel();
+    HDC dc = buffered ? buffer.m_hDC : lpDIS->hDC;
     CDC* cdc = CDC::FromHandle(dc);
     RECT rc = lpDIS->rcItem;
     bool focus;
@@ -338,7 +443,13 @@ void CNewMenu::DrawClassicKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL gradient) 
     }
     if (focus)
         ::DrawFocusRect(dc, &rc);
-    if (!bar) {
+    int checkListImage = bar ? -1 : CheckListImage(state, hasIcon);
+    if (checkListImage >= 0) {
+        Frame3D(dc, cell, gradient ? edgeDark : ::GetSysColor(COLOR_BTNSHADOW),
+                gradient ? edgeLight : ::GetSysColor(COLOR_BTNHIGHLIGHT));
+        ::ImageList_Draw(m_checkmaps->GetSafeHandle(), checkListImage, dc, cell.left + 2, cell.top + 2,
+                         ILD_TRANSPARENT);
+    } else if (!bar) {
         if (hasIcon) {
             if (HasEdgeSupport() && (state & ODS_CHECKED))
                 Frame3D(dc, cell, gradient ? edgeDark : ::GetSysColor(COLOR_BTNSHADOW),
@@ -452,7 +563,12 @@ void CNewMenu::DrawFlatKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL themed) {
     CNewMenuItemData* rec = RecordOf(this, lpDIS->itemData);
     if (!rec)
         return;
-    HDC dc = lpDIS->hDC;
+    // Popup items are drawn in a buffer and reach the menu in one copy.
+    CNewMemDC buffer(&lpDIS->rcItem, lpDIS->hDC);
+    bool buffered = !bar && !(rec->m_nFlags & MF_SEPARATOR);
+    if (!buffered)
+        buffer.Cancel();
+    HDC dc = buffered ? buffer.m_hDC : lpDIS->hDC;
     CDC* cdc = CDC::FromHandle(dc);
     RECT rc = lpDIS->rcItem;
     bool focus;
@@ -503,6 +619,8 @@ void CNewMenu::DrawFlatKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL themed) {
             else
                 Fill(dc, item, fill);
             Outline(dc, item, open ? (hc ? ::GetSysColor(COLOR_BTNTEXT) : DarkenColor(128, menuBar)) : pen);
+            if (open && !(state & ODS_INACTIVE))
+                DrawOpenBarShade(dc, rc, (state & kVertical) != 0, menuBar, themed != FALSE);
         }
         CString label, accel;
         bool hasAccel;
@@ -553,7 +671,12 @@ void CNewMenu::DrawFlatKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL themed) {
     mii.cbSize = sizeof(mii);
     mii.fMask = MIIM_CHECKMARKS;
     ::GetMenuItemInfoA(m_hMenu, lpDIS->itemID, FALSE, &mii);
-    if (hasIcon) {
+    int checkListImage = CheckListImage(state, hasIcon);
+    if (checkListImage >= 0) {
+        Fill(dc, frame, checkFill);
+        Outline(dc, frame, pen);
+        ::ImageList_Draw(m_checkmaps->GetSafeHandle(), checkListImage, dc, cell.left, cell.top, ILD_TRANSPARENT);
+    } else if (hasIcon) {
         if (state & ODS_CHECKED) {
             Fill(dc, frame, checkFill);
             Outline(dc, frame, pen);

@@ -3,6 +3,7 @@
 // colours and, where the system draws no menu shadows, a four-pixel shade.
 #include "menu/menuwnd.h"
 #include "menu/options.h"
+#include "menu/newmenu.h"
 
 #include "menuimpl.h"
 
@@ -189,28 +190,116 @@ void CNewMenuTheme::DrawShade(HWND hWnd, HDC hDC, int x, int y) {
     ::DeleteDC(mem);
 }
 
+namespace {
+
+// Where a frame goes in a window of w by h: the strip's outer rectangle and
+// the outline, smaller by the shade's width where the system draws none.
+struct FrameGeometry {
+    explicit FrameGeometry(HWND hWnd) : client(ClientInWindow(hWnd)), shadows(IsDropShadowOn() != FALSE) {
+        RECT wr;
+        ::GetWindowRect(hWnd, &wr);
+        w = wr.right - wr.left;
+        h = wr.bottom - wr.top;
+        outer = shadows ? RECT{1, 1, w - 2, h - 2} : RECT{1, 1, w - 6, h - 6};
+        outline = shadows ? RECT{0, 0, w, h} : RECT{0, 0, w - 4, h - 4};
+    }
+    int w, h;
+    RECT client, outer, outline;
+    bool shadows;
+};
+
+void Outline3d(HDC hDC, const RECT& r, COLORREF c) {
+    CDC::FromHandle(hDC)->Draw3dRect(&r, c, c);
+}
+
+}  // namespace
+
 BOOL CNewMenuTheme::DrawFrame(HWND hWnd, HDC hDC, BOOL bOutlineOnly) {
-    if (!HasFrame())
-        return FALSE;
-    MenuWindowRecord* record = CaptureScreenBehind(hWnd, hDC);
+    MenuWindowRecord* record = FrameRecord(hWnd, hDC);
     if (!record)
         return FALSE;
-    RECT wr;
-    ::GetWindowRect(hWnd, &wr);
-    int w = wr.right - wr.left, h = wr.bottom - wr.top;
-    RECT client = ClientInWindow(hWnd);
-    bool shadows = IsDropShadowOn() != FALSE;
-    RECT outer = shadows ? RECT{1, 1, w - 2, h - 2} : RECT{1, 1, w - 6, h - 6};
-    int ow = shadows ? w : w - 4, oh = shadows ? h : h - 4;
+    FrameGeometry g(hWnd);
     if (!bOutlineOnly)
-        FillFrame(hDC, outer, client, GetMenuBackgroundColor());
-    CDC* dc = CDC::FromHandle(hDC);
+        FillFrame(hDC, g.outer, g.client, GetMenuBackgroundColor());
     if (GetMenuPlatform().highContrast) {
-        dc->Draw3dRect(0, 0, ow, oh, ::GetSysColor(COLOR_BTNTEXT), ::GetSysColor(COLOR_BTNTEXT));
+        Outline3d(hDC, g.outline, ::GetSysColor(COLOR_BTNTEXT));
     } else {
-        dc->Draw3dRect(0, 0, ow, oh, ::GetSysColor(COLOR_HIGHLIGHT), ::GetSysColor(COLOR_HIGHLIGHT));
-        if (!shadows)
+        Outline3d(hDC, g.outline, ::GetSysColor(COLOR_HIGHLIGHT));
+        if (!g.shadows)
             DrawShade(hWnd, hDC, record->m_Point.x, record->m_Point.y);
     }
     return TRUE;
+}
+
+BOOL CNewMenuTheme2::DrawFrame(HWND hWnd, HDC hDC, BOOL bOutlineOnly) {
+    MenuWindowRecord* record = FrameRecord(hWnd, hDC);
+    if (!record)
+        return FALSE;
+    FrameGeometry g(hWnd);
+    COLORREF m = GetMenuBackgroundColor(record->m_hMenu);
+    COLORREF window = ::GetSysColor(COLOR_WINDOW);
+    COLORREF field = MixColor86(window, m);
+    COLORREF column = GetScreenColorCount() <= 256 ? ::GetSysColor(COLOR_BTNFACE) : MixColor86(m, window);
+    if ((::GetNearestColor(hDC, field) & 0xFFFFFF) == (::GetNearestColor(hDC, column) & 0xFFFFFF)) {
+        field = window;
+        column = m;
+    }
+    if (!bOutlineOnly)
+        FillFrame(hDC, g.outer, g.client, field);
+    if (GetMenuPlatform().highContrast) {
+        Outline3d(hDC, g.outline, ::GetSysColor(COLOR_BTNTEXT));
+    } else {
+        Outline3d(hDC, g.outer, field);
+        // The icon column of the flat styles runs on through the frame.
+        RECT col = {1, 2, 2, 2 + (g.shadows ? g.h - 4 : g.h - 8)};
+        HBRUSH brush = ::CreateSolidBrush(column);
+        ::FillRect(hDC, &col, brush);
+        ::DeleteObject(brush);
+        Outline3d(hDC, g.outline, DarkenColor(128, m));
+        if (!g.shadows)
+            DrawShade(hWnd, hDC, record->m_Point.x, record->m_Point.y);
+    }
+    DrawMenuBarJoin(hWnd, hDC);
+    return TRUE;
+}
+
+BOOL CNewMenuTheme2::EraseWindowBkgnd(HWND hWnd, HDC hDC) {
+    MenuWindowRecord* record = FindMenuWindowRecord(hWnd);
+    if (!record || !record->m_hMenu)
+        return CNewMenuTheme::EraseWindowBkgnd(hWnd, hDC);
+    RECT r;
+    ::GetClientRect(hWnd, &r);
+    r.left -= 2;
+    if (HasFrame())
+        r.right -= 1;
+    HBRUSH brush = ::CreateSolidBrush(GetMenuBarColor(record->m_hMenu));
+    ::FillRect(hDC, &r, brush);
+    ::DeleteObject(brush);
+    return TRUE;
+}
+
+void CNewMenuTheme::DrawMenuBarJoin(HWND hWnd, HDC hDC) {
+    MenuWindowRecord* record = FindMenuWindowRecord(hWnd);
+    CNewMenu* menu = record ? NewMenuOf(record->m_hMenu) : nullptr;
+    CNewMenu* bar = menu ? NewMenuOf(menu->GetParentMenu()) : nullptr;
+    if (!bar || bar->IsPopup())
+        return;
+    RECT wr;
+    ::GetWindowRect(hWnd, &wr);
+    ::OffsetRect(&wr, record->m_Point.x - wr.left, record->m_Point.y - wr.top);
+    RECT item = bar->GetMenuBarItemRect();
+    RECT strip;
+    if (!::IntersectRect(&strip, &wr, &item))
+        return;
+    if (strip.right - strip.left >= strip.bottom - strip.top)
+        ::InflateRect(&strip, -1, 0);
+    else
+        ::InflateRect(&strip, 0, -1);
+    ::OffsetRect(&strip, -record->m_Point.x, -record->m_Point.y);
+    COLORREF fill = GetScreenColorCount() <= 256
+                        ? ::GetSysColor(COLOR_BTNFACE)
+                        : MixColor86(GetMenuBarColor(bar->m_hMenu), ::GetSysColor(COLOR_WINDOW));
+    HBRUSH brush = ::CreateSolidBrush(fill);
+    ::FillRect(hDC, &strip, brush);
+    ::DeleteObject(brush);
 }

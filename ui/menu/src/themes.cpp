@@ -1,12 +1,6 @@
 // The themes of the ten draw styles, registered at start-up.
-#include "menu/newmenu.h"
+#include "menu/menuwnd.h"
 #include "menuimpl.h"
-
-// The flat styles' theme; its own frame painting comes with the popup-window hook.
-class CNewMenuTheme2 : public CNewMenuTheme {
-public:
-    using CNewMenuTheme::CNewMenuTheme;
-};
 
 void RegisterStandardMenuThemes() {
     struct Row {

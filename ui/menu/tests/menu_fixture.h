@@ -2,6 +2,7 @@
 // Fixtures of the menu library's tests: a 32-bit surface whose pixels read
 // back exactly, plain themes for the draw styles, and colour output.
 #include "afxwin.h"
+#include "menu/newmenu.h"
 #include "menu/options.h"
 #include "qvtest/msgbox.h"
 #include "qvtest/syscolors.h"
@@ -64,6 +65,39 @@ private:
     CNewMenuTheme* saved_;
     std::vector<int> added_;
 };
+
+// Draws record i of the menu as the system would, with that state.
+inline void DrawRecord(CNewMenu& menu, INT_PTR i, HDC dc, RECT r, UINT state = 0) {
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_MENU;
+    dis.itemID = static_cast<UINT>(menu.GetRecord(i)->m_nID);
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = state;
+    dis.hwndItem = reinterpret_cast<HWND>(menu.m_hMenu);
+    dis.hDC = dc;
+    dis.rcItem = r;
+    dis.itemData = reinterpret_cast<ULONG_PTR>(menu.GetRecord(i));
+    menu.DrawItem(&dis);
+}
+
+// Every item of the menu is owner-drawn with its record as item data, in order.
+inline ::testing::AssertionResult InStep(CNewMenu& menu) {
+    UINT count = menu.GetMenuItemCount();
+    if (static_cast<INT_PTR>(count) != menu.GetRecordCount())
+        return ::testing::AssertionFailure() << count << " items, " << menu.GetRecordCount() << " records";
+    for (UINT i = 0; i < count; ++i) {
+        MENUITEMINFOA mii = {};
+        mii.cbSize = sizeof(mii);
+        mii.fMask = MIIM_FTYPE | MIIM_DATA;
+        ::GetMenuItemInfoA(menu, i, TRUE, &mii);
+        if (!(mii.fType & MFT_OWNERDRAW))
+            return ::testing::AssertionFailure() << "item " << i << " is not owner-drawn (fType 0x" << std::hex
+                                                 << mii.fType << ")";
+        if (mii.dwItemData != reinterpret_cast<ULONG_PTR>(menu.GetRecord(i)))
+            return ::testing::AssertionFailure() << "item " << i << " does not carry record " << i;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 // Records message boxes for the life of the scope.
 class BoxScope : public qvtest::MessageBoxRecorder {

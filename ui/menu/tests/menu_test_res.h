@@ -21,3 +21,4 @@
 #define IDD_MENUDLG 500
 #define IDR_DLGMENU 501
 #define IDC_EDIT 502
+#define IDD_BARDLG 503     // a dialog with a menu bar

@@ -4,6 +4,8 @@
 #include "menu/newframe.h"
 #include "menu_fixture.h"
 #include "qvtest/capture.h"
+#include "qvtest/msgseq.h"
+#include "qvtest/pump.h"
 
 #include <functional>
 #include <vector>
@@ -16,17 +18,32 @@ namespace {
 // check at each WM_ENTERIDLE; a timer ends a menu that a check left open.
 class MenuOwner {
 public:
-    MenuOwner() {
+    // A checkerboard owner shows what a shade darkens behind the popup.
+    explicit MenuOwner(bool checkerboard = false) {
         WNDCLASSA wc = {};
         wc.lpfnWndProc = &MenuOwner::Proc;
         wc.hInstance = ::GetModuleHandleA(nullptr);
-        wc.lpszClassName = "QvMenuWndOwner";
-        wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = checkerboard ? "QvMenuWndOwnerChecker" : "QvMenuWndOwner";
+        if (checkerboard) {
+            static const WORD rows[8] = {0x0F, 0x0F, 0x0F, 0x0F, 0xF0, 0xF0, 0xF0, 0xF0};
+            pattern_ = ::CreateBitmap(8, 8, 1, 1, rows);
+            board_ = ::CreatePatternBrush(pattern_);
+            wc.hbrBackground = board_;
+        } else {
+            wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+        }
         ::RegisterClassA(&wc);
-        hwnd = ::CreateWindowExA(0, "QvMenuWndOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
+        hwnd = ::CreateWindowExA(0, wc.lpszClassName, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
                                  nullptr, nullptr, wc.hInstance, this);
     }
-    ~MenuOwner() { ::DestroyWindow(hwnd); }
+    ~MenuOwner() {
+        ::DestroyWindow(hwnd);
+        if (board_) {
+            ::UnregisterClassA("QvMenuWndOwnerChecker", ::GetModuleHandleA(nullptr));
+            ::DeleteObject(board_);
+            ::DeleteObject(pattern_);
+        }
+    }
 
     // Tracks the menu; onIdle gets the popup window of each idle and returns
     // true to end the menu.
@@ -34,13 +51,17 @@ public:
         idle_ = std::move(onIdle);
         idles_ = 0;
         UINT_PTR guard = ::SetTimer(hwnd, 77, 3000, nullptr);
-        ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, 100, 100, 0, hwnd, nullptr);
+        // Through the class library, which records the tracked menu: the
+        // library finds the items to measure there.
+        CMenu::FromHandle(menu)->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, 100, 100, CWnd::FromHandle(hwnd));
         ::KillTimer(hwnd, guard);
         idle_ = nullptr;
     }
 
     HWND hwnd = nullptr;
     int measured = 0;
+    // Called after each item was drawn, with the system's record.
+    std::function<void(const DRAWITEMSTRUCT&)> onDrawn;
 
 private:
     static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -66,6 +87,8 @@ private:
             CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(dis->hwndItem));
             if (dis->CtlType == ODT_MENU && menu) {
                 menu->DrawItem(dis);
+                if (self && self->onDrawn)
+                    self->onDrawn(*dis);
                 return 1;
             }
             break;
@@ -89,6 +112,8 @@ private:
 
     std::function<bool(HWND, int)> idle_;
     int idles_ = 0;
+    HBITMAP pattern_ = nullptr;
+    HBRUSH board_ = nullptr;
 };
 
 struct PopupMenu {
@@ -193,6 +218,77 @@ TEST(MenuHook, PopupsAreSubclassedWhileOpenAndRestoredAfter) {
         owner.Track(m.menu.m_hMenu, [](HWND, int) { return true; });
     ExpectNothingLeft(nullptr);
     EXPECT_EQ(0, m.menu.m_nOpenPopups);
+}
+
+namespace {
+
+// Pixels darker than mid-grey in a capture: the ink of black text on the
+// light item fields.
+int InkCount(const qvtest::Capture& c) {
+    int n = 0;
+    for (uint32_t p : c.pixels)
+        n += ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+    return n;
+}
+
+// The ink of a text drawn unclipped in the menu font on white.
+int FreeInk(const CString& text) {
+    if (text.IsEmpty())
+        return 0;
+    menutest::Surface s(400, 40, RGB(255, 255, 255));
+    NONCLIENTMETRICSA ncm = {};
+    ncm.cbSize = sizeof(ncm);
+    ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
+    HFONT font = ::CreateFontIndirectA(&ncm.lfMenuFont);
+    HGDIOBJ old = ::SelectObject(s.dc, font);
+    ::SetTextColor(s.dc, RGB(0, 0, 0));
+    ::SetBkMode(s.dc, TRANSPARENT);
+    RECT r = {10, 5, 390, 35};
+    ::DrawTextA(s.dc, text, text.GetLength(), &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    ::SelectObject(s.dc, old);
+    ::DeleteObject(font);
+    return InkCount(qvtest::CaptureDC(s.dc, 0, 0, 400, 40));
+}
+
+}  // namespace
+
+// The flat styles measure their items wide enough for the text they draw:
+// every label and accelerator text shows whole in the item the system gives.
+TEST(MenuHook, FlatStylesDrawTheWholeTextInTheMeasuredItem) {
+    menutest::StyleScope styles;
+    qvtest::SysColors colors{{{COLOR_MENUTEXT, RGB(0, 0, 0)}, {COLOR_WINDOW, RGB(255, 255, 255)},
+                              {COLOR_MENU, RGB(236, 233, 216)}, {COLOR_MENUBAR, RGB(236, 233, 216)}}};
+    // The odd ones: the styles that run under Wine, in the system's frame.
+    for (int style : {3, 9}) {
+        SCOPED_TRACE(testing::Message() << "style " << style);
+        styles.Use(style);
+        MenuOwner owner;
+        CNewMenu menu;
+        menu.CreatePopupMenu();
+        const char* texts[] = {"Open", "Close", "Wide item text", "Save as\tCtrl+Shift+S"};
+        UINT id = 300;
+        for (const char* t : texts)
+            menu.AppendODItem(t, MF_OWNERDRAW, id++);
+        int drawn = 0;
+        owner.onDrawn = [&](const DRAWITEMSTRUCT& dis) {
+            if (dis.itemState & ODS_SELECTED)
+                return;
+            auto* rec = reinterpret_cast<CNewMenuItemData*>(dis.itemData);
+            CString text = rec->m_szMenuText;
+            int tab = text.Find('\t');
+            int want = tab < 0 ? FreeInk(text) : FreeInk(text.Left(tab)) + FreeInk(text.Mid(tab + 1));
+            const RECT& r = dis.rcItem;
+            int got = InkCount(qvtest::CaptureDC(dis.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top));
+            EXPECT_EQ(want, got) << "\"" << static_cast<LPCTSTR>(text) << "\" in an item " << r.right - r.left
+                                 << " wide";
+            ++drawn;
+        };
+        owner.Track(menu.m_hMenu, [&](HWND popup, int) {
+            qvtest::SaveScreenshot(popup, "menu_popup_flat_text_" + std::to_string(style));
+            return true;
+        });
+        EXPECT_GE(drawn, 4);
+    }
 }
 
 TEST(MenuHook, HidingMovingAndResizingASubclassedPopup) {
@@ -335,6 +431,18 @@ struct OwnPopupWindow {
     HWND hwnd;
 };
 
+// Gives the record a screen copy of one colour, as if captured behind it.
+void AttachScreenCopy(MenuWindowRecord* record, int w, int h, COLORREF c) {
+    menutest::Surface screen(w, h, c);
+    record->m_Screen.DeleteObject();
+    record->m_Screen.Attach(::CreateCompatibleBitmap(screen.dc, w, h));
+    CDC mem;
+    mem.CreateCompatibleDC(&screen.dc);
+    CBitmap* old = mem.SelectObject(&record->m_Screen);
+    mem.BitBlt(0, 0, w, h, &screen.dc, 0, 0, SRCCOPY);
+    mem.SelectObject(old);
+}
+
 }  // namespace
 
 TEST(MenuTheme, FrameOutlineStripAndShadePixels) {
@@ -346,15 +454,7 @@ TEST(MenuTheme, FrameOutlineStripAndShadePixels) {
     MenuWindowRecord* record = FindMenuWindowRecord(popup.hwnd);
     ASSERT_NE(nullptr, record);
     const COLORREF behind = RGB(200, 100, 50);
-    {
-        menutest::Surface screen(110, 70, behind);
-        record->m_Screen.Attach(::CreateCompatibleBitmap(screen.dc, 110, 70));
-        CDC mem;
-        mem.CreateCompatibleDC(&screen.dc);
-        CBitmap* old = mem.SelectObject(&record->m_Screen);
-        mem.BitBlt(0, 0, 110, 70, &screen.dc, 0, 0, SRCCOPY);
-        mem.SelectObject(old);
-    }
+    AttachScreenCopy(record, 110, 70, behind);
     RECT wr;
     ::GetWindowRect(popup.hwnd, &wr);
     const int w = wr.right - wr.left, h = wr.bottom - wr.top;
@@ -376,6 +476,179 @@ TEST(MenuTheme, FrameOutlineStripAndShadePixels) {
         COLORREF want = p.n < 0 ? behind : DarkenColor(p.n, behind);
         EXPECT_EQ(Hex(want), Hex(s.At(p.x, p.y))) << "shade at " << p.x << "," << p.y;
     }
+}
+
+// The flat styles' frame: field-coloured strip, the icon column at x = 1,
+// a darkened outline, the shade; plain outlines under high contrast; the
+// outline left open where the popup meets its open menu-bar item.
+TEST(MenuTheme, FlatFramePixelsAndTheJoinToTheMenuBar) {
+    qvtest::SysColors colors{{{COLOR_MENU, RGB(236, 233, 216)}, {COLOR_MENUBAR, RGB(236, 233, 216)},
+                              {COLOR_WINDOW, RGB(255, 255, 255)}, {COLOR_BTNFACE, RGB(212, 208, 200)},
+                              {COLOR_BTNSHADOW, RGB(128, 128, 128)}, {COLOR_BTNTEXT, RGB(0, 0, 0)}}};
+    menutest::StyleScope styles;
+    styles.Use(0);
+    DropShadowScope shadows(FALSE);
+    MenuPlatformScope platform;
+    CNewMenu bar;
+    bar.CreateMenu();
+    bar.SetPopup(FALSE);
+    CNewMenu* file = bar.AddODPopup("File");
+    ASSERT_NE(nullptr, file);
+    OwnPopupWindow popup(200, 200, 100, 60);
+    MenuWindowRecord* record = FindMenuWindowRecord(popup.hwnd);
+    ASSERT_NE(nullptr, record);
+    record->SetMenu(file->m_hMenu);
+    record->m_Point = {200, 200};
+    // The open "File" item: its bottom row is the popup's top row.
+    RECT item = {210, 180, 260, 201};
+    bar.SetMenuBarItemRect(&item);
+    const COLORREF behind = RGB(200, 100, 50);
+    AttachScreenCopy(record, 110, 70, behind);
+    RECT wr;
+    ::GetWindowRect(popup.hwnd, &wr);
+    const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+
+    const COLORREF m = GetMenuBackgroundColor(file->m_hMenu);
+    const COLORREF field = MixColor86(RGB(255, 255, 255), m);
+    const COLORREF join = MixColor86(GetMenuBarColor(bar.m_hMenu), RGB(255, 255, 255));
+    const COLORREF untouched = RGB(1, 2, 3);
+    struct Case {
+        const char* name;
+        int screenColors;
+        BOOL highContrast;
+        COLORREF outline, column, shade, join;
+    } cases[] = {
+        {"true colour", 64000, FALSE, DarkenColor(128, m), MixColor86(m, RGB(255, 255, 255)), DarkenColor(90, behind),
+         join},
+        {"256 colours", 256, FALSE, DarkenColor(128, m), RGB(212, 208, 200), RGB(128, 128, 128), RGB(212, 208, 200)},
+        {"high contrast", 64000, TRUE, RGB(0, 0, 0), field, untouched, join},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform->screenColors = c.screenColors;
+        platform->highContrast = c.highContrast;
+        CNewMenuTheme2 theme(2, nullptr, nullptr, nullptr, 1);
+        menutest::Surface s(w, h, untouched);
+        ASSERT_TRUE(theme.DrawFrame(popup.hwnd, s.dc, FALSE));
+        EXPECT_EQ(Hex(c.outline), Hex(s.At(0, 10))) << "outline at the left";
+        EXPECT_EQ(Hex(c.outline), Hex(s.At(5, 0))) << "outline beside the join";
+        EXPECT_EQ(Hex(c.column), Hex(s.At(1, 10))) << "icon column in the frame";
+        EXPECT_EQ(Hex(field), Hex(s.At(30, 1))) << "frame strip";
+        EXPECT_EQ(Hex(c.shade), Hex(s.At(w - 3, 20))) << "shade";
+        EXPECT_EQ(Hex(c.join), Hex(s.At(30, 0))) << "outline opened under the menu-bar item";
+        EXPECT_EQ(Hex(c.outline), Hex(s.At(80, 0))) << "outline past the item";
+    }
+
+    // Not touching the item: the outline stays closed.
+    RECT away = {400, 100, 450, 120};
+    bar.SetMenuBarItemRect(&away);
+    platform->highContrast = FALSE;
+    platform->screenColors = 64000;
+    CNewMenuTheme2 theme(2, nullptr, nullptr, nullptr, 1);
+    menutest::Surface s(w, h, untouched);
+    theme.DrawFrame(popup.hwnd, s.dc, FALSE);
+    EXPECT_EQ(Hex(DarkenColor(128, m)), Hex(s.At(30, 0)));
+
+    // The flat theme erases in the menu's bar colour, the base one in COLOR_MENU.
+    menutest::Surface erased(w, h, untouched);
+    EXPECT_TRUE(theme.EraseWindowBkgnd(popup.hwnd, erased.dc));
+    EXPECT_EQ(Hex(GetMenuBarColor(file->m_hMenu)), Hex(erased.At(10, 10)));
+    record->SetMenu(nullptr);
+}
+
+// A popup of a framing style: the first erase asks for one frame paint, the
+// first frame paint only copies the screen, and a printed popup gets the
+// frame and the items.
+TEST(MenuHook, EvenStyleFramesThePopupItPrints) {
+    qvtest::SysColors colors{{{COLOR_MENU, RGB(236, 233, 216)}, {COLOR_MENUBAR, RGB(236, 233, 216)},
+                              {COLOR_WINDOW, RGB(255, 255, 255)}, {COLOR_MENUTEXT, RGB(0, 0, 0)}}};
+    menutest::StyleScope styles;
+    styles.Use(2);
+    DropShadowScope shadows(FALSE);
+    MenuOwner owner(true);
+    qvtest::PumpPending();
+    PopupMenu m;
+    bool ran = false;
+    owner.Track(m.menu.m_hMenu, [&](HWND popup, int) {
+        ran = true;
+        ::RedrawWindow(popup, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        qvtest::SaveScreenshot(popup, "menu_popup_even_style");
+        MenuWindowRecord* record = FindMenuWindowRecord(popup);
+        if (!record) {
+            ADD_FAILURE() << "the popup is not subclassed";
+            return true;
+        }
+        EXPECT_EQ(2u, record->m_dwFlags & 2) << "styles changed";
+        EXPECT_EQ(0, ::GetWindowLongA(popup, GWL_STYLE) & WS_BORDER);
+
+        // The first frame paint copies the screen and paints no frame.
+        record->m_bFramePainted = 0;
+        record->m_Screen.DeleteObject();
+        ::SendMessageA(popup, WM_NCPAINT, 1, 0);
+        EXPECT_NE(nullptr, record->m_Screen.GetSafeHandle()) << "screen copied";
+
+        // The first erase asks for exactly one frame paint; the next asks none.
+        RECT wr;
+        ::GetWindowRect(popup, &wr);
+        const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+        menutest::Surface mem(w, h, RGB(1, 2, 3));
+        qvtest::MessageRecorder rec;
+        rec.Watch(popup);
+        ::SendMessageA(popup, WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem.dc.m_hDC), 0);
+        ::SendMessageA(popup, WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem.dc.m_hDC), 0);
+        qvtest::ExpectedMsg erase{WM_ERASEBKGND};
+        qvtest::ExpectedMsg paint{WM_NCPAINT, 1, 0, qvtest::ExpectedMsg::kWParam};
+        EXPECT_EQ("", rec.Compare({erase, paint, erase}));
+        EXPECT_EQ(1u, record->m_bFramePainted);
+
+        // Printed into a memory DC: frame and items, and bit 3 cleared after.
+        menutest::Surface print(w, h, RGB(1, 2, 3));
+        ::SendMessageA(popup, WM_PRINT, reinterpret_cast<WPARAM>(print.dc.m_hDC),
+                       PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+        EXPECT_EQ(0u, record->m_dwFlags & 8);
+        COLORREF menu = GetMenuBackgroundColor(m.menu.m_hMenu);
+        EXPECT_EQ(Hex(DarkenColor(128, menu)), Hex(print.At(0, h / 2))) << "outline";
+        EXPECT_EQ(Hex(MixColor86(menu, ::GetSysColor(COLOR_WINDOW))), Hex(print.At(1, h / 2))) << "icon column";
+        EXPECT_GT(print.Count(::GetSysColor(COLOR_MENUTEXT), RECT{20, 2, w - 8, h - 8}), 20) << "item texts";
+        return true;
+    });
+    EXPECT_TRUE(ran);
+    ExpectNothingLeft(nullptr);
+}
+
+// Closing a popup undoes what opening it did: the system commands' numbers
+// on XP and the bar's open-popup count.
+TEST(MenuHook, ClosingAPopupRestoresIdsAndTheOpenCount) {
+    menutest::StyleScope styles;
+    styles.Use(3);
+    MenuPlatformScope platform;
+    platform->osCode = QV_OS_XP;
+    MenuOwner owner;
+    CNewMenu bar;
+    bar.CreateMenu();
+    bar.SetPopup(FALSE);
+    CNewMenu* file = bar.AddODPopup("File");
+    ASSERT_NE(nullptr, file);
+    file->AppendODItem("Close", MF_OWNERDRAW, SC_CLOSE);
+    ::SetMenu(owner.hwnd, bar.m_hMenu);
+    ::DrawMenuBar(owner.hwnd);
+    qvtest::PumpPending();
+    RECT item;
+    ASSERT_TRUE(::GetMenuItemRect(owner.hwnd, bar.m_hMenu, 0, &item));
+    bar.SetMenuBarItemRect(&item);
+    UINT idWhileOpen = 0;
+    int openCount = -1;
+    owner.Track(file->m_hMenu, [&](HWND, int) {
+        idWhileOpen = file->GetMenuItemID(0);
+        openCount = bar.m_nOpenPopups;
+        return true;
+    });
+    qvtest::PumpPending();
+    EXPECT_EQ(UINT(SC_CLOSE + 1), idWhileOpen);
+    EXPECT_EQ(1, openCount);
+    EXPECT_EQ(UINT(SC_CLOSE), file->GetMenuItemID(0));
+    EXPECT_EQ(0, bar.m_nOpenPopups);
+    ::SetMenu(owner.hwnd, nullptr);
 }
 
 TEST(MenuTempHandler, ADialogInsideTheScopeRoutesItsMenusAndLetsGoAtDestroy) {

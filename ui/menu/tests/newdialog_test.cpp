@@ -187,4 +187,130 @@ TEST(NewDialogMenus, TrayMenuTrackedEndToEnd) {
     dlg.DestroyWindow();
 }
 
+// A dialog with a menu bar; its hot-tracking state is public.
+class BarDialog : public CNewDialog {
+public:
+    BarDialog() : CNewDialog(IDD_BARDLG, nullptr) {}
+};
+
+// On systems that do not hot-track owner-drawn menu bars the dialog draws the
+// item under the cursor hot and polls with a timer.
+TEST(NewDialogHotTracking, ItemUnderTheCursorByOsCodeFocusAndMenuLoop) {
+    const COLORREF bar = RGB(240, 240, 240), gray = RGB(150, 150, 150);
+    qvtest::SysColors look({{COLOR_MENU, bar},
+                            {COLOR_MENUBAR, bar},
+                            {COLOR_WINDOW, RGB(255, 255, 255)},
+                            {COLOR_HIGHLIGHT, RGB(49, 106, 197)},
+                            {COLOR_MENUTEXT, RGB(0, 0, 0)},
+                            {COLOR_GRAYTEXT, gray}});
+    menutest::StyleScope styles;
+    styles.Use(3);
+    MenuPlatformScope platform;
+    platform->screenColors = 64000;
+    platform->highContrast = FALSE;
+    const int detected = GetOsVersionCode();
+    BarDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_BARDLG));
+    dlg.ShowWindow(SW_SHOW);
+    qvtest::PumpPending();
+    HMENU menu = ::GetMenu(dlg);
+    ASSERT_NE(nullptr, menu);
+    RECT item;
+    ASSERT_TRUE(::GetMenuItemRect(dlg, menu, 0, &item));
+    POINT centre = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    RECT client;
+    dlg.GetClientRect(&client);
+    POINT inside = {client.right - 5, client.bottom - 5};
+    dlg.ClientToScreen(&inside);
+
+    // What the item shows: 'h' hot (selection fill), 'n' normal, 'g' normal with grey text.
+    auto look_at = [&]() {
+        RECT wr;
+        dlg.GetWindowRect(&wr);
+        qvtest::Capture c = qvtest::CaptureWindow(dlg);
+        int x0 = item.left - wr.left, y0 = item.top - wr.top;
+        if (c.At(x0 + 3, y0 + 3) == GetHighlightBackColor())
+            return 'h';
+        int black = 0, grey = 0;
+        for (int y = y0; y < item.bottom - wr.top; ++y)
+            for (int x = x0; x < item.right - wr.left; ++x) {
+                black += c.At(x, y) == RGB(0, 0, 0);
+                grey += c.At(x, y) == gray;
+            }
+        return grey > black ? 'g' : 'n';
+    };
+    auto reset = [&]() {
+        dlg.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y));
+        ::DrawMenuBar(dlg);
+        qvtest::PumpPending();
+    };
+    struct Case {
+        const char* name;
+        int os;  // -1: as detected
+        BOOL remote;
+        bool focusInside;
+        char shows;
+        bool tracking;  // a hot item and the timer
+    } cases[] = {
+        {"NT 4, focus inside", QV_OS_NT4, FALSE, true, 'h', true},
+        {"98, focus inside", QV_OS_WIN98, FALSE, true, 'h', true},
+        {"XP", QV_OS_XP, FALSE, true, 'n', false},
+        {"XP in a remote session", QV_OS_XP, TRUE, true, 'h', true},
+        {"95, focus outside", QV_OS_WIN95, FALSE, false, 'n', true},
+        {"NT 4, focus outside", QV_OS_NT4, FALSE, false, 'n', true},
+        {"98, focus outside", QV_OS_WIN98, FALSE, false, 'g', true},
+        {"as detected, focus inside", -1, FALSE, true, detected < QV_OS_WIN2K ? 'h' : 'n', detected < QV_OS_WIN2K},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform->osCode = c.os < 0 ? detected : c.os;
+        platform->remoteSession = c.remote;
+        ::SetFocus(c.focusInside ? ::GetDlgItem(dlg, IDC_EDIT) : nullptr);
+        reset();
+        LRESULT hit = dlg.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y));
+        EXPECT_EQ(HTMENU, hit);
+        EXPECT_EQ(c.shows, look_at());
+        EXPECT_EQ(c.tracking ? 0 : -1, dlg.m_nHotMenuItem);
+        EXPECT_EQ(c.tracking, dlg.m_nMenuTimerId >= 31 && dlg.m_nMenuTimerId <= 99) << dlg.m_nMenuTimerId;
+        // The cursor leaves the bar: drawn normal, timer gone.
+        dlg.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y));
+        EXPECT_EQ(-1, dlg.m_nHotMenuItem);
+        EXPECT_EQ(0u, dlg.m_nMenuTimerId);
+        if (c.shows == 'h') {
+            EXPECT_EQ('n', look_at()) << "after leaving";
+        }
+    }
+
+    // Entering the menu loop ends the tracking and draws the item normal.
+    platform->osCode = QV_OS_NT4;
+    platform->remoteSession = FALSE;
+    ::SetFocus(::GetDlgItem(dlg, IDC_EDIT));
+    reset();
+    dlg.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y));
+    ASSERT_EQ('h', look_at());
+    dlg.SendMessage(WM_ENTERMENULOOP, FALSE, 0);
+    EXPECT_EQ(0u, dlg.m_nMenuTimerId);
+    EXPECT_EQ(-1, dlg.m_nHotMenuItem);
+    EXPECT_EQ('n', look_at());
+    dlg.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y));
+    EXPECT_EQ(-1, dlg.m_nHotMenuItem) << "nothing while the menu loop runs";
+    dlg.SendMessage(WM_EXITMENULOOP, FALSE, 0);
+
+    // A bar that is no CNewMenu is left alone.
+    CMenu plain;
+    plain.CreateMenu();
+    plain.AppendMenu(MF_STRING, ID_CMD_A, "&Plain");
+    HMENU own = ::GetMenu(dlg);
+    ::SetMenu(dlg, plain);
+    ::DrawMenuBar(dlg);
+    qvtest::PumpPending();
+    RECT plainItem;
+    ::GetMenuItemRect(dlg, plain, 0, &plainItem);
+    dlg.SendMessage(WM_NCHITTEST, 0, MAKELPARAM((plainItem.left + plainItem.right) / 2, plainItem.top + 3));
+    EXPECT_EQ(-1, dlg.m_nHotMenuItem);
+    EXPECT_EQ(0u, dlg.m_nMenuTimerId);
+    ::SetMenu(dlg, own);
+    dlg.DestroyWindow();
+}
+
 }  // namespace

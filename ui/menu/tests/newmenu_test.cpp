@@ -7,24 +7,7 @@
 
 namespace {
 
-// Every item of the menu is owner-drawn with its record as item data, in order.
-::testing::AssertionResult InStep(CNewMenu& menu) {
-    UINT count = menu.GetMenuItemCount();
-    if (static_cast<INT_PTR>(count) != menu.GetRecordCount())
-        return ::testing::AssertionFailure() << count << " items, " << menu.GetRecordCount() << " records";
-    for (UINT i = 0; i < count; ++i) {
-        MENUITEMINFOA mii = {};
-        mii.cbSize = sizeof(mii);
-        mii.fMask = MIIM_FTYPE | MIIM_DATA;
-        ::GetMenuItemInfoA(menu, i, TRUE, &mii);
-        if (!(mii.fType & MFT_OWNERDRAW))
-            return ::testing::AssertionFailure() << "item " << i << " is not owner-drawn (fType 0x" << std::hex
-                                                 << mii.fType << ")";
-        if (mii.dwItemData != reinterpret_cast<ULONG_PTR>(menu.GetRecord(i)))
-            return ::testing::AssertionFailure() << "item " << i << " does not carry record " << i;
-    }
-    return ::testing::AssertionSuccess();
-}
+using menutest::InStep;
 
 CNewMenu* Child(CNewMenu& menu, int pos) {
     CMenu* sub = CMenu::FromHandlePermanent(::GetSubMenu(menu, pos));

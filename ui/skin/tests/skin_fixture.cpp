@@ -75,7 +75,7 @@ std::string TempPath(const std::string& name) {
     return std::string(dir) + "qvskin_" + std::to_string(::GetCurrentProcessId()) + "_" + name;
 }
 
-bool WriteFlatBmp(const std::string& path, int width, int height, COLORREF colour) {
+bool WriteBmp(const std::string& path, int width, int height, const std::function<COLORREF(int, int)>& at) {
     const int stride = (width * 3 + 3) & ~3;
     BITMAPFILEHEADER file = {};
     BITMAPINFOHEADER info = {};
@@ -88,19 +88,25 @@ bool WriteFlatBmp(const std::string& path, int width, int height, COLORREF colou
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof(file) + sizeof(info);
     file.bfSize = file.bfOffBits + info.biSizeImage;
-    std::vector<unsigned char> row(static_cast<size_t>(stride), 0);
-    for (int x = 0; x < width; ++x) {
-        row[x * 3] = GetBValue(colour);
-        row[x * 3 + 1] = GetGValue(colour);
-        row[x * 3 + 2] = GetRValue(colour);
-    }
+    std::vector<unsigned char> bits(info.biSizeImage, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = at(x, y);
+            unsigned char* p = &bits[static_cast<size_t>((height - 1 - y) * stride + x * 3)];
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     std::fwrite(&file, sizeof(file), 1, f);
     std::fwrite(&info, sizeof(info), 1, f);
-    for (int y = 0; y < height; ++y)
-        std::fwrite(row.data(), 1, row.size(), f);
+    std::fwrite(bits.data(), 1, bits.size(), f);
     return std::fclose(f) == 0;
+}
+
+bool WriteFlatBmp(const std::string& path, int width, int height, COLORREF colour) {
+    return WriteBmp(path, width, height, [colour](int, int) { return colour; });
 }
 
 std::string FixturePath(const std::string& name) {

@@ -3,6 +3,7 @@
 // records what the buttons report, and small helpers for bitmaps and pixels.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,8 @@ private:
 
 // A folder under the temp folder, removed with its files at the end.
 std::string TempPath(const std::string& name);
+// Writes a 24-bit BMP with the colour of each pixel (x, y from the top left).
+bool WriteBmp(const std::string& path, int width, int height, const std::function<COLORREF(int, int)>& at);
 // Writes a 24-bit BMP of one colour.
 bool WriteFlatBmp(const std::string& path, int width, int height, COLORREF colour);
 std::string FixturePath(const std::string& name);

@@ -27,6 +27,15 @@ public:
     DWORD m_bOwnMenu = 1;
 };
 
+// The flat styles' theme: the frame in the flat colours, the icon column
+// running on through it, and the popup joined to its open menu-bar item.
+class CNewMenuTheme2 : public CNewMenuTheme {
+public:
+    using CNewMenuTheme::CNewMenuTheme;
+    BOOL DrawFrame(HWND hWnd, HDC hDC, BOOL bOutlineOnly) override;
+    BOOL EraseWindowBkgnd(HWND hWnd, HDC hDC) override;
+};
+
 // The system's popup-menu sizing message, sent when a popup window is reused.
 const UINT QV_WM_MENUSIZING = 0x1E2;
 

@@ -131,6 +131,36 @@ public:
     // command id (a popup's: its sub-menu handle), depth-first.
     CNewMenuItemData* FindItemData(UINT_PTR nID, CNewMenu** ppHolder = nullptr);
 
+    // The class library's changes, with the item kept owner-drawn on its record.
+    BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
+    BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, const CBitmap* pBmp);
+
+    // ---- title band (a leading owner-drawn separator) ----
+    BOOL SetMenuTitle(LPCTSTR lpszTitle, UINT nTitleFlags, int nIconID = -1);
+    BOOL SetMenuTitle(LPCTSTR lpszTitle, UINT nTitleFlags, CBitmap* pBitmap);
+    BOOL SetMenuTitle(LPCTSTR lpszTitle, UINT nTitleFlags, CImageList* pList, int nImage);
+    CNewMenuItemDataTitle* GetMenuTitle();
+    // Unset colours are 0xFF000000.
+    BOOL SetMenuTitleColors(COLORREF crTitle, COLORREF crLeft, COLORREF crRight);
+    BOOL RemoveMenuTitle();
+
+    // ---- toolbar icons for every item whose command a toolbar carries ----
+    BOOL LoadToolBar(UINT nToolBar, HINSTANCE hInst = nullptr);
+    BOOL LoadToolBars(const UINT* pToolBars, int nCount, HINSTANCE hInst = nullptr);
+    // Command ids end with 0; a transparent colour of -1 is the menu's bitmap background colour.
+    BOOL LoadToolBar(HBITMAP hBitmap, int nWidth, int nHeight, const UINT* pIDs,
+                     COLORREF crTransparent = static_cast<COLORREF>(-1));
+    // Table: bitmap resource id, icon width, icon height, command ids ending with 0.
+    BOOL LoadToolBar(const WORD* pToolInfo, COLORREF crTransparent = static_cast<COLORREF>(-1));
+    void AssignToolBarIcons(CNewMenuIcons* pIcons);
+    // The set of the library-wide list made from that toolbar resource, loaded when missing.
+    CNewMenuIcons* GetToolBarIcons(UINT nToolBar, HINSTANCE hInst = nullptr);
+
+    // ---- check-mark images: image 0 for items, image 1 for selected items ----
+    BOOL SetCheckImages(UINT nNormal, UINT nSelected);
+    BOOL AddCheckImage(CImageList* pList, UINT nBitmapID);
+    CImageList* GetCheckImages() const { return m_checkmaps; }
+
     BOOL RemoveMenu(UINT nPosition, UINT nFlags);
     BOOL DeleteMenu(UINT nPosition, UINT nFlags);
     int RemoveItemByText(LPCTSTR lpszText, int nMode = 0);
@@ -187,6 +217,12 @@ protected:
                         int nIndex);
     BOOL ModifyODItemIcons(LPCTSTR lpszText, UINT_PTR nID, CNewMenuIcons* pIcons, int nIndex);
     CNewMenuItemData* MakeODItem(UINT nPosition, UINT nFlags, UINT_PTR nID, LPCTSTR lpszText);
+    // A record for a new item: text, icon set, flags and id.
+    CNewMenuItemData* NewRecord(LPCTSTR lpszText, UINT nFlags, UINT_PTR nID, CNewMenuIcons* pIcons, int nIndex);
+    BOOL SetMenuTitleIcons(LPCTSTR lpszTitle, UINT nTitleFlags, CNewMenuIcons* pIcons, int nIndex);
+    BOOL ModifyKeepingRecord(UINT nPosition, UINT nFlags, UINT_PTR nID, LPCTSTR lpszText, const CBitmap* pBmp);
+    // Sets or clears MF_MENUBREAK on the item at that position.
+    BOOL SetColumnBreak(UINT nPosition, BOOL bBreak);
     // Icon set and index of an icon id (toolbar or bitmap resource).
     CNewMenuIcons* IconsOfId(UINT_PTR nID, int nIconID, int& nIndex);
     void GrowIconSize(CNewMenuIcons* pIcons);
@@ -212,6 +248,8 @@ protected:
     HACCEL m_hAccelToDraw = reinterpret_cast<HACCEL>(-1);
 
     void MeasureCommon(LPMEASUREITEMSTRUCT lpMIS, BOOL bIsMenuBar, int nKind);
+    // The check-mark image a checked item without an icon shows, -1 for none.
+    int CheckListImage(UINT nState, BOOL bHasIcon) const;
     SIZE MeasureText(UINT_PTR nID, const CNewMenuItemData* pData, BOOL bTabs) const;
     void DrawFlatKind(LPDRAWITEMSTRUCT lpDIS, BOOL bIsMenuBar, BOOL bThemed);
     void DrawClassicKind(LPDRAWITEMSTRUCT lpDIS, BOOL bIsMenuBar, BOOL bGradient);

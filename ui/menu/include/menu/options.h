@@ -94,8 +94,15 @@ public:
     // The window's record, its screen copy taken when it had none.
     MenuWindowRecord* CaptureScreenBehind(HWND hWnd, HDC hDC);
     void DrawShade(HWND hWnd, HDC hDC, int x, int y);
+    // Opens the outline where a popup touches its open menu-bar item.
+    void DrawMenuBarJoin(HWND hWnd, HDC hDC);
     void FillFrame(HDC hDC, RECT outer, RECT inner, COLORREF color);
 
+protected:
+    // The window's record with its screen copy, or null without a frame.
+    MenuWindowRecord* FrameRecord(HWND hWnd, HDC hDC) { return HasFrame() ? CaptureScreenBehind(hWnd, hDC) : nullptr; }
+
+public:
     int m_nStyle = 0;
     DWORD m_dwFlags = 0;  // bit 0: the library frames the popup windows of this style
     QvMeasureFn m_pMeasureItem = nullptr;

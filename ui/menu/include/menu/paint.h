@@ -28,3 +28,21 @@ enum : char {
     kGlyphBullet = 105,
     kGlyphClose = 114,
 };
+
+// Buffers the painting of one item: drawing goes to a bitmap of the item's
+// size in the target's coordinates and reaches the target in one copy when
+// the object goes, unless cancelled.
+class CNewMemDC : public CDC {
+public:
+    CNewMemDC(const RECT* pRect, HDC hTarget);
+    ~CNewMemDC() override;
+    CNewMemDC(const CNewMemDC&) = delete;
+    CNewMemDC& operator=(const CNewMemDC&) = delete;
+    void Cancel() { m_bCancel = TRUE; }
+
+    RECT m_rect;
+    HBITMAP m_hOldBitmap = nullptr;
+    HBITMAP m_hBitmap = nullptr;
+    BOOL m_bCancel = FALSE;
+    HDC m_hTarget;
+};

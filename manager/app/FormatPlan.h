@@ -1,0 +1,19 @@
+#pragma once
+// What the format dialog hands the format job: the new zone table, each zone's
+// password and hint, and whether zone 0 receives the boot files.
+#include <cstdint>
+
+#include "DeviceLibrary.h"  // ZonePasswordBlock, and QrvlLibX.h's ZoneInfoTable and MinZoneSizeRequest
+
+// Boot types of FormatPlan::bootType.
+enum { kBootTypeUsbHard = 0, kBootTypeUsbZip = 1, kBootTypeNone = 255 };
+
+struct FormatPlan {
+    // Zone count 1-8 with the private zones, which follow the new zones
+    // unchanged; type 0 normal, 1 security, 2 private; sizes in bytes.
+    ZoneInfoTable zones;
+    // One per zone; all zero for a normal or private zone.
+    ZonePasswordBlock passwords[QV_MAX_ZONES];
+    uint8_t bootOption;  // 1: zone 0 receives the boot files
+    int32_t bootType;    // kBootType*
+};

@@ -1,0 +1,355 @@
+#include "SkinDialog.h"
+
+IMPLEMENT_DYNAMIC(CSkinDialog, CNewDialog)
+
+BEGIN_MESSAGE_MAP(CSkinDialog, CNewDialog)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+namespace {
+
+// The caption and frame styles a skinned dialog drops: the main dialog has a
+// minimise box besides.
+const DWORD kMainFrameStyles = 0x00CA0080;
+const DWORD kDialogFrameStyles = 0x00C80088;
+// The extended frame bits a template may bring (DS_MODALFRAME gives the
+// first); with any of them the skin would sit inside a border and the
+// region, cut in window coordinates, would miss the picture.
+const DWORD kFrameExStyles = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE;
+
+}  // namespace
+
+CSkinDialog::CSkinDialog() = default;
+
+CSkinDialog::CSkinDialog(UINT nIDTemplate, CWnd* pParentWnd) : CNewDialog(nIDTemplate, pParentWnd) {}
+
+CSkinDialog::CSkinDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd)
+    : CNewDialog(lpszTemplateName, pParentWnd) {}
+
+CSkinDialog::~CSkinDialog() {
+    m_controlTable.clear();
+    ResetSkin();
+}
+
+void CSkinDialog::ResetSkin() {
+    m_nBackgroundWidth = 0;
+    m_nBackgroundHeight = 0;
+    if (m_dcBackground.m_hDC) m_dcBackground.DeleteDC();
+    // The DC is gone, so the bitmap is selected nowhere and can go too.
+    if (m_hBackgroundBitmap) {
+        ::DeleteObject(m_hBackgroundBitmap);
+        m_hBackgroundBitmap = nullptr;
+    }
+    m_arrButtons.RemoveAll();
+    m_arrStatics.RemoveAll();
+    m_arrProgress.RemoveAll();
+    m_arrEdits.RemoveAll();
+    m_arrListBoxes.RemoveAll();
+    m_arrPictures.RemoveAll();
+    m_arrSliders.RemoveAll();
+    m_arrIconLists.RemoveAll();
+    m_arrGridHosts.clear();
+    m_arrCombos.RemoveAll();
+}
+
+BOOL CSkinDialog::InitControlTable() {
+    return MakeControlTable(m_nSectionId, m_controlTable);
+}
+
+const SkinControlEntry* CSkinDialog::GetControlEntry(int nRow) const {
+    if (nRow < 0 || nRow >= GetControlCount()) return nullptr;
+    return &m_controlTable[static_cast<size_t>(nRow)];
+}
+
+void CSkinDialog::AddSkinControl(int nType, CWnd* pControl) {
+    if (pControl == nullptr || pControl->m_hWnd == nullptr) return;
+    const int nId = pControl->GetDlgCtrlID();
+    int nRow = -1;
+    for (int i = 0; i < GetControlCount(); ++i)
+        if (m_controlTable[static_cast<size_t>(i)].nControlId == nId) nRow = i;
+    if (nRow < 0) return;
+    const SkinControlEntry& entry = m_controlTable[static_cast<size_t>(nRow)];
+
+    // The identity goes only into an object of the type's class: any other
+    // object has no room for it, and the loader would style it as what it is not.
+    auto listed = [&](auto* pTyped, auto& list) {
+        if (pTyped == nullptr) return;
+        pTyped->SetSkinIdentity(entry.nControlId, entry.nLanguageKeyId, nRow);
+        list.Add(pTyped);
+    };
+    switch (nType) {
+        case SKIN_TITLE:
+        case SKIN_STATIC:
+            listed(dynamic_cast<CSkinStatic*>(pControl), m_arrStatics);
+            break;
+        case SKIN_BUTTON:
+            listed(dynamic_cast<CSkinCommandButton*>(pControl), m_arrButtons);
+            break;
+        case SKIN_COMBO:
+            listed(dynamic_cast<CSkinComboBox*>(pControl), m_arrCombos);
+            break;
+        case SKIN_PROGRESS:
+            listed(dynamic_cast<CSkinProgress*>(pControl), m_arrProgress);
+            break;
+        case SKIN_EDIT:
+            listed(dynamic_cast<CSkinEdit*>(pControl), m_arrEdits);
+            break;
+        case SKIN_SLIDER:
+            listed(dynamic_cast<CMultiSliderCtrl*>(pControl), m_arrSliders);
+            break;
+        case SKIN_LISTBOX:
+            listed(dynamic_cast<CSkinListBox*>(pControl), m_arrListBoxes);
+            break;
+        case SKIN_ICONLIST:
+            listed(dynamic_cast<CIconListBox*>(pControl), m_arrIconLists);
+            break;
+        case SKIN_GRIDHOST: {
+            SkinGridHost host = {pControl, {}};
+            host.identity.SetSkinIdentity(entry.nControlId, entry.nLanguageKeyId, nRow);
+            m_arrGridHosts.push_back(host);
+            break;
+        }
+        case SKIN_PICTURE:
+            listed(dynamic_cast<CSkinPicture*>(pControl), m_arrPictures);
+            break;
+        default:
+            break;
+    }
+}
+
+void CSkinDialog::AddSkinButton(CSkinCommandButton* pButton) {
+    if (pButton == nullptr || pButton->m_hWnd == nullptr) return;
+    const int nId = pButton->GetDlgCtrlID();
+    for (int i = 0; i < GetControlCount(); ++i) {
+        const SkinControlEntry& entry = m_controlTable[static_cast<size_t>(i)];
+        if (entry.nControlId == nId) pButton->SetSkinIdentity(entry.nControlId, entry.nLanguageKeyId, i);
+    }
+    // Row 0 is the dialog's title, never a button.
+    if (pButton->m_nTableIndex > 0) m_arrButtons.Add(pButton);
+}
+
+void CSkinDialog::SetFrame(DWORD dwStyleMask, BOOL bSkinned) {
+    if (m_hWnd == nullptr) return;
+    if (bSkinned) {
+        if (!m_bFrameExSaved) {
+            m_dwFrameExStyle = static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)) & kFrameExStyles;
+            m_bFrameExSaved = true;
+        }
+        ModifyStyle(dwStyleMask, 0);
+        ModifyStyleEx(kFrameExStyles, 0);
+    } else {
+        ModifyStyle(0, dwStyleMask);
+        if (m_bFrameExSaved) {
+            ModifyStyleEx(0, m_dwFrameExStyle);
+            m_bFrameExSaved = false;
+        }
+        // The shape belonged to the skin: the framed window is whole again.
+        ::SetWindowRgn(m_hWnd, nullptr, TRUE);
+    }
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+BOOL CSkinDialog::ApplySkin(UINT /*nSectionId*/, BOOL bOn, LPCTSTR lpszSkinPath) {
+    DWORD dwMask;
+    if (m_nSectionId == IDS_SECTION_TOLLVANE)
+        dwMask = kMainFrameStyles;
+    else if (m_nSectionId >= IDS_SECTION_LOGINOUT && m_nSectionId <= IDS_SECTION_POPUP)
+        dwMask = kDialogFrameStyles;
+    else
+        return FALSE;
+
+    const CString strPath(lpszSkinPath ? lpszSkinPath : "");
+    if (bOn && !strPath.IsEmpty()) {
+        m_bSkinned = TRUE;
+        m_strSkinPath = strPath;
+        SetFrame(dwMask, TRUE);
+    } else {
+        if (!bOn)
+            for (INT_PTR i = 0; i < m_arrButtons.GetSize(); ++i)
+                m_arrButtons[i]->SetSkinned(FALSE);
+        m_bSkinned = FALSE;
+        ResetSkin();
+        SetFrame(dwMask, FALSE);
+    }
+
+    if (bOn) {
+        for (int nRow = 0; nRow < GetControlCount(); ++nRow) {
+            switch (m_controlTable[static_cast<size_t>(nRow)].nSkinType) {
+                case SKIN_TITLE:
+                    if (m_bSkinned) LoadSkinStatic(nRow, strPath);
+                    break;
+                case SKIN_STATIC:
+                    LoadSkinStatic(nRow, strPath);
+                    break;
+                case SKIN_BUTTON:
+                    LoadSkinButton(nRow, strPath);
+                    break;
+                case SKIN_COMBO:
+                    LoadSkinCombo(nRow, strPath);
+                    break;
+                case SKIN_PROGRESS:
+                    LoadSkinProgress(nRow, strPath);
+                    break;
+                case SKIN_EDIT:
+                    LoadSkinEdit(nRow, strPath);
+                    break;
+                case SKIN_SLIDER:
+                    LoadSkinSlider(nRow, strPath);
+                    break;
+                case SKIN_LISTBOX:
+                    LoadSkinListBox(nRow, strPath);
+                    break;
+                case SKIN_ICONLIST:
+                    LoadSkinIconList(nRow, strPath);
+                    break;
+                case SKIN_GRIDHOST:
+                    LoadSkinGridHost(nRow, strPath);
+                    break;
+                case SKIN_PICTURE:
+                    LoadSkinPicture(nRow, strPath);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return TRUE;
+}
+
+BOOL CSkinDialog::OnInitDialog() {
+    CNewDialog::OnInitDialog();
+    return TRUE;
+}
+
+SkinBackgroundResult CSkinDialog::LoadSkinBackground() {
+    CString strSection;
+    strSection.LoadString(m_nSectionId);
+    CString strValue = ReadIniString(strSection, "main", "", m_strSkinPath);
+    if (strValue.IsEmpty()) {
+        AfxMessageBox("Skin file data load error", MB_ICONHAND);
+        return SKIN_BACKGROUND_NO_VALUE;
+    }
+    const CString strFile = NextToken(strValue);
+    const COLORREF crTransparent = ParseColor(strValue);
+    const CString strImage = GetFileDirectory(m_strSkinPath) + strFile;
+
+    HBITMAP hBitmap = static_cast<HBITMAP>(::LoadImageA(nullptr, strImage, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    if (hBitmap == nullptr) return SKIN_BACKGROUND_FAILED;
+
+    HRGN hRegion = CreateRegionFromBitmap(hBitmap, crTransparent);
+
+    // A second skin replaces the first one's background.
+    if (m_dcBackground.m_hDC) m_dcBackground.DeleteDC();
+    if (m_hBackgroundBitmap) ::DeleteObject(m_hBackgroundBitmap);
+    m_hBackgroundBitmap = hBitmap;
+    {
+        CClientDC dcWindow(this);
+        m_dcBackground.CreateCompatibleDC(&dcWindow);
+    }
+    ::SelectObject(m_dcBackground.m_hDC, m_hBackgroundBitmap);
+
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_nBackgroundWidth, m_nBackgroundHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The window owns the region from here on.
+    if (hRegion && ::SetWindowRgn(m_hWnd, hRegion, FALSE) == 0) ::DeleteObject(hRegion);
+    return SKIN_BACKGROUND_LOADED;
+}
+
+HRGN CSkinDialog::CreateRegionFromBitmap(HBITMAP hBitmap, COLORREF crTransparent) {
+    SIZE size = {0, 0};
+    HRGN hRegion = ::CreateRegionFromBitmap(hBitmap, crTransparent, &size);
+    m_nBackgroundWidth = size.cx;
+    m_nBackgroundHeight = size.cy;
+    return hRegion;
+}
+
+HRGN CSkinDialog::CreateRegionFromBitmapRange(HBITMAP hBitmap, COLORREF crLow, COLORREF crTolerance) {
+    SIZE size = {0, 0};
+    HRGN hRegion = ::CreateRegionFromBitmapRange(hBitmap, crLow, crTolerance, &size);
+    if (hBitmap) {
+        m_nBackgroundWidth = size.cx;
+        m_nBackgroundHeight = size.cy;
+    }
+    return hRegion;
+}
+
+namespace {
+
+template <class Control>
+Control* FindById(const CTypedPtrArray<CPtrArray, Control*>& list, UINT nControlId) {
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (static_cast<UINT>(list[i]->m_nControlId) == nControlId) return list[i];
+    return nullptr;
+}
+
+}  // namespace
+
+CSkinCommandButton* CSkinDialog::FindSkinButton(UINT nControlId) const {
+    return FindById(m_arrButtons, nControlId);
+}
+
+CSkinStatic* CSkinDialog::FindSkinStatic(UINT nControlId) const {
+    return FindById(m_arrStatics, nControlId);
+}
+
+CSkinEdit* CSkinDialog::FindSkinEdit(UINT nControlId) const {
+    return FindById(m_arrEdits, nControlId);
+}
+
+CSkinListBox* CSkinDialog::FindSkinListBox(UINT nControlId) const {
+    return FindById(m_arrListBoxes, nControlId);
+}
+
+CSkinPicture* CSkinDialog::FindSkinPicture(UINT nControlId) const {
+    return FindById(m_arrPictures, nControlId);
+}
+
+void CSkinDialog::OnSkinButton(UINT /*nControlId*/) {}
+
+void CSkinDialog::NotifySkinButton(UINT nControlId) {
+    // A copy: a handler may close the dialog and empty the list meanwhile.
+    std::vector<CSkinCommandButton*> buttons;
+    for (INT_PTR i = 0; i < m_arrButtons.GetSize(); ++i)
+        buttons.push_back(m_arrButtons[i]);
+    for (CSkinCommandButton* pButton : buttons)
+        if (static_cast<UINT>(pButton->m_nControlId) == nControlId) OnSkinButton(nControlId);
+}
+
+CDC* CSkinDialog::GetSkinBackgroundDC() {
+    return m_dcBackground.m_hDC ? &m_dcBackground : nullptr;
+}
+
+CWnd* CSkinDialog::GetPropertyGrid() {
+    return nullptr;
+}
+
+void CSkinDialog::OnPaint() {
+    CPaintDC dc(this);
+    if (m_dcBackground.m_hDC && m_bSkinned)
+        dc.BitBlt(0, 0, m_nBackgroundWidth, m_nBackgroundHeight, &m_dcBackground, 0, 0, SRCCOPY);
+    // The property grid lies over the background: it paints after it.
+    for (const SkinGridHost& host : m_arrGridHosts)
+        if (host.pWnd && host.pWnd->m_hWnd) ::InvalidateRect(host.pWnd->m_hWnd, nullptr, TRUE);
+}
+
+BOOL CSkinDialog::OnEraseBkgnd(CDC* pDC) {
+    if (m_dcBackground.m_hDC && m_bSkinned)
+        return pDC->BitBlt(0, 0, m_nBackgroundWidth, m_nBackgroundHeight, &m_dcBackground, 0, 0, SRCCOPY);
+    return CNewDialog::OnEraseBkgnd(pDC);
+}
+
+void CSkinDialog::OnLButtonDown(UINT nFlags, CPoint point) {
+    // Without a caption the body is the handle: the press starts the system move.
+    if (m_bSkinned) PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+    CNewDialog::OnLButtonDown(nFlags, point);
+}
+
+void CSkinDialog::OnMouseMove(UINT nFlags, CPoint point) {
+    if (m_bSkinned) PostMessage(WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(point.x, point.y));
+    CNewDialog::OnMouseMove(nFlags, point);
+}

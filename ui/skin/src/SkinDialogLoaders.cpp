@@ -1,0 +1,441 @@
+// The skin loaders: one entry of the dialog's skin section applied to one
+// registered control, and the variants that make their control first.
+#include "SkinDialog.h"
+
+struct CSkinDialog::LoaderStart {
+    int nRow = -1;
+    int nControlId = 0;
+    int nKeyId = 0;
+    CString strSection;
+    CString strValue;  // the fields still to read
+    CString strSkinPath;
+};
+
+namespace {
+
+// The registered control of a key: the last listed one wins.
+template <class Control>
+Control* FindByKey(const CTypedPtrArray<CPtrArray, Control*>& list, int nKeyId) {
+    Control* pFound = nullptr;
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (list[i]->m_nLangKeyId == nKeyId) pFound = list[i];
+    return pFound;
+}
+
+// The fields that static texts, edit boxes and list boxes start with.
+struct PlaceAndFont {
+    CRect rect;
+    CString strFace;
+    int nPointSize;
+    BOOL bBold;
+    BOOL bItalic;
+    COLORREF crText;
+
+    explicit PlaceAndFont(CString& v) {
+        ParseRect(rect, v);
+        strFace = NextToken(v);
+        nPointSize = ParseInt(v);
+        bBold = ParseBool(v);
+        bItalic = ParseBool(v);
+        crText = ParseColor(v);
+    }
+};
+
+// The fields that buttons and progress bars start with: an image, the part
+// of it to use, the place and the font.
+struct ImageAndFont {
+    CString strFile;
+    CRect rcImage;
+    int x;
+    int y;
+    CString strFace;
+    int nPointSize;
+    BOOL bBold;
+    BOOL bItalic;
+    COLORREF crText;
+
+    explicit ImageAndFont(CString& v) {
+        strFile = NextToken(v);
+        ParseRect(rcImage, v);
+        x = ParseInt(v);
+        y = ParseInt(v);
+        strFace = NextToken(v);
+        nPointSize = ParseInt(v);
+        bBold = ParseBool(v);
+        bItalic = ParseBool(v);
+        crText = ParseColor(v);
+    }
+};
+
+void PlaceAt(CWnd& control, const CRect& rect) {
+    ::SetWindowPos(control.m_hWnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The edit boxes that always hide their text, whatever their entry says.
+bool IsPasswordEdit(int nControlId) {
+    return nControlId == 225 || nControlId == 237 || nControlId == 238 || nControlId == 239;
+}
+
+}  // namespace
+
+BOOL CSkinDialog::ReadEntry(int nRow, const CString& strSkinPath, LoaderStart& start) {
+    const SkinControlEntry* pEntry = GetControlEntry(nRow);
+    if (pEntry == nullptr) return FALSE;
+    start.nRow = nRow;
+    start.nControlId = pEntry->nControlId;
+    start.nKeyId = pEntry->nLanguageKeyId;
+    start.strSkinPath = strSkinPath;
+    start.strSection.LoadString(m_nSectionId);
+    CString strKey;
+    strKey.Format("%d", start.nKeyId);
+    start.strValue = ReadIniString(start.strSection, strKey, "", strSkinPath);
+    if (start.strValue.IsEmpty()) {
+        CString strMessage;
+        strMessage.Format("Skin data load error ( id = %d)", start.nKeyId);
+        AfxMessageBox(strMessage, MB_ICONHAND);
+        return FALSE;
+    }
+    // Fields are cut from at most this many characters; the rest is dropped.
+    if (start.strValue.GetLength() > kSkinValueMax) start.strValue = start.strValue.Left(kSkinValueMax);
+    return TRUE;
+}
+
+template <class Control>
+Control* CSkinDialog::StartLoader(const CTypedPtrArray<CPtrArray, Control*>& list, int nRow,
+                                  const CString& strSkinPath, LoaderStart& start) {
+    const SkinControlEntry* pEntry = GetControlEntry(nRow);
+    if (pEntry == nullptr) return nullptr;
+    Control* pControl = FindByKey(list, pEntry->nLanguageKeyId);
+    if (pControl == nullptr || !ReadEntry(nRow, strSkinPath, start)) return nullptr;
+    return pControl;
+}
+
+template <class Control>
+Control* CSkinDialog::PlaceFromEntry(const CTypedPtrArray<CPtrArray, Control*>& list, int nRow,
+                                     const CString& strSkinPath, DWORD dwAddStyle) {
+    LoaderStart start;
+    Control* pControl = StartLoader(list, nRow, strSkinPath, start);
+    if (pControl == nullptr) return nullptr;
+    CRect rect;
+    ParseRect(rect, start.strValue);
+    if (dwAddStyle) pControl->ModifyStyle(0, dwAddStyle);
+    PlaceAt(*pControl, rect);
+    return pControl;
+}
+
+template <class Control>
+BOOL CSkinDialog::LoadAndApply(const CTypedPtrArray<CPtrArray, Control*>& list, int nRow,
+                               const CString& strSkinPath,
+                               BOOL (CSkinDialog::*apply)(Control&, const LoaderStart&)) {
+    LoaderStart start;
+    Control* pControl = StartLoader(list, nRow, strSkinPath, start);
+    return pControl != nullptr && (this->*apply)(*pControl, start);
+}
+
+BOOL CSkinDialog::LoadEntryImage(const LoaderStart& start, const CString& strFile, CBitmap& image) {
+    SIZE size;
+    if (LoadImageFile(GetFileDirectory(start.strSkinPath) + strFile, image, &size)) return TRUE;
+    AfxMessageBox("Skin image file path error", MB_ICONHAND);
+    return FALSE;
+}
+
+BYTE CSkinDialog::CurrentCharSet() const {
+    ISkinAppServices* pServices = GetSkinAppServices();
+    return CharSetOf(pServices ? pServices->GetLanguageCode() : 0);
+}
+
+// Types 1 and 3.
+BOOL CSkinDialog::ApplyStaticEntry(CSkinStatic& control, const LoaderStart& start) {
+    CString v = start.strValue;
+    const PlaceAndFont f(v);
+    const BOOL bLanguage = ParseBool(v);
+    const int nAlign = ParseAlign(v);
+
+    if (bLanguage)
+        control.SetWindowText(GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId)));
+    control.SetTextColor(f.crText);
+    control.SetFont(f.nPointSize, f.strFace, CurrentCharSet());
+    control.SetItalic(f.bItalic);
+    control.SetBold(f.bBold);
+    control.EnableWindow(TRUE);
+    control.SetTextFormat(nAlign);
+    control.EnableWindow(TRUE);
+    control.MoveWindow(f.rect, TRUE);
+    return TRUE;
+}
+
+BOOL CSkinDialog::LoadSkinStatic(int nRow, CString strSkinPath) {
+    return LoadAndApply(m_arrStatics, nRow, strSkinPath, &CSkinDialog::ApplyStaticEntry);
+}
+
+// Type 2.
+BOOL CSkinDialog::ApplyButtonEntry(CSkinCommandButton& button, const LoaderStart& start) {
+    CString v = start.strValue;
+    const ImageAndFont f(v);
+    const BOOL bShowText = ParseBool(v);
+    const int nAlign = ParseAlign(v);
+    const int nLayout = ParseAlign2(v);
+    const BOOL bToolTip = ParseBool(v);
+
+    CBitmap image;
+    if (!LoadEntryImage(start, f.strFile, image)) return FALSE;
+    button.SetBitmapStrip(f.rcImage, &image);
+
+    CString strText;
+    if (bShowText) {
+        strText = GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId));
+        button.SetWindowText(strText);
+    }
+    if (bToolTip) button.SetToolTipText(GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId)));
+    button.SetTextColor(f.crText);
+    button.SetFont(f.nPointSize, f.strFace, CurrentCharSet());
+    button.SetItalic(f.bItalic);
+    button.SetBold(f.bBold);
+    button.EnableWindow(TRUE);
+    button.SetTextAlign(nAlign);
+    button.SetShowText(bShowText);
+    button.ActivateToolTip(bToolTip);
+    button.SetSkinned(TRUE);
+    button.SetLayout(nLayout);
+    button.ModifyStyle(0, BS_OWNERDRAW);
+
+    int nWidth = f.rcImage.Width() / 4;
+    if (nLayout == 2 || nLayout == 4) {
+        // Measured as the dialog's own DC draws it: its default font.
+        CClientDC dc(this);
+        dc.SetBkMode(TRANSPARENT);
+        nWidth += dc.GetTextExtent(strText).cx;
+    }
+    button.MoveWindow(f.x, f.y, nWidth, f.rcImage.Height(), TRUE);
+    return TRUE;
+}
+
+BOOL CSkinDialog::LoadSkinButton(int nRow, CString strSkinPath) {
+    return LoadAndApply(m_arrButtons, nRow, strSkinPath, &CSkinDialog::ApplyButtonEntry);
+}
+
+// Type 4: the place; the face, size, colour and flag that follow are not applied.
+BOOL CSkinDialog::LoadSkinCombo(int nRow, CString strSkinPath) {
+    // The list style goes on before the combo box takes its place.
+    return PlaceFromEntry(m_arrCombos, nRow, strSkinPath, CBS_DROPDOWNLIST) != nullptr;
+}
+
+// Type 5.
+BOOL CSkinDialog::LoadSkinProgress(int nRow, CString strSkinPath) {
+    LoaderStart start;
+    CSkinProgress* pProgress = StartLoader(m_arrProgress, nRow, strSkinPath, start);
+    if (pProgress == nullptr) return FALSE;
+
+    CString& v = start.strValue;
+    const ImageAndFont f(v);
+    const COLORREF crBk = ParseColor(v);
+    const BOOL bShowText = ParseBool(v);
+
+    CBitmap image;
+    if (!LoadEntryImage(start, f.strFile, image)) return FALSE;
+    pProgress->SetBarBitmap(f.rcImage, &image);
+    pProgress->SetShowText(bShowText);
+    if (bShowText) {
+        CString strFormat = GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId));
+        if (strFormat.IsEmpty()) strFormat = "Format completed %d";
+        pProgress->SetText(strFormat);
+    }
+    pProgress->SetFont(f.nPointSize, f.strFace, CurrentCharSet());
+    pProgress->SetItalic(f.bItalic);
+    pProgress->SetBold(f.bBold);
+    pProgress->SetColors(f.crText, crBk);
+    pProgress->MoveWindow(f.x, f.y, f.rcImage.Width(), f.rcImage.Height(), TRUE);
+    return TRUE;
+}
+
+// Type 6.
+BOOL CSkinDialog::ApplyEditEntry(CSkinEdit& edit, const LoaderStart& start) {
+    CString v = start.strValue;
+    const PlaceAndFont f(v);
+    const COLORREF crBk = ParseColor(v);
+    BOOL bPassword = ParseBool(v);
+    const BOOL bToolTip = ParseBool(v);
+    if (IsPasswordEdit(start.nControlId)) bPassword = TRUE;
+
+    edit.SetFont(f.nPointSize, f.strFace, CurrentCharSet());
+    edit.SetBold(f.bBold);
+    edit.SetItalic(f.bItalic);
+    edit.SetPasswordMode(bPassword);
+    edit.SetTextColor(f.crText);
+    edit.SetBkColor(crBk);
+    if (bToolTip) edit.SetToolTipText(GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId)));
+    edit.ActivateToolTip(bToolTip);
+    edit.SetText("");
+    PlaceAt(edit, f.rect);
+    return TRUE;
+}
+
+BOOL CSkinDialog::LoadSkinEdit(int nRow, CString strSkinPath) {
+    return LoadAndApply(m_arrEdits, nRow, strSkinPath, &CSkinDialog::ApplyEditEntry);
+}
+
+// Type 7: the place; the flag after it is not applied.
+BOOL CSkinDialog::LoadSkinSlider(int nRow, CString strSkinPath) {
+    return PlaceFromEntry(m_arrSliders, nRow, strSkinPath) != nullptr;
+}
+
+// Type 8.
+BOOL CSkinDialog::ApplyListBoxEntry(CSkinListBox& list, const LoaderStart& start) {
+    CString v = start.strValue;
+    const PlaceAndFont f(v);
+    const COLORREF crBk = ParseColor(v);
+    const BOOL bToolTips = ParseBool(v);
+
+    list.SetToolTips(bToolTips);
+    list.EnableToolTips(bToolTips);
+    list.SetTextColor(f.crText);
+    list.SetBkColor(crBk);
+    list.SetFont(f.nPointSize, f.strFace, CurrentCharSet());
+    list.SetItalic(f.bItalic);
+    list.SetBold(f.bBold);
+    list.ModifyStyle(0, 0x0B);
+    PlaceAt(list, f.rect);
+    return TRUE;
+}
+
+BOOL CSkinDialog::LoadSkinListBox(int nRow, CString strSkinPath) {
+    return LoadAndApply(m_arrListBoxes, nRow, strSkinPath, &CSkinDialog::ApplyListBoxEntry);
+}
+
+// Type 9: the place; the fields after it are not applied.
+BOOL CSkinDialog::LoadSkinIconList(int nRow, CString strSkinPath) {
+    return PlaceFromEntry(m_arrIconLists, nRow, strSkinPath) != nullptr;
+}
+
+// Type 10: the host's place; the property grid fills the host.
+BOOL CSkinDialog::LoadSkinGridHost(int nRow, CString strSkinPath) {
+    const SkinControlEntry* pEntry = GetControlEntry(nRow);
+    if (pEntry == nullptr) return FALSE;
+    CWnd* pHost = nullptr;
+    for (const SkinGridHost& host : m_arrGridHosts)
+        if (host.identity.m_nLangKeyId == pEntry->nLanguageKeyId) pHost = host.pWnd;
+    if (pHost == nullptr || pHost->m_hWnd == nullptr) return FALSE;
+    LoaderStart start;
+    if (!ReadEntry(nRow, strSkinPath, start)) return FALSE;
+    CRect rect;
+    ParseRect(rect, start.strValue);
+    PlaceAt(*pHost, rect);
+    if (::GetParent(pHost->m_hWnd) != nullptr) {
+        CWnd* pGrid = GetPropertyGrid();
+        if (pGrid && pGrid->m_hWnd) {
+            CRect rcHost;
+            pHost->GetClientRect(&rcHost);
+            ::SetWindowPos(pGrid->m_hWnd, nullptr, 0, 0, rcHost.Width(), rcHost.Height(),
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    return TRUE;
+}
+
+// Type 11: the background colour; the flag after it is not applied.
+BOOL CSkinDialog::ApplyPictureEntry(CSkinPicture& picture, const LoaderStart& start) {
+    CString v = start.strValue;
+    CRect rect;
+    ParseRect(rect, v);
+    const COLORREF crBk = ParseColor(v);
+    picture.SetBkColor(crBk);
+    picture.ModifyStyle(0, WS_DISABLED | 0x0B);
+    PlaceAt(picture, rect);
+    return TRUE;
+}
+
+BOOL CSkinDialog::LoadSkinPicture(int nRow, CString strSkinPath) {
+    return LoadAndApply(m_arrPictures, nRow, strSkinPath, &CSkinDialog::ApplyPictureEntry);
+}
+
+// The variants that make their control. Each reads the entry first, so that
+// an empty one makes nothing.
+
+namespace {
+
+// The rectangle an entry starts with.
+CRect EntryRect(const CString& strValue) {
+    CString v = strValue;
+    CRect rect;
+    ParseRect(rect, v);
+    return rect;
+}
+
+}  // namespace
+
+template <class Control>
+Control* CSkinDialog::CreateFromEntry(CTypedPtrArray<CPtrArray, Control*>& list, BOOL bApply, int nRow,
+                                      const CString& strSkinPath,
+                                      const std::function<BOOL(Control&, const LoaderStart&)>& make,
+                                      BOOL (CSkinDialog::*apply)(Control&, const LoaderStart&)) {
+    LoaderStart start;
+    if (m_hWnd == nullptr || !ReadEntry(nRow, strSkinPath, start)) return nullptr;
+    auto control = std::make_unique<Control>();
+    if (!make(*control, start)) return nullptr;
+    control->SetSkinIdentity(start.nControlId, start.nKeyId, nRow);
+    if (bApply) (this->*apply)(*control, start);
+    list.Add(control.get());
+    Control* pControl = control.get();
+    m_ownedControls.push_back(std::move(control));
+    return pControl;
+}
+
+CSkinCommandButton* CSkinDialog::CreateSkinButton(BOOL bApply, int nRow, CString strSkinPath) {
+    return CreateFromEntry<CSkinCommandButton>(
+        m_arrButtons, bApply, nRow, strSkinPath,
+        [this](CSkinCommandButton& button, const LoaderStart& start) {
+            CString v = start.strValue;
+            const ImageAndFont f(v);
+            const CRect rect(f.x, f.y, f.x + f.rcImage.Width() / 4, f.y + f.rcImage.Height());
+            return button.Create("", WS_VISIBLE, rect, this, static_cast<UINT>(start.nControlId));
+        },
+        &CSkinDialog::ApplyButtonEntry);
+}
+
+CSkinStatic* CSkinDialog::CreateSkinStatic(BOOL bApply, int nRow, CString strSkinPath) {
+    return CreateFromEntry<CSkinStatic>(
+        m_arrStatics, bApply, nRow, strSkinPath,
+        [this](CSkinStatic& control, const LoaderStart& start) {
+            return control.Create("", 0x50000021, EntryRect(start.strValue), this,
+                                  static_cast<UINT>(start.nControlId));
+        },
+        &CSkinDialog::ApplyStaticEntry);
+}
+
+CSkinPicture* CSkinDialog::CreateSkinPicture(BOOL bApply, int nRow, CString strSkinPath) {
+    return CreateFromEntry<CSkinPicture>(
+        m_arrPictures, bApply, nRow, strSkinPath,
+        [this](CSkinPicture& control, const LoaderStart& start) {
+            return control.Create("", WS_VISIBLE, EntryRect(start.strValue), this,
+                                  static_cast<UINT>(start.nControlId));
+        },
+        &CSkinDialog::ApplyPictureEntry);
+}
+
+CSkinEdit* CSkinDialog::CreateSkinEdit(BOOL bApply, int nRow, CString strSkinPath) {
+    return CreateFromEntry<CSkinEdit>(
+        m_arrEdits, bApply, nRow, strSkinPath,
+        [this](CSkinEdit& control, const LoaderStart& start) {
+            // The password style is chosen before the window exists.
+            if (IsPasswordEdit(start.nControlId)) control.SetPasswordMode(TRUE);
+            if (!control.Create(0x50000000, CRect(0, 0, 10, 10), this, static_cast<UINT>(start.nControlId)))
+                return FALSE;
+            PlaceAt(control, EntryRect(start.strValue));
+            return TRUE;
+        },
+        &CSkinDialog::ApplyEditEntry);
+}
+
+CSkinListBox* CSkinDialog::CreateSkinListBox(BOOL bApply, int nRow, CString strSkinPath) {
+    return CreateFromEntry<CSkinListBox>(
+        m_arrListBoxes, bApply, nRow, strSkinPath,
+        [this](CSkinListBox& control, const LoaderStart& start) {
+            if (!control.Create(WS_VISIBLE | WS_VSCROLL, EntryRect(start.strValue), this,
+                                static_cast<UINT>(start.nControlId)))
+                return FALSE;
+            control.SetWindowText("");
+            return TRUE;
+        },
+        &CSkinDialog::ApplyListBoxEntry);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// A skinned dialog for tests: it runs the dialog life for a section and a
+// template, the way the application's dialogs do, and records what a test
+// wants to see of it.
+//
+// The template holds the section's controls except the title and the close
+// button (its first two ids), which the life makes when skinned. Every
+// template control of a table row gets the object of its row's skin type.
+// The dialog records and swallows WM_NCLBUTTONDOWN and WM_NCMOUSEMOVE: a
+// caption press would start the system's move loop, which waits for a real
+// mouse button.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "SkinDialog.h"
+
+class CSkinTestDialog : public CSkinDialog {
+public:
+    CSkinTestDialog(UINT nIDTemplate, UINT nSectionId);
+    ~CSkinTestDialog() override;
+
+    // Options, set before CreateModeless.
+    bool bTableOnly = false;        // steps 1 to 3 only, as the device-selection dialog
+    bool bRegisterControls = true;  // step 6
+    bool bButtonsByAddSkinButton = false;
+    bool bMakeTitleAndClose = true;  // step 7
+    CWnd* pPropertyGrid = nullptr;   // what GetPropertyGrid answers
+
+    BOOL CreateModeless(CWnd* pParent = nullptr);
+
+    // What the life did.
+    bool bSkinFileFound = false;
+    bool bBackgroundRun = false;
+    SkinBackgroundResult background = SKIN_BACKGROUND_NO_VALUE;
+    bool bLanguageApplied = false;
+    std::vector<UINT> skinButtonCalls;  // OnSkinButton, in order
+    struct NcMessage {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<NcMessage> ncMessages;
+
+    // The object of a control id (template or made by the life), or null.
+    CWnd* Control(UINT nId) const;
+    template <class T>
+    T* ControlAs(UINT nId) const {
+        return dynamic_cast<T*>(Control(nId));
+    }
+    // The number of registered controls of a skin type (1 and 3 share a list).
+    int ListedCount(int nType) const;
+
+    void OnSkinButton(UINT nControlId) override { skinButtonCalls.push_back(nControlId); }
+    CWnd* GetPropertyGrid() override { return pPropertyGrid; }
+
+    using CSkinDialog::LoadSkinBackground;
+
+protected:
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void BindTemplateControls();
+    void RegisterControls();
+    void MakeTitleAndClose();
+
+    UINT m_nTemplateId;
+    UINT m_nLifeSectionId;
+    std::map<UINT, std::unique_ptr<CWnd>> m_controls;
+    std::map<UINT, int> m_types;
+};
