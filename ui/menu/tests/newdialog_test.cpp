@@ -313,4 +313,61 @@ TEST(NewDialogHotTracking, ItemUnderTheCursorByOsCodeFocusAndMenuLoop) {
     dlg.DestroyWindow();
 }
 
+// A colour change reaches the menus: icon copies are made anew and the menu
+// bar gets the current style's background.
+TEST(NewDialogHotTracking, SystemColourChangeRefreshesIconsAndBackground) {
+    menutest::StyleScope styles;
+    styles.Use(2);
+    BarDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_BARDLG));
+    MENUINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    mi.fMask = MIM_BACKGROUND;
+    ::SetMenuInfo(dlg.m_DefaultNewMenu, &mi);
+    static DWORD tick;
+    MenuPlatformScope platform;
+    platform->getTickCount = []() -> DWORD { return tick; };
+    tick = 0x10000000;
+    MenuCleanupTick();
+    struct Counting : CNewMenuIcons {
+        void Reload() override { ++reloads; }
+        int reloads = 0;
+    } set;
+    CObList* list = MenuIconSetList(TRUE);
+    list->AddTail(&set);
+    tick += 5000;
+    dlg.SendMessage(WM_SYSCOLORCHANGE);
+    EXPECT_EQ(1, set.reloads);
+    ::GetMenuInfo(dlg.m_DefaultNewMenu, &mi);
+    EXPECT_EQ(GetMenuStyleBrush()->GetSafeHandle(), mi.hbrBack);
+    list->RemoveAt(list->Find(&set));
+    dlg.DestroyWindow();
+}
+
+// Start-up registered a theme per style: even ones frame their popups, and
+// the pairs share their functions.
+TEST(MenuStartUp, TenThemesWithTheirFrameFlagsAndFunctions) {
+    struct Row {
+        int style;
+        QvMeasureFn measure;
+        QvDrawFn draw;
+    } rows[] = {
+        {0, &CNewMenu::MeasureItemStyleA, &CNewMenu::DrawItemClassic},
+        {2, &CNewMenu::MeasureItemStyleC, &CNewMenu::DrawItemFlat},
+        {4, &CNewMenu::MeasureItemStyleA, &CNewMenu::DrawItemMenuBarFlat},
+        {6, &CNewMenu::MeasureItemStyleB, &CNewMenu::DrawItemGradient},
+        {8, &CNewMenu::MeasureItemStyleC, &CNewMenu::DrawItemThemedFlat},
+    };
+    for (const Row& r : rows) {
+        for (int s : {r.style, r.style + 1}) {
+            CNewMenuTheme* theme = FindMenuTheme(s);
+            ASSERT_NE(nullptr, theme) << "style " << s;
+            EXPECT_EQ(s % 2 == 0, theme->HasFrame() != FALSE) << "style " << s;
+            EXPECT_TRUE(theme->m_pMeasureItem == r.measure) << "style " << s;
+            EXPECT_TRUE(theme->m_pDrawItem == r.draw) << "style " << s;
+            EXPECT_TRUE(theme->m_pDrawTitle == &CNewMenu::DrawMenuTitle) << "style " << s;
+        }
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "qvtest/capture.h"
 #include "qvtest/pump.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -239,6 +240,159 @@ TEST(MenuItemBuffer, CopiesAtTheEndUnlessCancelled) {
         EXPECT_EQ(Hex(cancel ? RGB(1, 2, 3) : RGB(255, 0, 0)), Hex(target.At(15, 15))) << "cancel " << cancel;
         EXPECT_EQ(Hex(RGB(1, 2, 3)), Hex(target.At(5, 15))) << "only the item's rectangle";
     }
+}
+
+namespace {
+
+// The extent of a text in the menu font (bold for the default item).
+SIZE MenuTextSize(const char* text, bool bold) {
+    NONCLIENTMETRICSA ncm = {};
+    ncm.cbSize = sizeof(ncm);
+    ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
+    if (bold)
+        ncm.lfMenuFont.lfWeight = FW_BOLD;
+    HDC dc = ::GetDC(nullptr);
+    HFONT font = ::CreateFontIndirectA(&ncm.lfMenuFont);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE size = {0, 0};
+    ::GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
+    ::SelectObject(dc, old);
+    ::DeleteObject(font);
+    ::ReleaseDC(nullptr, dc);
+    return size;
+}
+
+}  // namespace
+
+// The three measures for popup and bar items, separators and the system
+// command rule, against the system's own metrics and text extents.
+TEST_F(StyleFixture, MeasureTable) {
+    const int cyMenu = ::GetSystemMetrics(SM_CYMENU), cxCheck = ::GetSystemMetrics(SM_CXMENUCHECK);
+    const int ix = menu.m_iconX, iy = menu.m_iconY;
+    menu.SetDefaultItem(ID_CMD_C);
+    using Fn = void (CNewMenu::*)(LPMEASUREITEMSTRUCT, BOOL);
+    auto measure = [&](Fn fn, int i, BOOL bar) {
+        MEASUREITEMSTRUCT mis = {};
+        mis.CtlType = ODT_MENU;
+        mis.itemID = static_cast<UINT>(menu.GetRecord(i)->m_nID);
+        mis.itemData = reinterpret_cast<ULONG_PTR>(menu.GetRecord(i));
+        (menu.*fn)(&mis, bar);
+        return SIZE{static_cast<LONG>(mis.itemWidth), static_cast<LONG>(mis.itemHeight)};
+    };
+    SIZE tabbed = MenuTextSize("&Open\tCtrl+O", false), nnn = MenuTextSize("&OpennnnCtrl+O", false);
+    SIZE bold = MenuTextSize("&Checked", true);
+    // Items are at least as high as their text; separators are not.
+    auto raised = [&](int h) { return std::max<int>(h, tabbed.cy); };
+    struct Case {
+        const char* name;
+        Fn fn;
+        int item;
+        BOOL bar;
+        int width, height;
+    } cases[] = {
+        {"A popup", &CNewMenu::MeasureItemStyleA, 0, FALSE, tabbed.cx + 2 * ix + 2, raised(std::max(cyMenu, iy + 4))},
+        {"B popup", &CNewMenu::MeasureItemStyleB, 0, FALSE, nnn.cx + 2 * ix + 2, raised(std::max(cyMenu, iy + 6))},
+        {"C popup", &CNewMenu::MeasureItemStyleC, 0, FALSE, ix + nnn.cx + cyMenu / 2 + 6,
+         raised(cyMenu > iy + 8 ? cyMenu : iy + 7)},
+        {"A bar", &CNewMenu::MeasureItemStyleA, 0, TRUE, tabbed.cx - cxCheck / 2, raised(std::max(cyMenu, iy + 4))},
+        {"C bar", &CNewMenu::MeasureItemStyleC, 0, TRUE, nnn.cx - 6, raised(cyMenu > iy + 8 ? cyMenu : iy + 7)},
+        {"A default item in bold", &CNewMenu::MeasureItemStyleA, 3, FALSE, bold.cx + 2 * ix + 2,
+         raised(std::max(cyMenu, iy + 4))},
+        {"A separator", &CNewMenu::MeasureItemStyleA, 2, FALSE, 3, 3},
+        {"C separator", &CNewMenu::MeasureItemStyleC, 2, FALSE, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SIZE got = measure(c.fn, c.item, c.bar);
+        EXPECT_EQ(c.width, got.cx) << c.name;
+        EXPECT_EQ(c.height, got.cy) << c.name;
+    }
+
+    // A system command is as wide as the next command after it; the last keeps its own.
+    menu.AddODItem(static_cast<UINT>(-1), "&Close", MF_BYPOSITION, SC_CLOSE, -1);
+    menu.AddODItem(static_cast<UINT>(-1), "A much wider item text", MF_BYPOSITION, ID_CMD_A, -1);
+    menu.AddODItem(static_cast<UINT>(-1), "&Move", MF_BYPOSITION, SC_MOVE, -1);
+    SIZE close = measure(&CNewMenu::MeasureItemStyleA, 4, FALSE);
+    SIZE wide = measure(&CNewMenu::MeasureItemStyleA, 5, FALSE);
+    SIZE move = measure(&CNewMenu::MeasureItemStyleA, 6, FALSE);
+    EXPECT_EQ(wide.cx, close.cx);
+    EXPECT_EQ(cyMenu, close.cy);
+    EXPECT_EQ(MenuTextSize("&Move", false).cx + 2 * ix + 2, move.cx) << "the last item";
+}
+
+// Vertical titles: the larger of text height and icon width, narrowed by the
+// check-mark width except under Wine, then the lines' or the box's room.
+TEST_F(StyleFixture, MeasureVerticalTitles) {
+    LOGFONT lf;
+    GetTitleFont(&lf);
+    lf.lfEscapement = lf.lfOrientation = 0;
+    HDC dc = ::GetDC(nullptr);
+    HFONT font = ::CreateFontIndirectA(&lf);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE text;
+    ::GetTextExtentPoint32A(dc, "Title", 5, &text);
+    ::SelectObject(dc, old);
+    ::DeleteObject(font);
+    ::ReleaseDC(nullptr, dc);
+    const int cxCheck = ::GetSystemMetrics(SM_CXMENUCHECK);
+    struct Case {
+        UINT flags;
+        BOOL wine;
+        int extra;
+    } cases[] = {{0x02, FALSE, 0}, {0x12, FALSE, 8}, {0x22, FALSE, 4}, {0x12, TRUE, 8}, {0x22, TRUE, 4}};
+    for (const Case& c : cases) {
+        platform->wine = c.wine;
+        ASSERT_TRUE(menu.SetMenuTitle("Title", c.flags));
+        MEASUREITEMSTRUCT mis = {};
+        mis.CtlType = ODT_MENU;
+        mis.itemData = reinterpret_cast<ULONG_PTR>(menu.GetRecord(0));
+        menu.MeasureItemStyleC(&mis, FALSE);
+        int want = std::max<int>(text.cy - (c.wine ? 0 : cxCheck), 0) + c.extra;
+        EXPECT_EQ(UINT(want), mis.itemWidth) << "flags 0x" << std::hex << c.flags << " wine " << c.wine;
+        EXPECT_EQ(0u, mis.itemHeight);
+    }
+}
+
+// The select-disabled option off: a disabled item drawn selected shows a
+// focus mark once the message position is the last key-down position; the
+// prepared-images option picks the darkened and faded copies of an icon.
+TEST_F(StyleFixture, SelectDisabledAndPreparedImageOptions) {
+    DWORD savedA = GetMenuFlagA(), savedB = GetMenuFlagB();
+    SetMenuFlagA(0);
+    RECT r = {0, 0, 200, 22};
+    for (int style : {0, 2}) {
+        styles.Use(style);
+        LastKeyDownPos() = ::GetMessagePos() + 1;
+        menutest::Surface first(200, 24), again(200, 24);
+        Draw(first.dc, 1, ODS_GRAYED | ODS_SELECTED, r);  // stores the position
+        Draw(again.dc, 1, ODS_GRAYED | ODS_SELECTED, r);  // the same position: focus mark
+        COLORREF fieldAt = first.At(100, 0);
+        EXPECT_NE(Hex(kHighlight), Hex(fieldAt)) << "style " << style << ": drawn unselected";
+        if (style == 2) {
+            EXPECT_EQ(Hex(kHighlight), Hex(again.At(100, 0))) << "outlined item field";
+            EXPECT_EQ(Hex(first.At(100, 11)), Hex(again.At(100, 11))) << "the field, not the selection";
+        } else {
+            int changed = 0;
+            for (int x = 0; x < 200; ++x)
+                changed += first.At(x, 0) != again.At(x, 0);
+            EXPECT_GT(changed, 20) << "focus rectangle";
+        }
+    }
+    SetMenuFlagA(savedA);
+
+    const COLORREF iconColour = RGB(220, 160, 0);
+    const RECT cell = {0, 0, 30, 22};
+    styles.Use(2);
+    for (DWORD prepared : {0u, 1u}) {
+        SetMenuFlagB(prepared);
+        menutest::Surface plain(200, 24), disabled(200, 24);
+        Draw(plain.dc, 0, 0, r);
+        Draw(disabled.dc, 0, ODS_GRAYED | ODS_DISABLED, r);
+        EXPECT_EQ(prepared ? 0 : 90, plain.Count(iconColour, cell)) << "prepared " << prepared;
+        COLORREF silhouette = DarkenColor(70, MixColor86(kMenu, kWindow));
+        EXPECT_EQ(prepared == 0, disabled.Count(silhouette, cell) > 20) << "prepared " << prepared;
+        EXPECT_EQ(0, disabled.Count(iconColour, cell));
+    }
+    SetMenuFlagB(savedB);
 }
 
 // Every style in every state, for people to look at.
