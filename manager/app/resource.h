@@ -21,3 +21,7 @@
 #define IDS_TRAY_SKIN 16017
 #define IDS_TRAY_LANGUAGE 16018
 #define IDS_TRAY_EXIT 16019
+
+// The select-device dialog and its list of disks.
+#define IDD_SELECT_DEVICE 134
+#define IDC_SELECT_DEVICE_LIST 302
