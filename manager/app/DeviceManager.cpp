@@ -344,13 +344,12 @@ bool CDeviceManager::ChangePin(int zone, const char* oldPassword, const char* ne
     return ok;
 }
 
-bool CDeviceManager::Format(const MakeFsOptions& templ, ZoneInfoTable& table,
-                            const ZonePasswordBlock* passwords, bool skipReset, int checkMode,
-                            CheckDiskProgressProc progress, int user, bool* layoutWritten) {
+bool CDeviceManager::Format(const MakeFsOptions& templ, ZoneInfoTable& table, const ZonePasswordBlock* passwords,
+                            bool skipReset, int checkMode, CheckDiskProgressProc progress, int user,
+                            bool* layoutWritten) {
     if (layoutWritten) *layoutWritten = false;
     if (!OpenSelected()) return false;
-    bool ok =
-        CDeviceLibrary::Format(templ, table, passwords, skipReset, checkMode, progress, user, layoutWritten);
+    bool ok = CDeviceLibrary::Format(templ, table, passwords, skipReset, checkMode, progress, user, layoutWritten);
     // After a reset the disk is gone from under the handle: closing may fail and
     // decides nothing, but the handle must not stay recorded.
     const int error = GetError();
@@ -376,8 +375,8 @@ bool CDeviceManager::IsHighSpeed() {
 int CDeviceManager::MakeTimeStamp(char* buffer) {
     SYSTEMTIME t;
     ::GetLocalTime(&t);
-    return sprintf(buffer, "%.2u%.2u%.2u%.2u%.2u%.2u%.3u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                   t.wSecond, t.wMilliseconds);
+    return sprintf(buffer, "%.2u%.2u%.2u%.2u%.2u%.2u%.3u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond,
+                   t.wMilliseconds);
 }
 
 bool CDeviceManager::FailSave(void* file, const char* path, int error) {
@@ -394,8 +393,8 @@ bool CDeviceManager::FailSave(void* file, const char* path, int error) {
 // Written zone by zone in transfers the library takes, each write checked, and
 // the file read back against a CRC of each zone: the format that follows erases
 // the only other copy.
-bool CDeviceManager::SaveZoneImage(const char* vendor, const char* product, const char* serial,
-                                   ZoneInfoTable zones, const char* path) {
+bool CDeviceManager::SaveZoneImage(const char* vendor, const char* product, const char* serial, ZoneInfoTable zones,
+                                   const char* path) {
     ZoneImageHeader header = {};
     lstrcpynA(header.vendor, vendor ? vendor : "", sizeof(header.vendor));
     lstrcpynA(header.product, product ? product : "", sizeof(header.product));
@@ -413,8 +412,8 @@ bool CDeviceManager::SaveZoneImage(const char* vendor, const char* product, cons
         if (header.sizes[k] < 0) return SetError(kImageTooShort);
 
     if (!OpenSelected()) return false;
-    HANDLE file = ::CreateFileA(path, GENERIC_WRITE | GENERIC_READ, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileA(path, GENERIC_WRITE | GENERIC_READ, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         Close();
         return SetError(kImageFileError);
@@ -522,8 +521,7 @@ bool CDeviceManager::RestoreZoneImage(const char* vendor, const char* product, c
                         ok = WriteSecByZone(first + k, done / 512, length, data.get());
                     } else {
                         ok = ReadSecByZone(first + k, done / 512, length, check.get());
-                        if (ok && memcmp(data.get(), check.get(), length) != 0)
-                            ok = SetError(kImageFileError);
+                        if (ok && memcmp(data.get(), check.get(), length) != 0) ok = SetError(kImageFileError);
                     }
                 }
                 if (!ok) {
