@@ -133,19 +133,25 @@ void CControlBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* lpncsp) {
     lpncsp->rgrc[0] = inside;
 }
 
+void CControlBar::GetNonClientRects(CRect& rectWindow, CRect& rectClient) const {
+    RECT window;
+    ::GetWindowRect(m_hWnd, &window);
+    ::GetClientRect(m_hWnd, &rectClient);
+    ClientToScreen(&rectClient);
+    rectClient.OffsetRect(-window.left, -window.top);
+    rectWindow.SetRect(0, 0, window.right - window.left, window.bottom - window.top);
+}
+
 void CControlBar::EraseNonClient() {
     CWindowDC dc(this);
-    RECT window, client;
-    ::GetWindowRect(m_hWnd, &window);
-    ::GetClientRect(m_hWnd, &client);
-    ClientToScreen(&client);
-    ::OffsetRect(&client, -window.left, -window.top);
-    CRect rect(0, 0, window.right - window.left, window.bottom - window.top);
+    CRect window, client;
+    GetNonClientRects(window, client);
+    CRect rect(window);
     dc.ExcludeClipRect(&client);
     DrawBorders(&dc, rect);
     dc.IntersectClipRect(&rect);
     SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-    DrawGripper(&dc, CRect(0, 0, window.right - window.left, window.bottom - window.top));
+    DrawGripper(&dc, window);
 }
 
 void CControlBar::OnNcPaint() {
@@ -187,7 +193,9 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
     mode |= LM_COMMIT;
     for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
         CWnd* pWnd = FromHandlePermanent(h);
-        if (!pWnd || !pWnd->IsKindOf(RUNTIME_CLASS(CControlBar)) || !::IsWindowVisible(h)) continue;
+        if (!pWnd || !pWnd->IsKindOf(RUNTIME_CLASS(CControlBar)) ||
+            !(::GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE))
+            continue;
         CSize size = static_cast<CControlBar*>(pWnd)->CalcDynamicLayout(-1, mode);
         if (bHorz) {
             ::SetWindowPos(h, nullptr, along, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -230,8 +238,7 @@ BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
 BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRect rcBorders, UINT nID) {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&icc);
-    if (!rcBorders.IsRectNull())
-        SetBorders(rcBorders.left, rcBorders.top, rcBorders.right, rcBorders.bottom);
+    if (!rcBorders.IsRectNull()) SetBorders(rcBorders.left, rcBorders.top, rcBorders.right, rcBorders.bottom);
     m_dwStyle = dwStyle & CBRS_ALL;
     const DWORD ws = (dwStyle & ~CBRS_ALL) | dwCtrlStyle | WS_CHILD | CCS_NOPARENTALIGN | CCS_NOMOVEY |
                      CCS_NODIVIDER | CCS_NORESIZE;
@@ -269,7 +276,8 @@ BOOL CToolBar::LoadToolBar(LPCTSTR lpszResourceName) {
         ::SizeofResource(hInst, hRes) < sizeof(ToolBarResource) + data->wItemCount * sizeof(WORD))
         return FALSE;
     std::vector<UINT> ids(data->wItemCount);
-    for (int i = 0; i < data->wItemCount; ++i) ids[i] = data->Items()[i];
+    for (int i = 0; i < data->wItemCount; ++i)
+        ids[i] = data->Items()[i];
     SetSizes(CSize(data->wWidth + 7, data->wHeight + 7), CSize(data->wWidth, data->wHeight));
     BOOL ok = SetButtons(ids.data(), static_cast<int>(ids.size()));
     return LoadBitmap(lpszResourceName) && ok;
@@ -283,7 +291,8 @@ BOOL CToolBar::LoadBitmap(LPCTSTR lpszResourceName) {
     TBADDBITMAP ab = {nullptr, reinterpret_cast<UINT_PTR>(hbm)};
     if (m_hbmImageWell) {
         TBREPLACEBITMAP rb = {nullptr, reinterpret_cast<UINT_PTR>(m_hbmImageWell), nullptr,
-                              reinterpret_cast<UINT_PTR>(hbm), m_sizeImage.cx ? bm.bmWidth / m_sizeImage.cx : 0};
+                              reinterpret_cast<UINT_PTR>(hbm),
+                              m_sizeImage.cx ? bm.bmWidth / m_sizeImage.cx : 0};
         if (!SendMessage(TB_REPLACEBITMAP, 0, reinterpret_cast<LPARAM>(&rb))) {
             ::DeleteObject(hbm);
             return FALSE;
@@ -300,7 +309,8 @@ BOOL CToolBar::LoadBitmap(LPCTSTR lpszResourceName) {
 
 BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
     if (!m_hWnd) return FALSE;
-    for (int n = static_cast<int>(SendMessage(TB_BUTTONCOUNT)); n > 0; --n) SendMessage(TB_DELETEBUTTON, n - 1);
+    for (int n = static_cast<int>(SendMessage(TB_BUTTONCOUNT)); n > 0; --n)
+        SendMessage(TB_DELETEBUTTON, n - 1);
     std::vector<TBBUTTON> buttons(nIDCount > 0 ? nIDCount : 0);
     int image = 0;
     for (int i = 0; i < nIDCount; ++i) {
@@ -381,12 +391,15 @@ CSize CToolBar::CalcLayout(BOOL bVert, BOOL bCommit) {
         // Through the window procedure: a bar may report buttons differently while it lays out.
         if (!SendMessage(TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b))) continue;
         if (bCommit) {
-            // One button per row when vertical.
+            // One button per row when vertical; the state as the control keeps it.
             TBBUTTONINFOA info = {};
             info.cbSize = sizeof(info);
             info.dwMask = TBIF_STATE | TBIF_BYINDEX;
-            info.fsState = static_cast<BYTE>(bVert ? (b.fsState | TBSTATE_WRAP) : (b.fsState & ~TBSTATE_WRAP));
-            SendMessage(TB_SETBUTTONINFOA, i, reinterpret_cast<LPARAM>(&info));
+            if (SendMessage(TB_GETBUTTONINFOA, i, reinterpret_cast<LPARAM>(&info)) >= 0) {
+                info.fsState =
+                    static_cast<BYTE>(bVert ? (info.fsState | TBSTATE_WRAP) : (info.fsState & ~TBSTATE_WRAP));
+                SendMessage(TB_SETBUTTONINFOA, i, reinterpret_cast<LPARAM>(&info));
+            }
         }
         if (b.fsState & TBSTATE_HIDDEN) continue;
         if (b.fsStyle & TBSTYLE_SEP)

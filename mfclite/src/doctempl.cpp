@@ -20,7 +20,8 @@ CMultiDocTemplate::~CMultiDocTemplate() {
 
 CDocManager::~CDocManager() {
     POSITION pos = GetFirstDocTemplatePosition();
-    while (pos) delete GetNextDocTemplate(pos);
+    while (pos)
+        delete GetNextDocTemplate(pos);
 }
 
 void CDocManager::AddDocTemplate(CDocTemplate* pTemplate) {

@@ -35,7 +35,8 @@ void AfxUpdateMenuCommands(CCmdTarget* pTarget, HWND hWnd, CMenu* pPopupMenu) {
         state.m_pParentMenu = pPopupMenu;
     } else if (::GetMenu(hWnd)) {
         HWND top = hWnd;
-        while (::GetWindowLongA(top, GWL_STYLE) & WS_CHILD) top = ::GetParent(top);
+        while (::GetWindowLongA(top, GWL_STYLE) & WS_CHILD)
+            top = ::GetParent(top);
         HMENU parent = ::GetMenu(top);
         int n = parent ? ::GetMenuItemCount(parent) : 0;
         for (int i = 0; i < n; ++i) {
@@ -101,17 +102,23 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
         }
     }
     m_strTitle = lpszWindowName;
-    // The default rectangle is CW_USEDEFAULT throughout (its width is not right - left).
-    const bool byDefault = rect.left == CW_USEDEFAULT;
-    const int cx = byDefault ? CW_USEDEFAULT : rect.right - rect.left;
-    const int cy = byDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
-    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, cx, cy,
-                  AfxGetSafeHwnd(pParentWnd), hMenu, pContext)) {
+    if (!CreateFrameEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, hMenu,
+                       pContext)) {
         // A window that came and went took its menu along.
         if (hMenu && ::IsMenu(hMenu)) ::DestroyMenu(hMenu);
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CFrameWnd::CreateFrameEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                              const RECT& rect, CWnd* pParentWnd, HMENU hMenu, CCreateContext* pContext) {
+    // The default rectangle is CW_USEDEFAULT throughout (its width is not right - left).
+    const bool byDefault = rect.left == CW_USEDEFAULT;
+    const int cx = byDefault ? CW_USEDEFAULT : rect.right - rect.left;
+    const int cy = byDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
+    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, cx, cy,
+                    AfxGetSafeHwnd(pParentWnd), hMenu, pContext);
 }
 
 LPCSTR CFrameWnd::GetIconWndClass(DWORD, UINT nIDResource) {
@@ -121,7 +128,8 @@ LPCSTR CFrameWnd::GetIconWndClass(DWORD, UINT nIDResource) {
                                reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), hIcon);
 }
 
-BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                          CCreateContext* pContext) {
     m_nIDHelp = nIDResource;
     CString title;
     if (title.LoadString(nIDResource)) {
@@ -131,7 +139,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     m_strTitle = title;
     if (!AfxDeferRegisterFrameClass()) return FALSE;
     LPCSTR cls = GetIconWndClass(dwDefaultStyle, nIDResource);
-    if (!Create(cls, title, dwDefaultStyle, rectDefault, pParentWnd, MAKEINTRESOURCEA(nIDResource), 0, pContext))
+    if (!Create(cls, title, dwDefaultStyle, rectDefault, pParentWnd, MAKEINTRESOURCEA(nIDResource), 0,
+                pContext))
         return FALSE;  // the object may be gone (PostNcDestroy)
     m_hMenuDefault = ::GetMenu(m_hWnd);
     LoadAccelTable(MAKEINTRESOURCEA(nIDResource));
@@ -170,7 +179,8 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu) {
 
 void CFrameWnd::OnDestroy() {
     // The dock bars are children and go with the window; they delete themselves.
-    for (CDockBar*& bar : m_pDockBars) bar = nullptr;
+    for (CDockBar*& bar : m_pDockBars)
+        bar = nullptr;
     Default();
 }
 
@@ -202,15 +212,21 @@ void CFrameWnd::GetPaneRect(RECT* pRect) {
     ::GetClientRect(m_hWnd, pRect);
     for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
         CWnd* pWnd = FromHandlePermanent(h);
-        if (!pWnd || !pWnd->IsKindOf(RUNTIME_CLASS(CControlBar)) || !::IsWindowVisible(h)) continue;
+        if (!pWnd || !pWnd->IsKindOf(RUNTIME_CLASS(CControlBar)) ||
+            !(::GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE))
+            continue;
         RECT r;
         ::GetWindowRect(h, &r);
         ScreenToClient(&r);
         DWORD align = static_cast<CControlBar*>(pWnd)->m_dwStyle & CBRS_ALIGN_ANY;
-        if (align & CBRS_ALIGN_TOP) pRect->top = r.bottom > pRect->top ? r.bottom : pRect->top;
-        else if (align & CBRS_ALIGN_BOTTOM) pRect->bottom = r.top < pRect->bottom ? r.top : pRect->bottom;
-        else if (align & CBRS_ALIGN_LEFT) pRect->left = r.right > pRect->left ? r.right : pRect->left;
-        else if (align & CBRS_ALIGN_RIGHT) pRect->right = r.left < pRect->right ? r.left : pRect->right;
+        if (align & CBRS_ALIGN_TOP)
+            pRect->top = r.bottom > pRect->top ? r.bottom : pRect->top;
+        else if (align & CBRS_ALIGN_BOTTOM)
+            pRect->bottom = r.top < pRect->bottom ? r.top : pRect->bottom;
+        else if (align & CBRS_ALIGN_LEFT)
+            pRect->left = r.right > pRect->left ? r.right : pRect->left;
+        else if (align & CBRS_ALIGN_RIGHT)
+            pRect->right = r.left < pRect->right ? r.left : pRect->right;
     }
 }
 
@@ -222,7 +238,9 @@ void CFrameWnd::RecalcLayout(BOOL) {
     for (int pass = 0; pass < 2; ++pass) {
         for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
             CWnd* pWnd = FromHandlePermanent(h);
-            if (!pWnd || !pWnd->IsKindOf(RUNTIME_CLASS(CControlBar)) || !::IsWindowVisible(h)) continue;
+            if (!pWnd || !pWnd->IsKindOf(RUNTIME_CLASS(CControlBar)) ||
+                !(::GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE))
+                continue;
             CControlBar* bar = static_cast<CControlBar*>(pWnd);
             DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
             const bool horz = (align & CBRS_ORIENT_HORZ) != 0;
@@ -269,7 +287,8 @@ void CFrameWnd::EnableDocking(DWORD dwDockStyle, CRuntimeClass* pDockBarClass) {
         CDockBar* bar = static_cast<CDockBar*>(pObject);
         bar->m_bAutoDelete = TRUE;
         // A failed creation deletes the object (auto-delete).
-        if (bar->Create(this, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kDockSides[i], kDockIds[i]))
+        if (bar->Create(this, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kDockSides[i],
+                        kDockIds[i]))
             m_pDockBars[i] = bar;
     }
     RecalcLayout();

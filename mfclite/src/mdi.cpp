@@ -29,8 +29,8 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*) {
     RECT rc;
     ::GetClientRect(m_hWnd, &rc);
     m_hWndMDIClient = ::CreateWindowExA(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr,
-                                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VSCROLL |
-                                            WS_HSCROLL | MDIS_ALLCHILDSTYLES,
+                                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS |
+                                            WS_VSCROLL | WS_HSCROLL | MDIS_ALLCHILDSTYLES,
                                         0, 0, rc.right, rc.bottom, m_hWnd,
                                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)),
                                         AfxGetInstanceHandle(), &ccs);
@@ -41,7 +41,8 @@ LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     return ::DefFrameProcA(m_hWnd, m_hWndMDIClient, message, wParam, lParam);
 }
 
-BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                             CCreateContext* pContext) {
     if (!CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext)) return FALSE;
     // The menu shown while no child is active.
     m_hMenuDefault = ::GetMenu(m_hWnd);
@@ -78,7 +79,8 @@ BOOL CMDIChildWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwS
                           CMDIFrameWnd* pParentWnd, CCreateContext* pContext) {
     if (!pParentWnd) {
         CWnd* main = AfxGetMainWnd();
-        if (main && main->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))) pParentWnd = static_cast<CMDIFrameWnd*>(main);
+        if (main && main->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
+            pParentWnd = static_cast<CMDIFrameWnd*>(main);
     }
     if (!pParentWnd || !pParentWnd->m_hWndMDIClient) {
         PostNcDestroy();
@@ -153,12 +155,13 @@ END_MESSAGE_MAP()
 
 BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle) {
     RECT none = {0, 0, 0, 0};
-    if (!CMiniFrameWnd::Create(nullptr, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, none, pParent,
-                               0u))
+    if (!CMiniFrameWnd::Create(nullptr, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, none,
+                               pParent, 0u))
         return FALSE;
     m_pDockBar = new CDockBar(TRUE);
     m_pDockBar->m_bAutoDelete = TRUE;
-    if (!m_pDockBar->Create(this, WS_CHILD | WS_VISIBLE | (dwBarStyle & CBRS_ALIGN_ANY), AFX_IDW_DOCKBAR_FLOAT)) {
+    if (!m_pDockBar->Create(this, WS_CHILD | WS_VISIBLE | (dwBarStyle & CBRS_ALIGN_ANY),
+                            AFX_IDW_DOCKBAR_FLOAT)) {
         m_pDockBar = nullptr;
         DestroyWindow();
         return FALSE;

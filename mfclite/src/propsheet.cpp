@@ -80,14 +80,16 @@ BOOL CPropertySheet::BuildSheet(DWORD dwFlags, HPROPSHEETPAGE* pPages) {
         }
         pPages[i] = ::CreatePropertySheetPageA(&page->m_psp);
         if (!pPages[i]) {
-            while (i-- > 0) ::DestroyPropertySheetPage(pPages[i]);
+            while (i-- > 0)
+                ::DestroyPropertySheetPage(pPages[i]);
             return FALSE;
         }
     }
     m_psh.dwFlags = (m_psh.dwFlags & ~(PSH_PROPSHEETPAGE | PSH_MODELESS)) | dwFlags;
     HWND owner = AfxGetSafeHwnd(m_pParentWnd);
     if (!owner && !(dwFlags & PSH_MODELESS)) owner = AfxGetSafeHwnd(AfxGetMainWnd());
-    while (owner && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
+    while (owner && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD))
+        owner = ::GetParent(owner);
     m_psh.hwndParent = owner;
     m_psh.hInstance = AfxGetResourceHandle();
     m_psh.pszCaption = m_strCaption;

@@ -78,6 +78,9 @@ public:
     void DrawGripper(CDC* pDC, const CRect& rect);
     // Borders, background and gripper of the non-client area.
     void EraseNonClient();
+    // For painting the non-client area: the window rectangle at (0, 0) and the
+    // client area in the same coordinates.
+    void GetNonClientRects(CRect& rectWindow, CRect& rectClient) const;
     // Shrinks a window rectangle (at 0, 0) to the client area: the border
     // widths, a pixel per CBRS_BORDER_* edge, and the gripper of a docked bar.
     void CalcInsideRect(CRect& rect, BOOL bHorz) const;
@@ -131,17 +134,22 @@ public:
     }
     BOOL DeleteButton(int nIndex) { return static_cast<BOOL>(Send(TB_DELETEBUTTON, nIndex, 0)); }
     int GetState(UINT nID) const { return static_cast<int>(Send(TB_GETSTATE, nID, 0)); }
-    BOOL SetState(UINT nID, UINT nState) { return static_cast<BOOL>(Send(TB_SETSTATE, nID, MAKELONG(nState, 0))); }
+    BOOL SetState(UINT nID, UINT nState) {
+        return static_cast<BOOL>(Send(TB_SETSTATE, nID, MAKELONG(nState, 0)));
+    }
     BOOL HideButton(UINT nID, BOOL bHide = TRUE) {
         return static_cast<BOOL>(Send(TB_HIDEBUTTON, nID, MAKELONG(bHide, 0)));
     }
-    DWORD SetExtendedStyle(DWORD dwExStyle) { return static_cast<DWORD>(Send(TB_SETEXTENDEDSTYLE, 0, dwExStyle)); }
+    DWORD SetExtendedStyle(DWORD dwExStyle) {
+        return static_cast<DWORD>(Send(TB_SETEXTENDEDSTYLE, 0, dwExStyle));
+    }
     DWORD GetExtendedStyle() const { return static_cast<DWORD>(Send(TB_GETEXTENDEDSTYLE, 0, 0)); }
     HIMAGELIST SetImageList(HIMAGELIST hList) {
         return reinterpret_cast<HIMAGELIST>(Send(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(hList)));
     }
     HIMAGELIST SetDisabledImageList(HIMAGELIST hList) {
-        return reinterpret_cast<HIMAGELIST>(Send(TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(hList)));
+        return reinterpret_cast<HIMAGELIST>(
+            Send(TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(hList)));
     }
     BOOL GetColorScheme(COLORSCHEME* pScheme) const {
         return static_cast<BOOL>(Send(TB_GETCOLORSCHEME, 0, reinterpret_cast<LPARAM>(pScheme)));
@@ -150,7 +158,9 @@ public:
         Send(TB_SETCOLORSCHEME, 0, reinterpret_cast<LPARAM>(pScheme));
     }
     DWORD GetButtonSize() const { return static_cast<DWORD>(Send(TB_GETBUTTONSIZE, 0, 0)); }
-    int HitTest(POINT* pPoint) const { return static_cast<int>(Send(TB_HITTEST, 0, reinterpret_cast<LPARAM>(pPoint))); }
+    int HitTest(POINT* pPoint) const {
+        return static_cast<int>(Send(TB_HITTEST, 0, reinterpret_cast<LPARAM>(pPoint)));
+    }
 
 private:
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const {
@@ -165,10 +175,11 @@ public:
     CToolBar();
     ~CToolBar() override;
 
-    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP,
+                UINT nID = AFX_IDW_TOOLBAR);
     BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT,
-                  DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
-                  CRect rcBorders = CRect(0, 0, 0, 0), UINT nID = AFX_IDW_TOOLBAR);
+                  DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect rcBorders = CRect(0, 0, 0, 0),
+                  UINT nID = AFX_IDW_TOOLBAR);
 
     // The resource's button ids and sizes, and its bitmap of the same name.
     virtual BOOL LoadToolBar(LPCTSTR lpszResourceName);

@@ -18,7 +18,9 @@ public:
 protected:
     CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                  CRuntimeClass* pViewClass)
-        : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass),
+        : m_nIDResource(nIDResource),
+          m_pDocClass(pDocClass),
+          m_pFrameClass(pFrameClass),
           m_pViewClass(pViewClass) {}
 };
 

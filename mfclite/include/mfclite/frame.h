@@ -60,8 +60,9 @@ public:
     // The menu named lpszMenuName (from the resource module) becomes the menu
     // bar; a missing menu ends the object through PostNcDestroy and gives FALSE.
     virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
-                        const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr,
-                        DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
+                        const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr,
+                        LPCSTR lpszMenuName = nullptr, DWORD dwExStyle = 0,
+                        CCreateContext* pContext = nullptr);
     // Title (string nIDResource up to its first newline), icon, menu and
     // accelerators of one resource id.
     virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
@@ -101,6 +102,10 @@ public:
     HMENU m_hMenuDefault = nullptr;
 
 protected:
+    // CreateEx for frames: the default rectangle (CW_USEDEFAULT) as such,
+    // hMenu as the menu bar, pContext as the creation parameter.
+    BOOL CreateFrameEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                       const RECT& rect, CWnd* pParentWnd, HMENU hMenu, CCreateContext* pContext);
     // Makes the windows inside the frame (the MDI client for MDI frames).
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
     // Frames live on the heap: the object goes with its window.
@@ -148,8 +153,9 @@ public:
 
     // Made through the MDI client of pParentWnd (the active frame's when null).
     virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName,
-                        DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, const RECT& rect = rectDefault,
-                        CMDIFrameWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+                        DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                        const RECT& rect = rectDefault, CMDIFrameWnd* pParentWnd = nullptr,
+                        CCreateContext* pContext = nullptr);
     CMDIFrameWnd* GetMDIFrame() const;
     void MDIDestroy();
 

@@ -569,13 +569,27 @@ HACCEL CNewMenu::SetAcceleratorSource(HACCEL hAccel) {
 
 void CNewMenu::ApplyMenuBackground(HMENU hMenu) {
     CBrush* brush = GetMenuStyleBrush();
-    if (!brush || !NewMenuOf(hMenu))
+    if (!brush)
         return;
     MENUINFO mi = {};
     mi.cbSize = sizeof(mi);
     mi.fMask = MIM_BACKGROUND;
     mi.hbrBack = static_cast<HBRUSH>(brush->GetSafeHandle());
-    ::SetMenuInfo(hMenu, &mi);
+    if (NewMenuOf(hMenu))
+        ::SetMenuInfo(hMenu, &mi);
+    // The shared menus of the document templates show the same background.
+    CWinApp* app = AfxGetApp();
+    if (!app || !app->m_pDocManager)
+        return;
+    POSITION pos = app->m_pDocManager->GetFirstDocTemplatePosition();
+    while (pos) {
+        CDocTemplate* t = app->m_pDocManager->GetNextDocTemplate(pos);
+        if (!t || !t->IsKindOf(RUNTIME_CLASS(CMultiDocTemplate)))
+            continue;
+        HMENU shared = static_cast<CMultiDocTemplate*>(t)->m_hMenuShared;
+        if (NewMenuOf(shared))
+            ::SetMenuInfo(shared, &mi);
+    }
 }
 
 void CNewMenu::DrawSysCommandGlyphShadowed(CDC* pDC, const RECT* pRect, UINT nID, UINT nState) {

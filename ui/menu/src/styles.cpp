@@ -73,6 +73,11 @@ CNewMenuItemData* RecordOf(const CNewMenu* menu, ULONG_PTR data) {
 UINT FixState(CNewMenu* menu, LPDRAWITEMSTRUCT lpDIS, CNewMenuItemData* rec, BOOL bar, bool& focus) {
     UINT state = lpDIS->itemState;
     focus = false;
+    // The default item was measured in bold; some systems do not mark it
+    // ODS_DEFAULT when they ask for the drawing.
+    UINT def = ::GetMenuDefaultItem(menu->m_hMenu, FALSE, 0);
+    if (def != static_cast<UINT>(-1) && def == lpDIS->itemID)
+        state |= ODS_DEFAULT;
     if (bar) {
         if (!(rec->m_nFlags & MF_POPUP) && (state & kBarOpen)) {
             state &= ~(kBarOpen | ODS_SELECTED);

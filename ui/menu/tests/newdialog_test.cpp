@@ -115,7 +115,12 @@ HWND FindMenuWindow() {
     return found;
 }
 
-TEST(NewDialogMenus, TrayMenuTrackedEndToEnd) {
+// Builds the tray-like menu inside CMenuStyleScope(2) and tracks it; the
+// even style frames the popup once the Wine flag is cleared.
+void TrackTrayMenu(bool clearWineFlag, const char* screenshot) {
+    MenuPlatformScope platform;
+    if (clearWineFlag)
+        platform->wine = FALSE;
     qvtest::SysColors look({{COLOR_MENU, RGB(240, 240, 240)},
                             {COLOR_MENUBAR, RGB(240, 240, 240)},
                             {COLOR_WINDOW, RGB(255, 255, 255)},
@@ -161,7 +166,7 @@ TEST(NewDialogMenus, TrayMenuTrackedEndToEnd) {
                 heights.push_back(r.bottom - r.top);
             }
             ::RedrawWindow(w, nullptr, nullptr, RDW_UPDATENOW);
-            saved = !qvtest::SaveScreenshot(w, "menu_tray_style").empty();
+            saved = !qvtest::SaveScreenshot(w, screenshot).empty();
             ::PostMessageA(w, WM_KEYDOWN, VK_DOWN, 0);
             ::PostMessageA(w, WM_KEYDOWN, VK_RETURN, 0);
         });
@@ -186,6 +191,10 @@ TEST(NewDialogMenus, TrayMenuTrackedEndToEnd) {
         EXPECT_EQ(measured[i], heights[i]) << "item " << i;
     dlg.DestroyWindow();
 }
+
+TEST(NewDialogMenus, TrayMenuTrackedEndToEnd) { TrackTrayMenu(false, "menu_tray_style"); }
+
+TEST(NewDialogMenus, TrayMenuInTheFramedEvenStyle) { TrackTrayMenu(true, "menu_tray_style_even"); }
 
 // A dialog with a menu bar; its hot-tracking state is public.
 class BarDialog : public CNewDialog {

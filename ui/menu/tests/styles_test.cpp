@@ -319,6 +319,24 @@ TEST_F(StyleFixture, MeasureTable) {
     EXPECT_EQ(MenuTextSize("&Move", false).cx + 2 * ix + 2, move.cx) << "the last item";
 }
 
+// The default item is drawn in bold as it was measured, whether or not the
+// system marks it ODS_DEFAULT.
+TEST_F(StyleFixture, DefaultItemDrawnBoldAsMeasured) {
+    RECT r = {0, 0, 200, 22};
+    for (int style : {0, 3}) {
+        styles.Use(style);
+        menutest::Surface plain(200, 24), marked(200, 24), asDefault(200, 24);
+        Draw(plain.dc, 1, 0, r);
+        Draw(marked.dc, 1, ODS_DEFAULT, r);
+        menu.SetDefaultItem(ID_CMD_B);
+        Draw(asDefault.dc, 1, 0, r);
+        menu.SetDefaultItem(static_cast<UINT>(-1));
+        int thin = plain.Count(RGB(0, 0, 0)), bold = marked.Count(RGB(0, 0, 0));
+        EXPECT_GT(bold, thin) << "style " << style;
+        EXPECT_EQ(bold, asDefault.Count(RGB(0, 0, 0))) << "style " << style;
+    }
+}
+
 // Vertical titles: the larger of text height and icon width, narrowed by the
 // check-mark width except under Wine, then the lines' or the box's room.
 TEST_F(StyleFixture, MeasureVerticalTitles) {

@@ -19,6 +19,28 @@ public:
     explicit CNewFrame(Args... args) : Base(args...) {}
     ~CNewFrame() override = default;  // the system menu goes first, then the default menu
 
+    using Base::Create;
+    // For the frame bases: the menu bar is m_DefaultNewMenu, loaded from
+    // lpszMenuName. A missing menu ends the object (PostNcDestroy) and gives
+    // FALSE, so a caller must not delete it again.
+    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+                const RECT& rect = CFrameWnd::rectDefault, CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr,
+                DWORD dwExStyle = 0, CCreateContext* pContext = nullptr) {
+        if (lpszMenuName) {
+            m_DefaultNewMenu.LoadMenu(lpszMenuName);
+            if (!m_DefaultNewMenu.m_hMenu) {
+                this->PostNcDestroy();
+                return FALSE;
+            }
+        }
+        this->m_strTitle = lpszWindowName;
+        if (!this->CreateFrameEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd,
+                                 m_DefaultNewMenu.m_hMenu, pContext))
+            return FALSE;
+        CNewMenu::ApplyMenuBackground(m_DefaultNewMenu.m_hMenu);
+        return TRUE;
+    }
+
     CNewMenu m_DefaultNewMenu;
     CNewMenu m_SystemNewMenu;
     BOOL m_bInMenuLoop = FALSE;
