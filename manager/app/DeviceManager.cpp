@@ -358,6 +358,16 @@ bool CDeviceManager::Format(const MakeFsOptions& templ, ZoneInfoTable& table, co
     return ok;
 }
 
+bool CDeviceManager::ResetSelected() {
+    if (!OpenSelected()) return false;
+    const bool ok = CDeviceLibrary::ResetDevice();
+    // The reset takes the disk from under the handle, as in Format.
+    const int error = GetError();
+    if (!Close()) handle = -1;
+    SetError(error);
+    return ok;
+}
+
 bool CDeviceManager::GetMinZoneSize(int& out, const MinZoneSizeRequest& request) {
     if (!OpenSelected()) return false;
     out = CDeviceLibrary::GetMinZoneSize(request);

@@ -79,6 +79,8 @@ public:
     bool Format(const MakeFsOptions& templ, ZoneInfoTable& table, const ZonePasswordBlock* passwords, bool skipReset,
                 int checkMode, CheckDiskProgressProc progress, int user, bool* layoutWritten = nullptr);
     bool GetMinZoneSize(int& out, const MinZoneSizeRequest& request);
+    // A reset the format skipped while private zones waited to be restored.
+    bool ResetSelected();
     // Whether the selected disk runs at high speed; false also when it does not open.
     bool IsHighSpeed();
 

@@ -24,12 +24,30 @@ const int kMsgSkinDir = 16513;
 const int kMsgSecurityFileMissing = 16515;
 const int kMsgSecurityFileZero = 16516;
 
+// Format job.
+const int kMsgRetryRestore = 16519;
+const int kMsgWriteProtected = 16553;
+const int kMsgFormatCompleted = 16580;
+const int kMsgZoneBackupFound = 16584;
+const int kMsgHighSpeedNote = 16587;
+const int kMsgDeviceQuery = 16665;
+const int kMsgCapacityFailed = 16667;
+const int kMsgFormatFailed = 16668;
+const int kMsgCopyFileList = 16670;
+const int kMsgNotFoundAgain = 16672;
+const int kMsgRestoreFailed = 16675;
+const int kMsgZoneImageUnreadable = 16676;
+const int kMsgNoZoneBackup = 16689;
+
 // Every id above, for the checks that each has its texts.
 const int kManagerMessageIds[] = {
     kMsgTrailerOpen,     kMsgRegistryOpen,   kMsgRegistryCreate, kMsgRegistryWrite,       kMsgUnknownPlatform,
     kMsgRunningAlready,  kMsgSettingsMissing, kMsgSettingsData,  kMsgTrailerMissing,      kMsgTrayBuild,
     kMsgSettingRead,     kMsgSettingWrite,   kMsgLanguageFiles,  kMsgLanguageDir,         kMsgSkinDir,
     kMsgSecurityFileMissing, kMsgSecurityFileZero,
+    kMsgRetryRestore, kMsgWriteProtected, kMsgFormatCompleted, kMsgZoneBackupFound, kMsgHighSpeedNote,
+    kMsgDeviceQuery, kMsgCapacityFailed, kMsgFormatFailed, kMsgCopyFileList, kMsgNotFoundAgain,
+    kMsgRestoreFailed, kMsgZoneImageUnreadable, kMsgNoZoneBackup,
 };
 
 // Message ids run from here to kLastMessageId; other numbers (the device

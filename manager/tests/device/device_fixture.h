@@ -11,6 +11,10 @@
 #include "ImageStore.h"
 #include "ProcessHelpers.h"
 
+// A whole file's bytes ("" when it cannot be read), and a file written anew.
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
 // The K402 command with this code (the byte after the vendor signature) in a disk's log.
 int CountK402(const std::vector<qvsim::LogLine>& log, int code);
 

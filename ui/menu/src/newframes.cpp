@@ -39,21 +39,12 @@ BOOL CNewMDIFrameWnd::ShowMenu(BOOL bShow) {
     return TRUE;
 }
 
-// Gives the items of the menu whose commands are on toolbar nID that
-// toolbar's icons (the normal one of each icon's three variants).
-static void LoadToolBarIcons(CNewMenu& menu, UINT nID) {
-    CNewMenuIcons icons;
-    if (!icons.LoadToolBar(MAKEINTRESOURCE(nID), AfxGetResourceHandle())) return;
-    for (INT_PTR i = icons.m_IDs.GetSize() - 1; i >= 0; --i)
-        menu.ModifyODItemImage(nullptr, icons.m_IDs[i], &icons.m_IconsList, static_cast<int>(3 * i));
-}
-
 CNewMultiDocTemplate::CNewMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass,
                                            CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass)
     : CMultiDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass), m_NewMenuShared(nullptr) {
     if (nIDResource != 0 && m_hMenuShared) {
         m_NewMenuShared.LoadMenu(m_hMenuShared);
-        LoadToolBarIcons(m_NewMenuShared, nIDResource);
+        m_NewMenuShared.LoadToolBar(nIDResource);
     }
 }
 

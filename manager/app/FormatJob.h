@@ -1,0 +1,127 @@
+#pragma once
+// The format job: re-partitions and formats the selected disk on a worker
+// thread while the main window keeps pumping messages. Private zones survive
+// it: their contents go to a zone image file in Temp\ first, come back into
+// the new layout afterwards, and the file goes only once they are back.
+#include <afxwin.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "DeviceManager.h"
+
+class CTollvaneApp;
+class CSkinProgress;
+
+// Image state of a job.
+enum FormatImageState : int32_t {
+    kImageNone = 0,       // no image in this job
+    kImageFormatted = 1,  // the format ran after the image was taken
+    kImageWaiting = 2,    // an image exists and the format has not run
+};
+
+// Restore state of a job.
+enum FormatRestoreState : int32_t {
+    kRestoreNone = 0,
+    kRestoreDone = 1,
+    kRestoreFailed = 2,
+    kRestorePending = 3,
+    kRestoreSaveFailed = 4,
+};
+
+// The record the user-interface thread fills before the job starts and the
+// job thread writes while it runs. It has no lock: the thread stores
+// `running` = 0 last (release), and the watch reads the other fields only
+// after it has loaded `running` = 0 (acquire).
+struct FormatJob {
+    std::atomic<int32_t> running{0};
+    int32_t result = 0;
+    uint8_t bootOption = 0;
+    int32_t bootType = 0;
+    int32_t fullFormat = 0;
+    ZoneInfoTable zones = {};
+    CWnd* owner = nullptr;
+    const ZonePasswordBlock* passwords = nullptr;
+    CheckDiskProgressProc progress = nullptr;
+    char imagePath[260] = {};
+    int32_t imageState = kImageNone;
+    int32_t restoreState = kRestoreNone;
+
+    // Where the job works: the application (settings, texts, boxes) and its disk.
+    CTollvaneApp* app = nullptr;
+    CDeviceManager* device = nullptr;
+    // The progress procedure's user value (see FormatProgressCookie).
+    int progressUser = 0;
+
+    // Everything back to an idle job.
+    void Clear();
+    // The image state and everything after it, for a retry that keeps the plan.
+    void ClearFromImageState();
+};
+
+// The worker thread's procedure; its parameter is the FormatJob.
+UINT __cdecl FormatJobThread(LPVOID param);
+
+// The progress procedure handed to the disk check. It runs on the library's
+// own progress thread and drives the bar named by `user` directly.
+void CALLBACK FormatProgressProc(int user, unsigned position, unsigned total);
+// The library passes a 32-bit user value, too small for a pointer on 64-bit
+// builds: bars are named by a slot number instead. 0 means no bar.
+int FormatProgressCookie(CSkinProgress* bar);
+void ForgetFormatProgressBar(CSkinProgress* bar);
+
+// What the main window does around the job: offer a left-behind image,
+// start the thread, watch it end, report, retry a failed restore. The window
+// keeps one of these and plugs its timers and buttons around it.
+class CFormatJobControl {
+public:
+    // How a job that the watch saw end went on.
+    enum WatchResult {
+        kStillRunning,  // the thread runs; nothing was done
+        kFinished,      // reported; the window enables its buttons and reselects the disk
+        kRetry,         // the user chose to retry the restore: start RetryFormatJob
+    };
+
+    explicit CFormatJobControl(CTollvaneApp* app);
+    ~CFormatJobControl() { ForgetFormatProgressBar(bar); }
+    CFormatJobControl(const CFormatJobControl&) = delete;
+    CFormatJobControl& operator=(const CFormatJobControl&) = delete;
+
+    // Looks in Temp\ for the newest image of the selected disk: 1 with its path
+    // and its date as "yyyy/mm/dd hh:mm", else 0.
+    int FindZoneBackup(CString& path, CString& date);
+    // Clears the backup texts and asks the first 16584 when an image waits.
+    bool OfferZoneBackup();
+    // Fills the job from the plan the user accepted; asks the second 16584
+    // when an image was offered.
+    void Prepare(const ZoneInfoTable& zones, const ZonePasswordBlock* passwords, uint8_t bootOption,
+                 int32_t bootType, bool fullFormat, CSkinProgress* bar, CWnd* owner, bool offered);
+    // Wait cursor on and the thread started. False (with a box) when no thread
+    // could be started; the job then counts as ended and failed.
+    bool Start();
+    // The second format and restore from the kept image, after the user chose
+    // Retry. False when the disk refused it (write-protected, or its state
+    // unreadable; a box said so): the caller then goes on as after Cancel.
+    bool RetryFormatJob();
+    // After a failed restore that is not retried: the disk skipped its reset
+    // for the restore, so it is reset now, and the image stays for the next format.
+    void GiveUpRestore();
+    // One tick of the job watch.
+    WatchResult Watch();
+
+    bool IsRunning() const { return job.running.load(std::memory_order_acquire) != 0; }
+    const FormatJob& Job() const { return job; }
+    const CString& BackupPath() const { return backupPath; }
+    const CString& BackupDate() const { return backupDate; }
+
+private:
+    void ShowCompleted();
+    void PrepareRetry();
+
+    CTollvaneApp* app;
+    CDeviceManager* device;
+    FormatJob job;
+    CSkinProgress* bar = nullptr;
+    CString backupPath;
+    CString backupDate;
+};
