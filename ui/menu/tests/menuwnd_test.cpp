@@ -232,7 +232,7 @@ int InkCount(const qvtest::Capture& c) {
 }
 
 // The ink of a text drawn unclipped in the menu font on white.
-int FreeInk(const CString& text) {
+int FreeInk(const CString& text, UINT prefix = 0) {
     if (text.IsEmpty())
         return 0;
     menutest::Surface s(400, 40, RGB(255, 255, 255));
@@ -244,7 +244,7 @@ int FreeInk(const CString& text) {
     ::SetTextColor(s.dc, RGB(0, 0, 0));
     ::SetBkMode(s.dc, TRANSPARENT);
     RECT r = {10, 5, 390, 35};
-    ::DrawTextA(s.dc, text, text.GetLength(), &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    ::DrawTextA(s.dc, text, text.GetLength(), &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | prefix);
     ::SelectObject(s.dc, old);
     ::DeleteObject(font);
     return InkCount(qvtest::CaptureDC(s.dc, 0, 0, 400, 40));
@@ -287,6 +287,44 @@ TEST(MenuHook, FlatStylesDrawTheWholeTextInTheMeasuredItem) {
             qvtest::SaveScreenshot(popup, "menu_popup_flat_text_" + std::to_string(style));
             return true;
         });
+        EXPECT_GE(drawn, 4);
+    }
+}
+
+// The bar items of every style show their whole label in the item rectangle
+// the system gives them.
+TEST(MenuHook, BarItemsDrawTheWholeTextInTheMeasuredItem) {
+    menutest::StyleScope styles;
+    qvtest::SysColors colors{{{COLOR_MENUTEXT, RGB(0, 0, 0)}, {COLOR_WINDOW, RGB(255, 255, 255)},
+                              {COLOR_MENU, RGB(236, 233, 216)}, {COLOR_MENUBAR, RGB(236, 233, 216)}}};
+    for (int style : {1, 3, 5, 7, 9}) {
+        SCOPED_TRACE(testing::Message() << "style " << style);
+        styles.Use(style);
+        MenuOwner owner;
+        CNewMenu bar;
+        bar.CreateMenu();
+        bar.SetPopup(FALSE);
+        for (const char* t : {"&File", "&Edit", "&View", "Wide &Help"})
+            bar.AddODPopup(t)->AppendODItem("Inner", MF_OWNERDRAW, 400);
+        int drawn = 0;
+        owner.onDrawn = [&](const DRAWITEMSTRUCT& dis) {
+            if (dis.itemState & (ODS_SELECTED | ODS_HOTLIGHT | ODS_INACTIVE))
+                return;
+            auto* rec = reinterpret_cast<CNewMenuItemData*>(dis.itemData);
+            CString text = rec->m_szMenuText;
+            int want = FreeInk(text, (dis.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0);
+            const RECT& r = dis.rcItem;
+            int got = InkCount(qvtest::CaptureDC(dis.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top));
+            EXPECT_EQ(want, got) << "\"" << static_cast<LPCTSTR>(text) << "\" in a bar item " << r.right - r.left
+                                 << " wide";
+            ++drawn;
+        };
+        ::SetMenu(owner.hwnd, bar.m_hMenu);
+        ::DrawMenuBar(owner.hwnd);
+        ::RedrawWindow(owner.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ERASE);
+        qvtest::PumpPending();
+        qvtest::SaveScreenshot(owner.hwnd, "menu_bar_text_" + std::to_string(style));
+        ::SetMenu(owner.hwnd, nullptr);
         EXPECT_GE(drawn, 4);
     }
 }
