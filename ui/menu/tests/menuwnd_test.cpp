@@ -425,13 +425,19 @@ TEST(MenuTheme, FrameGeometryWithAndWithoutSystemShadows) {
         RECT posRect;     // x, y, cx, cy of (10, 10, 100, 100)
         RECT innerRect;   // of the window at (30, 40, 150, 120)
         BOOL posResult;
+        BOOL margins = FALSE;  // the system's own margin inside the client area
     } cases[] = {
         {1, FALSE, {2, 2, 95, 94}, {10, 9, 102, 102}, {32, 42, 143, 113}, TRUE},
         {1, TRUE, {2, 2, 98, 98}, {10, 9, 98, 98}, {32, 42, 147, 117}, TRUE},
         {0, FALSE, {0, 0, 100, 100}, {10, 10, 100, 100}, {30, 40, 150, 120}, FALSE},
+        {1, FALSE, {2, 2, 95, 94}, {10, 9, 104, 105}, {32, 42, 143, 113}, TRUE, TRUE},
+        {1, TRUE, {2, 2, 98, 98}, {10, 9, 100, 101}, {32, 42, 147, 117}, TRUE, TRUE},
+        {0, FALSE, {0, 0, 100, 100}, {10, 10, 100, 100}, {30, 40, 150, 120}, FALSE, TRUE},
     };
+    MenuPlatformScope platform;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " shadows " << c.shadows);
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " shadows " << c.shadows << " margins " << c.margins);
+        platform->popupMargins = c.margins;
         DropShadowScope shadows(c.shadows);
         CNewMenuTheme theme(2, nullptr, nullptr, nullptr, c.frame);
         RECT r = {0, 0, 100, 100};
