@@ -123,6 +123,7 @@ void CSecurityZoneDlg::SetRowState(CIconListBox& list, int row, BOOL bLoggedIn) 
     loggedIn[row] = bLoggedIn ? 1 : 0;
     imageList.Replace(row, bLoggedIn ? loggedInIcon : lockedIcon);
     list.Invalidate();
+    list.UpdateWindow();
 }
 
 void CSecurityZoneDlg::ReadEdit(CWnd& edit, char* buffer, int nSize, int nMax) {
