@@ -223,7 +223,10 @@ UINT __cdecl FormatJobThread(LPVOID param) {
 // ---------------------------------------------------------------------------
 // The main window's side
 
-CFormatJobControl::CFormatJobControl(CTollvaneApp* app) : app(app), device(&app->GetDeviceManager()) {}
+// The main window builds its control before it knows whether an application
+// runs (tests build windows without one): without it, no job starts.
+CFormatJobControl::CFormatJobControl(CTollvaneApp* app)
+    : app(app), device(app ? &app->GetDeviceManager() : nullptr) {}
 
 int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
     char dir[MAX_PATH + 1] = {};
@@ -287,7 +290,7 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
 bool CFormatJobControl::OfferZoneBackup() {
     backupPath.Empty();
     backupDate.Empty();
-    if (!FindZoneBackup(backupPath, backupDate)) return false;
+    if (!app || !FindZoneBackup(backupPath, backupDate)) return false;
     // Only the second question decides.
     app->ShowMessage(kMsgZoneBackupFound, app->GetError(), MB_YESNO | MB_ICONINFORMATION);
     return true;
@@ -322,6 +325,7 @@ void CFormatJobControl::Prepare(const ZoneInfoTable& zones, const ZonePasswordBl
 }
 
 bool CFormatJobControl::Start() {
+    if (!app) return false;
     app->DoWaitCursor(1);
     job.running.store(1, std::memory_order_release);
     if (AfxBeginThread(FormatJobThread, &job)) return true;
@@ -342,6 +346,7 @@ void CFormatJobControl::PrepareRetry() {
 }
 
 bool CFormatJobControl::RetryFormatJob() {
+    if (!app) return false;
     int protectedNow = 0;
     if (!device->IsWriteProtected(protectedNow)) {
         app->ShowMessage(kMsgDeviceQuery, device->GetError(), MB_ICONERROR);
@@ -356,11 +361,12 @@ bool CFormatJobControl::RetryFormatJob() {
 }
 
 void CFormatJobControl::GiveUpRestore() {
-    device->ResetSelected();
+    if (device) device->ResetSelected();
 }
 
 CFormatJobControl::WatchResult CFormatJobControl::Watch() {
     if (IsRunning()) return kStillRunning;
+    if (!app) return kFinished;
     app->DoWaitCursor(-1);
     if (job.result == 1) {
         ShowCompleted();
