@@ -236,6 +236,7 @@ void DeviceModel::Reload() {
 
 void DeviceModel::PowerOn() {
     ram_.powered = true;
+    ++ram_.powerOns;
     std::memset(ram_.locks, 1, sizeof ram_.locks);
     std::memset(ram_.mediaChanged, 1, sizeof ram_.mediaChanged);
     ram_.led[0] = ram_.led[1] = 0;

@@ -417,6 +417,7 @@ std::string ImageStore::Info() {
               << " sectors=" << count << " front-blocks=" << ram.zones[i].frontBlocks
               << " locked=" << static_cast<int>(ram.locks[i]) << "\n";
         }
+        o << "power-ons=" << ram.powerOns << "\n";
         o << "faults=" << plan.faults.size() << "\n";
     });
     return o.str();

@@ -28,7 +28,8 @@ std::string RamState::Format() const {
         o << "zone" << i << '=' << static_cast<int>(zones[i].type) << ' ' << zones[i].frontBlocks << ' '
           << zones[i].sizeBlocks << "\n";
     o << "user-sectors=" << userSectors << "\n"
-      << "commands=" << commands << "\n";
+      << "commands=" << commands << "\n"
+      << "power-ons=" << powerOns << "\n";
     return o.str();
 }
 
@@ -80,6 +81,8 @@ bool RamState::Parse(const std::string& text) {
             v >> userSectors;
         else if (key == "commands")
             v >> commands;
+        else if (key == "power-ons")
+            v >> powerOns;
         if (v.fail()) return false;
     }
     return true;

@@ -31,6 +31,7 @@ struct RamState {
     uint32_t userSectors = 0;  // first generation: the security zone's main volume
 
     uint32_t commands = 0;  // hostile-mode commands so far; seeds the hostile answers
+    uint32_t powerOns = 0;  // power-ons so far (replugs, resets): tells a test whether a reset happened
 
     std::string Format() const;
     bool Parse(const std::string& text);

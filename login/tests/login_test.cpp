@@ -671,6 +671,22 @@ TEST_F(LoginTexts, FromTheManagersLanguageOrTheDefaults) {
              File(first + "\\Setting.dat", "[Lang_Skin]\r\nLanguage=English,english.ini\r\n");
          },
          english},
+        {"the manager's shipped English file",
+         [&](CRegistryFixture& reg) {
+             const std::string shipped = Folder(scratch / "shipped");
+             Folder(shipped + "\\Languages");
+             std::string languages = QV_LANGUAGES_DIR;
+             for (char& ch : languages)
+                 if (ch == '/') ch = '\\';
+             const std::string english = shipped + "\\Languages\\English.ini";
+             ASSERT_TRUE(::CopyFileA(("Z:" + languages + "\\English.ini").c_str(), english.c_str(), FALSE));
+             files.push_back(english);
+             reg.Key("SOFTWARE", "Wendarcore\\Tollvane 2.0\\USB-DISK_QUARVEL_FLASHUSB");
+             reg.String(tollvane + "\\USB-DISK_QUARVEL_FLASHUSB", "Install_Dir", shipped + "\\");
+             File(shipped + "\\Setting.dat", "[Language]\r\nID=1033\r\nFile=English.ini\r\n");
+         },
+         {"Login", "Close", "Hint", "Change Password", "Change Password", "Current Password",
+          "Device Handle is invalid, can't open device", "The password has been changed."}},
         {"first layout entry without a comma",
          [&](CRegistryFixture& reg) {
              reg.Key("SOFTWARE", "Wendarcore\\B Manager");

@@ -24,6 +24,10 @@ const int kMsgSkinDir = 16513;
 const int kMsgSecurityFileMissing = 16515;
 const int kMsgSecurityFileZero = 16516;
 
+// The main window and its dialogs.
+const int kMsgPreferenceSave = 16521;
+const int kMsgExitQuestion = 16555;
+
 // Format job.
 const int kMsgRetryRestore = 16519;
 const int kMsgWriteProtected = 16553;
@@ -45,6 +49,7 @@ const int kManagerMessageIds[] = {
     kMsgRunningAlready,  kMsgSettingsMissing, kMsgSettingsData,  kMsgTrailerMissing,      kMsgTrayBuild,
     kMsgSettingRead,     kMsgSettingWrite,   kMsgLanguageFiles,  kMsgLanguageDir,         kMsgSkinDir,
     kMsgSecurityFileMissing, kMsgSecurityFileZero,
+    kMsgPreferenceSave, kMsgExitQuestion,
     kMsgRetryRestore, kMsgWriteProtected, kMsgFormatCompleted, kMsgZoneBackupFound, kMsgHighSpeedNote,
     kMsgDeviceQuery, kMsgCapacityFailed, kMsgFormatFailed, kMsgCopyFileList, kMsgNotFoundAgain,
     kMsgRestoreFailed, kMsgZoneImageUnreadable, kMsgNoZoneBackup,

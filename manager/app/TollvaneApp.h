@@ -9,6 +9,7 @@
 #include "DeviceManager.h"
 #include "LanguageFiles.h"
 #include "SkinAppServices.h"
+#include "SystemTray.h"
 
 // The manager's settings record; zeroed at construction.
 struct AppSettings {
@@ -74,6 +75,12 @@ public:
 
     // The one application object (the most recently built one).
     static CTollvaneApp* GetInstance();
+
+    // The whole life of the program: configuration, library, disk, tray icon,
+    // then the main dialog; FALSE in the end, so that the program exits.
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    CSystemTray& GetSystemTray() { return systemTray; }
 
     // Application state.
     BOOL GetProgramDir(char* buffer);
@@ -201,7 +208,10 @@ public:
     void GetSkinInfo(SkinInfo& out) const { out = skin; }
 
 protected:
+    DECLARE_MESSAGE_MAP()
+
     CLanguageFiles languageFiles;
+    CSystemTray systemTray;
     int lastMessageId = 0;
     HANDLE instanceMutex = nullptr;
     AppSettings settings;

@@ -21,3 +21,48 @@
 #define IDS_TRAY_SKIN 16017
 #define IDS_TRAY_LANGUAGE 16018
 #define IDS_TRAY_EXIT 16019
+
+// The program's icon, its dialogs and the tray.
+#define IDD_ABOUTBOX 100
+#define IDR_MAINFRAME 128
+#define IDD_TOLLVANE_DIALOG 130
+#define IDD_PREFERENCE 135
+#define IDS_TRAY_MENU_SECTION 16001
+#define IDI_TRAY_ICON 16518
+#define WM_TRAY_NOTIFY (WM_USER + 111)
+
+// The main dialog's controls (200, 201, 205 and 206 are made at run time for a skin).
+#define IDC_MAIN_TITLE 200
+#define IDC_MAIN_MINIMIZE 201
+#define IDC_MAIN_LOGINOUT 202
+#define IDC_MAIN_CHANGEPW 203
+#define IDC_MAIN_FORMAT 204
+#define IDC_MAIN_LANGUAGE 205
+#define IDC_MAIN_SKIN 206
+#define IDC_MAIN_WRITEPROTECT 207
+#define IDC_MAIN_ZONEBAR 208
+#define IDC_MAIN_PROGRESS 209
+#define IDC_MAIN_TOTAL 210
+#define IDC_MAIN_FREE 211
+
+// The preference dialog's controls (290 and 291 are made at run time for a skin).
+#define IDC_PREF_TITLE 290
+#define IDC_PREF_CLOSE 291
+#define IDC_PREF_ALWAYSONTOP 292
+#define IDC_PREF_AUTORUN 293
+#define IDC_PREF_AUTOSTART 294
+#define IDC_PREF_SHORTCUT 295
+#define IDC_PREF_APPLY 296
+#define IDC_PREF_CANCEL 297
+#define IDC_PREF_FRAME 298
+
+// The about box's second line.
+#define IDC_ABOUT_NOTICE 1000
+
+// Bitmaps: the language flags (20 pixels each) and the tray menu's row icons.
+#define IDB_LANGUAGE_FLAGS 16539
+#define IDB_TRAY_ABOUT 16547
+#define IDB_TRAY_FORMAT 16548
+#define IDB_TRAY_LOGINOUT 16549
+#define IDB_TRAY_SKIN 16550
+#define IDB_TRAY_LANGUAGE 16551

@@ -265,6 +265,7 @@ void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCSTR lpszAppName) {
@@ -325,6 +326,12 @@ void CWinApp::OnHelp() {
     // There is no help file unless the program names one.
     if (m_pszHelpFilePath && ::GetFileAttributesA(m_pszHelpFilePath) != INVALID_FILE_ATTRIBUTES)
         ::WinHelpA(AfxGetSafeHwnd(AfxGetMainWnd()), m_pszHelpFilePath, HELP_FINDER, 0);
+}
+
+void CWinApp::OnAppExit() {
+    if (CWnd* pMainWnd = m_pMainWnd) {
+        if (::IsWindow(pMainWnd->m_hWnd)) pMainWnd->SendMessage(WM_CLOSE);
+    }
 }
 
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {

@@ -33,12 +33,15 @@ public:
 
 protected:
     afx_msg void OnMainCommand() { g_log.push_back("main"); }
+    // A main window that asks before it closes: the question says no.
+    afx_msg void OnClose() { g_log.push_back("close"); }
     afx_msg void OnUpdateMain(CCmdUI* pCmdUI) { pCmdUI->SetCheck(1); }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
 ON_COMMAND(ID_MAIN, OnMainCommand)
 ON_UPDATE_COMMAND_UI(ID_MAIN, OnUpdateMain)
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 class CChildDlg : public CDialog {
@@ -139,6 +142,28 @@ TEST_F(CoreRouting, CmdUIGreysItemsWithoutAHandler) {
         EXPECT_EQ(c.expectedState, menu_.GetMenuState(c.index, MF_BYPOSITION) & (MF_GRAYED | MF_CHECKED))
             << "item " << c.index << " disable " << c.disableIfNoHandler;
     }
+}
+
+TEST_F(CoreRouting, AppExitClosesTheMainWindowThroughItsOwnClose) {
+    static_assert(ID_APP_ABOUT == 57664 && ID_APP_EXIT == 57665, "the ids the programs' menus use");
+    // Chosen in a menu owned by the main dialog, which has no handler of its own.
+    main_.SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    EXPECT_EQ(std::vector<std::string>{"close"}, g_log);
+    EXPECT_TRUE(::IsWindow(main_.m_hWnd)) << "the window's own WM_CLOSE handling decides";
+    // The application's handler keeps the row enabled in the update loop.
+    menu_.AppendMenu(MF_STRING | MF_GRAYED, ID_APP_EXIT, "Exit");
+    CCmdUI state;
+    state.m_pMenu = &menu_;
+    state.m_nIndex = 3;
+    state.m_nIndexMax = menu_.GetMenuItemCount();
+    state.m_nID = ID_APP_EXIT;
+    state.DoUpdate(&main_, TRUE);
+    EXPECT_EQ(0u, menu_.GetMenuState(3, MF_BYPOSITION) & MF_GRAYED);
+    // Without a main window it does nothing.
+    app_.m_pMainWnd = nullptr;
+    g_log.clear();
+    app_.OnCmdMsg(ID_APP_EXIT, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(g_log.empty());
 }
 
 TEST_F(CoreRouting, CmdUITextKeepsTheItemState) {

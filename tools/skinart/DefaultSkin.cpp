@@ -27,19 +27,19 @@ const Palette kPalette = {
 
 // The main dialog: places of its controls, shared by its background, the
 // preview and Default.ini.
-const Box kZoneBar = {16, 40, 368, 30};
-const Box kProgress = {16, 100, 368, 18};
+const Box kZoneBar = {16, 40, 440, 30};
+const Box kProgress = {16, 100, 440, 18};
 const int kMainButtonY = 134;
-const int kMainButtonX[] = {16, 110, 204, 298};
-const int kMainGlyphX[] = {326, 348, 370};  // language, skin, minimise
+const int kMainButtonX[] = {16, 128, 240, 352};
+const int kMainGlyphX[] = {398, 420, 442};  // language, skin, minimise
 
-const DialogLayout kMain = {"back_main.bmp", 400, 176, {kZoneBar, kProgress}, 12, 388, 126};
+const DialogLayout kMain = {"back_main.bmp", 472, 176, {kZoneBar, kProgress}, 12, 460, 126};
 const DialogLayout kLogInOut = {"back_loginout.bmp",
-                                340,
+                                360,
                                 254,
-                                {{16, 40, 308, 84}, {100, 132, 224, 20}, {100, 158, 224, 40}},
+                                {{16, 40, 328, 84}, {100, 132, 244, 20}, {100, 158, 244, 40}},
                                 12,
-                                328,
+                                348,
                                 204};
 const DialogLayout kChangePassword = {
     "back_changepw.bmp",
@@ -52,7 +52,7 @@ const DialogLayout kChangePassword = {
 const DialogLayout kFormat = {
     "back_format.bmp", 420, 326, {{16, 40, 72, 232}, {100, 110, 304, 162}}, 100, 408, 276};
 const DialogLayout kSkinChooser = {
-    "back_skin.bmp", 420, 278, {{16, 40, 150, 180}, {178, 40, 226, 100}, {178, 150, 226, 70}}, 12, 408, 228};
+    "back_skin.bmp", 420, 278, {{16, 40, 150, 172}, {178, 40, 226, 100}, {178, 150, 226, 70}}, 12, 408, 228};
 const DialogLayout kPreference = {"back_preference.bmp", 300, 200, {}, 12, 288, 150};
 
 // The main dialog as the skin chooser shows it: background, buttons and glyphs

@@ -22,7 +22,8 @@ Image BandFrames(const Palette& p, int frames, int size, int top, int bandRows) 
     Image image(frames * size, size, 0);
     for (int y = 0; y < size; ++y) {
         const Colour c = Band(p, top + y, bandRows);
-        for (int x = 0; x < frames * size; ++x) image.Set(x, y, c);
+        for (int x = 0; x < frames * size; ++x)
+            image.Set(x, y, c);
     }
     return image;
 }

@@ -37,10 +37,10 @@ struct Box {
 };
 
 // Fixed geometry that the skin's INI file relies on.
-const int kBandHeight = 28;   // title band; the body starts two accent rows below
-const int kGlyphTop = 5;      // glyph buttons stand at this y in the band
-const int kGlyphSize = 18;    // one glyph frame
-const int kButtonWidth = 86;  // one text-button frame
+const int kBandHeight = 28;    // title band; the body starts two accent rows below
+const int kGlyphTop = 5;       // glyph buttons stand at this y in the band
+const int kGlyphSize = 18;     // one glyph frame
+const int kButtonWidth = 104;  // one text-button frame
 const int kButtonHeight = 28;
 const int kOptionSize = 16;  // one option frame
 const int kPopupWidth = 220;

@@ -46,7 +46,8 @@ protected:
             plan.zones[plan.count].size = 2u << 20;
             ++plan.count;
         }
-        ASSERT_TRUE(app.FormatDisk(MakeFsOptions(), plan, nullptr, true, 0, NoProgress, 0)) << app.GetLastErrorId();
+        ASSERT_TRUE(app.FormatDisk(MakeFsOptions(), plan, nullptr, true, 0, NoProgress, 0))
+            << app.GetLastErrorId();
         ASSERT_TRUE(app.SelectDevice()) << app.GetLastErrorId();
         app.GetDeviceInfo(info);
         ASSERT_EQ(static_cast<int>(types.size()), info.zones.count);

@@ -172,6 +172,9 @@ public:
     virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
 
     afx_msg void OnHelp();
+    // ID_APP_EXIT: closes the main window as its own Close would (WM_CLOSE),
+    // so that whatever the window asks before it closes is asked here too.
+    afx_msg void OnAppExit();
 
     // The document templates: the first AddDocTemplate makes the manager,
     // which the application deletes with the templates it owns.

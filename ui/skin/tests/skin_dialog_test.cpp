@@ -3,6 +3,7 @@
 // made from the test templates with a fixture skin written to a temp folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -53,6 +54,28 @@ std::string WindowText(HWND hwnd) {
     return text;
 }
 
+// Saves the window as it stands, named after the running test.
+void Shot(const CWnd& wnd) {
+    static std::string test;
+    static int count = 0;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (info && test != info->name()) {
+        test = info->name();
+        count = 0;
+    }
+    ::RedrawWindow(wnd.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    qvtest::SaveScreenshot(wnd.m_hWnd, std::string("skin_dialog_") + (info ? info->name() : "") + "_" +
+                                           std::to_string(++count));
+}
+
+// A test dialog that leaves its screenshot when it goes.
+struct ShotDialog : CSkinTestDialog {
+    using CSkinTestDialog::CSkinTestDialog;
+    ~ShotDialog() override {
+        if (m_hWnd) Shot(*this);
+    }
+};
+
 // A fixture skin and language file in a temp folder, the fake application
 // pointing at them, and every message box recorded.
 class SkinDialogTest : public ::testing::Test {
@@ -65,8 +88,12 @@ protected:
         ::CreateDirectoryA(folder_.c_str(), nullptr);
         skin_ = folder_ + "skin.ini";
         ASSERT_TRUE(WriteBmp(folder_ + "main.bmp", kSkinWidth, kSkinHeight, BackgroundAt));
+        ASSERT_TRUE(WriteBmp(folder_ + "big.bmp", 320, 200, [](int x, int y) {
+            return (x < 6 || x >= 314) && (y < 6 || y >= 194) ? kMagenta : RGB(40, 70 + y / 3, 130);
+        }));
         ASSERT_TRUE(WriteStrip(folder_ + "btn.bmp", 50, 30));
         ASSERT_TRUE(WriteStrip(folder_ + "small.bmp", 60, 20));
+        ASSERT_TRUE(WriteStrip(folder_ + "wide.bmp", 140, 20));
         ASSERT_TRUE(WriteStrip(folder_ + "close.bmp", 16, 16));
         ASSERT_TRUE(WriteBmp(folder_ + "bar.bmp", 180, 10, [](int x, int) { return RGB(60 + x, 160, 80); }));
         WriteMainSkin();
@@ -84,7 +111,7 @@ protected:
     }
 
     void TearDown() override {
-        for (const char* name : {"skin.ini", "main.bmp", "btn.bmp", "small.bmp", "close.bmp", "bar.bmp",
+        for (const char* name : {"skin.ini", "main.bmp", "btn.bmp", "small.bmp", "close.bmp", "bar.bmp", "big.bmp", "wide.bmp",
                                  "Fixture.ini", "bad.bmp"})
             ::DeleteFileA((folder_ + name).c_str());
         ::RemoveDirectoryA(folder_.c_str());
@@ -150,7 +177,7 @@ HRGN ExpectedShape() {
 }
 
 TEST_F(SkinDialogTest, SkinnedLifeShapesSizesAndPaintsTheDialog) {
-    CSkinTestDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
     ASSERT_TRUE(dlg.CreateModeless());
     qvtest::PumpPending();
     ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -186,11 +213,18 @@ TEST_F(SkinDialogTest, SkinnedLifeShapesSizesAndPaintsTheDialog) {
     EXPECT_EQ(WindowText(dlg.Control(200)->m_hWnd), "Fixture Main");
     EXPECT_EQ(WindowText(dlg.Control(202)->m_hWnd), "Log in");
     qvtest::SaveScreenshot(dlg.m_hWnd, "skin_dialog_skinned");
+
+    // A second background (another skin) replaces the first one, which goes.
+    HGDIOBJ first = ::GetCurrentObject(dlg.GetSkinBackgroundDC()->m_hDC, OBJ_BITMAP);
+    EXPECT_EQ(dlg.LoadSkinBackground(), SKIN_BACKGROUND_LOADED);
+    ASSERT_NE(dlg.GetSkinBackgroundDC(), nullptr);
+    EXPECT_NE(::GetCurrentObject(dlg.GetSkinBackgroundDC()->m_hDC, OBJ_BITMAP), first);
+    EXPECT_EQ(::GetObjectType(first), 0u) << "the first background bitmap is freed";
 }
 
 TEST_F(SkinDialogTest, WithoutSkinFileTheDialogKeepsItsFrameAndTakesItsTexts) {
     app_.skinPath = (folder_ + "missing.ini").c_str();
-    CSkinTestDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
     ASSERT_TRUE(dlg.CreateModeless());
     qvtest::PumpPending();
 
@@ -216,6 +250,9 @@ struct UnskinnedDialog {
         created = dlg.CreateModeless() != FALSE;
         app.skinPath = saved;
         qvtest::PumpPending();
+    }
+    ~UnskinnedDialog() {
+        if (dlg.m_hWnd) Shot(dlg);
     }
     CSkinTestDialog dlg;
     bool created;
@@ -324,7 +361,7 @@ TEST_F(SkinDialogTest, ApplySkinSwitchesCaptionAndFrameStyles) {
 
 TEST_F(SkinDialogTest, AModalFrameDialogSkinnedLosesItsWholeFrameAndGetsItBack) {
     WriteSkin("LOGINOUT", {{"main", "main.bmp,FF00FF"}});
-    CSkinTestDialog dlg(IDD_SKIN_MODALFRAME, IDS_SECTION_LOGINOUT);
+    ShotDialog dlg(IDD_SKIN_MODALFRAME, IDS_SECTION_LOGINOUT);
     dlg.bMakeTitleAndClose = false;
     dlg.bRegisterControls = false;
     ASSERT_TRUE(dlg.CreateModeless());
@@ -361,7 +398,7 @@ TEST_F(SkinDialogTest, AModalFrameDialogSkinnedLosesItsWholeFrameAndGetsItBack) 
 TEST_F(SkinDialogTest, BackgroundFailuresEndTheLifeBeforeTheLanguageTexts) {
     {
         RemoveSkinKey("TOLLVANE", "main");
-        CSkinTestDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
         ASSERT_TRUE(dlg.CreateModeless());
         EXPECT_EQ(dlg.background, SKIN_BACKGROUND_NO_VALUE);
         EXPECT_FALSE(dlg.bLanguageApplied);
@@ -375,7 +412,7 @@ TEST_F(SkinDialogTest, BackgroundFailuresEndTheLifeBeforeTheLanguageTexts) {
         std::fputs("not a bitmap", f);
         std::fclose(f);
         WriteSkin("TOLLVANE", {{"main", "bad.bmp,FF00FF"}});
-        CSkinTestDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
         ASSERT_TRUE(dlg.CreateModeless());
         EXPECT_EQ(dlg.background, SKIN_BACKGROUND_FAILED);
         EXPECT_FALSE(dlg.bLanguageApplied);
@@ -387,7 +424,7 @@ TEST_F(SkinDialogTest, BackgroundFailuresEndTheLifeBeforeTheLanguageTexts) {
 TEST_F(SkinDialogTest, TheBodyDragsOnlyASkinnedDialog) {
     for (const bool skinned : {true, false}) {
         if (!skinned) app_.skinPath = (folder_ + "missing.ini").c_str();
-        CSkinTestDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
         ASSERT_TRUE(dlg.CreateModeless());
         qvtest::PumpPending();
         dlg.ncMessages.clear();
@@ -406,6 +443,421 @@ TEST_F(SkinDialogTest, TheBodyDragsOnlyASkinnedDialog) {
         EXPECT_EQ(dlg.ncMessages[1].message, static_cast<UINT>(WM_NCMOUSEMOVE));
         EXPECT_EQ(dlg.ncMessages[1].lParam, MAKELPARAM(104, 65));
     }
+}
+
+// A full section for a dialog: every row of the table gets an entry of its
+// type, the controls laid out in rows left to right on a larger background.
+struct Entry {
+    CRect place;  // where the control goes (client coordinates)
+    std::string value;
+};
+
+const int kBigWidth = 320;
+
+// The size an entry of the type takes in the layout.
+CSize FlowSize(int type) {
+    switch (type) {
+        case SKIN_BUTTON:
+            return CSize(140, 20);
+        case SKIN_STATIC:
+            return CSize(100, 12);
+        case SKIN_COMBO:
+            return CSize(60, 22);  // its drop-down is longer
+        case SKIN_PROGRESS:
+            return CSize(180, 10);
+        case SKIN_EDIT:
+            return CSize(100, 14);
+        case SKIN_SLIDER:
+            return CSize(200, 24);
+        case SKIN_GRIDHOST:
+            return CSize(60, 20);
+        default:
+            return CSize(60, 40);
+    }
+}
+
+Entry DefaultEntry(int type, int row, int x, int y) {
+    auto rect = [&](int w, int h) { return CRect(x, y, x + w, y + h); };
+    auto xywh = [&](int w, int h) {
+        return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h);
+    };
+    const std::string xy = std::to_string(x) + "," + std::to_string(y);
+    switch (type) {
+        case SKIN_TITLE:
+            return {CRect(12, 6, 162, 22), "12,6,150,16,Arial,9,1,0,FFFFFF,1,L"};
+        case SKIN_BUTTON:
+            if (row == 1) return {CRect(296, 5, 312, 21), "close.bmp,0,0,64,16,296,5,Arial,8,0,0,FFFFFF,0,C,N,1"};
+            return {rect(140, 20), "wide.bmp,0,0,560,20," + xy + ",Arial,8,1,0,FFFFFF,1,C,N,1"};
+        case SKIN_STATIC:
+            return {rect(100, 12), xywh(100, 12) + ",Arial,8,0,0,FFFF80,1,L"};
+        case SKIN_COMBO:
+            return {rect(60, 80), xywh(60, 80) + ",Arial,8,000000,0"};
+        case SKIN_PROGRESS:
+            return {rect(180, 10), "bar.bmp,0,0,180,10," + xy + ",Arial,8,1,0,FFFFFF,000000,1"};
+        case SKIN_EDIT:
+            return {rect(100, 14), xywh(100, 14) + ",Arial,8,0,0,000000,FFFFFF,0,1"};
+        case SKIN_SLIDER:
+            return {rect(200, 24), xywh(200, 24) + ",0"};
+        case SKIN_LISTBOX:
+            return {rect(60, 40), xywh(60, 40) + ",Arial,8,0,0,000000,FFFFFF,1"};
+        case SKIN_ICONLIST:
+            return {rect(60, 40), xywh(60, 40) + ",Arial,8,0,0,000000,FFFFFF,0"};
+        case SKIN_GRIDHOST:
+            return {rect(60, 20), xywh(60, 20) + ",0"};
+        case SKIN_PICTURE:
+            return {rect(60, 40), xywh(60, 40) + ",FF8000,0"};
+        default:
+            return {CRect(), ""};
+    }
+}
+
+CRect PlaceIn(const CWnd* control, const CWnd& dlg) {
+    CRect rc;
+    control->GetWindowRect(&rc);
+    ::MapWindowPoints(nullptr, dlg.m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+std::string Describe(const CRect& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+// A list box keeps whole rows and a combo box takes the height as its
+// drop-down's: place and width are the entry's, the height at most.
+void ExpectPlacedList(const CRect& actual, const CRect& expected, int id) {
+    EXPECT_EQ(actual.TopLeft(), expected.TopLeft()) << id << ": " << Describe(actual);
+    EXPECT_EQ(actual.Width(), expected.Width()) << id;
+    EXPECT_LE(actual.Height(), expected.Height()) << id;
+}
+
+class SkinLoaderTest : public SkinDialogTest {
+protected:
+    // Writes the whole section of the dialog; returns the entry of each control id.
+    std::map<int, Entry> WriteFullSection(UINT section) {
+        std::vector<SkinControlEntry> table;
+        MakeControlTable(section, table);
+        CString name;
+        name.LoadString(section);
+        std::map<int, Entry> entries;
+        std::map<std::string, std::string> values = {{"main", "big.bmp,FF00FF"}};
+        int x = 8, y = 28, rowHeight = 0;
+        for (size_t row = 0; row < table.size(); ++row) {
+            const int type = table[row].nSkinType;
+            if (type == SKIN_TEXT_ONLY) continue;
+            const CSize size = FlowSize(type);
+            if (row >= 2 && x + size.cx > kBigWidth - 8) {
+                x = 8;
+                y += rowHeight + 6;
+                rowHeight = 0;
+            }
+            const Entry e = DefaultEntry(type, static_cast<int>(row), x, y);
+            if (row >= 2) {
+                x += size.cx + 6;
+                rowHeight = std::max(rowHeight, static_cast<int>(size.cy));
+            }
+            entries[table[row].nControlId] = e;
+            values[std::to_string(table[row].nLanguageKeyId)] = e.value;
+        }
+        WriteSkin(name, values);
+        return entries;
+    }
+};
+
+TEST_F(SkinLoaderTest, EveryTypeTakesItsPlaceFromItsEntry) {
+    const struct {
+        UINT templ;
+        UINT section;
+    } dialogs[] = {{IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE}, {IDD_SKIN_LOGINOUT, IDS_SECTION_LOGINOUT},
+                   {IDD_SKIN_CHANGEPW, IDS_SECTION_CHANGEPW}, {IDD_SKIN_FORMAT, IDS_SECTION_FORMAT},
+                   {IDD_SKIN_SKIN, IDS_SECTION_SKIN},         {IDD_SKIN_PREFERENCE, IDS_SECTION_PREFERENCE}};
+    for (const auto& d : dialogs) {
+        const std::map<int, Entry> entries = WriteFullSection(d.section);
+        ShotDialog dlg(d.templ, d.section);
+        ASSERT_TRUE(dlg.CreateModeless());
+        qvtest::PumpPending();
+        ASSERT_EQ(dlg.background, SKIN_BACKGROUND_LOADED) << d.section;
+        for (const auto& item : entries) {
+            const int id = item.first;
+            CWnd* control = dlg.Control(static_cast<UINT>(id));
+            ASSERT_NE(control, nullptr) << "control " << id;
+            const CRect expected = item.second.place;
+            const CRect actual = PlaceIn(control, dlg);
+            const int type = GetControlType(static_cast<UINT>(id));
+            if (type == SKIN_COMBO || type == SKIN_LISTBOX) {
+                ExpectPlacedList(actual, expected, id);
+                if (type == SKIN_COMBO) {
+                    EXPECT_EQ(control->GetStyle() & 3, 3u) << "a drop-down list";
+                }
+            } else {
+                EXPECT_EQ(actual, expected) << "control " << id << " of type " << type << ": expected "
+                                            << Describe(expected) << ", got " << Describe(actual);
+            }
+            if (type == SKIN_LISTBOX) {
+                EXPECT_EQ(control->GetStyle() & 0x0B, 0x0Bu) << id;
+            }
+            if (type == SKIN_PICTURE) {
+                EXPECT_EQ(static_cast<CSkinPicture*>(control)->GetBkColor(), RGB(0xFF, 0x80, 0));
+                EXPECT_NE(control->GetStyle() & WS_DISABLED, 0u);
+            }
+            if (type == SKIN_EDIT) {
+                // 225 and 237 to 239 hide their text although their entries say no.
+                const bool password = id == 225 || (id >= 237 && id <= 239);
+                EXPECT_EQ(::SendMessageA(control->m_hWnd, EM_GETPASSWORDCHAR, 0, 0) != 0, password) << id;
+            }
+            if (type == SKIN_BUTTON) {
+                auto* button = static_cast<CSkinCommandButton*>(control);
+                EXPECT_TRUE(button->IsSkinned()) << id;
+                EXPECT_EQ(button->GetStyle() & BS_TYPEMASK, static_cast<DWORD>(BS_OWNERDRAW)) << id;
+            }
+        }
+        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{}) << d.section;
+        CString name;
+        name.LoadString(d.section);
+        ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        qvtest::SaveScreenshot(dlg.m_hWnd, "skin_dialog_grid_" + std::string(name));
+    }
+}
+
+TEST_F(SkinLoaderTest, TheGridHostSizesThePropertyGrid) {
+    WriteFullSection(IDS_SECTION_FORMAT);
+    WriteSkin("FORMAT", {{"16098", "12,70,150,40,0"}});
+    ShotDialog dlg(IDD_SKIN_FORMAT, IDS_SECTION_FORMAT);
+    ASSERT_TRUE(dlg.CreateModeless());
+    // The grid lives in its host, as the format dialog's option tree does.
+    CWnd grid;
+    ASSERT_TRUE(grid.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, CRect(3, 3, 9, 9), dlg.Control(258), 1));
+    dlg.pPropertyGrid = &grid;
+    ASSERT_TRUE(dlg.ApplySkin(IDS_SECTION_FORMAT, TRUE, skin_.c_str()));
+    CRect rc;
+    grid.GetWindowRect(&rc);
+    ::MapWindowPoints(nullptr, dlg.Control(258)->m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    EXPECT_EQ(rc, CRect(0, 0, 150, 40)) << Describe(rc);
+}
+
+TEST_F(SkinLoaderTest, ButtonSizeProgressFormatAndCharacterSet) {
+    const struct {
+        const char* layout;
+        bool textWidth;
+    } layouts[] = {{"R", true}, {"C", true}, {"N", false}};
+    for (const auto& l : layouts) {
+        WriteSkin("TOLLVANE", {{"16031", std::string("btn.bmp,0,0,200,30,12,12,Arial,9,1,0,FFFFFF,1,C,") +
+                                             l.layout + ",0"}});
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ASSERT_TRUE(dlg.CreateModeless());
+        int text = 0;
+        if (l.textWidth) {
+            // The dialog's own DC measures the text, its default font and all.
+            HDC dc = ::GetDC(dlg.m_hWnd);
+            SIZE extent = {};
+            ::GetTextExtentPoint32A(dc, "Minimize", 8, &extent);
+            ::ReleaseDC(dlg.m_hWnd, dc);
+            text = extent.cx;
+        }
+        const CRect place = PlaceIn(dlg.Control(201), dlg);
+        EXPECT_EQ(place, CRect(12, 12, 12 + 50 + text, 42)) << l.layout << ": " << Describe(place);
+        EXPECT_EQ(WindowText(dlg.Control(201)->m_hWnd), "Minimize");
+
+        // The fixture language has no 16039: the progress format is the string table's.
+        CSkinProgress* progress = dlg.ControlAs<CSkinProgress>(209);
+        progress->SetRange(0, 100);
+        progress->SetPos(40);
+        EXPECT_EQ(std::string(progress->GetText()), "Format completed 40 %");
+        EXPECT_EQ(dlg.ControlAs<CSkinStatic>(200)->GetFontRecord().lfCharSet, DEFAULT_CHARSET);
+    }
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+
+    app_.languageCode = 1041;
+    app_.AddLanguage(1041, "Japanese", "Fixture.ini");
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ASSERT_TRUE(dlg.CreateModeless());
+    EXPECT_EQ(dlg.ControlAs<CSkinStatic>(200)->GetFontRecord().lfCharSet, SHIFTJIS_CHARSET);
+    LOGFONT lf = {};
+    dlg.ControlAs<CSkinCommandButton>(202)->GetLogFont(&lf);
+    EXPECT_EQ(lf.lfCharSet, SHIFTJIS_CHARSET);
+}
+
+TEST_F(SkinLoaderTest, EntryFailuresShowTheirBoxAndSkipOnlyTheirControl) {
+    {
+        RemoveSkinKey("TOLLVANE", "16031");
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ASSERT_TRUE(dlg.CreateModeless());
+        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{"Skin data load error ( id = 16031)"});
+        EXPECT_EQ(boxes_.Boxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
+        EXPECT_EQ(PlaceIn(dlg.Control(201), dlg), CRect(0, 0, 1, 1)) << "the control is left as it was";
+        EXPECT_FALSE(dlg.ControlAs<CSkinCommandButton>(201)->IsSkinned());
+        EXPECT_EQ(PlaceIn(dlg.Control(202), dlg), CRect(8, 26, 68, 46)) << "the next row is loaded";
+    }
+    WriteMainSkin();
+    boxes_.Clear();
+    {
+        FILE* f = std::fopen((folder_ + "bad.bmp").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a bitmap", f);
+        std::fclose(f);
+        WriteSkin("TOLLVANE", {{"16032", "bad.bmp,0,0,240,20,8,26,Arial,8,1,0,FFFFFF,1,C,N,1"},
+                               {"16039", "nothere.bmp,0,0,180,10,10,84,Arial,8,1,0,FFFFFF,000000,1"}});
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ASSERT_TRUE(dlg.CreateModeless());
+        EXPECT_EQ(BoxTexts(boxes_),
+                  (std::vector<std::string>{"Skin image file path error", "Skin image file path error"}));
+        EXPECT_FALSE(dlg.ControlAs<CSkinCommandButton>(202)->IsSkinned());
+        EXPECT_TRUE(dlg.ControlAs<CSkinCommandButton>(203)->IsSkinned());
+    }
+}
+
+TEST_F(SkinLoaderTest, AnOverlongValueIsCutAndItsFaceNameFitsTheFontRecord) {
+    WriteSkin("TOLLVANE", {{"16040", "8,48,86,12," + std::string(600, 'F')}});
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ASSERT_TRUE(dlg.CreateModeless());
+    EXPECT_EQ(std::string(dlg.ControlAs<CSkinStatic>(210)->GetFontRecord().lfFaceName), std::string(31, 'F'));
+    EXPECT_EQ(PlaceIn(dlg.Control(210), dlg), CRect(8, 48, 94, 60));
+}
+
+TEST_F(SkinLoaderTest, EachCreateVariantMakesItsControlAtItsEntry) {
+    const std::map<int, Entry> entries = WriteFullSection(IDS_SECTION_SKIN);
+    // A template without the section's ids; only the control table is built.
+    ShotDialog dlg(IDD_SKIN_PREFERENCE, IDS_SECTION_SKIN);
+    dlg.bTableOnly = true;
+    ASSERT_TRUE(dlg.CreateModeless());
+    const CString path = skin_.c_str();
+    const struct {
+        const char* what;
+        int id;
+        std::function<CWnd*()> create;
+        std::function<CWnd*()> find;
+    } variants[] = {
+        {"button", 285, [&] { return dlg.CreateSkinButton(TRUE, 5, path); }, [&] { return dlg.FindSkinButton(285); }},
+        {"static", 280, [&] { return dlg.CreateSkinStatic(TRUE, 0, path); }, [&] { return dlg.FindSkinStatic(280); }},
+        {"picture", 283, [&] { return dlg.CreateSkinPicture(TRUE, 3, path); },
+         [&] { return dlg.FindSkinPicture(283); }},
+        {"edit", 284, [&] { return dlg.CreateSkinEdit(TRUE, 4, path); }, [&] { return dlg.FindSkinEdit(284); }},
+        {"list box", 282, [&] { return dlg.CreateSkinListBox(TRUE, 2, path); },
+         [&] { return dlg.FindSkinListBox(282); }},
+    };
+    for (const auto& v : variants) {
+        CWnd* control = v.create();
+        ASSERT_NE(control, nullptr) << v.what;
+        EXPECT_EQ(control->GetDlgCtrlID(), v.id) << v.what;
+        EXPECT_EQ(v.find(), control) << v.what << " is listed";
+        const CRect expected = entries.at(v.id).place;
+        if (v.id == 282) {
+            ExpectPlacedList(PlaceIn(control, dlg), expected, v.id);
+            continue;
+        }
+        EXPECT_EQ(PlaceIn(control, dlg), expected) << v.what << ": expected " << Describe(expected) << ", got "
+                                                   << Describe(PlaceIn(control, dlg));
+    }
+    EXPECT_EQ(dlg.CreateSkinButton(TRUE, 99, path), nullptr) << "no such row";
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+}
+
+// Language texts.
+
+TEST_F(SkinDialogTest, GetLanguageStringTakesTheFileThenTheStringTable) {
+    UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    const struct {
+        WORD code;
+        UINT key;
+        const char* text;
+    } cases[] = {
+        {0, 16032, "Login/out"},             // no language: the string table
+        {kFixtureCode, 16032, "Log in"},     // the file has the key
+        {kFixtureCode, 16031, "Minimize"},   // the file lacks it
+        {4321, 16032, "Login/out"},          // no catalogue entry with the code
+        {kFixtureCode, 16999, ""},           // neither has it
+    };
+    for (const auto& c : cases) {
+        app_.languageCode = c.code;
+        EXPECT_EQ(std::string(u.dlg.GetLanguageString(IDS_SECTION_TOLLVANE, c.key)), c.text)
+            << "code " << c.code << ", key " << c.key;
+    }
+}
+
+TEST_F(SkinDialogTest, WithoutLanguageFolderOrCatalogueOneBoxAndTheTemplateTexts) {
+    for (const bool noFolder : {true, false}) {
+        app_.languageDir = noFolder ? "" : folder_.c_str();
+        app_.catalogueFails = !noFolder;
+        boxes_.Clear();
+        UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{"Language file path error"}) << noFolder;
+        EXPECT_EQ(boxes_.Boxes().at(0).type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
+        EXPECT_EQ(WindowText(u.dlg.m_hWnd), "Template main");
+    }
+}
+
+std::string ToolTipText(CSkinCommandButton& button) {
+    char text[256] = "";
+    TOOLINFOA info = {};
+    info.cbSize = sizeof(info);
+    info.hwnd = button.m_hWnd;
+    info.uId = 1;
+    info.lpszText = text;
+    ::SendMessageA(button.GetToolTip().m_hWnd, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&info));
+    return text;
+}
+
+TEST_F(SkinDialogTest, SkinnedTextsGoToTheRegisteredButtonsAndStatics) {
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ASSERT_TRUE(dlg.CreateModeless());
+    auto* login = dlg.ControlAs<CSkinCommandButton>(202);
+    EXPECT_EQ(WindowText(login->m_hWnd), "Log in");
+    EXPECT_EQ(ToolTipText(*login), "Log in");
+    EXPECT_EQ(WindowText(dlg.m_hWnd), "Fixture Main") << "the main dialog's caption";
+
+    WriteLanguage("TOLLVANE", {{"16032", "Enter"}, {"16040", "Size %.1f"}});
+    dlg.ApplyLanguageStrings(kFixtureCode, "Fixture");
+    EXPECT_EQ(WindowText(login->m_hWnd), "Enter");
+    EXPECT_EQ(ToolTipText(*login), "Enter");
+    CWnd* total = dlg.Control(210);
+    EXPECT_EQ(WindowText(total->m_hWnd), "Size %.1f") << "skinned, the text is set as written";
+    EXPECT_TRUE(total->IsWindowVisible()) << "shown again after the change";
+}
+
+TEST_F(SkinDialogTest, UnskinnedTextsLockLabelsAndDiskFigures) {
+    app_.skinPath = (folder_ + "missing.ini").c_str();
+    app_.diskSelected = true;
+    app_.normalBytes = 100ull << 20;
+    app_.securityBytes = 28ull << 20;
+    app_.freeBytes = 3ull << 19;
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ASSERT_TRUE(dlg.CreateModeless());
+    EXPECT_EQ(WindowText(dlg.Control(210)->m_hWnd), "Total 128.00 MB") << "the file's %.2f";
+    EXPECT_EQ(WindowText(dlg.Control(211)->m_hWnd), "Free Disk 1.50 MB") << "the string table's %s";
+
+    auto* lock = dlg.ControlAs<CSkinCommandButton>(207);
+    for (const bool checked : {true, false}) {
+        lock->SetCheck(checked);
+        dlg.ApplyLanguageStrings(kFixtureCode, "");
+        // Checked means write-protected: the button offers to unlock.
+        EXPECT_EQ(WindowText(lock->m_hWnd), checked ? "Unlock" : "Lock");
+    }
+
+    app_.languageCode = 0;
+    dlg.ApplyLanguageStrings(0, "");
+    EXPECT_EQ(WindowText(dlg.Control(210)->m_hWnd), "Total Disk 128.00 MB");
+    app_.diskSelected = false;
+    dlg.ApplyLanguageStrings(0, "");
+    EXPECT_EQ(WindowText(dlg.Control(210)->m_hWnd), "Total Disk 0.00 MB") << "no disk, no figures";
+    EXPECT_EQ(WindowText(dlg.Control(211)->m_hWnd), "Free Disk 0.00 MB");
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+}
+
+TEST_F(SkinDialogTest, TwoCatalogueEntriesWithTheCodeApplyTheFirstFilesTextsTwice) {
+    UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    app_.textCalls = 0;
+    u.dlg.ApplyLanguage();
+    const int once = app_.textCalls;
+    ASSERT_GT(once, 0);
+
+    ::WritePrivateProfileStringA("TOLLVANE", "16032", "Second", (folder_ + "Second.ini").c_str());
+    app_.AddLanguage(kFixtureCode, "Second", "Second.ini");
+    app_.textCalls = 0;
+    u.dlg.ApplyLanguage();
+    EXPECT_EQ(app_.textCalls, 2 * once);
+    EXPECT_EQ(WindowText(u.dlg.Control(202)->m_hWnd), "Log in");
+    ::DeleteFileA((folder_ + "Second.ini").c_str());
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
 }
 
 }  // namespace

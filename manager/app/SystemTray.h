@@ -1,0 +1,48 @@
+#pragma once
+// The manager's icon in the taskbar's notification area: a hidden window that
+// owns the icon, receives its mouse messages and pops up the tray menu, whose
+// commands go to the main window like any menu command of its own.
+#include <afxcmn.h>
+#include <afxwin.h>
+#include <shellapi.h>
+
+class CSystemTray : public CWnd {
+    DECLARE_DYNAMIC(CSystemTray)
+public:
+    // The tray menu's command ids that have no resource of their own.
+    enum : UINT {
+        kShow = 33032,
+        kHide = 33033,
+        kPreference = 33034,
+        kSkin = 33035,
+        kLanguage = 33036,
+        kChangePassword = 33037,
+        kFormat = 33038,
+        kLogInOut = 33039,
+    };
+
+    CSystemTray();
+    ~CSystemTray() override;
+
+    // Creates the hidden window and adds the icon; FALSE when either fails.
+    BOOL Create(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UINT uID);
+    BOOL SetIcon(UINT nIDResource);
+    BOOL SetNotificationWnd(CWnd* pWnd);
+    CWnd* GetNotificationWnd() const;
+    // Whether the icon was added and not removed since.
+    BOOL IsIconShown() const { return m_bIconShown; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual LRESULT OnTrayNotification(WPARAM wParam, LPARAM lParam);
+
+protected:
+    NOTIFYICONDATAA iconData;
+    CImageList flagImages;
+
+private:
+    void BuildMenu(class CNewMenu& menu);
+    void RemoveIcon();
+    BOOL m_bIconShown = FALSE;
+
+    DECLARE_MESSAGE_MAP()
+};

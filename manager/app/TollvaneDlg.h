@@ -1,0 +1,124 @@
+#pragma once
+// The manager's main window: the selected disk's zones as a coloured bar, its
+// total and free space, the format progress and the command buttons. It runs
+// modally for the whole life of the program; when there is no disk, or the
+// user hides it, the program lives on in the tray.
+#include <afxcmn.h>
+#include <afxwin.h>
+
+#include "MultiSliderCtrl.h"
+#include "PopupNotify.h"
+#include "SkinButton.h"
+#include "SkinDialog.h"
+#include "SkinProgress.h"
+#include "SkinStatic.h"
+
+class CFormatDlg;
+class CChangePasswordDlg;
+class CPreferenceDlg;
+class CLogInOutDlg;
+class CSkinChooserDlg;
+
+class CTollvaneDlg : public CSkinDialog {
+public:
+    // The window timers.
+    enum : UINT_PTR {
+        TIMER_WP = 323,        // polls the write-protect state
+        TIMER_JOB = 324,       // watches the format job
+        TIMER_RETRY = 325,     // retries a failed restore once
+        TIMER_HIDE = 326,      // hides the window after a start without a disk
+        TIMER_RESERVED = 327,  // never started; stopped with the others
+    };
+    // The main window's commands, from the tray menu and its own menus.
+    enum : UINT {
+        ID_SHOW = 33032,
+        ID_HIDE = 33033,
+        ID_PREFERENCE = 33034,
+        ID_SKIN = 33035,
+        ID_CHANGE_PASSWORD = 33037,
+        ID_FORMAT = 33038,
+        ID_LOGINOUT = 33039,
+        ID_EXIT = 33040,
+    };
+    // The system menu's about row.
+    enum : UINT { IDM_ABOUTBOX = 16 };
+
+    explicit CTollvaneDlg(CWnd* pParent = nullptr);
+    ~CTollvaneDlg() override;
+
+    void RefreshDiskStatus();
+    void CloseOpenDialogs();
+    void EnableCommandButtons(BOOL bEnable);
+    BOOL SetTopMost(BOOL bTopMost);
+    BOOL IsJobRunning() const { return jobRunning != 0; }
+    BOOL IsDialogOpen() const { return dialogOpen != 0; }
+    int UpdateDesktopShortcut(BOOL bCreate);
+
+    void SetTimerFor(BOOL bStart, UINT_PTR nIDEvent);
+    void StartTimer(UINT_PTR nIDEvent) { SetTimerFor(TRUE, nIDEvent); }
+    void StopTimer(UINT_PTR nIDEvent) { SetTimerFor(FALSE, nIDEvent); }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnSkinButton(UINT nControlId) override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnShow();
+    afx_msg void OnHide();
+    afx_msg void OnPreference();
+    afx_msg void OnExit();
+    afx_msg void OnClose();
+
+    DECLARE_MESSAGE_MAP()
+
+    CSkinProgress progressBar;
+    CSkinCommandButton writeProtectButton;
+    CSkinStatic freeSpaceText;
+    CSkinStatic totalSizeText;
+    CSkinCommandButton formatButton;
+    CSkinCommandButton logInOutButton;
+    CSkinCommandButton changePasswordButton;
+    CMultiSliderCtrl zoneBar;
+    CSkinCommandButton* minimizeButton = nullptr;
+    CSkinCommandButton* skinButton = nullptr;
+    CSkinCommandButton* languageButton = nullptr;
+    CSkinStatic* titleText = nullptr;
+    CImageList menuImages;
+    float zoneBoundaries[8] = {};
+    CPopupNotify popup;
+    CFormatDlg* openFormatDlg = nullptr;
+    CChangePasswordDlg* openChangePasswordDlg = nullptr;
+    CPreferenceDlg* openPreferenceDlg = nullptr;
+    CLogInOutDlg* openLogInOutDlg = nullptr;
+    CSkinChooserDlg* openSkinChooserDlg = nullptr;
+    BYTE dialogOpen = 0;
+    // The format job's running word; the job thread clears it when done.
+    volatile LONG jobRunning = 0;
+    HICON icon = nullptr;
+
+private:
+    // Creates a run-time control of the skin and registers it; null when it cannot be made.
+    CSkinCommandButton* MakeSkinButton(UINT nId);
+    void SetZoneBar(float total, int pegs);
+    void HideToTray();
+};
+
+// Escape, Enter and F4: the keys that would end a dialog, which the manager's
+// dialogs swallow so that only their own buttons end them.
+inline bool IsDialogEndKey(const MSG* pMsg) {
+    return pMsg->message == WM_KEYDOWN &&
+           (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_F4);
+}
+
+// The about box of the system menu.
+class CAboutBoxDlg : public CNewDialog {
+public:
+    CAboutBoxDlg();
+};

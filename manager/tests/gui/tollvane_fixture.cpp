@@ -1,0 +1,246 @@
+#include "tollvane_fixture.h"
+
+#include <shlwapi.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "ImageStore.h"
+#include "OsSeam.h"
+#include "ProgramPath.h"
+#include "QrvlLibX.h"
+#include "SimOsSeam.h"
+#include "menu/newframe.h"
+#include "menu/options.h"
+#include "qvtest/drive.h"
+#include "qvtest/pump.h"
+
+const char kIdentityKey[] = "Software\\Wendarcore\\Tollvane 2.0\\USB-DISK_QUARVEL_FLASHUSB";
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+namespace {
+
+void DeleteTree(const std::string& dir) {
+    WIN32_FIND_DATAA found;
+    HANDLE h = ::FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                DeleteTree(dir + "\\" + name);
+            else
+                ::DeleteFileA((dir + "\\" + name).c_str());
+        } while (::FindNextFileA(h, &found));
+        ::FindClose(h);
+    }
+    ::RemoveDirectoryA(dir.c_str());
+}
+
+void CopyTree(const std::string& from, const std::string& to) {
+    ::CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE h = ::FindFirstFileA((from + "\\*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h) << "no layout in " << from << " (build the Tollvane_layout target)";
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CopyTree(from + "\\" + name, to + "\\" + name);
+        else
+            ASSERT_TRUE(::CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE)) << name;
+    } while (::FindNextFileA(h, &found));
+    ::FindClose(h);
+}
+
+std::string LayoutDir() {
+    return QV_TOLLVANE_LAYOUT;
+}
+
+}  // namespace
+
+HWND FindTrayWindow() {
+    HWND found = nullptr;
+    for (HWND h = ::FindWindowExA(nullptr, nullptr, nullptr, "Tollvane Tray Menu Window"); h;
+         h = ::FindWindowExA(nullptr, h, nullptr, "Tollvane Tray Menu Window")) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        if (pid == ::GetCurrentProcessId()) found = h;
+    }
+    return found;
+}
+
+TollvaneTest::TollvaneTest() : scratch("tollvane") {}
+TollvaneTest::~TollvaneTest() = default;
+
+void TollvaneTest::SetUp() {
+    programDir = scratch / "Tollvane\\";
+    CopyTree(LayoutDir(), scratch / "Tollvane");
+    SetProgramPath(Program("Tollvane.exe").c_str());
+    ::SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", "1");
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
+    seam.reset(qvsim::CreateSimOsSeam());
+    SetOsSeam(seam.get());
+    DeleteIdentity();
+}
+
+void TollvaneTest::TearDown() {
+    SetOsSeam(nullptr);
+    DeleteIdentity();
+    ::SHDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Wendarcore");
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
+    ::SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", nullptr);
+    SetProgramPath("");
+    CTollvaneApp::SetPreferenceRequest(nullptr);
+    // The start-up sets the menu library's options for the whole process.
+    SetMenuStyle(0);
+    SetMenuFlagA(0);
+    SetMenuFlagB(0);
+    for (const std::string& dir : disks)
+        DeleteTree(dir);
+    disks.clear();
+    DeleteTree(scratch / "Tollvane");
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    AfxDeleteTempMaps();
+}
+
+void TollvaneTest::AddDisk(Layout layout) {
+    qvsim::DiskConfig config;
+    const int n = static_cast<int>(disks.size());
+    config.gen = layout == Layout::SecurityOnly ? qvsim::Generation::K401 : qvsim::Generation::K402;
+    config.revision = layout == Layout::SecurityOnly ? "1.10" : "2.10";
+    config.blocksPerBank = 256;
+    config.serial = "SERIAL000" + std::to_string(n);
+    config.letters = n == 0 ? "MN------" : "OP------";
+    const std::string dir = scratch / ("disk" + std::to_string(n));
+    std::string error;
+    ASSERT_TRUE(qvsim::ImageStore::Create(dir, config, true, &error)) << error;
+    disks.push_back(dir);
+    std::string all;
+    for (const std::string& d : disks)
+        all += d + ";";
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
+
+    Qv02_InitLibrary();
+    DeviceList list = {};
+    ASSERT_EQ(1, Qv02_EnumDevice("USB-DISK", "QUARVEL_FLASHUSB", &list));
+    ASSERT_EQ(n + 1, list.count);
+    const int h = Qv02_OpenDevice(&list.entries[n]);
+    ASSERT_NE(QV_INVALID_DEVICE, h);
+    MemoryStatus memory = {};
+    int capacity = 0;
+    Qv02_GetMemStatus(h, &memory);
+    Qv02_GetTotalCap(h, &capacity);
+    const unsigned block = static_cast<unsigned>(memory.banks[0].pagesPerBlock) * 512;
+    const unsigned whole = static_cast<unsigned>(capacity) / block * block;
+    ZoneInfoTable zones = {};
+    switch (layout) {
+        case Layout::NormalSecurity:
+            zones.count = 2;
+            zones.zones[0].type = QV_ZONE_NORMAL;
+            zones.zones[0].size = 32 * block;
+            zones.zones[1].type = QV_ZONE_SECURITY;
+            zones.zones[1].size = whole - 32 * block;
+            break;
+        case Layout::SecurityOnly:
+            zones.count = 1;
+            zones.zones[0].type = QV_ZONE_SECURITY;
+            zones.zones[0].size = whole;
+            break;
+        case Layout::NormalOnly:
+            zones.count = 1;
+            zones.zones[0].type = QV_ZONE_NORMAL;
+            zones.zones[0].size = whole;
+            break;
+        case Layout::PrivateOnly:
+            zones.count = 1;
+            zones.zones[0].type = QV_ZONE_PRIVATE;
+            zones.zones[0].size = whole;
+            break;
+    }
+    EXPECT_EQ(1, Qv02_SetZoneInfo(h, &zones));
+    EXPECT_EQ(1, Qv02_UpdateParam(h));
+    Qv02_CloseDevice(h);
+    Qv02_UninitLibrary();
+}
+
+void TollvaneTest::WriteIdentity(const char* flags) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kIdentityKey, 0, nullptr, 0,
+                                               KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    const char* names[] = {"AlwaysOntop", "ShortCut", "Autorun", "AutoStart"};
+    for (int i = 0; i < 4; ++i) {
+        char value[2] = {flags[i], 0};
+        ::RegSetValueExA(key, names[i], 0, REG_SZ, reinterpret_cast<const BYTE*>(value), 2);
+    }
+    ::RegCloseKey(key);
+}
+
+void TollvaneTest::DeleteIdentity() {
+    ::SHDeleteKeyA(HKEY_LOCAL_MACHINE, kIdentityKey);
+    HKEY run;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS, &run) == ERROR_SUCCESS) {
+        ::RegDeleteValueA(run, "Tollvane");
+        ::RegCloseKey(run);
+    }
+}
+
+std::string TollvaneTest::RegValue(const char* key, const char* name, bool* present) {
+    char value[MAX_PATH + 1] = {};
+    DWORD size = MAX_PATH;
+    HKEY h = nullptr;
+    bool ok = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &h) == ERROR_SUCCESS;
+    ok = ok && ::RegQueryValueExA(h, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) ==
+                   ERROR_SUCCESS;
+    if (h) ::RegCloseKey(h);
+    if (present) *present = ok;
+    return ok ? value : "";
+}
+
+CTollvaneDlg* TollvaneTest::MainWindow() {
+    return dynamic_cast<CTollvaneDlg*>(AfxGetMainWnd());
+}
+
+void TollvaneTest::ExitProgram() {
+    // Exit asks first; the recorder says OK.
+    boxes.QueueAnswer(IDOK);
+    if (CTollvaneDlg* pMain = MainWindow()) pMain->SendMessage(WM_COMMAND, CTollvaneDlg::ID_EXIT, 0);
+}
+
+TollvaneTest::Result TollvaneTest::Run(const std::function<void(CTollvaneDlg&)>& script) {
+    Result result;
+    qvtest::ActionScope actions;
+    if (script) {
+        qvtest::RunWhen(
+            [] {
+                // Shown by the modal loop (or minimised by a start without a disk).
+                CTollvaneDlg* pMain = MainWindow();
+                return pMain && ::IsWindow(pMain->m_hWnd) && pMain->IsWindowVisible();
+            },
+            [this, script] {
+                CTollvaneDlg* pMain = MainWindow();
+                if (!pMain || !::IsWindow(pMain->m_hWnd)) {
+                    ADD_FAILURE() << "the main window did not come up";
+                    return;
+                }
+                qvtest::PumpFor(100);
+                script(*pMain);
+                // A script that leaves the program running ends it here.
+                if (MainWindow() && MainWindow()->ContinueModal()) ExitProgram();
+            },
+            15000);
+    }
+    app = new CTollvaneApp;
+    app->m_pszExeName = "Tollvane";
+    app->m_pszAppName = "Tollvane";
+    result.init = app->InitInstance();
+    app->ExitInstance();
+    result.exitRan = true;
+    result.trayLeft = FindTrayWindow() != nullptr;
+    delete app;
+    app = nullptr;
+    qvtest::PumpFor(50);
+    return result;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The manager as it starts: a copy of build/Tollvane in a scratch folder (the
+// program path points there), simulated disks prepared through the library,
+// the identity's registry key written or deleted, and message boxes recorded.
+// A run builds a CTollvaneApp and calls InitInstance and ExitInstance; checks
+// run from RunLater and RunWhen inside the modal loops.
+#include <afxwin.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProcessHelpers.h"
+#include "TollvaneApp.h"
+#include "TollvaneDlg.h"
+#include "qvtest/afxmsgbox.h"
+
+class IOsSeam;
+
+// The identity the build stamps into Tollvane.exe, and its registry key.
+extern const char kIdentityKey[];
+extern const char kRunKey[];
+
+class TollvaneTest : public ::testing::Test {
+protected:
+    TollvaneTest();
+    ~TollvaneTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    enum class Layout { NormalSecurity, SecurityOnly, NormalOnly, PrivateOnly };
+    // A simulated disk laid out with the zones; its serial ends in the disk's number.
+    void AddDisk(Layout layout);
+    // The four preference values of the identity key (AlwaysOntop, ShortCut,
+    // Autorun, AutoStart), so that the start asks nothing.
+    void WriteIdentity(const char* flags = "0000");
+    void DeleteIdentity();
+    static std::string RegValue(const char* key, const char* name, bool* present = nullptr);
+
+    // Builds the application, runs InitInstance (with the script set to run
+    // once the main window is up, when given) and ExitInstance.
+    struct Result {
+        BOOL init = TRUE;
+        bool exitRan = false;
+        bool trayLeft = false;
+    };
+    Result Run(const std::function<void(CTollvaneDlg&)>& script = nullptr);
+    // Inside a run: the main window, and its end through Exit and OK.
+    static CTollvaneDlg* MainWindow();
+    void ExitProgram();
+
+public:
+    // A file of the program's scratch folder.
+    std::string Program(const std::string& name = "") const { return programDir + name; }
+
+protected:
+    qvsim::ScratchDir scratch;
+    std::string programDir;  // ends in a backslash
+    std::vector<std::string> disks;
+    std::unique_ptr<IOsSeam> seam;
+    qvtest::AfxRecordedBoxes boxes;
+    CTollvaneApp* app = nullptr;
+};
+
+// The tray's window of this process, or null.
+HWND FindTrayWindow();

@@ -1,0 +1,325 @@
+// managerart OUTDIR: draws the manager's own bitmaps and its program icon.
+//   Tollvane.ico   the program and tray icon (32 x 32 and 16 x 16)
+//   flags.bmp      the language flags of the language menus, 20 x 14 each, in
+//                  the order of the menus' language table
+//   about.bmp, format.bmp, loginout.bmp, skin.bmp, language.bmp
+//                  the tray menu's 16 x 15 row icons
+// Pure functions of (x, y) in integer arithmetic, written by hand as 24-bit
+// BI_RGB BMPs (bottom-up rows padded to 4 bytes): the same bytes on every
+// build machine. FF00FF is the transparent colour and appears only outside
+// the shapes. Build: g++ -std=c++17 -O2 -o managerart managerart.cpp
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rgb = uint32_t;  // 0xRRGGBB
+const Rgb kKey = 0xFF00FF;
+
+struct Image {
+    int w, h;
+    std::vector<Rgb> px;
+    Image(int width, int height, Rgb fill = kKey) : w(width), h(height), px(width * height, fill) {}
+    void Set(int x, int y, Rgb c) {
+        if (x >= 0 && y >= 0 && x < w && y < h) px[y * w + x] = c;
+    }
+    Rgb At(int x, int y) const { return px[y * w + x]; }
+};
+
+void Put16(std::vector<uint8_t>& b, uint32_t v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool WriteBmp(const std::string& path, const Image& img) {
+    const int stride = (img.w * 3 + 3) & ~3;
+    const uint32_t dataSize = stride * img.h;
+    std::vector<uint8_t> b;
+    b.push_back('B');
+    b.push_back('M');
+    Put32(b, 54 + dataSize);
+    Put32(b, 0);
+    Put32(b, 54);
+    Put32(b, 40);
+    Put32(b, img.w);
+    Put32(b, img.h);
+    Put16(b, 1);
+    Put16(b, 24);
+    Put32(b, 0);
+    Put32(b, dataSize);
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, 0);
+    Put32(b, 0);
+    for (int y = img.h - 1; y >= 0; --y) {
+        int n = 0;
+        for (int x = 0; x < img.w; ++x, n += 3) {
+            Rgb c = img.At(x, y);
+            b.push_back(c & 0xFF);
+            b.push_back((c >> 8) & 0xFF);
+            b.push_back((c >> 16) & 0xFF);
+        }
+        for (; n < stride; ++n)
+            b.push_back(0);
+    }
+    return WriteFile(path, b);
+}
+
+// One icon image: 32-bit colour with an opaque alpha, and the AND mask that
+// cuts out the transparent colour.
+std::vector<uint8_t> IconImage(const Image& img) {
+    std::vector<uint8_t> b;
+    Put32(b, 40);
+    Put32(b, img.w);
+    Put32(b, img.h * 2);
+    Put16(b, 1);
+    Put16(b, 32);
+    Put32(b, 0);
+    Put32(b, 0);
+    Put32(b, 0);
+    Put32(b, 0);
+    Put32(b, 0);
+    Put32(b, 0);
+    for (int y = img.h - 1; y >= 0; --y)
+        for (int x = 0; x < img.w; ++x) {
+            Rgb c = img.At(x, y);
+            bool clear = c == kKey;
+            b.push_back(clear ? 0 : c & 0xFF);
+            b.push_back(clear ? 0 : (c >> 8) & 0xFF);
+            b.push_back(clear ? 0 : (c >> 16) & 0xFF);
+            b.push_back(clear ? 0 : 0xFF);
+        }
+    const int maskStride = ((img.w + 31) / 32) * 4;
+    for (int y = img.h - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(maskStride, 0);
+        for (int x = 0; x < img.w; ++x)
+            if (img.At(x, y) == kKey) row[x / 8] |= 0x80 >> (x % 8);
+        b.insert(b.end(), row.begin(), row.end());
+    }
+    return b;
+}
+
+bool WriteIco(const std::string& path, const std::vector<Image>& images) {
+    std::vector<std::vector<uint8_t>> data;
+    for (const Image& img : images)
+        data.push_back(IconImage(img));
+    std::vector<uint8_t> b;
+    Put16(b, 0);
+    Put16(b, 1);
+    Put16(b, static_cast<uint32_t>(images.size()));
+    uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        b.push_back(static_cast<uint8_t>(images[i].w));
+        b.push_back(static_cast<uint8_t>(images[i].h));
+        b.push_back(0);
+        b.push_back(0);
+        Put16(b, 1);
+        Put16(b, 32);
+        Put32(b, static_cast<uint32_t>(data[i].size()));
+        Put32(b, offset);
+        offset += static_cast<uint32_t>(data[i].size());
+    }
+    for (const auto& d : data)
+        b.insert(b.end(), d.begin(), d.end());
+    return WriteFile(path, b);
+}
+
+// Squared distance, for discs and rings.
+int D2(int x, int y, int cx2, int cy2) {
+    // Centres are given doubled so that even sizes have a pixel-centred middle.
+    int dx = 2 * x + 1 - cx2, dy = 2 * y + 1 - cy2;
+    return dx * dx + dy * dy;
+}
+
+Rgb Shade(Rgb c, int percent) {
+    int r = ((c >> 16) & 0xFF) * percent / 100, g = ((c >> 8) & 0xFF) * percent / 100,
+        b = (c & 0xFF) * percent / 100;
+    if (r > 255) r = 255;
+    if (g > 255) g = 255;
+    if (b > 255) b = 255;
+    return (r << 16) | (g << 8) | b;
+}
+
+// The program icon: a flash disk seen from above, blue body and a metal plug,
+// with a green zone bar across it.
+Image ProgramIcon(int size) {
+    Image img(size, size);
+    const int s = size;
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) {
+            int bodyL = s * 3 / 16, bodyR = s * 13 / 16, bodyT = s * 5 / 16, bodyB = s - 1;
+            int plugL = s * 5 / 16, plugR = s * 11 / 16, plugT = 0, plugB = bodyT;
+            if (x >= plugL && x < plugR && y >= plugT && y < plugB) {
+                bool edge = x == plugL || x == plugR - 1 || y == plugT;
+                bool hole =
+                    y >= s / 16 + 1 && y < s / 16 + 1 + s / 8 &&
+                    ((x - plugL) * 4 / (plugR - plugL) == 1 || (x - plugL) * 4 / (plugR - plugL) == 2);
+                img.Set(x, y, edge ? 0x505860 : hole ? 0x303840 : 0xC8D0D8);
+            } else if (x >= bodyL && x < bodyR && y >= bodyT && y < bodyB) {
+                bool edge = x == bodyL || x == bodyR - 1 || y == bodyT || y == bodyB - 1;
+                int zoneT = bodyT + (bodyB - bodyT) * 5 / 10, zoneB = bodyT + (bodyB - bodyT) * 7 / 10;
+                Rgb c = Shade(0x2060C0, 80 + 40 * (x - bodyL) / (bodyR - bodyL));
+                if (y >= zoneT && y < zoneB && x > bodyL + 1 && x < bodyR - 2)
+                    c = x < bodyL + (bodyR - bodyL) * 6 / 10 ? 0x00C000 : 0x008080;
+                img.Set(x, y, edge ? 0x102040 : c);
+            }
+        }
+    return img;
+}
+
+// The 16 x 15 row icons.
+Image AboutIcon() {
+    Image img(16, 15);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 16; ++x) {
+            int d = D2(x, y, 16, 15);
+            if (d > 14 * 14) continue;
+            Rgb c = d > 12 * 12 ? 0x103080 : 0x3070D0;
+            bool dot = x >= 7 && x <= 8 && y >= 3 && y <= 4;
+            bool stem = x >= 7 && x <= 8 && y >= 6 && y <= 11;
+            bool foot = y == 11 && x >= 6 && x <= 9;
+            img.Set(x, y, dot || stem || foot ? 0xFFFFFF : c);
+        }
+    return img;
+}
+
+Image FormatIcon() {
+    Image img(16, 15);
+    for (int y = 1; y < 14; ++y)
+        for (int x = 1; x < 15; ++x) {
+            bool edge = x == 1 || x == 14 || y == 1 || y == 13;
+            Rgb c = edge ? 0x202020 : 0x404A58;
+            if (y >= 2 && y <= 6 && x >= 4 && x <= 11)
+                c = (x >= 9 && x <= 10 && y >= 3 && y <= 5) ? 0x404A58 : 0xD8D8D8;
+            if (y >= 9 && y <= 12 && x >= 3 && x <= 12) c = 0xF0F0F0;
+            img.Set(x, y, c);
+        }
+    return img;
+}
+
+Image LogInOutIcon() {
+    Image img(16, 15);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 16; ++x) {
+            // A padlock: shackle ring over a gold body.
+            int d = D2(x, y, 16, 12);
+            bool shackle = y < 7 && d <= 10 * 10 && d >= 6 * 6;
+            bool body = y >= 6 && y <= 14 && x >= 3 && x <= 12;
+            if (body) {
+                bool edge = y == 6 || y == 14 || x == 3 || x == 12;
+                bool hole = x >= 7 && x <= 8 && y >= 9 && y <= 11;
+                img.Set(x, y, edge ? 0x705000 : hole ? 0x302000 : 0xE0B020);
+            } else if (shackle) {
+                img.Set(x, y, 0x808890);
+            }
+        }
+    return img;
+}
+
+Image SkinIcon() {
+    Image img(16, 15);
+    const Rgb paints[] = {0xE02020, 0x20A020, 0x2040E0, 0xF0D000};
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 16; ++x) {
+            int d = D2(x, y, 16, 15);
+            if (d > 14 * 14) continue;
+            Rgb c = d > 12 * 12 ? 0x704820 : 0xD8B078;
+            for (int i = 0; i < 4; ++i) {
+                const int px[] = {5, 10, 11, 5}, py[] = {4, 4, 9, 9};
+                if (D2(x, y, 2 * px[i], 2 * py[i]) <= 9) c = paints[i];
+            }
+            if (D2(x, y, 18, 20) <= 5) continue;  // the thumb hole
+            img.Set(x, y, c);
+        }
+    return img;
+}
+
+Image LanguageIcon() {
+    Image img(16, 15);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 16; ++x) {
+            int d = D2(x, y, 16, 15);
+            if (d > 14 * 14) continue;
+            Rgb c = d > 12 * 12 ? 0x104060 : 0x40A0E0;
+            // Meridians and parallels.
+            if (y == 7 || y == 3 || y == 11 || x == 7 || x == 8 || D2(x, y, 16, 15) / 60 == 1) c = 0x20B050;
+            img.Set(x, y, c);
+        }
+    return img;
+}
+
+// One flag per entry of the menus' language table, each a colour scheme of
+// stripes or a cross; not any country's real flag, but distinct per language.
+Image Flags() {
+    const int n = 31, w = 20, h = 14;
+    Image img(n * w, h);
+    const Rgb palette[] = {0xC81E1E, 0xFFFFFF, 0x1E3CA0, 0x1E8C3C, 0xF0C81E, 0x141414, 0x3CA0DC, 0xE0641E};
+    const int np = 8;
+    for (int i = 0; i < n; ++i) {
+        Rgb a = palette[i % np], b = palette[(i / 4 + 3) % np], c = palette[(i / 2 + 6) % np];
+        if (b == a) b = palette[(i + 4) % np];
+        if (c == a || c == b) c = palette[(i + 6) % np];
+        const int kind = i % 4;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Rgb col;
+                bool frame = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                if (x == w - 1 || y == h - 1) {
+                    // A one-pixel gap on the right and bottom keeps flags apart.
+                    img.Set(i * w + x, y, kKey);
+                    continue;
+                }
+                switch (kind) {
+                    case 0:  // three horizontal stripes
+                        col = y * 3 / (h - 1) == 0 ? a : y * 3 / (h - 1) == 1 ? b : c;
+                        break;
+                    case 1:  // three vertical stripes
+                        col = x * 3 / (w - 1) == 0 ? a : x * 3 / (w - 1) == 1 ? b : c;
+                        break;
+                    case 2:  // a cross
+                        col = (x >= 5 && x <= 7) || (y >= 5 && y <= 7) ? b : a;
+                        break;
+                    default:  // two stripes and a disc
+                        col = D2(x, y, w - 1, h - 1) <= 30 ? c : y < (h - 1) / 2 ? a : b;
+                        break;
+                }
+                if (frame && (x == 0 || y == 0)) col = Shade(col, 70);
+                img.Set(i * w + x, y, col);
+            }
+    }
+    return img;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: managerart OUTDIR\n");
+        return 2;
+    }
+    const std::string dir = std::string(argv[1]) + "/";
+    bool ok = WriteIco(dir + "Tollvane.ico", {ProgramIcon(32), ProgramIcon(16)});
+    ok = WriteBmp(dir + "flags.bmp", Flags()) && ok;
+    ok = WriteBmp(dir + "about.bmp", AboutIcon()) && ok;
+    ok = WriteBmp(dir + "format.bmp", FormatIcon()) && ok;
+    ok = WriteBmp(dir + "loginout.bmp", LogInOutIcon()) && ok;
+    ok = WriteBmp(dir + "skin.bmp", SkinIcon()) && ok;
+    ok = WriteBmp(dir + "language.bmp", LanguageIcon()) && ok;
+    if (!ok) std::fprintf(stderr, "managerart: cannot write into %s\n", argv[1]);
+    return ok ? 0 : 1;
+}
