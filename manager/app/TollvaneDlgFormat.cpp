@@ -1,7 +1,6 @@
 // The main window's side of the format job: the Format command, the job
 // watch and the retry of a failed restore. While the job runs, the window
 // leaves the disk to the job thread.
-#include "FormatDlg.h"
 #include "MessageIds.h"
 #include "TollvaneApp.h"
 #include "TollvaneDlg.h"
@@ -28,17 +27,15 @@ void CTollvaneDlg::OnFormat() {
     pApp->GetDeviceInfo(disk);
     formatPlan.zones = disk.zones;
 
-    CFormatDlg dlg;
-    dlg.SetFormatPlan(formatPlan);
-    openFormatDlg = &dlg;
+    BOOL fullFormat = FALSE;
     dialogOpen = 1;
-    if (dlg.DoModal() == IDOK) {
-        formatPlan = dlg.GetFormatPlan();
+    const INT_PTR answer = planProvider ? planProvider(*this, formatPlan, fullFormat) : IDCANCEL;
+    if (answer == IDOK) {
         formatJob.Prepare(formatPlan.zones, formatPlan.passwords, formatPlan.bootOption, formatPlan.bootType,
-                          dlg.IsFullFormat() != 0, &progressBar, this, offered);
-        formatJob.Start();
+                          fullFormat != 0, &progressBar, this, offered);
         EnableCommandButtons(FALSE);
-        StartTimer(TIMER_JOB);
+        if (formatJob.Start()) StartTimer(TIMER_JOB);
+        else FinishFormatJob();
     } else if (pApp->IsDevicePresent()) {
         StartTimer(TIMER_WP);
     }
