@@ -369,7 +369,9 @@ void CNewMenu::MeasureItem(LPMEASUREITEMSTRUCT lpMIS) {
         return;
     BOOL bar = IsMenuBarItem(this, lpMIS->itemID);
     CNewMenu* target = this;
-    if (!bar && m_hParentMenu && !FindItemData(lpMIS->itemID)) {
+    // A popup item, bar items included, is measured under its sub-menu's
+    // handle while its record lives in the parent.
+    if (m_hParentMenu && !FindItemData(lpMIS->itemID)) {
         if (CNewMenu* parent = NewMenuOf(m_hParentMenu))
             target = parent;
     }

@@ -16,6 +16,7 @@ MenuPlatform DetectPlatform() {
     p.remoteSession = p.osCode > QV_OS_NT4 && ::GetSystemMetrics(SM_REMOTESESSION) != 0;
     HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
     p.wine = kernel && ::GetProcAddress(kernel, "wine_get_unix_file_name") != nullptr;
+    p.popupMargins = p.wine;
     HIGHCONTRASTA hc = {};
     hc.cbSize = sizeof(hc);
     if (::SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0))

@@ -74,6 +74,12 @@ BOOL CNewMenuTheme::OnWindowPosChanging(HWND hWnd, WINDOWPOS* pPos) {
     int d = IsDropShadowOn() ? -2 : 2;
     pPos->cx += d;
     pPos->cy += d;
+    // The items start below the system's own margin and would lose their
+    // last pixels at the bottom and right to it.
+    if (GetMenuPlatform().popupMargins) {
+        pPos->cx += 2;
+        pPos->cy += 3;
+    }
     pPos->y -= 1;
     return TRUE;
 }

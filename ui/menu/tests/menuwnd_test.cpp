@@ -232,7 +232,7 @@ int InkCount(const qvtest::Capture& c) {
 }
 
 // The ink of a text drawn unclipped in the menu font on white.
-int FreeInk(const CString& text) {
+int FreeInk(const CString& text, UINT prefix = 0) {
     if (text.IsEmpty())
         return 0;
     menutest::Surface s(400, 40, RGB(255, 255, 255));
@@ -244,7 +244,7 @@ int FreeInk(const CString& text) {
     ::SetTextColor(s.dc, RGB(0, 0, 0));
     ::SetBkMode(s.dc, TRANSPARENT);
     RECT r = {10, 5, 390, 35};
-    ::DrawTextA(s.dc, text, text.GetLength(), &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    ::DrawTextA(s.dc, text, text.GetLength(), &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | prefix);
     ::SelectObject(s.dc, old);
     ::DeleteObject(font);
     return InkCount(qvtest::CaptureDC(s.dc, 0, 0, 400, 40));
@@ -287,6 +287,44 @@ TEST(MenuHook, FlatStylesDrawTheWholeTextInTheMeasuredItem) {
             qvtest::SaveScreenshot(popup, "menu_popup_flat_text_" + std::to_string(style));
             return true;
         });
+        EXPECT_GE(drawn, 4);
+    }
+}
+
+// The bar items of every style show their whole label in the item rectangle
+// the system gives them.
+TEST(MenuHook, BarItemsDrawTheWholeTextInTheMeasuredItem) {
+    menutest::StyleScope styles;
+    qvtest::SysColors colors{{{COLOR_MENUTEXT, RGB(0, 0, 0)}, {COLOR_WINDOW, RGB(255, 255, 255)},
+                              {COLOR_MENU, RGB(236, 233, 216)}, {COLOR_MENUBAR, RGB(236, 233, 216)}}};
+    for (int style : {1, 3, 5, 7, 9}) {
+        SCOPED_TRACE(testing::Message() << "style " << style);
+        styles.Use(style);
+        MenuOwner owner;
+        CNewMenu bar;
+        bar.CreateMenu();
+        bar.SetPopup(FALSE);
+        for (const char* t : {"&File", "&Edit", "&View", "Wide &Help"})
+            bar.AddODPopup(t)->AppendODItem("Inner", MF_OWNERDRAW, 400);
+        int drawn = 0;
+        owner.onDrawn = [&](const DRAWITEMSTRUCT& dis) {
+            if (dis.itemState & (ODS_SELECTED | ODS_HOTLIGHT | ODS_INACTIVE))
+                return;
+            auto* rec = reinterpret_cast<CNewMenuItemData*>(dis.itemData);
+            CString text = rec->m_szMenuText;
+            int want = FreeInk(text, (dis.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0);
+            const RECT& r = dis.rcItem;
+            int got = InkCount(qvtest::CaptureDC(dis.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top));
+            EXPECT_EQ(want, got) << "\"" << static_cast<LPCTSTR>(text) << "\" in a bar item " << r.right - r.left
+                                 << " wide";
+            ++drawn;
+        };
+        ::SetMenu(owner.hwnd, bar.m_hMenu);
+        ::DrawMenuBar(owner.hwnd);
+        ::RedrawWindow(owner.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ERASE);
+        qvtest::PumpPending();
+        qvtest::SaveScreenshot(owner.hwnd, "menu_bar_text_" + std::to_string(style));
+        ::SetMenu(owner.hwnd, nullptr);
         EXPECT_GE(drawn, 4);
     }
 }
@@ -387,13 +425,19 @@ TEST(MenuTheme, FrameGeometryWithAndWithoutSystemShadows) {
         RECT posRect;     // x, y, cx, cy of (10, 10, 100, 100)
         RECT innerRect;   // of the window at (30, 40, 150, 120)
         BOOL posResult;
+        BOOL margins = FALSE;  // the system's own margin inside the client area
     } cases[] = {
         {1, FALSE, {2, 2, 95, 94}, {10, 9, 102, 102}, {32, 42, 143, 113}, TRUE},
         {1, TRUE, {2, 2, 98, 98}, {10, 9, 98, 98}, {32, 42, 147, 117}, TRUE},
         {0, FALSE, {0, 0, 100, 100}, {10, 10, 100, 100}, {30, 40, 150, 120}, FALSE},
+        {1, FALSE, {2, 2, 95, 94}, {10, 9, 104, 105}, {32, 42, 143, 113}, TRUE, TRUE},
+        {1, TRUE, {2, 2, 98, 98}, {10, 9, 100, 101}, {32, 42, 147, 117}, TRUE, TRUE},
+        {0, FALSE, {0, 0, 100, 100}, {10, 10, 100, 100}, {30, 40, 150, 120}, FALSE, TRUE},
     };
+    MenuPlatformScope platform;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " shadows " << c.shadows);
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " shadows " << c.shadows << " margins " << c.margins);
+        platform->popupMargins = c.margins;
         DropShadowScope shadows(c.shadows);
         CNewMenuTheme theme(2, nullptr, nullptr, nullptr, c.frame);
         RECT r = {0, 0, 100, 100};

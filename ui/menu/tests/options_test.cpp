@@ -97,6 +97,7 @@ TEST(MenuPlatform, StartUpDetections) {
     const MenuPlatform& p = GetMenuPlatform();
     EXPECT_EQ(ComputeOsVersionCode(::GetVersion, ::GetVersionExA), p.osCode);
     EXPECT_TRUE(p.wine) << "these tests run under Wine";
+    EXPECT_TRUE(p.popupMargins) << "Wine keeps a margin inside popups";
     if (p.osCode == QV_OS_WIN98)
         EXPECT_EQ(nullptr, p.gradientFill) << "no GradientFill on Windows 98";
     else

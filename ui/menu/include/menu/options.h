@@ -37,6 +37,9 @@ struct MenuPlatform {
     int osCode = QV_OS_XP;
     BOOL remoteSession = FALSE;
     BOOL wine = FALSE;
+    // The system keeps a margin of its own inside a popup's client area
+    // (Wine: 3 pixels), which a framed popup must leave room for.
+    BOOL popupMargins = FALSE;
     BOOL highContrast = FALSE;
     int screenColors = 0;  // 0 = not asked yet; -1 from the device is kept as 64000
     QvIsThemeActiveFn isThemeActive = nullptr;
