@@ -43,6 +43,16 @@ const int kMsgRestoreFailed = 16675;
 const int kMsgZoneImageUnreadable = 16676;
 const int kMsgNoZoneBackup = 16689;
 
+// Log-in/out and change password.
+const int kMsgNoZoneSelected = 16522;
+const int kMsgPasswordChanged = 16552;
+const int kMsgLoginFailed = 16558;
+const int kMsgPasswordMismatch = 16660;
+const int kMsgChangeFailed = 16661;
+const int kMsgHintRead = 16663;
+const int kMsgLockStateRead = 16671;
+const int kMsgLogoutFailed = 16673;
+
 // Every id above, for the checks that each has its texts.
 const int kManagerMessageIds[] = {
     kMsgTrailerOpen,     kMsgRegistryOpen,   kMsgRegistryCreate, kMsgRegistryWrite,       kMsgUnknownPlatform,
@@ -53,6 +63,8 @@ const int kManagerMessageIds[] = {
     kMsgRetryRestore, kMsgWriteProtected, kMsgFormatCompleted, kMsgZoneBackupFound, kMsgHighSpeedNote,
     kMsgDeviceQuery, kMsgCapacityFailed, kMsgFormatFailed, kMsgCopyFileList, kMsgNotFoundAgain,
     kMsgRestoreFailed, kMsgZoneImageUnreadable, kMsgNoZoneBackup,
+    kMsgNoZoneSelected, kMsgPasswordChanged, kMsgLoginFailed, kMsgPasswordMismatch, kMsgChangeFailed,
+    kMsgHintRead, kMsgLockStateRead, kMsgLogoutFailed,
 };
 
 // Message ids run from here to kLastMessageId; other numbers (the device

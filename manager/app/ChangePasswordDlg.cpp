@@ -1,0 +1,112 @@
+#include "ChangePasswordDlg.h"
+
+#include "MessageIds.h"
+#include "TollvaneApp.h"
+#include "resource.h"
+
+namespace {
+const UINT kSection = 16004;
+const int kPasswordLength = 8;
+const int kHintLength = 512;
+const int kHintBuffer = 521;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CChangePasswordDlg, CSkinDialog)
+ON_BN_CLICKED(IDC_CHANGEPW_CHANGE, OnChange)
+ON_BN_CLICKED(IDC_CHANGEPW_CANCEL, OnCancelButton)
+END_MESSAGE_MAP()
+
+CChangePasswordDlg::CChangePasswordDlg(CWnd* pParent)
+    : CSecurityZoneDlg(IDD_CHANGEPASSWORD, kSection, pParent) {}
+
+void CChangePasswordDlg::DoDataExchange(CDataExchange* pDX) {
+    CSkinDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_CHANGEPW_LIST, zoneList);
+    DDX_Control(pDX, IDC_CHANGEPW_CURRENT_LABEL, currentLabel);
+    DDX_Control(pDX, IDC_CHANGEPW_NEW_LABEL, newLabel);
+    DDX_Control(pDX, IDC_CHANGEPW_CONFIRM_LABEL, confirmLabel);
+    DDX_Control(pDX, IDC_CHANGEPW_HINT_LABEL, hintLabel);
+    DDX_Control(pDX, IDC_CHANGEPW_CURRENT, currentEdit);
+    DDX_Control(pDX, IDC_CHANGEPW_NEW, newEdit);
+    DDX_Control(pDX, IDC_CHANGEPW_CONFIRM, confirmEdit);
+    DDX_Control(pDX, IDC_CHANGEPW_HINT, hintEdit);
+    DDX_Control(pDX, IDC_CHANGEPW_CHANGE, changeButton);
+    DDX_Control(pDX, IDC_CHANGEPW_CANCEL, cancelButton);
+}
+
+BOOL CChangePasswordDlg::PrepareImageList(int count) {
+    if (!CreateImageList(count)) return FALSE;
+    for (int i = 0; i < count; ++i) imageList.Add(lockedIcon);
+    return TRUE;
+}
+
+BOOL CChangePasswordDlg::OnInitDialog() {
+    StartSkin({{SKIN_ICONLIST, &zoneList},
+               {SKIN_STATIC, &currentLabel},
+               {SKIN_STATIC, &newLabel},
+               {SKIN_STATIC, &confirmLabel},
+               {SKIN_STATIC, &hintLabel},
+               {SKIN_EDIT, &currentEdit},
+               {SKIN_EDIT, &newEdit},
+               {SKIN_EDIT, &confirmEdit},
+               {SKIN_EDIT, &hintEdit},
+               {SKIN_BUTTON, &changeButton},
+               {SKIN_BUTTON, &cancelButton}});
+
+    changed = FALSE;
+    BuildRows();
+    CreateImageList(rowCount);
+    // A zone whose state cannot be read ends the list there; the rows before
+    // it stay usable.
+    ReadLockStates();
+    FillList(zoneList);
+    if (rowCount > 0) zoneList.SetCurSel(0);
+
+    currentEdit.LimitText(kPasswordLength);
+    newEdit.LimitText(kPasswordLength);
+    confirmEdit.LimitText(kPasswordLength);
+    hintEdit.LimitText(kHintLength);
+    const BOOL any = rowCount > 0;
+    currentEdit.EnableWindow(any);
+    newEdit.EnableWindow(any);
+    confirmEdit.EnableWindow(any);
+    hintEdit.EnableWindow(any);
+    CenterWindow();
+    return TRUE;
+}
+
+void CChangePasswordDlg::OnChange() {
+    CString current, fresh, confirm, hintText;
+    currentEdit.GetWindowText(current);
+    newEdit.GetWindowText(fresh);
+    confirmEdit.GetWindowText(confirm);
+    hintEdit.GetWindowText(hintText);
+    CTollvaneApp* pApp = CTollvaneApp::GetInstance();
+    if (confirm != fresh) {
+        if (pApp) pApp->ShowMessage(kMsgPasswordMismatch, 0, MB_ICONHAND);
+        changed = FALSE;
+        return;
+    }
+    char oldPassword[kPasswordLength + 1];
+    char newPassword[kPasswordLength + 1];
+    char hint[kHintBuffer];
+    ReadEdit(currentEdit, oldPassword, sizeof oldPassword, kPasswordLength);
+    ReadEdit(newEdit, newPassword, sizeof newPassword, kPasswordLength);
+    ReadEdit(hintEdit, hint, sizeof hint, kHintLength);
+    const int row = zoneList.GetCurSel();
+    if (row < 0 || row >= rowCount) {
+        if (pApp) pApp->ShowMessage(kMsgNoZoneSelected, 0, MB_ICONHAND);
+    } else if (pApp && pApp->ChangePassword(zoneNumbers[row], oldPassword, newPassword, hint)) {
+        changed = TRUE;
+        pApp->ShowMessage(kMsgPasswordChanged, 0, MB_ICONINFORMATION);
+    } else {
+        ShowDeviceError(kMsgChangeFailed);
+        changed = FALSE;
+    }
+    SecureZeroMemory(oldPassword, sizeof oldPassword);
+    SecureZeroMemory(newPassword, sizeof newPassword);
+}
+
+void CChangePasswordDlg::OnCancelButton() {
+    EndDialog(IDCANCEL);
+}

@@ -1,0 +1,112 @@
+#include "LogInOutDlg.h"
+
+#include "MessageIds.h"
+#include "TollvaneApp.h"
+#include "resource.h"
+
+namespace {
+const UINT kSection = 16003;
+const int kPasswordLength = 8;
+const int kHintLength = 512;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CLogInOutDlg, CSkinDialog)
+ON_LBN_SELCHANGE(IDC_LOGIN_LIST, OnSelChange)
+ON_BN_CLICKED(IDC_LOGIN_LOGIN, OnLogIn)
+ON_BN_CLICKED(IDC_LOGIN_LOGOUT, OnLogOut)
+ON_BN_CLICKED(IDC_LOGIN_CANCEL, OnCancelButton)
+END_MESSAGE_MAP()
+
+CLogInOutDlg::CLogInOutDlg(CWnd* pParent) : CSecurityZoneDlg(IDD_LOGINOUT, kSection, pParent) {}
+
+void CLogInOutDlg::DoDataExchange(CDataExchange* pDX) {
+    CSkinDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LOGIN_LIST, zoneList);
+    DDX_Control(pDX, IDC_LOGIN_PASSWORD_LABEL, passwordLabel);
+    DDX_Control(pDX, IDC_LOGIN_HINT_LABEL, hintLabel);
+    DDX_Control(pDX, IDC_LOGIN_PASSWORD, passwordEdit);
+    DDX_Control(pDX, IDC_LOGIN_HINT, hintEdit);
+    DDX_Control(pDX, IDC_LOGIN_LOGIN, logInButton);
+    DDX_Control(pDX, IDC_LOGIN_LOGOUT, logOutButton);
+    DDX_Control(pDX, IDC_LOGIN_CANCEL, cancelButton);
+}
+
+BOOL CLogInOutDlg::OnInitDialog() {
+    StartSkin({{SKIN_ICONLIST, &zoneList},
+               {SKIN_STATIC, &passwordLabel},
+               {SKIN_STATIC, &hintLabel},
+               {SKIN_EDIT, &passwordEdit},
+               {SKIN_EDIT, &hintEdit},
+               {SKIN_BUTTON, &logInButton},
+               {SKIN_BUTTON, &logOutButton},
+               {SKIN_BUTTON, &cancelButton}});
+
+    BuildRows();
+    CreateImageList(rowCount);
+    CenterWindow();
+    // A zone whose state cannot be read ends the list there; the rows before
+    // it stay usable.
+    ReadLockStates();
+    FillList(zoneList);
+    zoneList.SetCurSel(-1);
+
+    passwordEdit.LimitText(kPasswordLength);
+    hintEdit.LimitText(kHintLength);
+    const BOOL firstLoggedIn = IsRowLoggedIn(0);
+    logInButton.EnableWindow(!firstLoggedIn);
+    logOutButton.EnableWindow(firstLoggedIn);
+    OnSelChange();
+    return TRUE;
+}
+
+void CLogInOutDlg::OnSelChange() {
+    const int row = zoneList.GetCurSel();
+    if (row < 0 || row >= rowCount) return;
+    const BOOL locked = !loggedIn[row];
+    passwordEdit.EnableWindow(locked);
+    passwordEdit.SetWindowText("");
+    hintEdit.EnableWindow(locked);
+    char hint[kHintLength + 1] = {};
+    if (locked) {
+        CTollvaneApp* pApp = CTollvaneApp::GetInstance();
+        if (pApp == nullptr || !pApp->GetHint(zoneNumbers[row], hint)) {
+            hint[0] = '\0';
+            ShowDeviceError(kMsgHintRead);
+        }
+        hint[kHintLength] = '\0';
+    }
+    hintEdit.SetWindowText(hint);
+    logInButton.EnableWindow(locked);
+    logOutButton.EnableWindow(!locked);
+}
+
+void CLogInOutDlg::OnLogIn() {
+    const int row = zoneList.GetCurSel();
+    if (row < 0 || row >= rowCount) return;
+    char password[kPasswordLength + 1];
+    ReadEdit(passwordEdit, password, sizeof password, kPasswordLength);
+    CTollvaneApp* pApp = CTollvaneApp::GetInstance();
+    if (pApp && pApp->LogIn(zoneNumbers[row], password)) {
+        SetRowState(zoneList, row, TRUE);
+        OnSelChange();
+    } else {
+        ShowDeviceError(kMsgLoginFailed);
+    }
+    SecureZeroMemory(password, sizeof password);
+}
+
+void CLogInOutDlg::OnLogOut() {
+    const int row = zoneList.GetCurSel();
+    if (row < 0 || row >= rowCount) return;
+    CTollvaneApp* pApp = CTollvaneApp::GetInstance();
+    if (pApp && pApp->LogOut(zoneNumbers[row])) {
+        SetRowState(zoneList, row, FALSE);
+        OnSelChange();
+    } else {
+        ShowDeviceError(kMsgLogoutFailed);
+    }
+}
+
+void CLogInOutDlg::OnCancelButton() {
+    EndDialog(IDCANCEL);
+}
