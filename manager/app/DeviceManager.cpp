@@ -5,23 +5,15 @@
 #include <cstring>
 #include <memory>
 
+#include "Crc32.h"
+#include "SelectDeviceDlg.h"
 #include "TollvaneApp.h"
 
 namespace {
 
-CDeviceManager::DeviceChooser g_chooser = nullptr;
+CDeviceManager::DeviceChooser g_chooser = CSelectDeviceDlg::Choose;
 
 const unsigned kChunk = QV_MAX_SECTOR_BYTES;
-
-uint32_t Crc32(uint32_t crc, const unsigned char* data, size_t length) {
-    crc = ~crc;
-    while (length--) {
-        crc ^= *data++;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 bool WriteAll(HANDLE file, const void* data, DWORD length) {
     DWORD done = 0;
@@ -61,7 +53,7 @@ struct FileHandle {
 }  // namespace
 
 void CDeviceManager::SetDeviceChooser(DeviceChooser chooser) {
-    g_chooser = chooser;
+    g_chooser = chooser ? chooser : CSelectDeviceDlg::Choose;
 }
 
 CDeviceManager::CDeviceManager() {
@@ -112,7 +104,7 @@ bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
                 return false;
             }
         int chosen = -1;
-        if (!g_chooser || !g_chooser(entries, count, chosen) || chosen < 0 || chosen >= count) {
+        if (!g_chooser(entries, count, chosen) || chosen < 0 || chosen >= count) {
             ClearSelection();
             return SetError(kChoiceCancelled);
         }

@@ -42,8 +42,8 @@ public:
     static constexpr int kImageOtherDisk = 16688;
 
     // Asks the user which of several disks to use: true with the chosen index,
-    // false when the user closed the choice. The select-device dialog plugs in
-    // here; with none plugged in, the choice counts as cancelled.
+    // false when the user closed the choice. The select-device dialog by
+    // default; tests plug in their own answer, and null brings the dialog back.
     using DeviceChooser = bool (*)(const DeviceListEntry* entries, int count, int& chosen);
     static void SetDeviceChooser(DeviceChooser chooser);
 

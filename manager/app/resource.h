@@ -94,3 +94,7 @@
 #define IDB_TRAY_LOGINOUT 16549
 #define IDB_TRAY_SKIN 16550
 #define IDB_TRAY_LANGUAGE 16551
+
+// The select-device dialog and its list of disks.
+#define IDD_SELECT_DEVICE 134
+#define IDC_SELECT_DEVICE_LIST 302

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Crc32.h"
 #include "QrvlLibX.h"
 
 namespace {
@@ -46,16 +47,6 @@ int Failed(const char* what) {
 }
 
 void CALLBACK NoProgress(int, unsigned, unsigned) {}
-
-uint32_t Crc32(uint32_t crc, const unsigned char* data, size_t length) {
-    crc = ~crc;
-    while (length--) {
-        crc ^= *data++;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 bool ParseSize(const std::string& text, unsigned long long& out) {
     char* end = nullptr;
