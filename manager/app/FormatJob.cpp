@@ -332,6 +332,7 @@ bool CFormatJobControl::Start() {
     // No thread: the watch sees the job ended and failed.
     job.result = 0;
     job.running.store(0, std::memory_order_release);
+    app->DoWaitCursor(-1);
     app->ShowMessage(kMsgFormatFailed, 0, MB_ICONERROR);
     return false;
 }

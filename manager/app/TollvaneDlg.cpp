@@ -32,11 +32,13 @@ ON_COMMAND(CTollvaneDlg::ID_SHOW, OnShow)
 ON_COMMAND(CTollvaneDlg::ID_HIDE, OnHide)
 ON_COMMAND(CTollvaneDlg::ID_PREFERENCE, OnPreference)
 ON_COMMAND(CTollvaneDlg::ID_EXIT, OnExit)
+ON_COMMAND(CTollvaneDlg::ID_FORMAT, OnFormat)
+ON_BN_CLICKED(IDC_MAIN_FORMAT, OnFormat)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
-CTollvaneDlg::CTollvaneDlg(CWnd* pParent) : CSkinDialog(IDD_TOLLVANE_DIALOG, pParent) {
+CTollvaneDlg::CTollvaneDlg(CWnd* pParent) : CSkinDialog(IDD_TOLLVANE_DIALOG, pParent), formatJob(App()) {
     icon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr;
 }
 
@@ -262,7 +264,13 @@ void CTollvaneDlg::HideToTray() {
 }
 
 void CTollvaneDlg::OnTimer(UINT_PTR nIDEvent) {
-    if (nIDEvent == TIMER_HIDE) {
+    if (nIDEvent == TIMER_JOB) {
+        WatchFormatJob();
+    } else if (nIDEvent == TIMER_RETRY) {
+        // Once: the retry starts its own watch.
+        StopTimer(TIMER_RETRY);
+        RetryFormatJob();
+    } else if (nIDEvent == TIMER_HIDE) {
         CloseOpenDialogs();
         StopTimer(TIMER_HIDE);
         HideToTray();
@@ -315,6 +323,7 @@ void CTollvaneDlg::OnSkinButton(UINT nControlId) {
 }
 
 void CTollvaneDlg::OnShow() {
+    if (IsJobRunning()) return;
     CTollvaneApp* pApp = App();
     if (pApp && !pApp->IsDevicePresent() && pApp->SelectDevice()) {
         EnableCommandButtons(TRUE);
@@ -341,10 +350,13 @@ void CTollvaneDlg::OnPreference() {
 }
 
 void CTollvaneDlg::OnExit() {
+    if (IsJobRunning()) return;
     OnClose();
 }
 
 void CTollvaneDlg::OnClose() {
+    // Ending now would unload the library under the job thread.
+    if (IsJobRunning()) return;
     CTollvaneApp* pApp = App();
     const int answer = pApp ? pApp->ShowMessage(kMsgExitQuestion, 0, MB_OKCANCEL | MB_ICONINFORMATION) : IDOK;
     if (answer != IDOK) return;

@@ -6,6 +6,10 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <functional>
+
+#include "FormatJob.h"
+#include "FormatPlan.h"
 #include "MultiSliderCtrl.h"
 #include "PopupNotify.h"
 #include "SkinButton.h"
@@ -50,13 +54,26 @@ public:
     void CloseOpenDialogs();
     void EnableCommandButtons(BOOL bEnable);
     BOOL SetTopMost(BOOL bTopMost);
-    BOOL IsJobRunning() const { return jobRunning != 0; }
+    // The format job owns the disk while it runs: commands that would touch
+    // the disk or end the program return at once.
+    BOOL IsJobRunning() const { return formatJob.IsRunning() ? TRUE : FALSE; }
     BOOL IsDialogOpen() const { return dialogOpen != 0; }
     int UpdateDesktopShortcut(BOOL bCreate);
 
     void SetTimerFor(BOOL bStart, UINT_PTR nIDEvent);
     void StartTimer(UINT_PTR nIDEvent) { SetTimerFor(TRUE, nIDEvent); }
     void StopTimer(UINT_PTR nIDEvent) { SetTimerFor(FALSE, nIDEvent); }
+
+    // Asks the user for a format: IDOK with the plan and whether the format is
+    // full, anything else when the user cancelled. OnFormat holds the plan for
+    // the whole job (the job reads its passwords from it).
+    using FormatPlanProvider = std::function<INT_PTR(CTollvaneDlg& owner, FormatPlan& plan, BOOL& fullFormat)>;
+    void SetFormatPlanProvider(FormatPlanProvider provider) { planProvider = std::move(provider); }
+
+    BOOL RetryFormatJob();
+    BOOL WatchFormatJob();
+    void ReselectBySerial();
+    const CFormatJobControl& FormatJobControl() const { return formatJob; }
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnSkinButton(UINT nControlId) override;
@@ -75,6 +92,7 @@ protected:
     afx_msg void OnPreference();
     afx_msg void OnExit();
     afx_msg void OnClose();
+    afx_msg void OnFormat();
 
     DECLARE_MESSAGE_MAP()
 
@@ -99,8 +117,9 @@ protected:
     CLogInOutDlg* openLogInOutDlg = nullptr;
     CSkinChooserDlg* openSkinChooserDlg = nullptr;
     BYTE dialogOpen = 0;
-    // The format job's running word; the job thread clears it when done.
-    volatile LONG jobRunning = 0;
+    CFormatJobControl formatJob;
+    FormatPlan formatPlan = {};
+    FormatPlanProvider planProvider;
     HICON icon = nullptr;
 
 private:
@@ -108,6 +127,7 @@ private:
     CSkinCommandButton* MakeSkinButton(UINT nId);
     void SetZoneBar(float total, int pegs);
     void HideToTray();
+    void FinishFormatJob();
 };
 
 // Escape, Enter and F4: the keys that would end a dialog, which the manager's
