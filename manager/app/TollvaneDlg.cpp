@@ -3,6 +3,7 @@
 #include <io.h>
 
 #include "DesktopShortcut.h"
+#include "FormatDlg.h"
 #include "MessageIds.h"
 #include "PreferenceDlg.h"
 #include "SkinFormat.h"
@@ -206,6 +207,7 @@ void CTollvaneDlg::CloseOpenDialogs() {
     // In the order format, log-in/out, skin chooser, change password, preference;
     // each dialog registers itself here while it runs from this window.
     if (openPreferenceDlg && ::IsWindow(openPreferenceDlg->m_hWnd)) openPreferenceDlg->EndDialog(IDCANCEL);
+    if (openFormatDlg && ::IsWindow(openFormatDlg->m_hWnd)) openFormatDlg->EndDialog(IDCANCEL);
     dialogOpen = 0;
 }
 

@@ -1,6 +1,7 @@
 // The main window's side of the format job: the Format command, the job
 // watch and the retry of a failed restore. While the job runs, the window
 // leaves the disk to the job thread.
+#include "FormatDlg.h"
 #include "MessageIds.h"
 #include "TollvaneApp.h"
 #include "TollvaneDlg.h"
@@ -29,7 +30,21 @@ void CTollvaneDlg::OnFormat() {
 
     BOOL fullFormat = FALSE;
     dialogOpen = 1;
-    const INT_PTR answer = planProvider ? planProvider(*this, formatPlan, fullFormat) : IDCANCEL;
+    INT_PTR answer = IDCANCEL;
+    if (planProvider) {
+        answer = planProvider(*this, formatPlan, fullFormat);
+    } else {
+        // The user lays out the new zone table in the format dialog.
+        CFormatDlg dlg(this);
+        dlg.SetFormatPlan(formatPlan);
+        openFormatDlg = &dlg;
+        answer = dlg.DoModal();
+        openFormatDlg = nullptr;
+        if (answer == IDOK) {
+            formatPlan = dlg.GetFormatPlan();
+            fullFormat = dlg.IsFullFormat();
+        }
+    }
     if (answer == IDOK) {
         formatJob.Prepare(formatPlan.zones, formatPlan.passwords, formatPlan.bootOption, formatPlan.bootType,
                           fullFormat != 0, &progressBar, this, offered);

@@ -8,6 +8,7 @@
 #include "SkinProgress.h"
 #include "TollvaneDlg.h"
 #include "qvtest/capture.h"
+#include "qvtest/drive.h"
 #include "qvtest/pump.h"
 #include "resource.h"
 #include "tollvane_fixture.h"
@@ -96,6 +97,43 @@ TEST_F(TollvaneTest, FormatRunsOnTheWorkerAndReportsWhenDone) {
         EXPECT_TRUE(Enabled(dlg, IDC_MAIN_FORMAT));
         EXPECT_TRUE(dlg.ContinueModal()) << "the refused close did not come back later";
         boxes.SetDefaultAnswer(IDOK);
+    });
+    EXPECT_TRUE(ran);
+}
+
+namespace {
+
+// The format dialog the main window opened, if any: a dialog of this thread with the zone slider.
+HWND FindFormatDialog() {
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+            if (!::IsWindowVisible(hwnd) || !::GetDlgItem(hwnd, IDC_FORMAT_SLIDER)) return TRUE;
+            *reinterpret_cast<HWND*>(lParam) = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+}  // namespace
+
+TEST_F(TollvaneTest, FormatCommandAsksTheFormatDialogAndCancelStartsNoJob) {
+    AddDisk(Layout::NormalOnly);
+    WriteIdentity("0000");
+    bool shown = false, ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        qvtest::RunWhen([] { return FindFormatDialog() != nullptr; },
+                        [&] {
+                            shown = true;
+                            ::SendMessage(FindFormatDialog(), WM_COMMAND, MAKEWPARAM(IDC_FORMAT_CANCEL, BN_CLICKED), 0);
+                        });
+        dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+        EXPECT_TRUE(shown) << "no format dialog";
+        EXPECT_FALSE(dlg.IsJobRunning());
+        EXPECT_TRUE(Enabled(dlg, IDC_MAIN_FORMAT));
     });
     EXPECT_TRUE(ran);
 }
