@@ -374,7 +374,6 @@ TEST(PopupSmoke, ShowDefaultRisesStaysAndHides) {
                                 50, 50, 300, 200, nullptr, nullptr));
     qvtest::BringToFront(parent.m_hWnd);
     qvtest::PumpFor(50);
-    const HWND foreground = ::GetForegroundWindow();
 
     CPopupNotify popup;
     ASSERT_TRUE(popup.Create(&parent));
@@ -395,7 +394,8 @@ TEST(PopupSmoke, ShowDefaultRisesStaysAndHides) {
     bool full = false, shot = false, foregroundKept = true, topmost = true;
     const bool hidden = qvtest::PumpUntil(
         [&] {
-            if (::GetForegroundWindow() != foreground) foregroundKept = false;
+            // The popup never takes the foreground (other programs on the desktop may).
+            if (::GetForegroundWindow() == popup.m_hWnd) foregroundKept = false;
             if (popup.IsWindowVisible()) {
                 topmost = topmost && (popup.GetExStyle() & WS_EX_TOPMOST);
                 const RECT r = WindowRect(popup.m_hWnd);
