@@ -2,9 +2,9 @@
 // command through a given QrvlLibX.dll, the way the manager would.
 //
 //   qvprep DLL [--disk N] [--vendor V] [--product P] COMMAND...
-//     layout SPEC            check the disk, write the zone table, a file system
+//     layout ZONES           check the disk, write the zone table, a file system
 //                            on every normal and security zone, new parameters.
-//                            SPEC: TYPE:SIZE,... with TYPE normal, security or
+//                            ZONES: TYPE:SIZE,... with TYPE normal, security or
 //                            private and SIZE in bytes (K and M suffixes) or
 //                            "rest" for the room the other zones leave.
 //     password ZONE NEW HINT sets a fresh zone's password (its old one is empty)
@@ -72,15 +72,15 @@ int ZoneBytes(int zone, unsigned& bytes) {
     return 0;
 }
 
-int Layout(const std::string& spec) {
+int Layout(const std::string& zones) {
     ZoneInfoTable table = {};
     int rest = -1;
     unsigned long long others = 0;
     size_t at = 0;
-    while (at <= spec.size()) {
-        size_t comma = spec.find(',', at);
-        if (comma == std::string::npos) comma = spec.size();
-        const std::string item = spec.substr(at, comma - at);
+    while (at <= zones.size()) {
+        size_t comma = zones.find(',', at);
+        if (comma == std::string::npos) comma = zones.size();
+        const std::string item = zones.substr(at, comma - at);
         at = comma + 1;
         const size_t colon = item.find(':');
         if (colon == std::string::npos || table.count == QV_MAX_ZONES)
