@@ -360,11 +360,7 @@ void CTollvaneDlg::OnHide() {
 
 void CTollvaneDlg::OnPreference() {
     CPreferenceDlg dlg(this);
-    openPreferenceDlg = &dlg;
-    dialogOpen = 1;
-    dlg.DoModal();
-    openPreferenceDlg = nullptr;
-    dialogOpen = 0;
+    RunOpenDialog(dlg, openPreferenceDlg);
 }
 
 void CTollvaneDlg::OnExit() {

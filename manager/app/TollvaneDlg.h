@@ -137,6 +137,18 @@ protected:
     FormatPlanProvider planProvider;
     HICON icon = nullptr;
 
+    // Runs a dialog modally as the open dialog of its kind (slot), so that
+    // CloseOpenDialogs can end it; the dialog-open flag is set meanwhile.
+    template <class Dialog>
+    INT_PTR RunOpenDialog(Dialog& dlg, Dialog*& slot) {
+        slot = &dlg;
+        dialogOpen = 1;
+        const INT_PTR result = dlg.DoModal();
+        slot = nullptr;
+        dialogOpen = 0;
+        return result;
+    }
+
 private:
     // Creates a run-time control of the skin and registers it; null when it cannot be made.
     CSkinCommandButton* MakeSkinButton(UINT nId);

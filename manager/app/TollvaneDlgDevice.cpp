@@ -133,11 +133,7 @@ void CTollvaneDlg::OnChangePassword() {
         return;
     }
     CChangePasswordDlg dlg(this);
-    openChangePasswordDlg = &dlg;
-    dialogOpen = 1;
-    dlg.DoModal();
-    openChangePasswordDlg = nullptr;
-    dialogOpen = 0;
+    RunOpenDialog(dlg, openChangePasswordDlg);
     StartTimer(TIMER_WP);
 }
 
@@ -145,11 +141,7 @@ void CTollvaneDlg::OnLogInOut() {
     if (IsJobRunning()) return;
     StopTimer(TIMER_WP);
     CLogInOutDlg dlg(this);
-    openLogInOutDlg = &dlg;
-    dialogOpen = 1;
-    dlg.DoModal();
-    openLogInOutDlg = nullptr;
-    dialogOpen = 0;
+    RunOpenDialog(dlg, openLogInOutDlg);
     StartTimer(TIMER_WP);
 }
 
