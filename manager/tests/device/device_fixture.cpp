@@ -32,6 +32,18 @@ int CountK402(const std::vector<qvsim::LogLine>& log, int code) {
     return n;
 }
 
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE h = ::FindFirstFileA((folder + "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(found.cFileName);
+    } while (::FindNextFileA(h, &found));
+    ::FindClose(h);
+    return files;
+}
+
 void SimDeviceTest::SetUp() {
     SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", "1");
     SetEnvironmentVariableA("QRVL_SIM_DISKS", "");

@@ -17,6 +17,8 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // The K402 command with this code (the byte after the vendor signature) in a disk's log.
 int CountK402(const std::vector<qvsim::LogLine>& log, int code);
+// The names of the files (not folders) in a folder whose path ends in a backslash.
+std::vector<std::string> FilesIn(const std::string& folder);
 
 class SimDeviceTest : public ::testing::Test {
 protected:

@@ -145,17 +145,7 @@ protected:
     }
 
     std::string Temp() const { return *folder / "Temp\\"; }
-    std::vector<std::string> TempFiles() const {
-        std::vector<std::string> files;
-        WIN32_FIND_DATAA found;
-        HANDLE h = ::FindFirstFileA((Temp() + "*").c_str(), &found);
-        if (h == INVALID_HANDLE_VALUE) return files;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(found.cFileName);
-        } while (::FindNextFileA(h, &found));
-        ::FindClose(h);
-        return files;
-    }
+    std::vector<std::string> TempFiles() const { return FilesIn(Temp()); }
 
     ZoneInfoTable Table(const std::vector<Zone>& zones) {
         int capacity = 0;

@@ -1,6 +1,7 @@
 // The Format command of the main window on a simulated disk: the job runs on
 // its own thread, the bar counts, the window refuses to end meanwhile, and
 // the completion box brings the buttons back.
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <set>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "FormatPlan.h"
 #include "MessageIds.h"
 #include "SkinProgress.h"
 #include "TollvaneDlg.h"
@@ -15,6 +17,7 @@
 #include "qvtest/drive.h"
 #include "qvtest/pump.h"
 #include "resource.h"
+#include "device_fixture.h"
 #include "tollvane_fixture.h"
 
 namespace {
@@ -178,4 +181,165 @@ TEST_F(TollvaneTest, FormatCommandAsksTheFormatDialogAndCancelStartsNoJob) {
         EXPECT_TRUE(Enabled(dlg, IDC_MAIN_FORMAT));
     });
     EXPECT_TRUE(ran);
+}
+
+namespace {
+
+// The format job through the window on a disk with a private zone: Format clicked, the plan
+// taken from the format dialog's seam, the boxes answered by the recorder.
+class FormatWindowTest : public TollvaneTest {
+protected:
+    // Clicks Format and pumps until the window has the job back, after a retry too: the job
+    // ended and the buttons enabled again. `change` edits the plan (the disk's own layout);
+    // `seen` runs each time the bar is sent a position, while the job waits for it.
+    bool FormatAndWait(CTollvaneDlg& dlg, const std::function<void()>& seen = nullptr,
+                       const std::function<void(FormatPlan&)>& change = nullptr) {
+        dlg.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan& plan, BOOL& full) -> INT_PTR {
+            if (change) change(plan);
+            full = FALSE;
+            return IDOK;
+        });
+        auto* bar = dynamic_cast<CSkinProgress*>(dlg.GetDlgItem(IDC_MAIN_PROGRESS));
+        if (!bar) return false;
+        BarPositions positions(*bar, [&] {
+            if (seen) seen();
+        });
+        dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+        const bool back =
+            qvtest::PumpUntil([&] { return !dlg.IsJobRunning() && Enabled(dlg, IDC_MAIN_FORMAT); }, 120000);
+        dlg.SetFormatPlanProvider(nullptr);
+        return back;
+    }
+    // The boxes so far, by the messages they start with; then forgotten.
+    void ExpectBoxes(const std::vector<int>& ids) {
+        const auto got = boxes.Boxes();
+        boxes.Clear();
+        std::string all;
+        for (const auto& box : got)
+            all += "[" + box.text + "] ";
+        ASSERT_EQ(ids.size(), got.size()) << all;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            CString text;
+            CTollvaneApp::ExpandLineBreaks(text, app->GetMessageText(ids[i]));
+            EXPECT_EQ(0u, got[i].text.find(static_cast<LPCSTR>(text)))
+                << "box " << i << ": expected " << ids[i] << " (" << static_cast<LPCSTR>(text) << "), got "
+                << got[i].text;
+        }
+    }
+    std::vector<std::string> TempFiles() const { return FilesIn(Program("Temp\\")); }
+    unsigned PowerOns() const {
+        qvsim::DiskConfig config;
+        qvsim::RamState ram;
+        EXPECT_TRUE(Disk().Peek(&config, &ram));
+        return ram.powerOns;
+    }
+    void ArmZoneFault(const char* selector, int nth) {
+        qvsim::Fault fault;
+        fault.selector = selector;
+        fault.nth = nth;
+        ASSERT_TRUE(Disk().ArmFault(fault)) << selector;
+    }
+
+    static const int kPrivate = 2;  // of Layout::NormalNormalPrivate
+};
+
+}  // namespace
+
+// The private zone's data go to Temp\ while the disk is formatted and checked, come back
+// unchanged, and the disk is reset once they are back (the format itself skipped its reset).
+TEST_F(FormatWindowTest, KeepsThePrivateZone) {
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const uint32_t crc = FillZone(kPrivate, 7);
+    const ZoneInfoTable before = ZoneTable();
+    const unsigned powerOns = PowerOns();
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        bool imageWhileChecked = false;
+        ASSERT_TRUE(FormatAndWait(dlg, [&] { imageWhileChecked |= TempFiles().size() == 1; }));
+        ExpectBoxes({kMsgFormatCompleted});
+        EXPECT_TRUE(imageWhileChecked) << "the image is in Temp\\ while the disk is checked";
+        EXPECT_TRUE(TempFiles().empty()) << "and gone once restored";
+        EXPECT_EQ(powerOns + 1, PowerOns()) << "one reset, after the restore";
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "the private data";
+    const ZoneInfoTable after = ZoneTable();
+    ASSERT_EQ(before.count, after.count);
+    for (int i = 0; i < after.count; ++i)
+        EXPECT_EQ(before.zones[i].type, after.zones[i].type) << i;
+}
+
+// A restore that fails is offered for retry. Retry formats again and restores the data;
+// Cancel keeps the image, resets the disk, and the next Format offers the image (asked
+// twice, the second answer decides) and restores it.
+TEST_F(FormatWindowTest, AFailedRestoreIsRetriedOrKeptForTheNextFormat) {
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const uint32_t crc = FillZone(kPrivate, 7);
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        // The zone writes of a job that keeps the private zone: the restore's one comes last.
+        ASSERT_TRUE(Disk().ClearLog());
+        ASSERT_TRUE(FormatAndWait(dlg));
+        ExpectBoxes({kMsgFormatCompleted});
+        const int restoreWrite = CountK402(Disk().Log(), 0x0C);
+        ASSERT_GT(restoreWrite, 1);
+
+        ArmZoneFault("write-zone", restoreWrite);
+        boxes.QueueAnswer(IDOK);
+        boxes.QueueAnswer(IDRETRY);
+        ASSERT_TRUE(FormatAndWait(dlg));
+        ExpectBoxes({kMsgRestoreFailed, kMsgRetryRestore, kMsgFormatCompleted});
+        EXPECT_TRUE(TempFiles().empty());
+        EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "restored by the retry";
+
+        const uint32_t crc2 = FillZone(kPrivate, 9);
+        ArmZoneFault("write-zone", restoreWrite);
+        const unsigned powerOns = PowerOns();
+        boxes.QueueAnswer(IDOK);
+        boxes.QueueAnswer(IDCANCEL);
+        ASSERT_TRUE(FormatAndWait(dlg));
+        ExpectBoxes({kMsgRestoreFailed, kMsgRetryRestore});
+        EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
+        EXPECT_EQ(powerOns + 1, PowerOns()) << "the disk is reset after Cancel";
+
+        boxes.QueueAnswer(IDNO);
+        boxes.QueueAnswer(IDYES);
+        ASSERT_TRUE(FormatAndWait(dlg));
+        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+        EXPECT_TRUE(TempFiles().empty());
+        EXPECT_EQ(crc2, ZoneCrc(kPrivate)) << "the kept image restored";
+    });
+    EXPECT_TRUE(ran);
+}
+
+// A save that fails stops the job before anything on the disk changes.
+TEST_F(FormatWindowTest, AFailedSaveLeavesTheDiskAsItWas) {
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const uint32_t crc = FillZone(kPrivate, 7);
+    const ZoneInfoTable before = ZoneTable();
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        ASSERT_TRUE(Disk().ClearLog());
+        ArmZoneFault("read-zone", 1);
+        // A new layout, which must not reach the disk.
+        ASSERT_TRUE(FormatAndWait(dlg, nullptr, [&](FormatPlan& plan) {
+            plan.zones.zones[0].size += before.zones[2].size / 4;
+            plan.zones.zones[1].size -= before.zones[2].size / 4;
+        }));
+        ExpectBoxes({kMsgFormatFailed});
+        const auto log = Disk().Log();
+        EXPECT_EQ(0, CountK402(log, 0x09) + CountK402(log, 0x15)) << "no disk check";
+        EXPECT_EQ(0, CountK402(log, 0x0C)) << "no zone write";
+        EXPECT_TRUE(TempFiles().empty());
+    });
+    EXPECT_TRUE(ran);
+    const ZoneInfoTable after = ZoneTable();
+    EXPECT_EQ(0, memcmp(&before, &after, sizeof(before))) << "the old layout";
+    EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "the private data";
 }

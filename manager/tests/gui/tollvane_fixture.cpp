@@ -2,9 +2,12 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "Crc32.h"
 #include "ImageStore.h"
 #include "OsSeam.h"
 #include "ProgramPath.h"
@@ -123,11 +126,7 @@ void TollvaneTest::AddDisk(Layout layout) {
         all += d + ";";
     ::SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
 
-    Qv02_InitLibrary();
-    DeviceList list = {};
-    ASSERT_EQ(1, Qv02_EnumDevice("USB-DISK", "QUARVEL_FLASHUSB", &list));
-    ASSERT_EQ(n + 1, list.count);
-    const int h = Qv02_OpenDevice(&list.entries[n]);
+    const int h = OpenDisk(static_cast<size_t>(n));
     ASSERT_NE(QV_INVALID_DEVICE, h);
     MemoryStatus memory = {};
     int capacity = 0;
@@ -159,11 +158,84 @@ void TollvaneTest::AddDisk(Layout layout) {
             zones.zones[0].type = QV_ZONE_PRIVATE;
             zones.zones[0].size = whole;
             break;
+        case Layout::NormalNormalPrivate:
+            zones.count = 3;
+            zones.zones[0].type = QV_ZONE_NORMAL;
+            zones.zones[0].size = 64 * block;
+            zones.zones[1].type = QV_ZONE_NORMAL;
+            zones.zones[1].size = whole - 68 * block;
+            zones.zones[2].type = QV_ZONE_PRIVATE;
+            zones.zones[2].size = 4 * block;
+            break;
     }
     EXPECT_EQ(1, Qv02_SetZoneInfo(h, &zones));
     EXPECT_EQ(1, Qv02_UpdateParam(h));
-    Qv02_CloseDevice(h);
+    CloseDisk(h);
+}
+
+int TollvaneTest::OpenDisk(size_t disk) {
+    Qv02_InitLibrary();
+    DeviceList list = {};
+    if (Qv02_EnumDevice("USB-DISK", "QUARVEL_FLASHUSB", &list) != 1 ||
+        list.count != static_cast<int>(disks.size())) {
+        ADD_FAILURE() << "the library lists " << list.count << " disks, not " << disks.size();
+        Qv02_UninitLibrary();
+        return QV_INVALID_DEVICE;
+    }
+    const int h = Qv02_OpenDevice(&list.entries[disk]);
+    if (h == QV_INVALID_DEVICE) {
+        ADD_FAILURE() << "disk " << disk << " does not open: " << std::hex << Qv02_GetLastError();
+        Qv02_UninitLibrary();
+    }
+    return h;
+}
+
+void TollvaneTest::CloseDisk(int handle) {
+    Qv02_CloseDevice(handle);
     Qv02_UninitLibrary();
+}
+
+ZoneInfoTable TollvaneTest::ZoneTable(size_t disk) {
+    ZoneInfoTable zones = {};
+    const int h = OpenDisk(disk);
+    if (h == QV_INVALID_DEVICE) return zones;
+    EXPECT_EQ(1, Qv02_GetZoneInfo(h, &zones)) << std::hex << Qv02_GetLastError();
+    CloseDisk(h);
+    return zones;
+}
+
+uint32_t TollvaneTest::ZoneIo(int zone, size_t disk, const unsigned* seed) {
+    const int h = OpenDisk(disk);
+    if (h == QV_INVALID_DEVICE) return 0;
+    ZoneInfoTable zones = {};
+    EXPECT_EQ(1, Qv02_GetZoneInfo(h, &zones));
+    const unsigned size = zone < zones.count ? zones.zones[zone].size : 0;
+    EXPECT_NE(0u, size) << "no zone " << zone;
+    std::vector<unsigned char> chunk(QV_MAX_SECTOR_BYTES);
+    uint32_t crc = 0;
+    for (unsigned done = 0; done < size; done += QV_MAX_SECTOR_BYTES) {
+        const unsigned length = std::min<unsigned>(QV_MAX_SECTOR_BYTES, size - done);
+        int ok;
+        if (seed) {
+            for (unsigned i = 0; i < length; ++i)
+                chunk[i] = static_cast<unsigned char>(((done + i) * 7 + (done + i) / 512 + *seed) & 0xFF);
+            ok = Qv02_WriteSecByZone(h, zone, done / 512, length, chunk.data());
+        } else {
+            ok = Qv02_ReadSecByZone(h, zone, done / 512, length, chunk.data());
+        }
+        EXPECT_EQ(1, ok) << "zone " << zone << " at " << done << ": " << std::hex << Qv02_GetLastError();
+        crc = Crc32(crc, chunk.data(), length);
+    }
+    CloseDisk(h);
+    return crc;
+}
+
+uint32_t TollvaneTest::FillZone(int zone, unsigned seed, size_t disk) {
+    return ZoneIo(zone, disk, &seed);
+}
+
+uint32_t TollvaneTest::ZoneCrc(int zone, size_t disk) {
+    return ZoneIo(zone, disk, nullptr);
 }
 
 void TollvaneTest::WriteIdentity(const char* flags) {

@@ -7,12 +7,15 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ImageStore.h"
 #include "ProcessHelpers.h"
+#include "QrvlLibX.h"
 #include "TollvaneApp.h"
 #include "TollvaneDlg.h"
 #include "qvtest/afxmsgbox.h"
@@ -30,9 +33,15 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    enum class Layout { NormalSecurity, SecurityOnly, NormalOnly, PrivateOnly };
+    enum class Layout { NormalSecurity, SecurityOnly, NormalOnly, PrivateOnly, NormalNormalPrivate };
     // A simulated disk laid out with the zones; its serial ends in the disk's number.
     void AddDisk(Layout layout);
+    // A zone of a disk, through this process's own copy of the library (the program has
+    // its own): filled with a pattern of the seed, or read; both give the zone's CRC.
+    uint32_t FillZone(int zone, unsigned seed, size_t disk = 0);
+    uint32_t ZoneCrc(int zone, size_t disk = 0);
+    ZoneInfoTable ZoneTable(size_t disk = 0);
+    qvsim::ImageStore Disk(size_t disk = 0) const { return qvsim::ImageStore(disks.at(disk)); }
     // The four preference values of the identity key (AlwaysOntop, ShortCut,
     // Autorun, AutoStart), so that the start asks nothing.
     void WriteIdentity(const char* flags = "0000");
@@ -56,6 +65,11 @@ public:
     std::string Program(const std::string& name = "") const { return programDir + name; }
 
 protected:
+    // The library of this process opened on a disk, and closed again.
+    int OpenDisk(size_t disk);
+    void CloseDisk(int handle);
+    uint32_t ZoneIo(int zone, size_t disk, const unsigned* seed);
+
     qvsim::ScratchDir scratch;
     std::string programDir;  // ends in a backslash
     std::vector<std::string> disks;
