@@ -429,51 +429,12 @@ TEST_F(TollvaneTest, ExitAsksAndCancelKeepsRunning) {
 
 namespace {
 
-struct MenuRow {
-    UINT id;
-    std::string text;
-    bool separator;
-    bool grayed;
-    HMENU sub;
-};
-
-std::vector<MenuRow> ReadMenu(HMENU menu) {
-    std::vector<MenuRow> rows;
-    CNewMenu* odMenu = dynamic_cast<CNewMenu*>(CMenu::FromHandlePermanent(menu));
-    const int n = ::GetMenuItemCount(menu);
-    for (int i = 0; i < n; ++i) {
-        MENUITEMINFOA info = {};
-        info.cbSize = sizeof(info);
-        info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU;
-        ::GetMenuItemInfoA(menu, i, TRUE, &info);
-        MenuRow row = {info.hSubMenu ? static_cast<UINT>(-1) : info.wID, "",
-                       (info.fType & MFT_SEPARATOR) != 0, (info.fState & MFS_GRAYED) != 0, info.hSubMenu};
-        CString text;
-        if (odMenu && odMenu->GetMenuText(i, text, MF_BYPOSITION)) row.text = static_cast<LPCSTR>(text);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // The tray menu as a right click shows it, read while it is tracked.
 std::vector<MenuRow> TrayMenu(CTollvaneApp& app, std::vector<MenuRow>* languages, const char* screenshot) {
-    std::vector<MenuRow> rows;
-    qvtest::ActionScope actions;
-    qvtest::RunWhen([] { return AfxGetTrackingMenu() != nullptr; },
-                    [&] {
-                        HMENU menu = AfxGetTrackingMenu();
-                        if (menu) rows = ReadMenu(menu);
-                        HWND popup = ::FindWindowA("#32768", nullptr);
-                        if (popup && screenshot) {
-                            qvtest::PumpFor(200);
-                            qvtest::SaveScreenshot(popup, screenshot);
-                        }
-                        for (const MenuRow& row : rows)
-                            if (row.sub && languages) *languages = ReadMenu(row.sub);
-                        ::EndMenu();
-                    });
-    app.GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_RBUTTONUP);
-    return rows;
+    const TrackedMenu menu =
+        ReadTrackedMenu([&] { app.GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_RBUTTONUP); }, screenshot);
+    if (languages) *languages = menu.sub;
+    return menu.rows;
 }
 
 }  // namespace
