@@ -2,9 +2,7 @@
 // and context menus, the context menu's rows, the language button's menu and
 // the language switch through each of them.
 #include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "FormatDlg.h"
 #include "MessageIds.h"
@@ -22,24 +20,6 @@ namespace {
 const UINT kGerman = 34031;
 const UINT kEnglish = 34033;
 const UINT kPopup = static_cast<UINT>(-1);
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
 
 std::string Text(CWnd& wnd, int id) {
     CString s;
@@ -236,10 +216,10 @@ TEST_F(TollvaneTest, ContextMenuOffersTheWindowsCommands) {
 
         // Row texts with conversions: "%s" takes the program's name, any
         // other conversion shows the text as written, in both menus.
-        std::string texts = Replace(english, "16011=&Show", "16011=%s &Show");
-        texts = Replace(texts, "16012=&Hide", "16012=&Hide %d%s%n");
-        texts = Replace(texts, "16013=&Format\r\n", "");
-        WriteFile(englishPath, Replace(texts, "16013=&Format\n", ""));
+        std::string texts = ReplaceLine(english, "16011=&Show", "16011=%s &Show");
+        texts = ReplaceLine(texts, "16012=&Hide", "16012=&Hide %d%s%n");
+        texts = ReplaceLine(texts, "16013=&Format\r\n", "");
+        WriteFile(englishPath, ReplaceLine(texts, "16013=&Format\n", ""));
         for (const TrackedMenu& m : {OpenContextMenu(dlg), OpenTrayMenu()}) {
             const MenuRow* show = FindRow(m.rows, 33032);
             const MenuRow* hide = FindRow(m.rows, 33033);
@@ -252,7 +232,8 @@ TEST_F(TollvaneTest, ContextMenuOffersTheWindowsCommands) {
 
         // A catalogue that cannot be rebuilt (its only file lost its code)
         // ends the menu before the language row, with a box.
-        WriteFile(englishPath, Replace(Replace(english, "LangCode=1033\r\n", ""), "LangCode=1033\n", ""));
+        WriteFile(englishPath,
+                  ReplaceLine(ReplaceLine(english, "LangCode=1033\r\n", ""), "LangCode=1033\n", ""));
         boxes.Clear();
         const TrackedMenu shortMenu = OpenContextMenu(dlg);
         EXPECT_EQ(std::vector<UINT>(all.begin(), all.end() - 1), Ids(shortMenu.rows));
@@ -299,8 +280,8 @@ TEST_F(TollvaneTest, LanguageSwitchRelabelsEverything) {
         const std::string settingsPath = Program("Setting.dat");
         if (r.skinned) {
             const std::string settings = ReadFile(settingsPath);
-            WriteFile(settingsPath, Replace(Replace(settings, "Name=\n", "Name=Default\n"), "File=\n",
-                                            "File=Default.ini\n"));
+            WriteFile(settingsPath, ReplaceLine(ReplaceLine(settings, "Name=\n", "Name=Default\n"), "File=\n",
+                                                "File=Default.ini\n"));
         }
         boxes.Clear();
         Run([&](CTollvaneDlg& dlg) {
@@ -428,8 +409,8 @@ TEST_F(TollvaneTest, MenusDoNothingDuringAFormatJob) {
     WriteFile(Program("Languages\\German.ini"), kGermanIni);
     const std::string settingsPath = Program("Setting.dat");
     const std::string settings = ReadFile(settingsPath);
-    WriteFile(settingsPath,
-              Replace(Replace(settings, "Name=\n", "Name=Default\n"), "File=\n", "File=Default.ini\n"));
+    WriteFile(settingsPath, ReplaceLine(ReplaceLine(settings, "Name=\n", "Name=Default\n"), "File=\n",
+                                        "File=Default.ini\n"));
     Run([&](CTollvaneDlg& dlg) {
         dlg.SetFormatPlanProvider([](CTollvaneDlg&, FormatPlan&, BOOL& full) -> INT_PTR {
             full = FALSE;

@@ -4,8 +4,6 @@
 #include <shlwapi.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "TollvaneApp.h"
 #include "menu/newmenu.h"
@@ -27,24 +25,6 @@ std::string Text(CWnd& dlg, int id) {
 bool Enabled(CWnd& dlg, int id) {
     CWnd* item = dlg.GetDlgItem(id);
     return item && item->IsWindowEnabled();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string ReplaceLine(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
 }
 
 std::string Desktop() {
@@ -431,8 +411,8 @@ namespace {
 
 // The tray menu as a right click shows it, read while it is tracked.
 std::vector<MenuRow> TrayMenu(CTollvaneApp& app, std::vector<MenuRow>* languages, const char* screenshot) {
-    const TrackedMenu menu =
-        ReadTrackedMenu([&] { app.GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_RBUTTONUP); }, screenshot);
+    const TrackedMenu menu = ReadTrackedMenu(
+        [&] { app.GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_RBUTTONUP); }, screenshot);
     if (languages) *languages = menu.sub;
     return menu.rows;
 }

@@ -64,6 +64,11 @@ protected:
     CTollvaneApp* app = nullptr;
 };
 
+// Whole files as text, and the first occurrence of a text replaced.
+void WriteFile(const std::string& path, const std::string& text);
+std::string ReadFile(const std::string& path);
+std::string ReplaceLine(std::string text, const std::string& from, const std::string& to);
+
 // The tray's window of this process, or null.
 HWND FindTrayWindow();
 
