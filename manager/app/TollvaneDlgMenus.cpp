@@ -21,11 +21,6 @@
 namespace {
 
 const UINT kProgressKey = 16039;
-const UINT kPopupSection = 16009;
-const UINT kPopupArriveText = 16155;
-const UINT kPopupRemoveText = 16156;
-const UINT kPopupArriveTitle = 16157;
-const UINT kPopupRemoveTitle = 16158;
 const int kMsgSetLanguage = 16505;
 const int kMsgApplyLanguage = 16520;
 
@@ -159,11 +154,4 @@ void CTollvaneDlg::RelabelOpenDialogs(WORD code, LPCSTR file) {
     CSkinDialog* const others[] = {openChangePasswordDlg, openPreferenceDlg, openLogInOutDlg};
     for (CSkinDialog* pDlg : others)
         if (pDlg && ::IsWindow(pDlg->m_hWnd)) pDlg->ApplyLanguageStrings(code, file);
-}
-
-void CTollvaneDlg::ApplyPopupTexts() {
-    popup.SetTextA(GetLanguageString(kPopupSection, kPopupArriveText),
-                   GetLanguageString(kPopupSection, kPopupArriveTitle));
-    popup.SetTextB(GetLanguageString(kPopupSection, kPopupRemoveText),
-                   GetLanguageString(kPopupSection, kPopupRemoveTitle));
 }
