@@ -1,11 +1,12 @@
 // WNASPI32.DLL of the simulated disks: the 95-line front. Host adapter 0 carries one
 // target per disk of QRVL_SIM_DISKS (target k = disk k). Requests complete at once, or
-// from a worker thread when the caller asked to be told by event (at once all the same
+// from the layer's worker thread when the caller asked to be told (at once all the same
 // with QRVL_SIM_ASPI_SYNC=1); a time-out fault leaves the request pending for ever, as a
 // device that stopped answering does.
 #include <windows.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -55,15 +56,54 @@ void Notify(SRB_ExecSCSICmd* srb) {
         reinterpret_cast<void(__cdecl*)(SRB_ExecSCSICmd*)>(srb->SRB_PostProc)(srb);
 }
 
-// The worker holds a reference to this DLL until it has left its code: once told, the caller
-// may unload the layer at once, while the worker is still on its way out.
-DWORD WINAPI Worker(LPVOID param) {
-    auto* srb = static_cast<SRB_ExecSCSICmd*>(param);
-    HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&Worker), &self);
-    if (Execute(srb)) Notify(srb);
-    if (self) FreeLibraryAndExitThread(self, 0);
-    return 0;
+// One worker runs the requests whose caller asked to be told, in the order they came: a
+// thread of its own per request would cost more than the command. The layer stays loaded
+// once loaded (DllMain), so the worker never outlives its code.
+struct WorkQueue {
+    CRITICAL_SECTION lock;
+    HANDLE ready = nullptr;  // a semaphore counting the queued requests
+    std::deque<SRB_ExecSCSICmd*> requests;
+    bool started = false;
+};
+
+WorkQueue& Queue() {
+    static WorkQueue* q = [] {
+        auto* w = new WorkQueue;
+        InitializeCriticalSection(&w->lock);
+        w->ready = CreateSemaphoreA(nullptr, 0, 0x7FFFFFFF, nullptr);
+        return w;
+    }();
+    return *q;
+}
+
+DWORD WINAPI Worker(LPVOID) {
+    WorkQueue& q = Queue();
+    for (;;) {
+        WaitForSingleObject(q.ready, INFINITE);
+        EnterCriticalSection(&q.lock);
+        SRB_ExecSCSICmd* srb = q.requests.front();
+        q.requests.pop_front();
+        LeaveCriticalSection(&q.lock);
+        if (Execute(srb)) Notify(srb);
+    }
+}
+
+// False when the worker cannot be had: the request then runs at once.
+bool Enqueue(SRB_ExecSCSICmd* srb) {
+    WorkQueue& q = Queue();
+    EnterCriticalSection(&q.lock);
+    if (!q.started && q.ready) {
+        HANDLE t = CreateThread(nullptr, 0, Worker, nullptr, 0, nullptr);
+        if (t) CloseHandle(t);
+        q.started = t != nullptr;
+    }
+    const bool queued = q.started;
+    if (queued) {
+        q.requests.push_back(srb);
+        ReleaseSemaphore(q.ready, 1, nullptr);
+    }
+    LeaveCriticalSection(&q.lock);
+    return queued;
 }
 
 bool SyncOnly() {
@@ -76,13 +116,7 @@ DWORD ExecSCSICmd(SRB_ExecSCSICmd* srb) {
     if (srb->SRB_Target >= DiskCount()) return srb->SRB_Status = SS_NO_DEVICE;
     srb->SRB_Status = SS_PENDING;
     bool told = (srb->SRB_Flags & (SRB_EVENT_NOTIFY | SRB_POSTING)) != 0;
-    if (told && !SyncOnly()) {
-        HANDLE t = CreateThread(nullptr, 0, Worker, srb, 0, nullptr);
-        if (t) {
-            CloseHandle(t);
-            return SS_PENDING;
-        }
-    }
+    if (told && !SyncOnly() && Enqueue(srb)) return SS_PENDING;
     if (!Execute(srb)) return SS_PENDING;
     Notify(srb);
     return srb->SRB_Status;
