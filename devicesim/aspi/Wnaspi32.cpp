@@ -56,55 +56,47 @@ void Notify(SRB_ExecSCSICmd* srb) {
         reinterpret_cast<void(__cdecl*)(SRB_ExecSCSICmd*)>(srb->SRB_PostProc)(srb);
 }
 
-// One worker runs the requests whose caller asked to be told, in the order they came: a
-// thread of its own per request would cost more than the command. The layer stays loaded
-// once loaded (DllMain), so the worker never outlives its code.
-struct WorkQueue {
-    CRITICAL_SECTION lock;
-    HANDLE ready = nullptr;  // a semaphore counting the queued requests
-    std::deque<SRB_ExecSCSICmd*> requests;
-    bool started = false;
+// The requests the caller is to be told about, run one after the other, in the order they
+// came, by one thread that lives as long as the process (the layer is pinned, see DllMain).
+// A thread per request would do the same, but Wine charges some 20 ms for each thread a
+// program with a window starts: a full format's thousands of commands took minutes.
+class Worker {
+public:
+    static Worker* Get() {
+        // Never destroyed: at the process's end the thread is gone before the layer's statics.
+        static Worker* const worker = new Worker;
+        return worker->thread_ ? worker : nullptr;
+    }
+    void Post(SRB_ExecSCSICmd* srb) {
+        EnterCriticalSection(&lock_);
+        queue_.push_back(srb);
+        LeaveCriticalSection(&lock_);
+        ReleaseSemaphore(ready_, 1, nullptr);
+    }
+
+private:
+    Worker() {
+        InitializeCriticalSection(&lock_);
+        ready_ = CreateSemaphoreA(nullptr, 0, 0x7FFFFFFF, nullptr);
+        if (ready_) thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    static DWORD WINAPI Run(LPVOID param) {
+        auto* self = static_cast<Worker*>(param);
+        for (;;) {
+            WaitForSingleObject(self->ready_, INFINITE);
+            EnterCriticalSection(&self->lock_);
+            SRB_ExecSCSICmd* srb = self->queue_.front();
+            self->queue_.pop_front();
+            LeaveCriticalSection(&self->lock_);
+            if (Execute(srb)) Notify(srb);
+        }
+    }
+
+    CRITICAL_SECTION lock_;
+    HANDLE ready_ = nullptr;
+    HANDLE thread_ = nullptr;
+    std::deque<SRB_ExecSCSICmd*> queue_;
 };
-
-WorkQueue& Queue() {
-    static WorkQueue* q = [] {
-        auto* w = new WorkQueue;
-        InitializeCriticalSection(&w->lock);
-        w->ready = CreateSemaphoreA(nullptr, 0, 0x7FFFFFFF, nullptr);
-        return w;
-    }();
-    return *q;
-}
-
-DWORD WINAPI Worker(LPVOID) {
-    WorkQueue& q = Queue();
-    for (;;) {
-        WaitForSingleObject(q.ready, INFINITE);
-        EnterCriticalSection(&q.lock);
-        SRB_ExecSCSICmd* srb = q.requests.front();
-        q.requests.pop_front();
-        LeaveCriticalSection(&q.lock);
-        if (Execute(srb)) Notify(srb);
-    }
-}
-
-// False when the worker cannot be had: the request then runs at once.
-bool Enqueue(SRB_ExecSCSICmd* srb) {
-    WorkQueue& q = Queue();
-    EnterCriticalSection(&q.lock);
-    if (!q.started && q.ready) {
-        HANDLE t = CreateThread(nullptr, 0, Worker, nullptr, 0, nullptr);
-        if (t) CloseHandle(t);
-        q.started = t != nullptr;
-    }
-    const bool queued = q.started;
-    if (queued) {
-        q.requests.push_back(srb);
-        ReleaseSemaphore(q.ready, 1, nullptr);
-    }
-    LeaveCriticalSection(&q.lock);
-    return queued;
-}
 
 bool SyncOnly() {
     char v[4] = {};
@@ -116,7 +108,12 @@ DWORD ExecSCSICmd(SRB_ExecSCSICmd* srb) {
     if (srb->SRB_Target >= DiskCount()) return srb->SRB_Status = SS_NO_DEVICE;
     srb->SRB_Status = SS_PENDING;
     bool told = (srb->SRB_Flags & (SRB_EVENT_NOTIFY | SRB_POSTING)) != 0;
-    if (told && !SyncOnly() && Enqueue(srb)) return SS_PENDING;
+    if (told && !SyncOnly()) {
+        if (Worker* worker = Worker::Get()) {
+            worker->Post(srb);
+            return SS_PENDING;
+        }
+    }
     if (!Execute(srb)) return SS_PENDING;
     Notify(srb);
     return srb->SRB_Status;
