@@ -142,6 +142,7 @@ TEST_F(TollvaneTest, MenuCommandsFollowTheDiskAndTheWindow) {
         Layout layout;
         std::function<void(TollvaneTest&, CTollvaneDlg&, CTollvaneApp&)> arrange;
         const char* states;
+        bool changePasswordOpen = false;  // the menus are read while the dialog is open
     };
     auto nothing = [](TollvaneTest&, CTollvaneDlg&, CTollvaneApp&) {};
     const Case cases[] = {
@@ -167,6 +168,7 @@ TEST_F(TollvaneTest, MenuCommandsFollowTheDiskAndTheWindow) {
         // The selected disk is gone, but a matching one is attached: Show selects it.
         {"no disk selected, one attached", true, Layout::NormalOnly,
          [](TollvaneTest&, CTollvaneDlg&, CTollvaneApp& app) { app.ClearSelection(); }, "EGGGGGG"},
+        {"the change-password dialog open", true, Layout::NormalSecurity, nothing, "GGGGGGG", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,8 +179,30 @@ TEST_F(TollvaneTest, MenuCommandsFollowTheDiskAndTheWindow) {
         TrackedMenu tray, context;
         Run([&](CTollvaneDlg& dlg) {
             c.arrange(*this, dlg, *app);
-            tray = OpenTrayMenu();
-            context = OpenContextMenu(dlg);
+            auto readMenus = [&] {
+                tray = OpenTrayMenu();
+                context = OpenContextMenu(dlg);
+            };
+            if (!c.changePasswordOpen) {
+                readMenus();
+                return;
+            }
+            bool opened = false;
+            qvtest::ActionScope actions;
+            qvtest::RunWhen(
+                [&] {
+                    HWND popup = ::GetLastActivePopup(dlg.m_hWnd);
+                    return dlg.IsDialogOpen() && popup != dlg.m_hWnd && ::IsWindowVisible(popup);
+                },
+                [&] {
+                    opened = true;
+                    HWND popup = ::GetLastActivePopup(dlg.m_hWnd);
+                    readMenus();
+                    ::PostMessageA(popup, WM_COMMAND, IDCANCEL, 0);
+                });
+            dlg.SendMessage(WM_COMMAND, CTollvaneDlg::ID_CHANGE_PASSWORD, 0);
+            EXPECT_TRUE(opened) << "no change-password dialog";
+            EXPECT_FALSE(dlg.IsDialogOpen());
         });
         ASSERT_FALSE(tray.rows.empty()) << "no tray menu";
         ASSERT_FALSE(context.rows.empty()) << "no context menu";
