@@ -403,26 +403,51 @@ TEST_F(TollvaneTest, LanguageSwitchRelabelsEverything) {
     }
 }
 
-TEST_F(TollvaneTest, LanguageSwitchWithoutTheLanguageFolderChangesNothing) {
-    AddDisk(Layout::NormalOnly);
-    WriteIdentity("0000");
-    WriteFile(Program("Languages\\German.ini"), kGermanIni);
-    Run([&](CTollvaneDlg& dlg) {
-        ::DeleteFileA(Program("Languages\\German.ini").c_str());
-        ::DeleteFileA(Program("Languages\\English.ini").c_str());
-        ::RemoveDirectoryA(Program("Languages").c_str());
-        const std::string formatText = Text(dlg, IDC_MAIN_FORMAT);
-        boxes.Clear();
-        dlg.SendMessage(WM_COMMAND, kGerman, 0);
-        const auto got = boxes.Boxes();
-        ASSERT_EQ(1u, got.size());
-        EXPECT_NE(std::string::npos,
-                  got[0].text.find(static_cast<LPCSTR>(app->GetMessageText(kMsgLanguageDir))))
-            << got[0].text;
-        EXPECT_EQ("1033", Setting(Program("Setting.dat"), "Language", "ID"));
-        EXPECT_EQ(formatText, Text(dlg, IDC_MAIN_FORMAT));
-        EXPECT_EQ(1033, app->GetLanguageCode());
-    });
+// A switch that fails tells why and leaves the language as it was.
+TEST_F(TollvaneTest, FailedLanguageSwitchChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(TollvaneTest&)> prepare;
+        int message;
+    } cases[] = {
+        {"no language folder",
+         [](TollvaneTest& t) {
+             ::DeleteFileA(t.Program("Languages\\German.ini").c_str());
+             ::DeleteFileA(t.Program("Languages\\English.ini").c_str());
+             ::RemoveDirectoryA(t.Program("Languages").c_str());
+         },
+         kMsgLanguageDir},
+        // The current entries are read first, to be put back should a write fail.
+        {"a settings file without the language's file entry",
+         [](TollvaneTest& t) {
+             WriteFile(t.Program("Setting.dat"),
+                       ReplaceLine(ReadFile(t.Program("Setting.dat")), "File=English.ini", "File="));
+         },
+         kMsgSetLanguage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        AddDisk(Layout::NormalOnly);
+        WriteIdentity("0000");
+        WriteFile(Program("Languages\\German.ini"), kGermanIni);
+        Run([&](CTollvaneDlg& dlg) {
+            c.prepare(*this);
+            const std::string formatText = Text(dlg, IDC_MAIN_FORMAT);
+            boxes.Clear();
+            dlg.SendMessage(WM_COMMAND, kGerman, 0);
+            const auto got = boxes.Boxes();
+            ASSERT_EQ(1u, got.size());
+            EXPECT_NE(std::string::npos,
+                      got[0].text.find(static_cast<LPCSTR>(app->GetMessageText(c.message))))
+                << got[0].text;
+            EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), got[0].type & MB_ICONMASK);
+            EXPECT_EQ("1033", Setting(Program("Setting.dat"), "Language", "ID"));
+            EXPECT_EQ(formatText, Text(dlg, IDC_MAIN_FORMAT));
+            EXPECT_EQ(1033, app->GetLanguageCode());
+        });
+    }
 }
 
 // While a format job runs, the menus and the language switch leave the disk alone.
