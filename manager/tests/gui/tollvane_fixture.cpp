@@ -77,6 +77,9 @@ void TollvaneTest::SetUp() {
     programDir = scratch / "Tollvane\\";
     CopyTree(LayoutDir(), scratch / "Tollvane");
     SetProgramPath(Program("Tollvane.exe").c_str());
+    // The logo splash would swallow a test's first click: only tests that
+    // want it name the logo again (SetLogo).
+    SetLogo(nullptr);
     ::SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", "1");
     ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
     seam.reset(qvsim::CreateSimOsSeam());
@@ -104,6 +107,10 @@ void TollvaneTest::TearDown() {
     while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
     AfxDeleteTempMaps();
+}
+
+void TollvaneTest::SetLogo(const char* file) {
+    ::WritePrivateProfileStringA("App_Info", "Logo", file, Program("Setting.dat").c_str());
 }
 
 void TollvaneTest::AddDisk(Layout layout) {
