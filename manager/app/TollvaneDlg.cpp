@@ -2,8 +2,10 @@
 
 #include <io.h>
 
+#include "ChangePasswordDlg.h"
 #include "DesktopShortcut.h"
 #include "FormatDlg.h"
+#include "LogInOutDlg.h"
 #include "LogoSplashWnd.h"
 #include "MessageIds.h"
 #include "PreferenceDlg.h"
@@ -39,6 +41,11 @@ ON_COMMAND(CTollvaneDlg::ID_PREFERENCE, OnPreference)
 ON_COMMAND(CTollvaneDlg::ID_EXIT, OnExit)
 ON_COMMAND(CTollvaneDlg::ID_FORMAT, OnFormat)
 ON_BN_CLICKED(IDC_MAIN_FORMAT, OnFormat)
+ON_BN_CLICKED(IDC_MAIN_CHANGEPW, OnChangePassword)
+ON_BN_CLICKED(IDC_MAIN_LOGINOUT, OnLogInOut)
+ON_BN_CLICKED(IDC_MAIN_WRITEPROTECT, OnWriteProtect)
+ON_COMMAND(CTollvaneDlg::ID_CHANGE_PASSWORD, OnChangePassword)
+ON_COMMAND(CTollvaneDlg::ID_LOGINOUT, OnLogInOut)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 END_MESSAGE_MAP()
@@ -117,7 +124,9 @@ BOOL CTollvaneDlg::OnInitDialog() {
 
     CTollvaneApp* pApp = App();
     const CString skinPath = pApp ? pApp->GetSkinPath() : CString();
-    if (skinPath.IsEmpty() || _access(skinPath, 4) != 0) {
+    // The notices follow the skin file even when the window's own background fails.
+    const BOOL skinFileReadable = !skinPath.IsEmpty() && _access(skinPath, 4) == 0;
+    if (!skinFileReadable) {
         SetSkinMode(FALSE);
     } else {
         SetSkinMode(TRUE);
@@ -161,6 +170,8 @@ BOOL CTollvaneDlg::OnInitDialog() {
 
     if (pApp && pApp->IsDevicePresent()) {
         RefreshDiskStatus();
+        PollWriteProtect();
+        StartTimer(TIMER_WP);
     } else {
         CenterWindow();
         ShowWindow(SW_SHOWMINIMIZED);
@@ -174,7 +185,9 @@ BOOL CTollvaneDlg::OnInitDialog() {
     ModifyStyle(0, WS_SYSMENU | WS_MINIMIZEBOX);
     if (CMenu* pSysMenu = GetSystemMenu(FALSE)) pSysMenu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
 
+    StampSecurityCopyFile();
     CenterWindow();
+    SetUpPopup(skinFileReadable);
     return TRUE;
 }
 
@@ -228,6 +241,9 @@ void CTollvaneDlg::CloseOpenDialogs() {
     // each dialog registers itself here while it runs from this window.
     if (openPreferenceDlg && ::IsWindow(openPreferenceDlg->m_hWnd)) openPreferenceDlg->EndDialog(IDCANCEL);
     if (openFormatDlg && ::IsWindow(openFormatDlg->m_hWnd)) openFormatDlg->EndDialog(IDCANCEL);
+    if (openLogInOutDlg && ::IsWindow(openLogInOutDlg->m_hWnd)) openLogInOutDlg->EndDialog(IDCANCEL);
+    if (openChangePasswordDlg && ::IsWindow(openChangePasswordDlg->m_hWnd))
+        openChangePasswordDlg->EndDialog(IDCANCEL);
     dialogOpen = 0;
 }
 
@@ -364,11 +380,7 @@ void CTollvaneDlg::OnHide() {
 
 void CTollvaneDlg::OnPreference() {
     CPreferenceDlg dlg(this);
-    openPreferenceDlg = &dlg;
-    dialogOpen = 1;
-    dlg.DoModal();
-    openPreferenceDlg = nullptr;
-    dialogOpen = 0;
+    RunOpenDialog(dlg, openPreferenceDlg);
 }
 
 void CTollvaneDlg::OnExit() {

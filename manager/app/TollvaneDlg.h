@@ -78,6 +78,17 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnSkinButton(UINT nControlId) override;
 
+    // The selected disk's write protection, arrivals and removals, and the end
+    // of the start: the disk notices and the log-in program copy's identity.
+    void PollWriteProtect();
+    int RunDriveAutorun(char letter);
+    void SetUpPopup(BOOL bSkinned);
+    void StampSecurityCopyFile();
+    CPopupNotify& GetPopup() { return popup; }
+    // The highest drive of a volume broadcast's unit mask; 0 when the
+    // broadcast is not of a volume or names no drive from A to Z.
+    static char VolumeDriveLetter(LPARAM lParam);
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -94,6 +105,10 @@ protected:
     afx_msg void OnExit();
     afx_msg void OnClose();
     afx_msg void OnFormat();
+    afx_msg void OnChangePassword();
+    afx_msg void OnLogInOut();
+    afx_msg void OnWriteProtect();
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     DECLARE_MESSAGE_MAP()
 
@@ -123,6 +138,18 @@ protected:
     FormatPlanProvider planProvider;
     HICON icon = nullptr;
 
+    // Runs a dialog modally as the open dialog of its kind (slot), so that
+    // CloseOpenDialogs can end it; the dialog-open flag is set meanwhile.
+    template <class Dialog>
+    INT_PTR RunOpenDialog(Dialog& dlg, Dialog*& slot) {
+        slot = &dlg;
+        dialogOpen = 1;
+        const INT_PTR result = dlg.DoModal();
+        slot = nullptr;
+        dialogOpen = 0;
+        return result;
+    }
+
 private:
     // The logo of the settings over this window for a while, when its file exists.
     void ShowLogoSplash();
@@ -131,6 +158,9 @@ private:
     void SetZoneBar(float total, int pegs);
     void HideToTray();
     void FinishFormatJob();
+    void OnDeviceChange(WPARAM nEvent, LPARAM lParam);
+    BOOL DressPopupFromSkin();
+    void DressPopupByDefault();
 };
 
 // Escape, Enter and F4: the keys that would end a dialog, which the manager's

@@ -113,3 +113,8 @@
 // The select-device dialog and its list of disks.
 #define IDD_SELECT_DEVICE 134
 #define IDC_SELECT_DEVICE_LIST 302
+
+// The disk notices' built-in look: the background of both, and the close
+// button's three frames (normal, hover, pressed).
+#define IDB_POPUP_CLOSE 16526
+#define IDB_POPUP_BACKGROUND 16528
