@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "ImageStore.h"
 #include "OsSeam.h"
@@ -110,7 +112,31 @@ void TollvaneTest::TearDown() {
 }
 
 void TollvaneTest::SetLogo(const char* file) {
-    ::WritePrivateProfileStringA("App_Info", "Logo", file, Program("Setting.dat").c_str());
+    // Edited as text: the profile functions would rewrite the whole file in
+    // their own line endings, which tests that edit it by lines rely on.
+    const std::string path = Program("Setting.dat");
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    for (size_t at = text.find("Logo="); at != std::string::npos; at = text.find("Logo=", at)) {
+        if (at != 0 && text[at - 1] != '\n') {
+            ++at;
+            continue;
+        }
+        const size_t end = text.find('\n', at);
+        text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    if (file) {
+        const size_t section = text.find("[App_Info]");
+        ASSERT_NE(std::string::npos, section) << path;
+        const size_t line = text.find('\n', section);
+        text.insert(line == std::string::npos ? text.size() : line + 1, std::string("Logo=") + file + eol);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
 }
 
 void TollvaneTest::AddDisk(Layout layout) {
