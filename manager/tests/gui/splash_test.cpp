@@ -1,6 +1,5 @@
 // The logo splash of the running manager: at start, from the tray's About, and
 // closed by the user's first key or click, which goes no further.
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -43,11 +42,6 @@ bool PumpThroughTheProgram(const std::function<bool()>& done, DWORD timeoutMs) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     return done();
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& data) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
 }  // namespace
@@ -112,7 +106,8 @@ TEST_F(TollvaneTest, InputThatClosesTheSplashIsSwallowed) {
     AddDisk(Layout::NormalOnly);
     WriteIdentity("0000");
     // A small logo, so that the Format button lies beside it.
-    WriteBytes(Program("Small.bmp"), MakeBmp(48, 32));
+    const std::vector<uint8_t> small = MakeBmp(48, 32);
+    WriteFile(Program("Small.bmp"), std::string(small.begin(), small.end()));
     SetLogo("Small.bmp");
     struct Case {
         const char* name;

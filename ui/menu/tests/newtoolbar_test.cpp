@@ -267,6 +267,40 @@ TEST(NewToolBarPaint, BackgroundSeparatorAndGripperPerLook) {
     }
 }
 
+TEST(NewToolBarPaint, DockedGradientAndThemedBars) {
+    qvtest::SysColors look({{COLOR_3DLIGHT, RGB(230, 220, 210)},
+                            {COLOR_3DDKSHADOW, RGB(30, 20, 10)},
+                            {COLOR_ACTIVECAPTION, RGB(40, 90, 200)}});
+    menutest::StyleScope styles;
+    MenuPlatformScope platform;
+    platform->screenColors = 64000;
+    platform->isThemeActive = ThemeOff;
+    for (int style : {6, 8}) {
+        styles.Use(style);
+        BarFrame f;
+        const COLORREF c = GetMenuBackgroundColor(nullptr);
+        qvtest::Capture w = qvtest::CaptureWindow(f.bar);
+        ASSERT_FALSE(w.Empty());
+        // The closing line under a docked bar; without a theme the themed look has no fourth colour.
+        const COLORREF closing = DarkenColor(150, c);
+        EXPECT_EQ(closing, w.At(w.width / 2, w.height - 3))
+            << "style " << style << ": closing line " << Hex(w.At(w.width / 2, w.height - 3));
+        const int L = f.bar.m_cxLeftBorder, T = f.bar.m_cyTopBorder;
+        const COLORREF grip = style == 6 ? DarkenColor(100, c) : DarkenColor(10, RGB(40, 90, 200));
+        EXPECT_EQ(grip, w.At(L + 4, T + 5)) << "style " << style << ": gripper " << Hex(w.At(L + 4, T + 5));
+        if (style == 8) {
+            EXPECT_EQ(RGB(255, 255, 255), w.At(L + 5, T + 7)) << "the white squares under the themed ones";
+        }
+        qvtest::Capture client = qvtest::CaptureClient(f.bar);
+        RECT sep;
+        f.bar.GetItemRect(1, &sep);
+        const int x = (sep.left + sep.right) / 2 - 1, y = (sep.top + sep.bottom) / 2;
+        const COLORREF dark =
+            style == 6 ? LightenColor(150, RGB(30, 20, 10)) : DarkenColor(40, GetThemeBaseColor());
+        EXPECT_EQ(dark, client.At(x, y)) << "style " << style << ": separator " << Hex(client.At(x, y));
+    }
+}
+
 TEST(NewToolBarPaint, CustomDrawReturnCodes) {
     BarFrame f;
     menutest::Surface s(30, 30);
