@@ -7,8 +7,6 @@
 #include <dbt.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,17 +154,6 @@ std::vector<std::string> BoxTexts(const qvtest::MessageBoxRecorder& boxes) {
     for (const qvtest::RecordedBox& box : boxes.Boxes())
         texts.push_back(box.text);
     return texts;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // The popup slid fully out, as the user sees it.
@@ -329,7 +316,7 @@ TEST_F(TollvaneTest, ArrivalShowsTheNoticeAndRunsTheAutorunCommands) {
         ::DeleteFileA((std::string(root) + "marker.exe.txt").c_str());
         ASSERT_TRUE(::CopyFileA(marker.c_str(), (std::string(root) + "marker.exe").c_str(), FALSE))
             << root << " is not mapped (run under tools/wine-run --session)";
-        WriteText(std::string(root) + "AUTORUN.INF", "[AutoRun]\r\nopen=marker.exe\r\n");
+        WriteFile(std::string(root) + "AUTORUN.INF", "[AutoRun]\r\nopen=marker.exe\r\n");
     }
     Run([&](CTollvaneDlg& main) {
         CPopupNotify& popup = main.GetPopup();
@@ -356,7 +343,7 @@ TEST_F(TollvaneTest, ArrivalShowsTheNoticeAndRunsTheAutorunCommands) {
         EXPECT_EQ(0u, boxes.Count());
     });
     for (const char* root : {"M:\\", "N:\\"}) {
-        const std::string started = ReadText(std::string(root) + "marker.exe.txt");
+        const std::string started = ReadFile(std::string(root) + "marker.exe.txt");
         EXPECT_EQ(0, lstrcmpiA("C:\\windows\r\n", started.c_str())) << root << " started once, in " << started;
         for (const char* file : {"marker.exe.txt", "marker.exe", "AUTORUN.INF"})
             ::DeleteFileA((std::string(root) + file).c_str());
@@ -424,17 +411,17 @@ TEST_F(TollvaneTest, NoticesTakeTheSkinsLookOrTheBuiltInOne) {
         boxes.Clear();
         const std::string skin = Program("Skins\\Default\\Default.ini");
         if (c.skinFile) {
-            std::string settings = ReadText(Program("Setting.dat"));
+            std::string settings = ReadFile(Program("Setting.dat"));
             settings.replace(settings.find("Name=\n"), 6, "Name=Default\n");
             settings.replace(settings.find("File=\n"), 6, std::string("File=") + c.skinFile + "\n");
-            WriteText(Program("Setting.dat"), settings);
+            WriteFile(Program("Setting.dat"), settings);
         }
         if (c.closeLine) {
-            std::string text = ReadText(skin);
+            std::string text = ReadFile(skin);
             const size_t at = text.find("Close=popup_close.bmp");
             ASSERT_NE(std::string::npos, at);
             text.replace(at, text.find('\n', at) - at, c.closeLine);
-            WriteText(skin, text);
+            WriteFile(skin, text);
         }
         Run([&](CTollvaneDlg& main) {
             CPopupNotify& popup = main.GetPopup();
