@@ -27,6 +27,7 @@ const int kMsgSecurityFileZero = 16516;
 // The main window and its dialogs.
 const int kMsgPreferenceSave = 16521;
 const int kMsgExitQuestion = 16555;
+const int kMsgSkinSave = 16666;
 
 // Format job.
 const int kMsgRetryRestore = 16519;
@@ -59,7 +60,7 @@ const int kManagerMessageIds[] = {
     kMsgRunningAlready,  kMsgSettingsMissing, kMsgSettingsData,  kMsgTrailerMissing,      kMsgTrayBuild,
     kMsgSettingRead,     kMsgSettingWrite,   kMsgLanguageFiles,  kMsgLanguageDir,         kMsgSkinDir,
     kMsgSecurityFileMissing, kMsgSecurityFileZero,
-    kMsgPreferenceSave, kMsgExitQuestion,
+    kMsgPreferenceSave, kMsgExitQuestion, kMsgSkinSave,
     kMsgRetryRestore, kMsgWriteProtected, kMsgFormatCompleted, kMsgZoneBackupFound, kMsgHighSpeedNote,
     kMsgDeviceQuery, kMsgCapacityFailed, kMsgFormatFailed, kMsgCopyFileList, kMsgNotFoundAgain,
     kMsgRestoreFailed, kMsgZoneImageUnreadable, kMsgNoZoneBackup,

@@ -78,6 +78,9 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnSkinButton(UINT nControlId) override;
 
+    // Applies the application's current skin file to this window again.
+    void ReapplySkin();
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -93,6 +96,8 @@ protected:
     afx_msg void OnExit();
     afx_msg void OnClose();
     afx_msg void OnFormat();
+    // The skin chooser; another skin restarts the program in it.
+    afx_msg void OnSkin();
 
     DECLARE_MESSAGE_MAP()
 
@@ -128,6 +133,8 @@ private:
     void SetZoneBar(float total, int pegs);
     void HideToTray();
     void FinishFormatJob();
+    // Starts the program anew (in the skin just stored) and ends this copy.
+    void RestartProgram();
 };
 
 // Escape, Enter and F4: the keys that would end a dialog, which the manager's

@@ -113,3 +113,15 @@
 // The select-device dialog and its list of disks.
 #define IDD_SELECT_DEVICE 134
 #define IDC_SELECT_DEVICE_LIST 302
+
+// The skin chooser (template 136) and its "No Skin" picture; 280 and 281 are
+// the skin's title and close button, made at run time.
+#define IDD_SKIN_CHOOSER 136
+#define IDC_SKIN_TITLE 280
+#define IDC_SKIN_CLOSE 281
+#define IDC_SKIN_LIST 282
+#define IDC_SKIN_PICTURE 283
+#define IDC_SKIN_INFO 284
+#define IDC_SKIN_APPLY 285
+#define IDC_SKIN_CANCEL 286
+#define IDB_NO_SKIN 16546

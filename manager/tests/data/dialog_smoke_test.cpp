@@ -128,7 +128,7 @@ TEST_P(ShippedDialog, ComesUpShapedPlacedAndInEnglishWithoutABox) {
             EXPECT_EQ(english, TextOf(control)) << what;
         }
     }
-    qvtest::SaveScreenshot(dlg.m_hWnd, std::string("shipped_") + s.name);
+    qvtest::SaveScreenshot(dlg.m_hWnd, ScreenshotName(s.name));
 }
 
 const SmokeCase kCases[] = {

@@ -37,6 +37,9 @@ protected:
     // Autorun, AutoStart), so that the start asks nothing.
     void WriteIdentity(const char* flags = "0000");
     void DeleteIdentity();
+    // The skin Setting.dat names; the scratch copy starts with none, so that
+    // only the skin tests see skinned windows.
+    void UseSkin(const std::string& title, const std::string& file);
     static std::string RegValue(const char* key, const char* name, bool* present = nullptr);
 
     // Builds the application, runs InitInstance (with the script set to run
@@ -66,3 +69,20 @@ protected:
 
 // The tray's window of this process, or null.
 HWND FindTrayWindow();
+
+// The real program started as a process of its own; ended by force when the
+// test leaves it running.
+struct Child {
+    PROCESS_INFORMATION pi = {};
+    bool Start(const std::string& exe);
+    // Takes the process that owns the window.
+    bool Attach(HWND hwnd);
+    bool Wait(DWORD ms) { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0; }
+    ~Child();
+};
+
+// Waits (without pumping) for a visible dialog of the process whose title
+// starts with the prefix; pid 0 means any process but this one.
+HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms = 20000, HWND exclude = nullptr);
+// The text of a message box of another process.
+std::string BoxText(HWND box);
