@@ -1,8 +1,5 @@
 #include "SkinChooserDlg.h"
 
-#include <io.h>
-
-#include "TollvaneDlg.h"
 #include "resource.h"
 
 namespace {
@@ -37,21 +34,16 @@ void ForEachIni(const CString& folder, Visit visit) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CSkinChooserDlg, CSkinDialog)
+BEGIN_MESSAGE_MAP(CSkinChooserDlg, CManagerSkinDialog)
 ON_LBN_SELCHANGE(IDC_SKIN_LIST, OnSkinSelected)
 ON_BN_CLICKED(IDC_SKIN_APPLY, OnApply)
 ON_BN_CLICKED(IDC_SKIN_CANCEL, OnCancelButton)
 END_MESSAGE_MAP()
 
-CSkinChooserDlg::CSkinChooserDlg(CWnd* pParent) : CSkinDialog(IDD_SKIN_CHOOSER, pParent) {}
-
-CSkinChooserDlg::~CSkinChooserDlg() {
-    delete titleText;
-    delete closeButton;
-}
+CSkinChooserDlg::CSkinChooserDlg(CWnd* pParent) : CManagerSkinDialog(IDD_SKIN_CHOOSER, kSection, pParent) {}
 
 void CSkinChooserDlg::DoDataExchange(CDataExchange* pDX) {
-    CSkinDialog::DoDataExchange(pDX);
+    CManagerSkinDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_SKIN_PICTURE, picture);
     DDX_Control(pDX, IDC_SKIN_LIST, list);
     DDX_Control(pDX, IDC_SKIN_INFO, info);
@@ -100,45 +92,13 @@ void CSkinChooserDlg::LoadSkins(const CString& folder) {
 }
 
 BOOL CSkinChooserDlg::OnInitDialog() {
-    SetSectionId(kSection);
-    InitControlTable();
-    CSkinDialog::OnInitDialog();
+    StartSkin({{SKIN_LISTBOX, &list},
+               {SKIN_PICTURE, &picture},
+               {SKIN_EDIT, &info},
+               {SKIN_BUTTON, &applyButton},
+               {SKIN_BUTTON, &cancelButton}});
 
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
-    const CString skinPath = pApp ? pApp->GetSkinPath() : CString();
-    SetSkinMode(!skinPath.IsEmpty() && _access(skinPath, 4) == 0);
-    if (IsSkinned()) {
-        SetSkinPath(skinPath);
-        AddSkinControl(8, &list);
-        AddSkinControl(11, &picture);
-        AddSkinControl(6, &info);
-        AddSkinButton(&applyButton);
-        AddSkinButton(&cancelButton);
-        titleText = new (std::nothrow) CSkinStatic;
-        if (titleText && !titleText->Create("", 0x50000021, CRect(10, 10, 100, 30), this, IDC_SKIN_TITLE)) {
-            delete titleText;
-            titleText = nullptr;
-        }
-        if (titleText) AddSkinControl(1, titleText);
-        closeButton = new (std::nothrow) CSkinCommandButton;
-        if (closeButton && !closeButton->Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 1, 1),
-                                                this, IDC_SKIN_CLOSE)) {
-            delete closeButton;
-            closeButton = nullptr;
-        }
-        if (closeButton) AddSkinButton(closeButton);
-        ApplySkin(kSection, TRUE, skinPath);
-        // Without its background the dialog still lists the skins, unskinned:
-        // it is how the user leaves a broken skin.
-        if (LoadSkinBackground() != SKIN_BACKGROUND_LOADED) {
-            SetSkinMode(FALSE);
-            ApplySkin(kSection, FALSE, skinPath);
-        }
-    } else {
-        ApplySkin(kSection, FALSE, skinPath);
-    }
-    ApplyLanguage();
-
     const CString skinDir = pApp ? pApp->GetSkinDir() : CString();
     skinCount = 0;
     ForEachSkinFolder(skinDir, [&](const CString& folder) { skinCount += CountSkins(folder); });
@@ -227,13 +187,4 @@ void CSkinChooserDlg::OnApply() {
 
 void CSkinChooserDlg::OnCancelButton() {
     EndDialog(IDCANCEL);
-}
-
-BOOL CSkinChooserDlg::PreTranslateMessage(MSG* pMsg) {
-    if (IsDialogEndKey(pMsg)) return TRUE;
-    return CSkinDialog::PreTranslateMessage(pMsg);
-}
-
-void CSkinChooserDlg::OnSkinButton(UINT nControlId) {
-    if (nControlId == IDC_SKIN_CLOSE) EndDialog(IDCANCEL);
 }

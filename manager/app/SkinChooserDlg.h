@@ -7,26 +7,21 @@
 
 #include <vector>
 
+#include "ManagerSkinDialog.h"
 #include "SkinButton.h"
-#include "SkinDialog.h"
 #include "SkinEdit.h"
 #include "SkinListBox.h"
 #include "SkinPicture.h"
-#include "SkinStatic.h"
 #include "TollvaneApp.h"
 
-class CSkinChooserDlg : public CSkinDialog {
+class CSkinChooserDlg : public CManagerSkinDialog {
 public:
     explicit CSkinChooserDlg(CWnd* pParent = nullptr);
-    ~CSkinChooserDlg() override;
 
     // After IDOK: the chosen skin, all zero for "No Skin".
     const SkinInfo& GetSelectedSkin() const { return selected; }
     // The skins found, in load order.
     const std::vector<SkinInfo>& GetSkins() const { return skins; }
-
-    BOOL PreTranslateMessage(MSG* pMsg) override;
-    void OnSkinButton(UINT nControlId) override;
 
     // The skins of one folder: the *.ini files whose SKIN_INFO has a Title.
     static int CountSkins(const CString& folder);
@@ -52,8 +47,6 @@ protected:
     int skinCount = 0;
     std::vector<SkinInfo> skins;
     SkinInfo selected = {};
-    CSkinStatic* titleText = nullptr;
-    CSkinCommandButton* closeButton = nullptr;
 
 private:
     // The sub-folders of Skins\, each once.

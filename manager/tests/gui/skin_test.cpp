@@ -161,15 +161,30 @@ void EndRestartedProgram(bool wantSkinned) {
     EXPECT_TRUE(restarted.Wait(10000)) << "the restarted program did not end";
 }
 
+// The program on a disk, in the Default skin, with no box recorded yet.
+class SkinTest : public TollvaneTest {
+protected:
+    void Prepare(Layout layout = Layout::NormalSecurity) {
+        AddDisk(layout);
+        WriteIdentity("0000");
+        UseSkin("Default", "Default.ini");
+        boxes.Clear();
+    }
+    // The same from a fresh scratch folder, for each case of a table.
+    void PrepareAgain() {
+        TearDown();
+        SetUp();
+        Prepare();
+    }
+};
+
 }  // namespace
 
 // The chooser lists "No Skin" and the skins of the sub-folders of Skins\,
 // preselects the skin in use and shows what is selected; a skin without a
 // picture keeps the previous choice. Cancel stores nothing.
-TEST_F(TollvaneTest, SkinChooserListsAndShowsTheSkins) {
-    AddDisk(Layout::NormalSecurity);
-    WriteIdentity("0000");
-    UseSkin("Default", "Default.ini");
+TEST_F(SkinTest, SkinChooserListsAndShowsTheSkins) {
+    Prepare();
     const std::string skins = Program("Skins\\");
     WriteText(skins + "Loose.ini", "[SKIN_INFO]\r\nTitle=Loose\r\n");
     for (const char* folder : {"Bare", "Plain", "TwinA", "TwinB"})
@@ -253,7 +268,7 @@ TEST_F(TollvaneTest, SkinChooserListsAndShowsTheSkins) {
 
 // Apply with another skin stores it, frees the single-instance mutex and
 // starts the real program again, which comes up in the new skin; this run ends.
-TEST_F(TollvaneTest, ApplyingAnotherSkinRestartsTheProgramInIt) {
+TEST_F(SkinTest, ApplyingAnotherSkinRestartsTheProgramInIt) {
     struct Case {
         const char* choose;
         const char* name;
@@ -266,12 +281,7 @@ TEST_F(TollvaneTest, ApplyingAnotherSkinRestartsTheProgramInIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choose);
-        TearDown();
-        SetUp();
-        AddDisk(Layout::NormalSecurity);
-        WriteIdentity("0000");
-        UseSkin("Default", "Default.ini");
-        boxes.Clear();
+        PrepareAgain();
         bool ended = false;
         Run([&](CTollvaneDlg& main) {
             WithChooser(main, [&](CSkinChooserDlg& dlg) {
@@ -296,7 +306,7 @@ TEST_F(TollvaneTest, ApplyingAnotherSkinRestartsTheProgramInIt) {
 // What can go wrong on Apply: the choice cannot be stored (the program keeps
 // its skin and runs on), or the new copy cannot start (this one still ends,
 // after saying so).
-TEST_F(TollvaneTest, SkinApplyFailuresAreReported) {
+TEST_F(SkinTest, SkinApplyFailuresAreReported) {
     // Held open without sharing, Setting.dat takes no writes.
     static HANDLE lock = INVALID_HANDLE_VALUE;
     struct Case {
@@ -329,12 +339,7 @@ TEST_F(TollvaneTest, SkinApplyFailuresAreReported) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        AddDisk(Layout::NormalSecurity);
-        WriteIdentity("0000");
-        UseSkin("Default", "Default.ini");
-        boxes.Clear();
+        PrepareAgain();
         bool running = false;
         std::string expected = c.box;
         Run([&](CTollvaneDlg& main) {
@@ -364,10 +369,8 @@ TEST_F(TollvaneTest, SkinApplyFailuresAreReported) {
 // skin buttons, takes the shape of its background and paints it; the skin
 // button opens the chooser (the skin in use again restarts nothing), and
 // minimise hides the window.
-TEST_F(TollvaneTest, SkinnedMainWindowHasItsButtonsAndShape) {
-    AddDisk(Layout::NormalSecurity);
-    WriteIdentity("0000");
-    UseSkin("Default", "Default.ini");
+TEST_F(SkinTest, SkinnedMainWindowHasItsButtonsAndShape) {
+    Prepare();
     int width = 0, height = 0;
     const std::vector<uint32_t> back = LoadPixels(Program("Skins\\Default\\back_main.bmp"), width, height);
     ASSERT_FALSE(back.empty());
@@ -437,11 +440,9 @@ TEST_F(TollvaneTest, SkinnedMainWindowHasItsButtonsAndShape) {
 
 // The format job owns the disk and the program: neither the Skin command nor
 // the skin button opens the chooser meanwhile.
-TEST_F(TollvaneTest, SkinCommandsWaitForTheFormatJob) {
+TEST_F(SkinTest, SkinCommandsWaitForTheFormatJob) {
     if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
-    AddDisk(Layout::NormalOnly);
-    WriteIdentity("0000");
-    UseSkin("Default", "Default.ini");
+    Prepare(Layout::NormalOnly);
     Run([&](CTollvaneDlg& main) {
         main.SetFormatPlanProvider([](CTollvaneDlg&, FormatPlan&, BOOL& full) -> INT_PTR {
             full = FALSE;
