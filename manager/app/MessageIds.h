@@ -54,6 +54,9 @@ const int kMsgHintRead = 16663;
 const int kMsgLockStateRead = 16671;
 const int kMsgLogoutFailed = 16673;
 
+// Write protection.
+const int kMsgWriteProtectChange = 16690;
+
 // Every id above, for the checks that each has its texts.
 const int kManagerMessageIds[] = {
     kMsgTrailerOpen,     kMsgRegistryOpen,   kMsgRegistryCreate, kMsgRegistryWrite,       kMsgUnknownPlatform,
@@ -66,6 +69,7 @@ const int kManagerMessageIds[] = {
     kMsgRestoreFailed, kMsgZoneImageUnreadable, kMsgNoZoneBackup,
     kMsgNoZoneSelected, kMsgPasswordChanged, kMsgLoginFailed, kMsgPasswordMismatch, kMsgChangeFailed,
     kMsgHintRead, kMsgLockStateRead, kMsgLogoutFailed,
+    kMsgWriteProtectChange,
 };
 
 // Message ids run from here to kLastMessageId; other numbers (the device

@@ -2,8 +2,10 @@
 
 #include <io.h>
 
+#include "ChangePasswordDlg.h"
 #include "DesktopShortcut.h"
 #include "FormatDlg.h"
+#include "LogInOutDlg.h"
 #include "MessageIds.h"
 #include "PreferenceDlg.h"
 #include "ProgramPath.h"
@@ -38,6 +40,11 @@ ON_COMMAND(CTollvaneDlg::ID_EXIT, OnExit)
 ON_COMMAND(CTollvaneDlg::ID_FORMAT, OnFormat)
 ON_BN_CLICKED(IDC_MAIN_FORMAT, OnFormat)
 ON_COMMAND(CTollvaneDlg::ID_SKIN, OnSkin)
+ON_BN_CLICKED(IDC_MAIN_CHANGEPW, OnChangePassword)
+ON_BN_CLICKED(IDC_MAIN_LOGINOUT, OnLogInOut)
+ON_BN_CLICKED(IDC_MAIN_WRITEPROTECT, OnWriteProtect)
+ON_COMMAND(CTollvaneDlg::ID_CHANGE_PASSWORD, OnChangePassword)
+ON_COMMAND(CTollvaneDlg::ID_LOGINOUT, OnLogInOut)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 END_MESSAGE_MAP()
@@ -100,7 +107,9 @@ BOOL CTollvaneDlg::OnInitDialog() {
 
     CTollvaneApp* pApp = App();
     const CString skinPath = pApp ? pApp->GetSkinPath() : CString();
-    if (skinPath.IsEmpty() || _access(skinPath, 4) != 0) {
+    // The notices follow the skin file even when the window's own background fails.
+    const BOOL skinFileReadable = !skinPath.IsEmpty() && _access(skinPath, 4) == 0;
+    if (!skinFileReadable) {
         SetSkinMode(FALSE);
     } else {
         SetSkinMode(TRUE);
@@ -144,6 +153,8 @@ BOOL CTollvaneDlg::OnInitDialog() {
 
     if (pApp && pApp->IsDevicePresent()) {
         RefreshDiskStatus();
+        PollWriteProtect();
+        StartTimer(TIMER_WP);
     } else {
         CenterWindow();
         ShowWindow(SW_SHOWMINIMIZED);
@@ -157,7 +168,9 @@ BOOL CTollvaneDlg::OnInitDialog() {
     ModifyStyle(0, WS_SYSMENU | WS_MINIMIZEBOX);
     if (CMenu* pSysMenu = GetSystemMenu(FALSE)) pSysMenu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
 
+    StampSecurityCopyFile();
     CenterWindow();
+    SetUpPopup(skinFileReadable);
     return TRUE;
 }
 
@@ -212,6 +225,9 @@ void CTollvaneDlg::CloseOpenDialogs() {
     if (openPreferenceDlg && ::IsWindow(openPreferenceDlg->m_hWnd)) openPreferenceDlg->EndDialog(IDCANCEL);
     if (openFormatDlg && ::IsWindow(openFormatDlg->m_hWnd)) openFormatDlg->EndDialog(IDCANCEL);
     if (openSkinChooserDlg && ::IsWindow(openSkinChooserDlg->m_hWnd)) openSkinChooserDlg->EndDialog(IDCANCEL);
+    if (openLogInOutDlg && ::IsWindow(openLogInOutDlg->m_hWnd)) openLogInOutDlg->EndDialog(IDCANCEL);
+    if (openChangePasswordDlg && ::IsWindow(openChangePasswordDlg->m_hWnd))
+        openChangePasswordDlg->EndDialog(IDCANCEL);
     dialogOpen = 0;
 }
 
@@ -350,11 +366,7 @@ void CTollvaneDlg::OnHide() {
 
 void CTollvaneDlg::OnPreference() {
     CPreferenceDlg dlg(this);
-    openPreferenceDlg = &dlg;
-    dialogOpen = 1;
-    dlg.DoModal();
-    openPreferenceDlg = nullptr;
-    dialogOpen = 0;
+    RunOpenDialog(dlg, openPreferenceDlg);
 }
 
 void CTollvaneDlg::OnExit() {
@@ -387,12 +399,7 @@ void CTollvaneDlg::OnSkin() {
     StopTimer(TIMER_WP);
     ::Sleep(100);
     CSkinChooserDlg dlg(this);
-    openSkinChooserDlg = &dlg;
-    dialogOpen = 1;
-    const INT_PTR result = dlg.DoModal();
-    dialogOpen = 0;
-    openSkinChooserDlg = nullptr;
-    if (result == IDOK) {
+    if (RunOpenDialog(dlg, openSkinChooserDlg) == IDOK) {
         SkinInfo current = {};
         pApp->GetSkinInfo(current);
         const SkinInfo& chosen = dlg.GetSelectedSkin();

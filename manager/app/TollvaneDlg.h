@@ -80,6 +80,16 @@ public:
 
     // Applies the application's current skin file to this window again.
     void ReapplySkin();
+    // The selected disk's write protection, arrivals and removals, and the end
+    // of the start: the disk notices and the log-in program copy's identity.
+    void PollWriteProtect();
+    int RunDriveAutorun(char letter);
+    void SetUpPopup(BOOL bSkinned);
+    void StampSecurityCopyFile();
+    CPopupNotify& GetPopup() { return popup; }
+    // The highest drive of a volume broadcast's unit mask; 0 when the
+    // broadcast is not of a volume or names no drive from A to Z.
+    static char VolumeDriveLetter(LPARAM lParam);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -98,6 +108,10 @@ protected:
     afx_msg void OnFormat();
     // The skin chooser; another skin restarts the program in it.
     afx_msg void OnSkin();
+    afx_msg void OnChangePassword();
+    afx_msg void OnLogInOut();
+    afx_msg void OnWriteProtect();
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     DECLARE_MESSAGE_MAP()
 
@@ -127,6 +141,18 @@ protected:
     FormatPlanProvider planProvider;
     HICON icon = nullptr;
 
+    // Runs a dialog modally as the open dialog of its kind (slot), so that
+    // CloseOpenDialogs can end it; the dialog-open flag is set meanwhile.
+    template <class Dialog>
+    INT_PTR RunOpenDialog(Dialog& dlg, Dialog*& slot) {
+        slot = &dlg;
+        dialogOpen = 1;
+        const INT_PTR result = dlg.DoModal();
+        slot = nullptr;
+        dialogOpen = 0;
+        return result;
+    }
+
 private:
     // Creates a run-time control of the skin and registers it; null when it cannot be made.
     CSkinCommandButton* MakeSkinButton(UINT nId);
@@ -135,6 +161,9 @@ private:
     void FinishFormatJob();
     // Starts the program anew (in the skin just stored) and ends this copy.
     void RestartProgram();
+    void OnDeviceChange(WPARAM nEvent, LPARAM lParam);
+    BOOL DressPopupFromSkin();
+    void DressPopupByDefault();
 };
 
 // Escape, Enter and F4: the keys that would end a dialog, which the manager's

@@ -125,3 +125,7 @@
 #define IDC_SKIN_APPLY 285
 #define IDC_SKIN_CANCEL 286
 #define IDB_NO_SKIN 16546
+// The disk notices' built-in look: the background of both, and the close
+// button's three frames (normal, hover, pressed).
+#define IDB_POPUP_CLOSE 16526
+#define IDB_POPUP_BACKGROUND 16528

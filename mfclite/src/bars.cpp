@@ -377,7 +377,30 @@ CSize CToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 }
 
 CSize CToolBar::CalcDynamicLayout(int, DWORD dwMode) {
-    return CalcLayout((dwMode & LM_VERTDOCK) != 0, (dwMode & LM_COMMIT) != 0);
+    // Docked at a side, or floating upright (no LM_HORZ): one button per row.
+    return CalcLayout((dwMode & (LM_HORZ | LM_VERTDOCK)) != LM_HORZ, (dwMode & LM_COMMIT) != 0);
+}
+
+int CToolBar::MeasuredColumn(int nCount) {
+    int along = 0;
+    for (int i = 0; i < nCount; ++i) {
+        TBBUTTON b = {};
+        RECT item;
+        if (!SendMessage(TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b)) || (b.fsState & TBSTATE_HIDDEN) ||
+            !SendMessage(TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item)))
+            continue;
+        // The step to the next row the control placed, or this row's height at the end.
+        int step = item.bottom - item.top;
+        for (int k = i + 1; k < nCount; ++k) {
+            RECT next;
+            if (SendMessage(TB_GETITEMRECT, k, reinterpret_cast<LPARAM>(&next)) && next.top > item.top) {
+                step = next.top - item.top;
+                break;
+            }
+        }
+        along += step;
+    }
+    return along;
 }
 
 CSize CToolBar::CalcLayout(BOOL bVert, BOOL bCommit) {
@@ -407,6 +430,10 @@ CSize CToolBar::CalcLayout(BOOL bVert, BOOL bCommit) {
         else
             along += bVert ? cy : cx;
     }
+    // A wrapped separator is a row of the control's own height, which differs
+    // between control versions: once the rows are set, take their run from
+    // where the control put them.
+    if (bVert && bCommit) along = MeasuredColumn(n);
     CRect inside(0, 0, 0, 0);
     CalcInsideRect(inside, !bVert || IsFloating());
     if (bCommit) m_bDelayedButtonLayout = FALSE;

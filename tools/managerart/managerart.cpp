@@ -5,6 +5,10 @@
 //   about.bmp, format.bmp, loginout.bmp, skin.bmp, language.bmp
 //                  the tray menu's 16 x 15 row icons
 //   noskin.bmp     the skin chooser's picture of "No Skin": a plain window
+//   popup.bmp      the disk notices' built-in background, 200 x 90; black
+//                  (their transparent colour) only outside the rounded shape
+//   popup_close.bmp  the notices' close button, three 13 x 13 frames:
+//                  normal, hover, pressed
 // Pure functions of (x, y) in integer arithmetic, written by hand as 24-bit
 // BI_RGB BMPs (bottom-up rows padded to 4 bytes): the same bytes on every
 // build machine. FF00FF is the transparent colour and appears only outside
@@ -336,6 +340,47 @@ Image NoSkinPicture() {
     return img;
 }
 
+// The notices' background: a pale blue card with a rounded dark border, a
+// thin rule under the text area and a small flash disk in the corner.
+Image PopupBackground() {
+    const int w = 200, h = 90, r = 8;
+    Image img(w, h, 0x000000);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Distance from the nearest corner centre, for the rounded corners.
+            const int cx = x < r ? r : x >= w - r ? w - r - 1 : x;
+            const int cy = y < r ? r : y >= h - r ? h - r - 1 : y;
+            const int d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (d > r * r) continue;
+            const bool edge = d > (r - 1) * (r - 1) || x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            // Top to bottom from F4F8FC to D6E4F2.
+            const int g = y * 100 / (h - 1);
+            const Rgb fill = ((0xF4 - (0xF4 - 0xD6) * g / 100) << 16) | ((0xF8 - (0xF8 - 0xE4) * g / 100) << 8) |
+                             (0xFC - (0xFC - 0xF2) * g / 100);
+            Rgb c = edge ? 0x1E4468 : fill;
+            if (y == h - 21 && x >= 10 && x < w - 10) c = 0x9AB4D0;
+            // The disk: a blue body with a grey plug, bottom left.
+            if (y >= h - 15 && y < h - 7 && x >= 16 && x < 34) c = (y == h - 15 || y == h - 8 || x == 16 || x == 33) ? 0x102040 : 0x2060C0;
+            if (y >= h - 13 && y < h - 9 && x >= 10 && x < 16) c = 0xA8B0B8;
+            img.Set(x, y, c);
+        }
+    return img;
+}
+
+Image PopupClose() {
+    const int n = 13;
+    Image img(3 * n, n);
+    const Rgb fills[] = {0xE4ECF4, 0xFFFFFF, 0xB0C4DC}, crosses[] = {0x1E4468, 0xC80000, 0x102040};
+    for (int f = 0; f < 3; ++f)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const bool edge = x == 0 || y == 0 || x == n - 1 || y == n - 1;
+                const bool cross = x >= 3 && x <= n - 4 && (x == y || x == n - 1 - y || x == y + 1 || x + 1 == n - 1 - y);
+                img.Set(f * n + x, y, edge ? 0x1E4468 : cross && y >= 3 && y <= n - 4 ? crosses[f] : fills[f]);
+            }
+    return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -352,6 +397,8 @@ int main(int argc, char** argv) {
     ok = WriteBmp(dir + "skin.bmp", SkinIcon()) && ok;
     ok = WriteBmp(dir + "language.bmp", LanguageIcon()) && ok;
     ok = WriteBmp(dir + "noskin.bmp", NoSkinPicture()) && ok;
+    ok = WriteBmp(dir + "popup.bmp", PopupBackground()) && ok;
+    ok = WriteBmp(dir + "popup_close.bmp", PopupClose()) && ok;
     if (!ok) std::fprintf(stderr, "managerart: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;
 }

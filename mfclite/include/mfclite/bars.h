@@ -209,6 +209,8 @@ protected:
     // The layout of the buttons for one orientation, by the buttons as the
     // window reports them (TB_GETBUTTON through the window procedure).
     CSize CalcLayout(BOOL bVert, BOOL bCommit);
+    // The run of a committed one-button-per-row layout, as the control placed its rows.
+    int MeasuredColumn(int nCount);
 
     HBITMAP m_hbmImageWell = nullptr;
     mutable CToolBarCtrl m_wndCtrl;  // a plain wrapper of the bar's own window

@@ -270,6 +270,7 @@ void CNewToolBar::EraseBar(CDC* pDC) {
             RECT lower = {bar.left + L, bar.bottom / 2, bar.right - R, bottom};
             FillGradient(pDC, &upper, c.first, c.second, FALSE);
             FillGradient(pDC, &lower, c.second, c.third, FALSE);
+            if (floating) GradientRows(pDC, bar.left + L, bar.right - R, c.first, c.second, c.third);
             if (!floating) {
                 RECT light = {bar.left + L, bar.top + T + 1, bar.right - R, bar.top + T + 2};
                 FillSolid(pDC, light, LightenColor(125, GetMenuBackgroundColor(nullptr)));
@@ -324,6 +325,44 @@ void CNewToolBar::EraseBar(CDC* pDC) {
             FillSolid(pDC, bar, Sys(COLOR_3DLIGHT));
             break;
     }
+}
+
+void CNewToolBar::GradientRows(CDC* pDC, int left, int right, COLORREF first, COLORREF second,
+                               COLORREF third) {
+    // The rows as the control placed them: a row runs from its first button's
+    // top to its lowest bottom; the gap under a row that ends in a wrapped
+    // separator is the separator's own row.
+    const int count = static_cast<int>(SendMessage(TB_BUTTONCOUNT));
+    auto paintRow = [&](int top, int bottom) {
+        if (bottom <= top) return;
+        const int middle = top + (bottom - top) / 2;
+        RECT upper = {left, top, right, middle};
+        RECT lower = {left, middle, right, bottom};
+        FillGradient(pDC, &upper, first, second, FALSE);
+        FillGradient(pDC, &lower, second, third, FALSE);
+    };
+    int top = 0, bottom = -1;
+    bool wrappedSeparator = false;
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON b = {};
+        RECT r;
+        if (!SendMessage(TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b)) || (b.fsState & TBSTATE_HIDDEN) ||
+            !SendMessage(TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r)))
+            continue;
+        if (bottom < 0 || r.top >= bottom) {
+            paintRow(top, bottom);
+            if (wrappedSeparator && r.top > bottom) {
+                RECT gap = {left, bottom, right, r.top};
+                FillGradient(pDC, &gap, third, first, FALSE);
+            }
+            top = r.top;
+            bottom = r.bottom;
+        } else if (r.bottom > bottom) {
+            bottom = r.bottom;
+        }
+        wrappedSeparator = (b.fsStyle & TBSTYLE_SEP) && (b.fsState & TBSTATE_WRAP);
+    }
+    paintRow(top, bottom);
 }
 
 void CNewToolBar::OnNcPaint() {

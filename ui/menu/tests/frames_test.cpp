@@ -111,6 +111,59 @@ TEST(NewFrameWnd, MissingMenuEndsTheObjectOnce) {
     EXPECT_EQ(1, g_framesGone) << "Create's PostNcDestroy deleted it; the caller must not";
 }
 
+// Where the system does not hot-track owner-drawn menu bars (NT 4 here), the
+// item under the cursor is drawn hot at its own place in the frame's menu bar,
+// below the caption, and nowhere else.
+TEST(NewFrameWnd, HotMenuBarItemAtItsOwnPlace) {
+    const COLORREF bar = RGB(240, 240, 240);
+    qvtest::SysColors look({{COLOR_MENU, bar},
+                            {COLOR_MENUBAR, bar},
+                            {COLOR_WINDOW, RGB(255, 255, 255)},
+                            {COLOR_HIGHLIGHT, RGB(49, 106, 197)},
+                            {COLOR_MENUTEXT, RGB(0, 0, 0)}});
+    menutest::StyleScope styles;
+    styles.Use(3);
+    MenuPlatformScope platform;
+    platform->screenColors = 64000;
+    platform->highContrast = FALSE;
+    platform->remoteSession = FALSE;
+    platform->osCode = QV_OS_NT4;
+    auto* frame = new TestFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_FRAME, WS_OVERLAPPEDWINDOW));
+    frame->MoveWindow(60, 50, 320, 160);
+    frame->ShowWindow(SW_SHOW);
+    frame->pane.SetFocus();  // the focus inside the frame: drawn hot, not inactive
+    frame->DrawMenuBar();
+    qvtest::PumpPending();
+    HMENU menu = ::GetMenu(*frame);
+    RECT items[2];
+    for (UINT i = 0; i < 2; ++i)
+        ASSERT_TRUE(::GetMenuItemRect(*frame, menu, i, &items[i]));
+    RECT window;
+    frame->GetWindowRect(&window);
+    const COLORREF hot = GetHighlightBackColor();
+    // The share of an item's pixels in the hot fill, in window coordinates.
+    auto hotShare = [&](const qvtest::Capture& c, const RECT& r) {
+        int n = 0, all = 0;
+        for (int y = r.top - window.top; y < r.bottom - window.top; ++y)
+            for (int x = r.left - window.left; x < r.right - window.left; ++x, ++all)
+                n += c.At(x, y) == hot;
+        return all ? n * 100 / all : 0;
+    };
+    const POINT edit = {(items[1].left + items[1].right) / 2, (items[1].top + items[1].bottom) / 2};
+    EXPECT_EQ(HTMENU, frame->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(edit.x, edit.y)));
+    EXPECT_EQ(1, frame->m_nHotMenuItem);
+    qvtest::Capture c = qvtest::CaptureWindow(*frame);
+    EXPECT_GT(hotShare(c, items[1]), 50) << "the second item is drawn hot where it is";
+    EXPECT_EQ(0, hotShare(c, items[0])) << "the first item stays as it was";
+    qvtest::SaveScreenshot(*frame, "newframe_menubar_hot");
+    // Leaving the bar draws it normal again.
+    frame->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(window.right - 8, window.bottom - 8));
+    EXPECT_EQ(-1, frame->m_nHotMenuItem);
+    EXPECT_EQ(0, hotShare(qvtest::CaptureWindow(*frame), items[1]));
+    frame->DestroyWindow();
+}
+
 TEST(NewMDIFrameWnd, ShowMenuTable) {
     auto* frame = new CNewMDIFrameWnd;
     ASSERT_TRUE(frame->LoadFrame(IDR_FRAME, WS_OVERLAPPEDWINDOW));

@@ -43,6 +43,7 @@ class MenuSheet : public CNewPropertySheet {
 public:
     MenuSheet() : CNewPropertySheet("Disk Properties") {}
     HMENU stale = nullptr;
+    bool staleGone = false;  // the held menu is destroyed before OnInitDialog
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs) {
@@ -50,6 +51,7 @@ protected:
         m_SystemNewMenu.Detach();
         stale = ::CreatePopupMenu();
         m_SystemNewMenu.Attach(stale);
+        if (staleGone) ::DestroyMenu(stale);
         ::SetMenu(m_hWnd, ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_FRAME)));
         return 0;
     }
@@ -111,6 +113,18 @@ TEST(NewPropertySheet, InitDialogTakesSystemAndDialogMenus) {
     ::GetWindowRect(sheet, &r);
     ::TrackPopupMenu(sys, TPM_LEFTALIGN, r.left + 8, r.top + 24, 0, sheet, nullptr);
     EXPECT_TRUE(g_shotSaved);
+    sheet.DestroyWindow();
+}
+
+TEST(NewPropertySheet, HeldSystemMenuAlreadyGoneShowsNoBox) {
+    menutest::BoxScope boxes;
+    MenuSheet sheet;
+    sheet.staleGone = true;
+    CNewPropertyPage page(IDP_PAGE, IDS_PAGECAP);
+    sheet.AddPage(&page);
+    ASSERT_TRUE(sheet.Create());
+    EXPECT_EQ(::GetSystemMenu(sheet, FALSE), sheet.m_SystemNewMenu.m_hMenu) << "the system menu is attached";
+    EXPECT_EQ(0u, boxes.Boxes().size()) << "no box for the menu that could not be destroyed";
     sheet.DestroyWindow();
 }
 

@@ -267,6 +267,40 @@ TEST(NewToolBarPaint, BackgroundSeparatorAndGripperPerLook) {
     }
 }
 
+TEST(NewToolBarPaint, DockedGradientAndThemedBars) {
+    qvtest::SysColors look({{COLOR_3DLIGHT, RGB(230, 220, 210)},
+                            {COLOR_3DDKSHADOW, RGB(30, 20, 10)},
+                            {COLOR_ACTIVECAPTION, RGB(40, 90, 200)}});
+    menutest::StyleScope styles;
+    MenuPlatformScope platform;
+    platform->screenColors = 64000;
+    platform->isThemeActive = ThemeOff;
+    for (int style : {6, 8}) {
+        styles.Use(style);
+        BarFrame f;
+        const COLORREF c = GetMenuBackgroundColor(nullptr);
+        qvtest::Capture w = qvtest::CaptureWindow(f.bar);
+        ASSERT_FALSE(w.Empty());
+        // The closing line under a docked bar; without a theme the themed look has no fourth colour.
+        const COLORREF closing = DarkenColor(150, c);
+        EXPECT_EQ(closing, w.At(w.width / 2, w.height - 3))
+            << "style " << style << ": closing line " << Hex(w.At(w.width / 2, w.height - 3));
+        const int L = f.bar.m_cxLeftBorder, T = f.bar.m_cyTopBorder;
+        const COLORREF grip = style == 6 ? DarkenColor(100, c) : DarkenColor(10, RGB(40, 90, 200));
+        EXPECT_EQ(grip, w.At(L + 4, T + 5)) << "style " << style << ": gripper " << Hex(w.At(L + 4, T + 5));
+        if (style == 8) {
+            EXPECT_EQ(RGB(255, 255, 255), w.At(L + 5, T + 7)) << "the white squares under the themed ones";
+        }
+        qvtest::Capture client = qvtest::CaptureClient(f.bar);
+        RECT sep;
+        f.bar.GetItemRect(1, &sep);
+        const int x = (sep.left + sep.right) / 2 - 1, y = (sep.top + sep.bottom) / 2;
+        const COLORREF dark =
+            style == 6 ? LightenColor(150, RGB(30, 20, 10)) : DarkenColor(40, GetThemeBaseColor());
+        EXPECT_EQ(dark, client.At(x, y)) << "style " << style << ": separator " << Hex(client.At(x, y));
+    }
+}
+
 TEST(NewToolBarPaint, CustomDrawReturnCodes) {
     BarFrame f;
     menutest::Surface s(30, 30);
@@ -322,6 +356,100 @@ TEST(NewToolBarPaint, ScreenshotsOfTheFourLooksAndFloating) {
     mini->ShowWindow(SW_SHOWNA);
     f.Repaint();
     EXPECT_FALSE(qvtest::SaveScreenshot(*mini, "newtoolbar_floating").empty());
+}
+
+// A floating bar, lying (the frame's default) or upright.
+struct FloatingBar : BarFrame {
+    CFrameWnd* mini = nullptr;
+    explicit FloatingBar(DWORD align) {
+        frame->EnableDocking(CBRS_ALIGN_ANY, RUNTIME_CLASS(CNewDockBar));
+        frame->FloatControlBar(&bar, POINT{420, 60}, align);
+        mini = bar.GetParentFrame();
+        if (mini) mini->ShowWindow(SW_SHOWNA);
+        Repaint();
+    }
+};
+
+TEST(NewToolBarPaint, FloatingBarsRowsAndSeparators) {
+    qvtest::SysColors look({{COLOR_3DLIGHT, RGB(230, 220, 210)}, {COLOR_3DDKSHADOW, RGB(30, 20, 10)}});
+    menutest::StyleScope styles;
+    MenuPlatformScope platform;
+    platform->screenColors = 64000;
+    platform->isThemeActive = ThemeOff;
+    // The first two colours of a floating bar's gradient.
+    auto gradientOf = [](int style, COLORREF* first, COLORREF* second) {
+        if (style == 6) {
+            const COLORREF c = GetMenuBackgroundColor(nullptr);
+            *first = LightenColor(60, c);
+            *second = c;
+        } else {
+            COLORREF a, b;
+            GetMenuThemeColors(&a, &b, FALSE);
+            *first = b;
+            *second = BlendColor(a, b, 100);
+        }
+    };
+    auto separatorOf = [](int style) {
+        switch (style) {
+            case 2:
+                return DarkenColor(40, GetBarFaceColor());
+            case 6:
+                return LightenColor(150, RGB(30, 20, 10));
+            case 8:
+                return DarkenColor(40, GetThemeBaseColor());
+            default:
+                return RGB(30, 20, 10);
+        }
+    };
+    for (int style : {6, 8}) {
+        styles.Use(style);
+        FloatingBar f(CBRS_ALIGN_TOP);
+        ASSERT_TRUE(f.bar.IsFloating());
+        qvtest::Capture c = qvtest::CaptureClient(f.bar);
+        ASSERT_FALSE(c.Empty());
+        COLORREF first, second;
+        gradientOf(style, &first, &second);
+        RECT row;
+        f.bar.GetItemRect(1, &row);  // the separator: no face over the background
+        EXPECT_EQ(first, c.At(row.left, row.top))
+            << "style " << style << ": the row's gradient starts at its top " << Hex(c.At(row.left, row.top));
+        const int middle = row.top + (row.bottom - row.top) / 2;
+        EXPECT_EQ(second, c.At(row.left, middle))
+            << "style " << style << ": the row's middle " << Hex(c.At(row.left, middle));
+        if (style == 6) {
+            EXPECT_FALSE(qvtest::SaveScreenshot(*f.mini, "newtoolbar_floating_gradient").empty());
+        }
+    }
+    for (int style : {0, 2, 6, 8}) {
+        styles.Use(style);
+        FloatingBar f(CBRS_ALIGN_LEFT);
+        ASSERT_TRUE(f.bar.IsFloating());
+        const int count = static_cast<int>(f.bar.SendMessage(TB_BUTTONCOUNT));
+        RECT client, last;
+        f.bar.GetClientRect(&client);
+        f.bar.GetItemRect(count - 1, &last);
+        EXPECT_LE(last.bottom, client.bottom)
+            << "style " << style << ": one button a row, all inside the bar";
+        EXPECT_GT(last.top, 2 * (last.bottom - last.top))
+            << "style " << style << ": the buttons stand in a column";
+        qvtest::Capture c = qvtest::CaptureClient(f.bar);
+        ASSERT_FALSE(c.Empty());
+        for (int i = 1; i < count; ++i) {
+            UINT id, buttonStyle;
+            int image;
+            f.bar.GetButtonInfo(i, id, buttonStyle, image);
+            if (!(buttonStyle & TBSTYLE_SEP)) continue;
+            RECT sep, prev;
+            f.bar.GetItemRect(i, &sep);
+            f.bar.GetItemRect(i - 1, &prev);
+            const int y = (sep.bottom + prev.bottom) / 2, x = (client.left + client.right) / 2;
+            EXPECT_EQ(separatorOf(style), c.At(x, y)) << "style " << style << ": the line of separator " << i
+                                                      << " between the rows " << Hex(c.At(x, y));
+        }
+        if (style == 6) {
+            EXPECT_FALSE(qvtest::SaveScreenshot(*f.mini, "newtoolbar_floating_upright").empty());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

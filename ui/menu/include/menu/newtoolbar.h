@@ -50,6 +50,8 @@ protected:
     // The look used by the button painters: themed without an active theme is flat.
     ToolBarLook ButtonLook() const;
     void EraseBar(CDC* pDC);
+    // A floating bar's gradient again over each row of buttons, from left to right.
+    void GradientRows(CDC* pDC, int left, int right, COLORREF first, COLORREF second, COLORREF third);
     void DrawLookGripper(CDC* pDC, const CRect& rect);
     void DrawSeparator(CDC* pDC, int nIndex, const RECT& rect, BOOL bWrapped);
     LRESULT NotifyParent(NMTBCUSTOMDRAW* pDraw, DWORD dwStage);
