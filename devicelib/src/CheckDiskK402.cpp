@@ -254,7 +254,9 @@ int CheckDiskEngineK402(DeviceRecord* device, int mode, CheckDiskProgressProc ca
     }
 
     progress.StartThread(position, total);
-    const DWORD timeout = (g >> 10) * 15;
+    // 15 s per 1024 blocks, and never less than that: a disk of fewer blocks still takes its
+    // time, and a time-out of 0 fails every check disk on the 95 line, which waits that long.
+    const DWORD timeout = std::max(1u, g >> 10) * 15;
     if (!transport->CheckDisk(device, 0, timeout)) {
         Fail(device, CheckDiskWord(kCheckDiskCommand),
              "Communication Fail : Check Disk TimeOut Value : %dSEC,  (K402)", static_cast<int>(timeout));

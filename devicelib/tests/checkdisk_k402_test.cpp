@@ -38,7 +38,7 @@ TEST_F(K402Test, TotalsAndTheTimeOutFollowTheBlockCount) {
         int banks, blocks, mode;
         unsigned total;
         DWORD timeout;
-    } const cases[] = {{1, 4096, 1, 532, 60}, {1, 4096, 0, 20, 60}, {2, 2048, 1, 532, 60}, {1, 512, 0, 0, 0}};
+    } const cases[] = {{1, 4096, 1, 532, 60}, {1, 4096, 0, 20, 60}, {2, 2048, 1, 532, 60}, {1, 512, 0, 0, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.banks) + " x " + std::to_string(c.blocks) + " blocks, mode " +
                      std::to_string(c.mode));

@@ -1,11 +1,12 @@
 // WNASPI32.DLL of the simulated disks: the 95-line front. Host adapter 0 carries one
 // target per disk of QRVL_SIM_DISKS (target k = disk k). Requests complete at once, or
-// from a worker thread when the caller asked to be told by event (at once all the same
+// from the layer's worker thread when the caller asked to be told (at once all the same
 // with QRVL_SIM_ASPI_SYNC=1); a time-out fault leaves the request pending for ever, as a
 // device that stopped answering does.
 #include <windows.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -55,16 +56,47 @@ void Notify(SRB_ExecSCSICmd* srb) {
         reinterpret_cast<void(__cdecl*)(SRB_ExecSCSICmd*)>(srb->SRB_PostProc)(srb);
 }
 
-// The worker holds a reference to this DLL until it has left its code: once told, the caller
-// may unload the layer at once, while the worker is still on its way out.
-DWORD WINAPI Worker(LPVOID param) {
-    auto* srb = static_cast<SRB_ExecSCSICmd*>(param);
-    HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&Worker), &self);
-    if (Execute(srb)) Notify(srb);
-    if (self) FreeLibraryAndExitThread(self, 0);
-    return 0;
-}
+// The requests the caller is to be told about, run one after the other, in the order they
+// came, by one thread that lives as long as the process (the layer is pinned, see DllMain).
+// A thread per request would do the same, but Wine charges some 20 ms for each thread a
+// program with a window starts: a full format's thousands of commands took minutes.
+class Worker {
+public:
+    static Worker* Get() {
+        // Never destroyed: at the process's end the thread is gone before the layer's statics.
+        static Worker* const worker = new Worker;
+        return worker->thread_ ? worker : nullptr;
+    }
+    void Post(SRB_ExecSCSICmd* srb) {
+        EnterCriticalSection(&lock_);
+        queue_.push_back(srb);
+        LeaveCriticalSection(&lock_);
+        ReleaseSemaphore(ready_, 1, nullptr);
+    }
+
+private:
+    Worker() {
+        InitializeCriticalSection(&lock_);
+        ready_ = CreateSemaphoreA(nullptr, 0, 0x7FFFFFFF, nullptr);
+        if (ready_) thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    static DWORD WINAPI Run(LPVOID param) {
+        auto* self = static_cast<Worker*>(param);
+        for (;;) {
+            WaitForSingleObject(self->ready_, INFINITE);
+            EnterCriticalSection(&self->lock_);
+            SRB_ExecSCSICmd* srb = self->queue_.front();
+            self->queue_.pop_front();
+            LeaveCriticalSection(&self->lock_);
+            if (Execute(srb)) Notify(srb);
+        }
+    }
+
+    CRITICAL_SECTION lock_;
+    HANDLE ready_ = nullptr;
+    HANDLE thread_ = nullptr;
+    std::deque<SRB_ExecSCSICmd*> queue_;
+};
 
 bool SyncOnly() {
     char v[4] = {};
@@ -77,9 +109,8 @@ DWORD ExecSCSICmd(SRB_ExecSCSICmd* srb) {
     srb->SRB_Status = SS_PENDING;
     bool told = (srb->SRB_Flags & (SRB_EVENT_NOTIFY | SRB_POSTING)) != 0;
     if (told && !SyncOnly()) {
-        HANDLE t = CreateThread(nullptr, 0, Worker, srb, 0, nullptr);
-        if (t) {
-            CloseHandle(t);
+        if (Worker* worker = Worker::Get()) {
+            worker->Post(srb);
             return SS_PENDING;
         }
     }

@@ -114,6 +114,37 @@ TEST_F(AspiFront, CompletesAtOnceOrByEvent) {
     EXPECT_EQ("120000002400", ImageStore(second).Log()[0].cdb);
 }
 
+// Requests the caller is told about run in the order they came, even when it sends the next
+// one before the first is done: a read after a write reads what was written.
+TEST_F(AspiFront, PendingRequestsCompleteInOrder) {
+    HANDLE done[3] = {};
+    std::vector<uint8_t> written(512), read(512, 0xEE), overwritten(512, 0x11);
+    for (size_t i = 0; i < written.size(); ++i)
+        written[i] = static_cast<uint8_t>(i * 3 + 1);
+    SRB_ExecSCSICmd srbs[3] = {
+        Exec(0, Read10(5, 1, 0x2A), 10, SRB_DIR_OUT | SRB_EVENT_NOTIFY, written.data(), 512),
+        Exec(0, Read10(5, 1), 10, SRB_DIR_IN | SRB_EVENT_NOTIFY, read.data(), 512),
+        Exec(0, Read10(5, 1, 0x2A), 10, SRB_DIR_OUT | SRB_EVENT_NOTIFY, overwritten.data(), 512),
+    };
+    for (int i = 0; i < 3; ++i) {
+        done[i] = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        srbs[i].SRB_PostProc = done[i];
+        const DWORD status = send(&srbs[i]);
+        if (status != SS_PENDING) SetEvent(done[i]);
+    }
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(3, done, TRUE, 30000));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(SS_COMP, srbs[i].SRB_Status) << "request " << i;
+        CloseHandle(done[i]);
+    }
+    EXPECT_TRUE(written == read) << "the read ran before the write, or after the second write";
+    const std::vector<LogLine> log = ImageStore(first).Log();
+    ASSERT_EQ(3u, log.size());
+    EXPECT_EQ("2A", log[0].cdb.substr(0, 2));
+    EXPECT_EQ("28", log[1].cdb.substr(0, 2));
+    EXPECT_EQ("2A", log[2].cdb.substr(0, 2));
+}
+
 TEST_F(AspiFront, ErrorsTimeOutsAndRefusedRequests) {
     uint8_t b = 0;
     SRB_ExecSCSICmd srb = Exec(1, V(0x16), 7, 0, nullptr, 0);

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "MessageIds.h"
+#include "CommandMenus.h"
 #include "TollvaneApp.h"
 #include "TollvaneDlg.h"
 #include "resource.h"
@@ -15,33 +15,6 @@ IMPLEMENT_DYNAMIC(CSystemTray, CWnd)
 
 BEGIN_MESSAGE_MAP(CSystemTray, CWnd)
 END_MESSAGE_MAP()
-
-namespace {
-
-// The tray menu, top to bottom. A row without a text key is a separator.
-struct TrayRow {
-    UINT id;
-    UINT textKey;
-    int icon;  // bitmap resource, -1 for none
-};
-const TrayRow kTrayRows[] = {
-    {ID_APP_ABOUT, IDS_TRAY_ABOUT, IDB_TRAY_ABOUT},
-    {0, 0, -1},
-    {CSystemTray::kShow, IDS_TRAY_SHOW, -1},
-    {CSystemTray::kHide, IDS_TRAY_HIDE, -1},
-    {0, 0, -1},
-    {CSystemTray::kFormat, IDS_TRAY_FORMAT, IDB_TRAY_FORMAT},
-    {CSystemTray::kLogInOut, IDS_TRAY_LOGINOUT, IDB_TRAY_LOGINOUT},
-    {CSystemTray::kChangePassword, IDS_TRAY_CHANGEPW, -1},
-    {0, 0, -1},
-    {CSystemTray::kPreference, IDS_TRAY_PREFERENCE, -1},
-    {CSystemTray::kSkin, IDS_TRAY_SKIN, IDB_TRAY_SKIN},
-    {CSystemTray::kLanguage, IDS_TRAY_LANGUAGE, IDB_TRAY_LANGUAGE},
-    {0, 0, -1},
-    {ID_APP_EXIT, IDS_TRAY_EXIT, -1},
-};
-
-}  // namespace
 
 CSystemTray::CSystemTray() {
     memset(&iconData, 0, sizeof(iconData));
@@ -110,10 +83,7 @@ LRESULT CSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
     CMenuStyleScope style(2);
     CNewMenu menu;
     menu.CreatePopupMenu();
-    // The row icons are drawn on magenta, as the language flags are.
-    menu.SetMenuBackColor(RGB(255, 0, 255));
-    flagImages.DeleteImageList();
-    flagImages.Create(IDB_LANGUAGE_FLAGS, 20, 1, RGB(255, 0, 255));
+    LoadLanguageFlags(flagImages);
     POINT cursor;
     ::GetCursorPos(&cursor);
 
@@ -129,58 +99,10 @@ LRESULT CSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
             return 1;
         case WM_RBUTTONUP:
             if (pMain) pMain->SetForegroundWindow();
-            BuildMenu(menu);
+            if (pApp) AddCommandRows(*pApp, menu, flagImages, TRUE);
             menu.TrackPopupMenu(0, cursor.x, cursor.y, pMain ? static_cast<CWnd*>(pMain) : this);
             return 1;
         default:
             return 1;
-    }
-}
-
-void CSystemTray::BuildMenu(CNewMenu& menu) {
-    CTollvaneApp* pApp = CTollvaneApp::GetInstance();
-    if (!pApp) return;
-    const CString section(MAKEINTRESOURCEA(IDS_TRAY_MENU_SECTION));
-    UINT position = 0;
-    for (const TrayRow& row : kTrayRows) {
-        if (!row.textKey) {
-            menu.AddODItemAt(position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr, -1);
-            continue;
-        }
-        CString key;
-        key.Format("%u", row.textKey);
-        CString text = pApp->GetLanguageText(pApp->GetLanguageCode(), section, key);
-        if (text.IsEmpty()) continue;
-        if (text.Find("%s") >= 0) {
-            CString formatted;
-            formatted.Format(text, static_cast<LPCSTR>(pApp->GetAppName()));
-            text = formatted;
-        }
-        if (row.id != kLanguage) {
-            menu.AddODItem(position++, text, MF_BYPOSITION | MF_STRING, row.id, row.icon);
-            continue;
-        }
-
-        // The language row: a submenu of the installed language files.
-        CString dir;
-        std::vector<LanguageEntry> entries;
-        if (!pApp->GetLanguageDir(dir) || !pApp->ReloadLanguages(dir, entries)) {
-            pApp->ShowMessage(kMsgLanguageDir, 0, MB_OK | MB_ICONHAND);
-            return;
-        }
-        CNewMenu* pLanguages = menu.AddODPopup(text);
-        if (!pLanguages) return;
-        ++position;
-        UINT j = 0;
-        for (const LanguageEntry& entry : entries) {
-            int index = 0;
-            const int id = CTollvaneApp::GetLanguageMenuId(index, entry.wLangCode, entry.szLanguage);
-            CString name;
-            if (!id || !name.LoadString(id) || name.IsEmpty()) continue;
-            UINT flags = MF_BYPOSITION | MF_STRING;
-            if (entry.wLangCode == pApp->GetLanguageCode()) flags |= MF_DISABLED | MF_GRAYED;
-            pLanguages->AddODItemImage(j++, name, flags, id, &flagImages, index);
-        }
-        menu.SetODItemText(text, text, row.icon);
     }
 }

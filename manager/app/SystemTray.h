@@ -40,7 +40,6 @@ protected:
     CImageList flagImages;
 
 private:
-    void BuildMenu(class CNewMenu& menu);
     void RemoveIcon();
     BOOL m_bIconShown = FALSE;
 

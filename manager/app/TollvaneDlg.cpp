@@ -47,6 +47,11 @@ ON_COMMAND(CTollvaneDlg::ID_CHANGE_PASSWORD, OnChangePassword)
 ON_COMMAND(CTollvaneDlg::ID_LOGINOUT, OnLogInOut)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_CONTEXTMENU()
+ON_WM_INITMENUPOPUP()
+ON_BN_CLICKED(IDC_MAIN_LANGUAGE, OnLanguageButton)
+ON_COMMAND_RANGE(CTollvaneDlg::ID_LANGUAGE_FIRST, CTollvaneDlg::ID_LANGUAGE_LAST, OnLanguage)
+ON_UPDATE_COMMAND_UI_RANGE(CTollvaneDlg::ID_LANGUAGE_FIRST, CTollvaneDlg::ID_LANGUAGE_LAST, OnUpdateLanguage)
 END_MESSAGE_MAP()
 
 CTollvaneDlg::CTollvaneDlg(CWnd* pParent) : CSkinDialog(IDD_TOLLVANE_DIALOG, pParent), formatJob(App()) {
@@ -209,14 +214,18 @@ void CTollvaneDlg::RefreshDiskStatus() {
     SetZoneBar(totalMB > 0 ? static_cast<float>(totalMB) : 100.0f, pegs);
     zoneBar.Invalidate();
 
+    SetDiskSpaceTexts(totalMB, freeBytes / 1024.0 / 1024.0);
+    Invalidate();
+}
+
+void CTollvaneDlg::SetDiskSpaceTexts(double totalMB, double freeMB) {
     CString text;
     const CString totalFormat = GetLanguageString(kSection, kTotalKey);
     if (!SkinFormatDouble(text, totalFormat, totalMB)) text = totalFormat;
     totalSizeText.SetWindowText(text);
     const CString freeFormat = GetLanguageString(kSection, kFreeKey);
-    if (!SkinFormatDouble(text, freeFormat, freeBytes / 1024.0 / 1024.0)) text = freeFormat;
+    if (!SkinFormatDouble(text, freeFormat, freeMB)) text = freeFormat;
     freeSpaceText.SetWindowText(text);
-    Invalidate();
 }
 
 void CTollvaneDlg::CloseOpenDialogs() {

@@ -46,6 +46,12 @@ public:
     };
     // The system menu's about row.
     enum : UINT { IDM_ABOUTBOX = 16 };
+    // The language commands: 33000 + the language code, for the codes the menus know.
+    enum : UINT {
+        ID_LANGUAGE_BASE = 33000,
+        ID_LANGUAGE_FIRST = 34025,
+        ID_LANGUAGE_LAST = 36084,
+    };
 
     explicit CTollvaneDlg(CWnd* pParent = nullptr);
     ~CTollvaneDlg() override;
@@ -90,6 +96,8 @@ public:
     // The highest drive of a volume broadcast's unit mask; 0 when the
     // broadcast is not of a volume or names no drive from A to Z.
     static char VolumeDriveLetter(LPARAM lParam);
+    // The popup's texts from the current language.
+    void ApplyPopupTexts();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -112,6 +120,12 @@ protected:
     afx_msg void OnLogInOut();
     afx_msg void OnWriteProtect();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The menus and the language switch.
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg void OnLanguageButton();
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    afx_msg void OnLanguage(UINT nID);
+    afx_msg void OnUpdateLanguage(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 
@@ -164,6 +178,12 @@ private:
     void OnDeviceChange(WPARAM nEvent, LPARAM lParam);
     BOOL DressPopupFromSkin();
     void DressPopupByDefault();
+    // Texts 210 and 211 from the current language's formats.
+    void SetDiskSpaceTexts(double totalMB, double freeMB);
+    // Greys the commands of a menu of this window that the disk and the open dialogs do not allow.
+    void UpdateMenuCommands(CMenu& menu);
+    // Every open dialog of this window takes the language's texts.
+    void RelabelOpenDialogs(WORD code, LPCSTR file);
 };
 
 // Escape, Enter and F4: the keys that would end a dialog, which the manager's

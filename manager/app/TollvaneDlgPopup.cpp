@@ -122,10 +122,14 @@ void CTollvaneDlg::DressPopupByDefault() {
     popup.SetTextRect(FALSE, body);
 }
 
-void CTollvaneDlg::SetUpPopup(BOOL bSkinned) {
-    popup.Create(this);
+void CTollvaneDlg::ApplyPopupTexts() {
     popup.SetTextA(GetLanguageString(kPopupSection, kArriveText), GetLanguageString(kPopupSection, kArriveTitle));
     popup.SetTextB(GetLanguageString(kPopupSection, kRemoveText), GetLanguageString(kPopupSection, kRemoveTitle));
+}
+
+void CTollvaneDlg::SetUpPopup(BOOL bSkinned) {
+    popup.Create(this);
+    ApplyPopupTexts();
     if (bSkinned) {
         if (DressPopupFromSkin()) return;
         // Half a skin would mix two looks: the whole built-in look instead.

@@ -125,7 +125,9 @@ TEST_P(ShippedDialog, ComesUpShapedPlacedAndInEnglishWithoutABox) {
         }
         EXPECT_TRUE(region.PtInRegion(actual.CenterPoint())) << what << " stands off the dialog's shape";
         if (row.nSkinType == SKIN_TITLE || row.nSkinType == SKIN_BUTTON) {
-            EXPECT_EQ(english, TextOf(control)) << what;
+            // The lock button's text holds its two labels; unchecked, it shows the one after the comma.
+            const bool lock = row.nControlId == 207;
+            EXPECT_EQ(lock ? english.substr(english.find(',') + 1) : english, TextOf(control)) << what;
         }
     }
     qvtest::SaveScreenshot(dlg.m_hWnd, ScreenshotName(s.name));

@@ -114,7 +114,8 @@ protected:
         folder->MakeDir("Boot");
         folder->Write("Kestrune.exe", std::string(3000, 'K'));
         folder->Write("Boot\\IO.SYS", std::string(1500, 'B'));
-        folder->Write("Languages\\English.ini", ReadFileBytes(QV_MANAGER_SOURCE_DIR "\\Languages\\English.ini"));
+        folder->Write("Languages\\English.ini",
+                      ReadFileBytes(QV_MANAGER_SOURCE_DIR "\\Languages\\English.ini"));
         SetProgramPath((*folder / "Tollvane.exe").c_str());
         app->SetSettingsPath((*folder / "Setting.dat").c_str());
         ASSERT_TRUE(app->InitLanguage());
@@ -287,16 +288,16 @@ TEST_F(FormatJobTest, PlainFormatWritesEveryZone) {
          true,
          {{QV_ZONE_NORMAL, 0}, {QV_ZONE_SECURITY, kMB}}},
     };
-    int os = 0;
-    ASSERT_TRUE(app->GetOSVersion(os));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Through ASPI the full check of every page takes minutes; the NT run covers it.
-        if (c.full && os == 98) continue;
         SimDeviceTest::TearDown();
         dirs.clear();
         SimDeviceTest::SetUp();
-        PrepareDisk(Config(c.gen, c.revision), {});
+        qvsim::DiskConfig config = Config(c.gen, c.revision);
+        // The full format tests every block twice: a disk of fewer than 1024 blocks keeps that
+        // short, and its check disk must still be given the time it takes.
+        if (c.full) config.blocksPerBank = 256;
+        PrepareDisk(config, {});
         const ZoneInfoTable plan = Table(c.plan);
         const int security = plan.count - 1;
         strcpy(passwords[security].newPassword, "pw1234");

@@ -1,8 +1,12 @@
 // The Format command of the main window on a simulated disk: the job runs on
 // its own thread, the bar counts, the window refuses to end meanwhile, and
 // the completion box brings the buttons back.
+#include <functional>
 #include <regex>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "MessageIds.h"
 #include "SkinProgress.h"
@@ -27,11 +31,42 @@ size_t CountBoxes(const qvtest::AfxRecordedBoxes& boxes, const std::string& text
     return n;
 }
 
+// Calls `seen` on this thread each time another thread sets the bar's position. The bar
+// takes its percent and text before it sends itself the position, and the sender waits
+// until this thread has handled that: here they are the ones just set, never half an update.
+class BarPositions {
+public:
+    BarPositions(CSkinProgress& bar, std::function<void()> seen) : bar(bar), seen(std::move(seen)) {
+        active = this;
+        hook = ::SetWindowsHookExA(WH_CALLWNDPROC, Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~BarPositions() {
+        if (hook) ::UnhookWindowsHookEx(hook);
+        active = nullptr;
+    }
+    BarPositions(const BarPositions&) = delete;
+    BarPositions& operator=(const BarPositions&) = delete;
+    bool Installed() const { return hook != nullptr; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        const CWPSTRUCT* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && active && msg->message == PBM_SETPOS && msg->hwnd == active->bar.m_hWnd &&
+            ::InSendMessage())
+            active->seen();
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static BarPositions* active;
+    CSkinProgress& bar;
+    std::function<void()> seen;
+    HHOOK hook = nullptr;
+};
+BarPositions* BarPositions::active = nullptr;
+
 }  // namespace
 
 TEST_F(TollvaneTest, FormatRunsOnTheWorkerAndReportsWhenDone) {
-    // On the 95 line the job on the simulated disk does not report its end yet: open work.
-    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
     AddDisk(Layout::NormalOnly);
     WriteIdentity("0000");
     bool ran = false;
@@ -67,26 +102,30 @@ TEST_F(TollvaneTest, FormatRunsOnTheWorkerAndReportsWhenDone) {
         EXPECT_EQ(1, asked);
         EXPECT_TRUE(dlg.ContinueModal());
 
-        // The bar counts while the job runs.
+        // The bar counts while the job runs, and says so.
         std::set<int> percents;
-        std::string shown;
+        std::vector<std::string> texts;
         bool shot = false;
-        const bool ended = qvtest::PumpUntil(
-            [&] {
+        {
+            BarPositions positions(*bar, [&] {
                 const int percent = bar->GetPercent();
-                if (dlg.IsJobRunning() && percent > 0 && percent < 100 && !shot) {
-                    shown = static_cast<LPCSTR>(bar->GetText());
+                percents.insert(percent);
+                texts.push_back(static_cast<LPCSTR>(bar->GetText()));
+                // Well under way, for the picture.
+                if (!shot && percent >= 40 && percent < 100) {
                     bar->Invalidate();
                     bar->UpdateWindow();
                     shot = !qvtest::SaveScreenshot(dlg.m_hWnd, "format-progress").empty();
                 }
-                percents.insert(percent);
-                return CountBoxes(boxes, completed) > 0;
-            },
-            300000);
-        ASSERT_TRUE(ended) << "no completion box";
+            });
+            ASSERT_TRUE(positions.Installed());
+            const bool ended =
+                qvtest::PumpUntil([&] { return !dlg.IsJobRunning() && boxes.Count() > 0; }, 300000);
+            ASSERT_TRUE(ended) << "the job did not end";
+        }
         EXPECT_TRUE(shot) << "no progress seen while the job ran";
-        EXPECT_TRUE(std::regex_match(shown, std::regex("Format completed [0-9]+ %"))) << shown;
+        for (const std::string& text : texts)
+            EXPECT_TRUE(std::regex_match(text, std::regex("Format completed [0-9]+ %"))) << text;
         EXPECT_GE(percents.size(), 2u) << "the percent advanced";
 
         // The completion box is the only box of the job.
@@ -130,7 +169,8 @@ TEST_F(TollvaneTest, FormatCommandAsksTheFormatDialogAndCancelStartsNoJob) {
         qvtest::RunWhen([] { return FindFormatDialog() != nullptr; },
                         [&] {
                             shown = true;
-                            ::SendMessage(FindFormatDialog(), WM_COMMAND, MAKEWPARAM(IDC_FORMAT_CANCEL, BN_CLICKED), 0);
+                            ::SendMessage(FindFormatDialog(), WM_COMMAND,
+                                          MAKEWPARAM(IDC_FORMAT_CANCEL, BN_CLICKED), 0);
                         });
         dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
         EXPECT_TRUE(shown) << "no format dialog";

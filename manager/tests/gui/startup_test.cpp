@@ -4,8 +4,6 @@
 #include <shlwapi.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "TollvaneApp.h"
 #include "menu/newmenu.h"
@@ -27,24 +25,6 @@ std::string Text(CWnd& dlg, int id) {
 bool Enabled(CWnd& dlg, int id) {
     CWnd* item = dlg.GetDlgItem(id);
     return item && item->IsWindowEnabled();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string ReplaceLine(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
 }
 
 std::string Desktop() {
@@ -429,51 +409,12 @@ TEST_F(TollvaneTest, ExitAsksAndCancelKeepsRunning) {
 
 namespace {
 
-struct MenuRow {
-    UINT id;
-    std::string text;
-    bool separator;
-    bool grayed;
-    HMENU sub;
-};
-
-std::vector<MenuRow> ReadMenu(HMENU menu) {
-    std::vector<MenuRow> rows;
-    CNewMenu* odMenu = dynamic_cast<CNewMenu*>(CMenu::FromHandlePermanent(menu));
-    const int n = ::GetMenuItemCount(menu);
-    for (int i = 0; i < n; ++i) {
-        MENUITEMINFOA info = {};
-        info.cbSize = sizeof(info);
-        info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU;
-        ::GetMenuItemInfoA(menu, i, TRUE, &info);
-        MenuRow row = {info.hSubMenu ? static_cast<UINT>(-1) : info.wID, "",
-                       (info.fType & MFT_SEPARATOR) != 0, (info.fState & MFS_GRAYED) != 0, info.hSubMenu};
-        CString text;
-        if (odMenu && odMenu->GetMenuText(i, text, MF_BYPOSITION)) row.text = static_cast<LPCSTR>(text);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // The tray menu as a right click shows it, read while it is tracked.
 std::vector<MenuRow> TrayMenu(CTollvaneApp& app, std::vector<MenuRow>* languages, const char* screenshot) {
-    std::vector<MenuRow> rows;
-    qvtest::ActionScope actions;
-    qvtest::RunWhen([] { return AfxGetTrackingMenu() != nullptr; },
-                    [&] {
-                        HMENU menu = AfxGetTrackingMenu();
-                        if (menu) rows = ReadMenu(menu);
-                        HWND popup = ::FindWindowA("#32768", nullptr);
-                        if (popup && screenshot) {
-                            qvtest::PumpFor(200);
-                            qvtest::SaveScreenshot(popup, screenshot);
-                        }
-                        for (const MenuRow& row : rows)
-                            if (row.sub && languages) *languages = ReadMenu(row.sub);
-                        ::EndMenu();
-                    });
-    app.GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_RBUTTONUP);
-    return rows;
+    const TrackedMenu menu = ReadTrackedMenu(
+        [&] { app.GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_RBUTTONUP); }, screenshot);
+    if (languages) *languages = menu.sub;
+    return menu.rows;
 }
 
 }  // namespace

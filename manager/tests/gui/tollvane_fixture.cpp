@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "ImageStore.h"
 #include "OsSeam.h"
@@ -12,7 +13,9 @@
 #include "QrvlLibX.h"
 #include "SimOsSeam.h"
 #include "menu/newframe.h"
+#include "menu/newmenu.h"
 #include "menu/options.h"
+#include "qvtest/capture.h"
 #include "qvtest/drive.h"
 #include "qvtest/pump.h"
 
@@ -59,6 +62,24 @@ std::string LayoutDir() {
 }
 
 }  // namespace
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string ReplaceLine(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
 
 HWND FindTrayWindow() {
     HWND found = nullptr;
@@ -135,6 +156,53 @@ std::string BoxText(HWND box) {
     char text[256] = {};
     ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
     return text;
+}
+
+std::vector<MenuRow> ReadMenu(HMENU menu) {
+    std::vector<MenuRow> rows;
+    CNewMenu* odMenu = dynamic_cast<CNewMenu*>(CMenu::FromHandlePermanent(menu));
+    const int n = ::GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU;
+        ::GetMenuItemInfoA(menu, i, TRUE, &info);
+        MenuRow row = {info.hSubMenu ? static_cast<UINT>(-1) : info.wID,
+                       "",
+                       (info.fType & MFT_SEPARATOR) != 0,
+                       (info.fState & MFS_GRAYED) != 0,
+                       (info.fType & MFT_OWNERDRAW) != 0,
+                       info.hSubMenu};
+        CString text;
+        if (odMenu && odMenu->GetMenuText(i, text, MF_BYPOSITION)) row.text = static_cast<LPCSTR>(text);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TrackedMenu ReadTrackedMenu(const std::function<void()>& open, const char* screenshot,
+                            const std::function<void(HMENU)>& inside) {
+    TrackedMenu result = {};
+    qvtest::ActionScope actions;
+    qvtest::RunWhen([] { return AfxGetTrackingMenu() != nullptr; },
+                    [&] {
+                        HMENU menu = AfxGetTrackingMenu();
+                        if (!menu) return;
+                        result.rows = ReadMenu(menu);
+                        for (const MenuRow& row : result.rows)
+                            if (row.sub && !result.subMenu) result.subMenu = row.sub;
+                        if (result.subMenu) result.sub = ReadMenu(result.subMenu);
+                        HWND popup = ::FindWindowA("#32768", nullptr);
+                        if (popup) ::GetWindowRect(popup, &result.rect);
+                        if (popup && screenshot) {
+                            qvtest::PumpFor(200);
+                            qvtest::SaveScreenshot(popup, screenshot);
+                        }
+                        if (inside) inside(menu);
+                        ::EndMenu();
+                    });
+    open();
+    return result;
 }
 
 TollvaneTest::TollvaneTest() : scratch("tollvane") {}

@@ -67,6 +67,11 @@ protected:
     CTollvaneApp* app = nullptr;
 };
 
+// Whole files as text, and the first occurrence of a text replaced.
+void WriteFile(const std::string& path, const std::string& text);
+std::string ReadFile(const std::string& path);
+std::string ReplaceLine(std::string text, const std::string& from, const std::string& to);
+
 // The tray's window of this process, or null.
 HWND FindTrayWindow();
 
@@ -86,3 +91,26 @@ struct Child {
 HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms = 20000, HWND exclude = nullptr);
 // The text of a message box of another process.
 std::string BoxText(HWND box);
+// One row of a menu as the user sees it.
+struct MenuRow {
+    UINT id;  // -1 for a submenu
+    std::string text;
+    bool separator;
+    bool grayed;
+    bool ownerDrawn;
+    HMENU sub;
+};
+std::vector<MenuRow> ReadMenu(HMENU menu);
+
+// A menu read inside its loop: open() makes a window track it; the rows, the
+// rows of its first submenu and its window's rectangle are read there, the
+// screenshot taken when named, inside() run when given (it may post the
+// command a click would send), and the menu closed. No rows when no menu came up.
+struct TrackedMenu {
+    std::vector<MenuRow> rows;
+    std::vector<MenuRow> sub;
+    RECT rect;
+    HMENU subMenu;
+};
+TrackedMenu ReadTrackedMenu(const std::function<void()>& open, const char* screenshot = nullptr,
+                            const std::function<void(HMENU)>& inside = nullptr);

@@ -43,6 +43,8 @@ public:
 
     void SetTextA(LPCTSTR text, LPCTSTR title);
     void SetTextB(LPCTSTR text, LPCTSTR title);
+    const CString& GetText(BOOL forA) const { return forA ? m_A.text : m_B.text; }
+    const CString& GetTitle(BOOL forA) const { return forA ? m_A.title : m_B.title; }
     void SetTitleRect(BOOL forA, RECT rect);
     void SetTextRect(BOOL forA, RECT rect);
     // Style bits: 1 bold, 2 italic, 4 underline.

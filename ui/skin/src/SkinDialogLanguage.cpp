@@ -18,6 +18,16 @@ CString LoadResourceString(UINT nId) {
     return text;
 }
 
+// The lock button shows the label of its state: the first while the disk is
+// write-protected (the button checked), the second otherwise.
+CString LockButtonLabel(CSkinDialog& dlg, CWnd& button) {
+    CString second, first;
+    dlg.GetLockLabels(second, first);
+    // The check state lives in the object: the system keeps none for owner-drawn buttons.
+    const CSkinButton* pButton = dynamic_cast<const CSkinButton*>(CWnd::FromHandlePermanent(button.m_hWnd));
+    return pButton && pButton->GetCheck() ? first : second;
+}
+
 }  // namespace
 
 CString CSkinDialog::GetLanguageString(UINT nSectionId, UINT nKeyId) {
@@ -74,7 +84,8 @@ BOOL CSkinDialog::ApplyLanguageStrings(WORD wLangCode, CString /*strLanguageName
 CString CSkinDialog::DiskSpaceText(UINT nKeyId, bool bTotal) {
     ULONGLONG normal = 0, security = 0, free = 0;
     ISkinAppServices* pServices = GetSkinAppServices();
-    if (pServices == nullptr || !pServices->GetDiskSpace(nullptr, &normal, &security, nullptr, &free, nullptr))
+    if (pServices == nullptr ||
+        !pServices->GetDiskSpace(nullptr, &normal, &security, nullptr, &free, nullptr))
         normal = security = free = 0;
     const ULONGLONG bytes = bTotal ? normal + security : free;
     const double megabytes = static_cast<double>(bytes) / 1024.0 / 1024.0;
@@ -97,15 +108,7 @@ void CSkinDialog::ApplyLanguageUnskinned(BYTE /*nCharSet*/) {
                 continue;
             case SKIN_BUTTON:
                 if (nId == kLockButtonId) {
-                    if (pControl == nullptr) continue;
-                    CString second, first;
-                    GetLockLabels(second, first);
-                    // The check state lives in the object: the system keeps
-                    // none for owner-drawn buttons.
-                    const CSkinButton* pButton =
-                        dynamic_cast<const CSkinButton*>(CWnd::FromHandlePermanent(pControl->m_hWnd));
-                    const BOOL bChecked = pButton ? pButton->GetCheck() : FALSE;
-                    pControl->SetWindowText(bChecked ? first : second);
+                    if (pControl) pControl->SetWindowText(LockButtonLabel(*this, *pControl));
                     continue;
                 }
                 strText = GetLanguageString(m_nSectionId, nKey);
@@ -129,10 +132,15 @@ void CSkinDialog::ApplyLanguageUnskinned(BYTE /*nCharSet*/) {
 }
 
 void CSkinDialog::ApplyLanguageSkinned(BYTE nCharSet) {
-    if (m_nSectionId == IDS_SECTION_TOLLVANE) SetWindowText(GetLanguageString(IDS_SECTION_TOLLVANE, kKeyTitle));
+    if (m_nSectionId == IDS_SECTION_TOLLVANE)
+        SetWindowText(GetLanguageString(IDS_SECTION_TOLLVANE, kKeyTitle));
     for (INT_PTR i = 0; i < m_arrButtons.GetSize(); ++i) {
         CSkinCommandButton* pButton = m_arrButtons[i];
-        const CString strText = GetLanguageString(m_nSectionId, static_cast<UINT>(pButton->m_nLangKeyId));
+        // The lock button's key holds both of its labels.
+        const CString strText =
+            pButton->GetDlgCtrlID() == static_cast<int>(kLockButtonId)
+                ? LockButtonLabel(*this, *pButton)
+                : GetLanguageString(m_nSectionId, static_cast<UINT>(pButton->m_nLangKeyId));
         pButton->SetCharSet(nCharSet);
         if (!strText.IsEmpty()) {
             pButton->SetWindowText(strText);

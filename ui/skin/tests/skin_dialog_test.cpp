@@ -812,6 +812,15 @@ TEST_F(SkinDialogTest, SkinnedTextsGoToTheRegisteredButtonsAndStatics) {
     CWnd* total = dlg.Control(210);
     EXPECT_EQ(WindowText(total->m_hWnd), "Size %.1f") << "skinned, the text is set as written";
     EXPECT_TRUE(total->IsWindowVisible()) << "shown again after the change";
+
+    // The lock button's key holds both of its labels: it shows the one of its state.
+    auto* lock = dlg.ControlAs<CSkinCommandButton>(207);
+    ASSERT_NE(nullptr, lock);
+    for (const bool checked : {true, false}) {
+        lock->SetCheck(checked);
+        dlg.ApplyLanguageStrings(kFixtureCode, "Fixture");
+        EXPECT_EQ(WindowText(lock->m_hWnd), checked ? "Unlock" : "Lock");
+    }
 }
 
 TEST_F(SkinDialogTest, UnskinnedTextsLockLabelsAndDiskFigures) {
