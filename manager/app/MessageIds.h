@@ -14,6 +14,7 @@ const int kMsgUnknownPlatform = 16426;
 const int kMsgRunningAlready = 16501;
 const int kMsgSettingsMissing = 16503;
 const int kMsgSettingsData = 16504;
+const int kMsgSetLanguage = 16505;
 const int kMsgTrailerMissing = 16507;
 const int kMsgTrayBuild = 16508;
 const int kMsgSettingRead = 16509;
@@ -25,6 +26,7 @@ const int kMsgSecurityFileMissing = 16515;
 const int kMsgSecurityFileZero = 16516;
 
 // The main window and its dialogs.
+const int kMsgApplyLanguage = 16520;
 const int kMsgPreferenceSave = 16521;
 const int kMsgExitQuestion = 16555;
 const int kMsgSkinSave = 16666;
@@ -62,8 +64,8 @@ const int kManagerMessageIds[] = {
     kMsgTrailerOpen,     kMsgRegistryOpen,   kMsgRegistryCreate, kMsgRegistryWrite,       kMsgUnknownPlatform,
     kMsgRunningAlready,  kMsgSettingsMissing, kMsgSettingsData,  kMsgTrailerMissing,      kMsgTrayBuild,
     kMsgSettingRead,     kMsgSettingWrite,   kMsgLanguageFiles,  kMsgLanguageDir,         kMsgSkinDir,
-    kMsgSecurityFileMissing, kMsgSecurityFileZero,
-    kMsgPreferenceSave, kMsgExitQuestion, kMsgSkinSave,
+    kMsgSecurityFileMissing, kMsgSecurityFileZero, kMsgSetLanguage,
+    kMsgApplyLanguage, kMsgPreferenceSave, kMsgExitQuestion, kMsgSkinSave,
     kMsgRetryRestore, kMsgWriteProtected, kMsgFormatCompleted, kMsgZoneBackupFound, kMsgHighSpeedNote,
     kMsgDeviceQuery, kMsgCapacityFailed, kMsgFormatFailed, kMsgCopyFileList, kMsgNotFoundAgain,
     kMsgRestoreFailed, kMsgZoneImageUnreadable, kMsgNoZoneBackup,

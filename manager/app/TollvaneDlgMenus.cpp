@@ -21,8 +21,6 @@
 namespace {
 
 const UINT kProgressKey = 16039;
-const int kMsgSetLanguage = 16505;
-const int kMsgApplyLanguage = 16520;
 
 // The menus' draw style.
 const int kMenuStyle = 2;

@@ -142,6 +142,7 @@ TEST_F(TollvaneTest, MenuCommandsFollowTheDiskAndTheWindow) {
         Layout layout;
         std::function<void(TollvaneTest&, CTollvaneDlg&, CTollvaneApp&)> arrange;
         const char* states;
+        bool changePasswordOpen = false;  // the menus are read while the dialog is open
     };
     auto nothing = [](TollvaneTest&, CTollvaneDlg&, CTollvaneApp&) {};
     const Case cases[] = {
@@ -167,6 +168,7 @@ TEST_F(TollvaneTest, MenuCommandsFollowTheDiskAndTheWindow) {
         // The selected disk is gone, but a matching one is attached: Show selects it.
         {"no disk selected, one attached", true, Layout::NormalOnly,
          [](TollvaneTest&, CTollvaneDlg&, CTollvaneApp& app) { app.ClearSelection(); }, "EGGGGGG"},
+        {"the change-password dialog open", true, Layout::NormalSecurity, nothing, "GGGGGGG", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,8 +179,30 @@ TEST_F(TollvaneTest, MenuCommandsFollowTheDiskAndTheWindow) {
         TrackedMenu tray, context;
         Run([&](CTollvaneDlg& dlg) {
             c.arrange(*this, dlg, *app);
-            tray = OpenTrayMenu();
-            context = OpenContextMenu(dlg);
+            auto readMenus = [&] {
+                tray = OpenTrayMenu();
+                context = OpenContextMenu(dlg);
+            };
+            if (!c.changePasswordOpen) {
+                readMenus();
+                return;
+            }
+            bool opened = false;
+            qvtest::ActionScope actions;
+            qvtest::RunWhen(
+                [&] {
+                    HWND popup = ::GetLastActivePopup(dlg.m_hWnd);
+                    return dlg.IsDialogOpen() && popup != dlg.m_hWnd && ::IsWindowVisible(popup);
+                },
+                [&] {
+                    opened = true;
+                    HWND popup = ::GetLastActivePopup(dlg.m_hWnd);
+                    readMenus();
+                    ::PostMessageA(popup, WM_COMMAND, IDCANCEL, 0);
+                });
+            dlg.SendMessage(WM_COMMAND, CTollvaneDlg::ID_CHANGE_PASSWORD, 0);
+            EXPECT_TRUE(opened) << "no change-password dialog";
+            EXPECT_FALSE(dlg.IsDialogOpen());
         });
         ASSERT_FALSE(tray.rows.empty()) << "no tray menu";
         ASSERT_FALSE(context.rows.empty()) << "no context menu";
@@ -379,26 +403,51 @@ TEST_F(TollvaneTest, LanguageSwitchRelabelsEverything) {
     }
 }
 
-TEST_F(TollvaneTest, LanguageSwitchWithoutTheLanguageFolderChangesNothing) {
-    AddDisk(Layout::NormalOnly);
-    WriteIdentity("0000");
-    WriteFile(Program("Languages\\German.ini"), kGermanIni);
-    Run([&](CTollvaneDlg& dlg) {
-        ::DeleteFileA(Program("Languages\\German.ini").c_str());
-        ::DeleteFileA(Program("Languages\\English.ini").c_str());
-        ::RemoveDirectoryA(Program("Languages").c_str());
-        const std::string formatText = Text(dlg, IDC_MAIN_FORMAT);
-        boxes.Clear();
-        dlg.SendMessage(WM_COMMAND, kGerman, 0);
-        const auto got = boxes.Boxes();
-        ASSERT_EQ(1u, got.size());
-        EXPECT_NE(std::string::npos,
-                  got[0].text.find(static_cast<LPCSTR>(app->GetMessageText(kMsgLanguageDir))))
-            << got[0].text;
-        EXPECT_EQ("1033", Setting(Program("Setting.dat"), "Language", "ID"));
-        EXPECT_EQ(formatText, Text(dlg, IDC_MAIN_FORMAT));
-        EXPECT_EQ(1033, app->GetLanguageCode());
-    });
+// A switch that fails tells why and leaves the language as it was.
+TEST_F(TollvaneTest, FailedLanguageSwitchChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(TollvaneTest&)> prepare;
+        int message;
+    } cases[] = {
+        {"no language folder",
+         [](TollvaneTest& t) {
+             ::DeleteFileA(t.Program("Languages\\German.ini").c_str());
+             ::DeleteFileA(t.Program("Languages\\English.ini").c_str());
+             ::RemoveDirectoryA(t.Program("Languages").c_str());
+         },
+         kMsgLanguageDir},
+        // The current entries are read first, to be put back should a write fail.
+        {"a settings file without the language's file entry",
+         [](TollvaneTest& t) {
+             WriteFile(t.Program("Setting.dat"),
+                       ReplaceLine(ReadFile(t.Program("Setting.dat")), "File=English.ini", "File="));
+         },
+         kMsgSetLanguage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        AddDisk(Layout::NormalOnly);
+        WriteIdentity("0000");
+        WriteFile(Program("Languages\\German.ini"), kGermanIni);
+        Run([&](CTollvaneDlg& dlg) {
+            c.prepare(*this);
+            const std::string formatText = Text(dlg, IDC_MAIN_FORMAT);
+            boxes.Clear();
+            dlg.SendMessage(WM_COMMAND, kGerman, 0);
+            const auto got = boxes.Boxes();
+            ASSERT_EQ(1u, got.size());
+            EXPECT_NE(std::string::npos,
+                      got[0].text.find(static_cast<LPCSTR>(app->GetMessageText(c.message))))
+                << got[0].text;
+            EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), got[0].type & MB_ICONMASK);
+            EXPECT_EQ("1033", Setting(Program("Setting.dat"), "Language", "ID"));
+            EXPECT_EQ(formatText, Text(dlg, IDC_MAIN_FORMAT));
+            EXPECT_EQ(1033, app->GetLanguageCode());
+        });
+    }
 }
 
 // While a format job runs, the menus and the language switch leave the disk alone.
