@@ -40,6 +40,8 @@ protected:
     // The skin Setting.dat names; the scratch copy starts with none, so that
     // only the skin tests see skinned windows.
     void UseSkin(const std::string& title, const std::string& file);
+    // App_Info Logo of the scratch Setting.dat; null removes it (the start-up's default here).
+    void SetLogo(const char* file);
     static std::string RegValue(const char* key, const char* name, bool* present = nullptr);
 
     // Builds the application, runs InitInstance (with the script set to run

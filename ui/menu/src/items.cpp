@@ -1,18 +1,12 @@
 // CNewMenu: adding, changing, finding and removing items, and the icon sets
 // the items take.
 #include "menu/newmenu.h"
+#include "menuimpl.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-CNewMenu* NewMenuOf(HMENU hMenu) {
-    if (!hMenu || !::IsMenu(hMenu))
-        return nullptr;
-    CMenu* menu = CMenu::FromHandlePermanent(hMenu);
-    return menu && menu->IsKindOf(RUNTIME_CLASS(CNewMenu)) ? static_cast<CNewMenu*>(menu) : nullptr;
-}
 
 // Whether the toolbar resource of that id carries the command.
 BOOL ToolBarHasCommand(UINT nToolBarID, UINT_PTR nID) {

@@ -146,6 +146,72 @@ HFONT ItemFont(UINT state) {
     return ::CreateFontIndirectA(&lf);
 }
 
+// What an item painter starts from: the item's record (null for data that is
+// none of ours: nothing is drawn), the DC to draw in and the state after the
+// fix-ups. Popup items other than separators are drawn in a buffer and reach
+// the menu in one copy; menu-bar items and separators are drawn in place.
+class ItemPaint {
+public:
+    struct Parts {
+        CNewMenuItemData* rec;
+        HDC dc;
+        CDC* cdc;
+        RECT rc;
+        bool focus;
+        UINT state;
+        bool hc;
+    };
+
+    ItemPaint(CNewMenu* menu, LPDRAWITEMSTRUCT lpDIS, BOOL bar)
+        : m_buffer(Buffered(menu, lpDIS, bar) ? &lpDIS->rcItem : &kInPlace, lpDIS->hDC) {
+        // Without a buffer the memory DC is the target itself.
+        parts.rec = RecordOf(menu, lpDIS->itemData);
+        parts.dc = m_buffer.m_hDC;
+        parts.cdc = CDC::FromHandle(parts.dc);
+        parts.rc = lpDIS->rcItem;
+        parts.focus = false;
+        parts.state = parts.rec ? FixState(menu, lpDIS, parts.rec, bar, parts.focus) : 0;
+        parts.hc = GetMenuPlatform().highContrast != 0;
+    }
+    Parts parts;
+
+private:
+    static constexpr RECT kInPlace = {0, 0, 0, 0};
+    static bool Buffered(CNewMenu* menu, LPDRAWITEMSTRUCT lpDIS, BOOL bar) {
+        CNewMenuItemData* rec = RecordOf(menu, lpDIS->itemData);
+        return rec && !bar && !(rec->m_nFlags & MF_SEPARATOR);
+    }
+    CNewMemDC m_buffer;
+};
+
+// The font, transparent mode and text colour of an item's label, put back as
+// they were when it goes.
+class LabelInk {
+public:
+    LabelInk(HDC dc, UINT state, COLORREF color)
+        : m_dc(dc),
+          m_font(ItemFont(state)),
+          m_oldFont(::SelectObject(dc, m_font)),
+          m_oldMode(::SetBkMode(dc, TRANSPARENT)),
+          m_oldColor(::SetTextColor(dc, color)) {}
+    ~LabelInk() {
+        ::SetTextColor(m_dc, m_oldColor);
+        ::SetBkMode(m_dc, m_oldMode);
+        ::SelectObject(m_dc, m_oldFont);
+        ::DeleteObject(m_font);
+    }
+    LabelInk(const LabelInk&) = delete;
+    LabelInk& operator=(const LabelInk&) = delete;
+    void Color(COLORREF color) { ::SetTextColor(m_dc, color); }
+
+private:
+    HDC m_dc;
+    HFONT m_font;
+    HGDIOBJ m_oldFont;
+    int m_oldMode;
+    COLORREF m_oldColor;
+};
+
 }  // namespace
 
 int CNewMenu::CheckListImage(UINT nState, BOOL bHasIcon) const {
@@ -381,20 +447,9 @@ void CNewMenu::DrawMenuTitle(LPDRAWITEMSTRUCT lpDIS, BOOL) {
 // Classic, menu-bar flat and gradient
 
 void CNewMenu::DrawClassicKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL gradient) {
-    CNewMenuItemData* rec = RecordOf(this, lpDIS->itemData);
-    if (!rec)
-        return;
-    // Popup items are drawn in a buffer and reach the menu in one copy.
-    CNewMemDC buffer(&lpDIS->rcItem, lpDIS->hDC);
-    bool buffered = !bar && !(rec->m_nFlags & MF_SEPARATOR);
-    if (!buffered)
-        buffer.Cancel();
-    HDC dc = buffered ? buffer.m_hDC : lpDIS->hDC;
-    CDC* cdc = CDC::FromHandle(dc);
-    RECT rc = lpDIS->rcItem;
-    bool focus;
-    UINT state = FixState(this, lpDIS, rec, bar, focus);
-    bool hc = GetMenuPlatform().highContrast != 0;
+    ItemPaint paint(this, lpDIS, bar);
+    auto& [rec, dc, cdc, rc, focus, state, hc] = paint.parts;
+    if (!rec) return;
     COLORREF m = GetMenuBackgroundColor(m_hMenu);
     COLORREF back = bar ? GetMenuBarColor(m_hMenu) : ::GetSysColor(COLOR_MENU);
     COLORREF edgeDark = hc ? ::GetSysColor(COLOR_BTNTEXT) : DarkenColor(60, m);
@@ -496,36 +551,28 @@ void CNewMenu::DrawClassicKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL gradient) 
             area.right -= m_iconX;
         ::OffsetRect(&area, 0, -1);
     }
-    HFONT font = ItemFont(state);
-    HGDIOBJ oldFont = ::SelectObject(dc, font);
-    int oldMode = ::SetBkMode(dc, TRANSPARENT);
     COLORREF color = selected && !bar ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : ::GetSysColor(COLOR_MENUTEXT);
     if (bar && (state & ODS_INACTIVE))
         color = gradient ? DarkenColor(100, m) : ::GetSysColor(COLOR_GRAYTEXT);
-    COLORREF oldColor;
+    LabelInk ink(dc, state, color);
     if ((state & ODS_GRAYED) && selected) {
-        oldColor = ::SetTextColor(dc, back);
+        ink.Color(back);
         DrawLabel(dc, area, label, accel, hasAccel, state, bar);
     } else if (state & ODS_GRAYED) {
         RECT shifted = area;
         ::OffsetRect(&shifted, 1, 1);
         if (gradient) {
-            oldColor = ::SetTextColor(dc, hc ? ::GetSysColor(COLOR_BTNSHADOW) : Nearest(dc, DarkenColor(70, edgeDark)));
+            ink.Color(hc ? ::GetSysColor(COLOR_BTNSHADOW) : Nearest(dc, DarkenColor(70, edgeDark)));
             DrawLabel(dc, shifted, label, accel, hasAccel, state, bar);
         } else {
-            oldColor = ::SetTextColor(dc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+            ink.Color(::GetSysColor(COLOR_BTNHIGHLIGHT));
             DrawLabel(dc, shifted, label, accel, hasAccel, state, bar);
-            ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
+            ink.Color(::GetSysColor(COLOR_GRAYTEXT));
             DrawLabel(dc, area, label, accel, hasAccel, state, bar);
         }
     } else {
-        oldColor = ::SetTextColor(dc, color);
         DrawLabel(dc, area, label, accel, hasAccel, state, bar);
     }
-    ::SetTextColor(dc, oldColor);
-    ::SetBkMode(dc, oldMode);
-    ::SelectObject(dc, oldFont);
-    ::DeleteObject(font);
 }
 
 void CNewMenu::DrawItemClassic(LPDRAWITEMSTRUCT lpDIS, BOOL bar) { DrawClassicKind(lpDIS, bar, FALSE); }
@@ -547,38 +594,22 @@ void CNewMenu::DrawItemMenuBarFlat(LPDRAWITEMSTRUCT lpDIS, BOOL bar) {
     CString label, accel;
     bool hasAccel;
     SplitText(rec->GetText(nullptr), label, accel, hasAccel);
-    HFONT font = ItemFont(state);
-    HGDIOBJ oldFont = ::SelectObject(dc, font);
-    int oldMode = ::SetBkMode(dc, TRANSPARENT);
-    COLORREF oldColor = ::SetTextColor(
-        dc, ::GetSysColor((state & ODS_GRAYED) ? COLOR_GRAYTEXT : on ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    LabelInk ink(dc, state,
+                 ::GetSysColor((state & ODS_GRAYED) ? COLOR_GRAYTEXT
+                               : on                 ? COLOR_HIGHLIGHTTEXT
+                                                    : COLOR_MENUTEXT));
     RECT r = lpDIS->rcItem;
     ::DrawTextA(dc, label, label.GetLength(), &r,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | ((state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0));
-    ::SetTextColor(dc, oldColor);
-    ::SetBkMode(dc, oldMode);
-    ::SelectObject(dc, oldFont);
-    ::DeleteObject(font);
 }
 
 // ---------------------------------------------------------------------------
 // Flat and themed flat
 
 void CNewMenu::DrawFlatKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL themed) {
-    CNewMenuItemData* rec = RecordOf(this, lpDIS->itemData);
-    if (!rec)
-        return;
-    // Popup items are drawn in a buffer and reach the menu in one copy.
-    CNewMemDC buffer(&lpDIS->rcItem, lpDIS->hDC);
-    bool buffered = !bar && !(rec->m_nFlags & MF_SEPARATOR);
-    if (!buffered)
-        buffer.Cancel();
-    HDC dc = buffered ? buffer.m_hDC : lpDIS->hDC;
-    CDC* cdc = CDC::FromHandle(dc);
-    RECT rc = lpDIS->rcItem;
-    bool focus;
-    UINT state = FixState(this, lpDIS, rec, bar, focus);
-    bool hc = GetMenuPlatform().highContrast != 0;
+    ItemPaint paint(this, lpDIS, bar);
+    auto& [rec, dc, cdc, rc, focus, state, hc] = paint.parts;
+    if (!rec) return;
     bool few = GetScreenColorCount() <= 256;
     COLORREF window = ::GetSysColor(COLOR_WINDOW);
     COLORREF menuBar = GetMenuBarColor(m_hMenu);
@@ -630,16 +661,9 @@ void CNewMenu::DrawFlatKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL themed) {
         CString label, accel;
         bool hasAccel;
         SplitText(rec->GetText(nullptr), label, accel, hasAccel);
-        HFONT font = ItemFont(state);
-        HGDIOBJ oldFont = ::SelectObject(dc, font);
-        int oldMode = ::SetBkMode(dc, TRANSPARENT);
-        COLORREF oldColor = ::SetTextColor(
-            dc, ::GetSysColor((state & (ODS_GRAYED | ODS_INACTIVE)) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+        LabelInk ink(dc, state,
+                     ::GetSysColor((state & (ODS_GRAYED | ODS_INACTIVE)) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
         DrawLabel(dc, item, label, accel, hasAccel, state, TRUE);
-        ::SetTextColor(dc, oldColor);
-        ::SetBkMode(dc, oldMode);
-        ::SelectObject(dc, oldFont);
-        ::DeleteObject(font);
         return;
     }
     // The icon column and the item field.
@@ -730,17 +754,10 @@ void CNewMenu::DrawFlatKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL themed) {
     bool hasAccel;
     SplitText(rec->GetText(GetShowAccelerators() ? m_hAccelToDraw : nullptr), label, accel, hasAccel);
     RECT area = {textLeft, rc.top, rc.right - 15, rc.bottom};
-    HFONT font = ItemFont(state);
-    HGDIOBJ oldFont = ::SelectObject(dc, font);
-    int oldMode = ::SetBkMode(dc, TRANSPARENT);
     int text = (state & ODS_GRAYED) ? COLOR_GRAYTEXT : (hc && !selected) ? COLOR_WINDOWTEXT : COLOR_MENUTEXT;
-    COLORREF oldColor = ::SetTextColor(dc, ::GetSysColor(text));
-    DrawLabel(dc, area, label, accel, hasAccel, state, FALSE);
+    LabelInk ink(dc, state, ::GetSysColor(text));
     // The sub-menu arrow is drawn by the system beside owner-drawn popups.
-    ::SetTextColor(dc, oldColor);
-    ::SetBkMode(dc, oldMode);
-    ::SelectObject(dc, oldFont);
-    ::DeleteObject(font);
+    DrawLabel(dc, area, label, accel, hasAccel, state, FALSE);
 }
 
 void CNewMenu::DrawItemFlat(LPDRAWITEMSTRUCT lpDIS, BOOL bar) { DrawFlatKind(lpDIS, bar, FALSE); }

@@ -2,7 +2,7 @@
 
 #include "propgrid/OptionTree.h"
 
-BEGIN_MESSAGE_MAP(COptionTreeCheckBoxItem, COptionTreeCheckButton)
+BEGIN_MESSAGE_MAP(COptionTreeCheckBoxItem, COptionTreeWindowItem<COptionTreeCheckButton>)
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_LBUTTONUP()
@@ -14,25 +14,16 @@ COptionTreeCheckBoxItem::COptionTreeCheckBoxItem() {
 
 BOOL COptionTreeCheckBoxItem::CreateWindowItem(int checked, DWORD options) {
     COptionTree* tree = GetTree();
-    if (!tree || m_hWnd) return FALSE;
-    LPCSTR className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
-    const CRect value = GetValueRect();
-    if (!CWnd::Create(className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, value,
-                      tree->GetListWindow(), static_cast<UINT>(GetId()))) {
-        return FALSE;
-    }
-    SetFont(COptionTree::GetSharedFont());
+    if (!tree || m_hWnd || !CreateValueWindow()) return FALSE;
     m_dwOptions = options;
     SetCheck(checked);
     SetOwnerTree(tree);
-    MoveWindow(&value, TRUE);
-    ShowWindow(SW_HIDE);
     return TRUE;
 }
 
 void COptionTreeCheckBoxItem::DrawValue(CDC* pDC, const RECT* valueRect) {
     if (m_bFocus || !GetTree() || !m_hWnd) return;
-    MoveValueWindow(this);
+    PlaceWindow();
     const ValueDCState saved = PrepareValueDC(pDC);
     CRect rect(*valueRect);
     CRect text = rect;
@@ -47,24 +38,7 @@ void COptionTreeCheckBoxItem::DrawValue(CDC* pDC, const RECT* valueRect) {
 }
 
 void COptionTreeCheckBoxItem::ActivateWindow() {
-    ShowValueWindow(this);
-}
-
-void COptionTreeCheckBoxItem::PlaceWindowHideInactive() {
-    MoveValueWindow(this);
-    if (!m_bFocus) HideValueWindow(this);
-}
-
-void COptionTreeCheckBoxItem::PlaceWindow() {
-    MoveValueWindow(this);
-}
-
-void COptionTreeCheckBoxItem::HideWindow() {
-    HideValueWindow(this);
-}
-
-void COptionTreeCheckBoxItem::DestroyItemWindow() {
-    DestroyValueWindow(this);
+    ShowWithFocus();
 }
 
 void COptionTreeCheckBoxItem::OnSetFocus(CWnd* pOldWnd) {
@@ -73,7 +47,7 @@ void COptionTreeCheckBoxItem::OnSetFocus(CWnd* pOldWnd) {
 }
 
 void COptionTreeCheckBoxItem::OnKillFocus(CWnd* pNewWnd) {
-    if (IsInTree(AfxGetSafeHwnd(pNewWnd))) m_bFocus = 0;
+    if (FocusStaysInTree(pNewWnd)) m_bFocus = 0;
     COptionTreeCheckButton::OnKillFocus(pNewWnd);
 }
 

@@ -4,7 +4,7 @@
 
 #include "propgrid/OptionTree.h"
 
-BEGIN_MESSAGE_MAP(COptionTreeColorItem, CWnd)
+BEGIN_MESSAGE_MAP(COptionTreeColorItem, COptionTreeWindowItem<CWnd>)
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_LBUTTONUP()
@@ -21,20 +21,10 @@ COptionTreeColorItem::COptionTreeColorItem() {
 }
 
 BOOL COptionTreeColorItem::CreateWindowItem(DWORD options, COLORREF color, COLORREF automaticColor) {
-    COptionTree* tree = GetTree();
-    if (!tree || m_hWnd) return FALSE;
-    LPCSTR className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
-    const CRect value = GetValueRect();
-    if (!CWnd::Create(className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, value,
-                      tree->GetListWindow(), static_cast<UINT>(GetId()))) {
-        return FALSE;
-    }
-    SetFont(COptionTree::GetSharedFont());
+    if (!GetTree() || m_hWnd || !CreateValueWindow()) return FALSE;
     m_crColor = color;
     m_crAutomatic = automaticColor;
     m_dwOptions = options;
-    MoveWindow(&value, TRUE);
-    ShowWindow(SW_HIDE);
     return TRUE;
 }
 
@@ -72,7 +62,7 @@ void COptionTreeColorItem::PaintValue(CDC* pDC, const RECT* rect) {
 
 void COptionTreeColorItem::DrawValue(CDC* pDC, const RECT* valueRect) {
     if (m_bFocus || !GetTree() || !m_hWnd) return;
-    MoveValueWindow(this);
+    PlaceWindow();
     PaintValue(pDC, valueRect);
 }
 
@@ -139,28 +129,7 @@ LRESULT COptionTreeColorItem::OnCancelled(WPARAM wParam, LPARAM) {
 }
 
 void COptionTreeColorItem::ActivateWindow() {
-    ShowValueWindow(this);
-}
-
-void COptionTreeColorItem::PlaceWindowHideInactive() {
-    MoveValueWindow(this);
-    if (!m_bFocus) HideValueWindow(this);
-}
-
-void COptionTreeColorItem::PlaceWindow() {
-    MoveValueWindow(this);
-}
-
-void COptionTreeColorItem::HideWindow() {
-    HideValueWindow(this);
-}
-
-void COptionTreeColorItem::HideOnDeselect() {
-    HideValueWindow(this);
-}
-
-void COptionTreeColorItem::DestroyItemWindow() {
-    DestroyValueWindow(this);
+    ShowWithFocus();
 }
 
 void COptionTreeColorItem::OnSetFocus(CWnd* pOldWnd) {

@@ -15,7 +15,7 @@ static_assert(sizeof(kRejected) - 1 == 70, "52 letters and 18 signs");
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(COptionTreeEditItem, CEdit)
+BEGIN_MESSAGE_MAP(COptionTreeEditItem, COptionTreeWindowItem<CEdit>)
 ON_WM_GETDLGCODE()
 ON_WM_KEYDOWN()
 ON_WM_SETFOCUS()
@@ -178,7 +178,7 @@ void COptionTreeEditItem::SetEditDword(DWORD value) {
 
 void COptionTreeEditItem::DrawValue(CDC* pDC, const RECT* valueRect) {
     if (m_bFocus || !GetTree() || !m_hWnd) return;
-    MoveValueWindow(this);
+    PlaceWindow();
     CString text;
     GetWindowText(text);
     if (m_dwOptions & OTEI_PASSWORD) text = CString('*', text.GetLength());
@@ -192,29 +192,8 @@ void COptionTreeEditItem::ActivateWindow() {
     if (!m_hWnd) return;
     ShowWindow(SW_SHOW);
     SetSel(0, 0);
-    MoveValueWindow(this);
+    PlaceWindow();
     SetFocus();
-}
-
-void COptionTreeEditItem::PlaceWindowHideInactive() {
-    MoveValueWindow(this);
-    if (!m_bFocus) HideValueWindow(this);
-}
-
-void COptionTreeEditItem::PlaceWindow() {
-    MoveValueWindow(this);
-}
-
-void COptionTreeEditItem::HideWindow() {
-    HideValueWindow(this);
-}
-
-void COptionTreeEditItem::HideOnDeselect() {
-    HideValueWindow(this);
-}
-
-void COptionTreeEditItem::DestroyItemWindow() {
-    DestroyValueWindow(this);
 }
 
 UINT COptionTreeEditItem::OnGetDlgCode() {
@@ -235,7 +214,7 @@ void COptionTreeEditItem::OnSetFocus(CWnd* pOldWnd) {
 }
 
 void COptionTreeEditItem::OnKillFocus(CWnd* pNewWnd) {
-    if (IsInTree(AfxGetSafeHwnd(pNewWnd))) {
+    if (FocusStaysInTree(pNewWnd)) {
         m_bFocus = 0;
         CommitChanges();
     }

@@ -74,25 +74,6 @@ BOOL COptionTreeItem::IsTreeEnabled() const {
     return m_pTree && m_pTree->GetSafeHwnd() && m_pTree->IsWindowEnabled();
 }
 
-void COptionTreeItem::ShowValueWindow(CWnd* window) const {
-    if (!window->GetSafeHwnd()) return;
-    window->ShowWindow(SW_SHOW);
-    MoveValueWindow(window);
-    window->SetFocus();
-}
-
-void COptionTreeItem::MoveValueWindow(CWnd* window) const {
-    if (window->GetSafeHwnd()) window->MoveWindow(&m_rcValue, TRUE);
-}
-
-void COptionTreeItem::HideValueWindow(CWnd* window) {
-    if (window->GetSafeHwnd()) window->ShowWindow(SW_HIDE);
-}
-
-void COptionTreeItem::DestroyValueWindow(CWnd* window) {
-    if (window->GetSafeHwnd()) window->DestroyWindow();
-}
-
 BOOL COptionTreeItem::IsInTree(HWND hwnd) const {
     return m_pTree && m_pTree->GetSafeHwnd() && hwnd && ::IsChild(m_pTree->m_hWnd, hwnd);
 }

@@ -2,7 +2,7 @@
 
 #include "propgrid/OptionTree.h"
 
-BEGIN_MESSAGE_MAP(COptionTreeRadioItem, COptionTreeRadioButton)
+BEGIN_MESSAGE_MAP(COptionTreeRadioItem, COptionTreeWindowItem<COptionTreeRadioButton>)
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_LBUTTONUP()
@@ -14,19 +14,9 @@ COptionTreeRadioItem::COptionTreeRadioItem() {
 
 BOOL COptionTreeRadioItem::CreateWindowItem() {
     COptionTree* tree = GetTree();
-    if (!tree || m_hWnd) return FALSE;
-    LPCSTR className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
-    const CRect value = GetValueRect();
-    if (!CWnd::Create(className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, value,
-                      tree->GetListWindow(), static_cast<UINT>(GetId()))) {
-        return FALSE;
-    }
+    if (!tree || m_hWnd || !CreateValueWindow()) return FALSE;
     SetLabelAtTop(1);
-    SetFont(COptionTree::GetSharedFont());
     COptionTreeRadioButton::SetTree(tree);
-    SetWindowPos(nullptr, value.left, value.top, value.Width(), value.Height(),
-                 SWP_SHOWWINDOW | SWP_NOZORDER);
-    ShowWindow(SW_HIDE);
     return TRUE;
 }
 
@@ -38,7 +28,7 @@ void COptionTreeRadioItem::InsertNewRadio(CString text, int checked) {
 }
 
 void COptionTreeRadioItem::DrawValue(CDC* pDC, const RECT* valueRect) {
-    if (m_bWindowFocus || !GetTree() || !m_hWnd) return;
+    if (m_bFocus || !GetTree() || !m_hWnd) return;
     const CRect value(*valueRect);
     SetWindowPos(nullptr, value.left, value.top, value.Width(), value.Height(),
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
@@ -48,42 +38,22 @@ void COptionTreeRadioItem::DrawValue(CDC* pDC, const RECT* valueRect) {
 }
 
 void COptionTreeRadioItem::ActivateWindow() {
-    if (!m_hWnd) return;
-    const CRect value = GetValueRect();
-    SetWindowPos(nullptr, value.left, value.top, value.Width(), value.Height(),
-                 SWP_SHOWWINDOW | SWP_NOZORDER);
-    SetFocus();
-}
-
-void COptionTreeRadioItem::PlaceWindow() {
-    if (!m_hWnd) return;
-    const CRect value = GetValueRect();
-    SetWindowPos(nullptr, value.left, value.top, value.Width(), value.Height(),
-                 SWP_NOACTIVATE | SWP_NOZORDER);
+    ShowWithFocus();
 }
 
 void COptionTreeRadioItem::PlaceWindowHideInactive() {
-    PlaceWindow();
-    if (m_hWnd && !m_bWindowFocus) ShowWindow(SW_HIDE);
+    COptionTreeWindowItem::PlaceWindowHideInactive();
     UpdateHeight();
 }
 
-void COptionTreeRadioItem::HideWindow() {
-    if (m_hWnd) ShowWindow(SW_HIDE);
-}
-
-void COptionTreeRadioItem::DestroyItemWindow() {
-    if (m_hWnd) DestroyWindow();
-}
-
 void COptionTreeRadioItem::OnSetFocus(CWnd* pOldWnd) {
-    m_bWindowFocus = 1;
+    m_bFocus = 1;
     COptionTreeRadioButton::OnSetFocus(pOldWnd);
 }
 
 void COptionTreeRadioItem::OnKillFocus(CWnd* pNewWnd) {
     // Focus leaving the tree (another program, another dialog) keeps the choice open.
-    if (IsInTree(AfxGetSafeHwnd(pNewWnd))) m_bWindowFocus = 0;
+    if (FocusStaysInTree(pNewWnd)) m_bFocus = 0;
     COptionTreeRadioButton::OnKillFocus(pNewWnd);
 }
 

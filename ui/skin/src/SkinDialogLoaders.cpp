@@ -22,49 +22,57 @@ Control* FindByKey(const CTypedPtrArray<CPtrArray, Control*>& list, int nKeyId) 
     return pFound;
 }
 
-// The fields that static texts, edit boxes and list boxes start with.
-struct PlaceAndFont {
+CRect TakeRect(CString& v) {
     CRect rect;
+    ParseRect(rect, v);
+    return rect;
+}
+
+// The font fields of an entry: face, point size, bold, italic and text colour.
+struct FontFields {
     CString strFace;
     int nPointSize;
     BOOL bBold;
     BOOL bItalic;
     COLORREF crText;
 
-    explicit PlaceAndFont(CString& v) {
-        ParseRect(rect, v);
+    explicit FontFields(CString& v) {
         strFace = NextToken(v);
         nPointSize = ParseInt(v);
         bBold = ParseBool(v);
         bItalic = ParseBool(v);
         crText = ParseColor(v);
     }
+
+    // Face, size, italic and bold on a control of the skinned font family.
+    template <class Control>
+    void ApplyTo(Control& control, BYTE nCharSet) const {
+        control.SetFont(nPointSize, strFace, nCharSet);
+        control.SetItalic(bItalic);
+        control.SetBold(bBold);
+    }
+};
+
+// The fields that static texts, edit boxes and list boxes start with. The
+// members are read from the entry in their order.
+struct PlaceAndFont {
+    CRect rect;
+    FontFields font;
+
+    explicit PlaceAndFont(CString& v) : rect(TakeRect(v)), font(v) {}
 };
 
 // The fields that buttons and progress bars start with: an image, the part
-// of it to use, the place and the font.
+// of it to use, the place and the font; read in this order.
 struct ImageAndFont {
     CString strFile;
     CRect rcImage;
     int x;
     int y;
-    CString strFace;
-    int nPointSize;
-    BOOL bBold;
-    BOOL bItalic;
-    COLORREF crText;
+    FontFields font;
 
-    explicit ImageAndFont(CString& v) {
-        strFile = NextToken(v);
-        ParseRect(rcImage, v);
-        x = ParseInt(v);
-        y = ParseInt(v);
-        strFace = NextToken(v);
-        nPointSize = ParseInt(v);
-        bBold = ParseBool(v);
-        bItalic = ParseBool(v);
-        crText = ParseColor(v);
-    }
+    explicit ImageAndFont(CString& v)
+        : strFile(NextToken(v)), rcImage(TakeRect(v)), x(ParseInt(v)), y(ParseInt(v)), font(v) {}
 };
 
 void PlaceAt(CWnd& control, const CRect& rect) {
@@ -154,10 +162,8 @@ BOOL CSkinDialog::ApplyStaticEntry(CSkinStatic& control, const LoaderStart& star
 
     if (bLanguage)
         control.SetWindowText(GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId)));
-    control.SetTextColor(f.crText);
-    control.SetFont(f.nPointSize, f.strFace, CurrentCharSet());
-    control.SetItalic(f.bItalic);
-    control.SetBold(f.bBold);
+    control.SetTextColor(f.font.crText);
+    f.font.ApplyTo(control, CurrentCharSet());
     control.EnableWindow(TRUE);
     control.SetTextFormat(nAlign);
     control.EnableWindow(TRUE);
@@ -188,10 +194,8 @@ BOOL CSkinDialog::ApplyButtonEntry(CSkinCommandButton& button, const LoaderStart
         button.SetWindowText(strText);
     }
     if (bToolTip) button.SetToolTipText(GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId)));
-    button.SetTextColor(f.crText);
-    button.SetFont(f.nPointSize, f.strFace, CurrentCharSet());
-    button.SetItalic(f.bItalic);
-    button.SetBold(f.bBold);
+    button.SetTextColor(f.font.crText);
+    f.font.ApplyTo(button, CurrentCharSet());
     button.EnableWindow(TRUE);
     button.SetTextAlign(nAlign);
     button.SetShowText(bShowText);
@@ -241,10 +245,8 @@ BOOL CSkinDialog::LoadSkinProgress(int nRow, CString strSkinPath) {
         if (strFormat.IsEmpty()) strFormat = "Format completed %d";
         pProgress->SetText(strFormat);
     }
-    pProgress->SetFont(f.nPointSize, f.strFace, CurrentCharSet());
-    pProgress->SetItalic(f.bItalic);
-    pProgress->SetBold(f.bBold);
-    pProgress->SetColors(f.crText, crBk);
+    f.font.ApplyTo(*pProgress, CurrentCharSet());
+    pProgress->SetColors(f.font.crText, crBk);
     pProgress->MoveWindow(f.x, f.y, f.rcImage.Width(), f.rcImage.Height(), TRUE);
     return TRUE;
 }
@@ -258,11 +260,9 @@ BOOL CSkinDialog::ApplyEditEntry(CSkinEdit& edit, const LoaderStart& start) {
     const BOOL bToolTip = ParseBool(v);
     if (IsPasswordEdit(start.nControlId)) bPassword = TRUE;
 
-    edit.SetFont(f.nPointSize, f.strFace, CurrentCharSet());
-    edit.SetBold(f.bBold);
-    edit.SetItalic(f.bItalic);
+    f.font.ApplyTo(edit, CurrentCharSet());
     edit.SetPasswordMode(bPassword);
-    edit.SetTextColor(f.crText);
+    edit.SetTextColor(f.font.crText);
     edit.SetBkColor(crBk);
     if (bToolTip) edit.SetToolTipText(GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId)));
     edit.ActivateToolTip(bToolTip);
@@ -289,11 +289,9 @@ BOOL CSkinDialog::ApplyListBoxEntry(CSkinListBox& list, const LoaderStart& start
 
     list.SetToolTips(bToolTips);
     list.EnableToolTips(bToolTips);
-    list.SetTextColor(f.crText);
+    list.SetTextColor(f.font.crText);
     list.SetBkColor(crBk);
-    list.SetFont(f.nPointSize, f.strFace, CurrentCharSet());
-    list.SetItalic(f.bItalic);
-    list.SetBold(f.bBold);
+    f.font.ApplyTo(list, CurrentCharSet());
     list.ModifyStyle(0, 0x0B);
     PlaceAt(list, f.rect);
     return TRUE;
@@ -357,9 +355,7 @@ namespace {
 // The rectangle an entry starts with.
 CRect EntryRect(const CString& strValue) {
     CString v = strValue;
-    CRect rect;
-    ParseRect(rect, v);
-    return rect;
+    return TakeRect(v);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // COptionTreeCheckBoxItem: an option row whose value is one on/off state. Every
 // button release on its window ends the edit and commits.
 #include "propgrid/OptionTreeCheckButton.h"
-#include "propgrid/OptionTreeItem.h"
+#include "propgrid/OptionTreeWindowItem.h"
 
-class COptionTreeCheckBoxItem : public COptionTreeCheckButton, public COptionTreeItem {
+class COptionTreeCheckBoxItem : public COptionTreeWindowItem<COptionTreeCheckButton> {
 public:
     COptionTreeCheckBoxItem();
 
@@ -13,17 +13,12 @@ public:
 
     void DrawValue(CDC* pDC, const RECT* valueRect) override;
     void ActivateWindow() override;
-    void PlaceWindowHideInactive() override;
-    void PlaceWindow() override;
-    void HideWindow() override;
-    void DestroyItemWindow() override;
+    // The check box is left as it is when its row loses the selection.
+    void HideOnDeselect() override {}
 
 protected:
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()
-
-private:
-    int m_bFocus = 0;
 };

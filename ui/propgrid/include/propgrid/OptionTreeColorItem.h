@@ -2,14 +2,14 @@
 // COptionTreeColorItem: an option row whose value is a colour, shown as a
 // swatch and its text; a release on its window opens the colour popup.
 #include "propgrid/OptionTreeColorPopup.h"
-#include "propgrid/OptionTreeItem.h"
+#include "propgrid/OptionTreeWindowItem.h"
 
 // Every hot cell of the popup is stored at once (a cancel puts the first colour back).
 constexpr DWORD OTCI_LIVE_UPDATE = 0x400;
 // The value reads "#%.6X" instead of "RGB (r, g, b)".
 constexpr DWORD OTCI_HEX_TEXT = 0x40000;
 
-class COptionTreeColorItem : public CWnd, public COptionTreeItem {
+class COptionTreeColorItem : public COptionTreeWindowItem<CWnd> {
 public:
     COptionTreeColorItem();
 
@@ -27,11 +27,6 @@ public:
 
     void DrawValue(CDC* pDC, const RECT* valueRect) override;
     void ActivateWindow() override;
-    void PlaceWindowHideInactive() override;
-    void PlaceWindow() override;
-    void HideWindow() override;
-    void DestroyItemWindow() override;
-    void HideOnDeselect() override;
 
 protected:
     afx_msg void OnSetFocus(CWnd* pOldWnd);
@@ -48,7 +43,6 @@ protected:
 private:
     void RelayoutTree();
 
-    int m_bFocus = 0;
     COLORREF m_crColor = 0;
     COLORREF m_crAutomatic = 0;
     DWORD m_dwOptions = 0;

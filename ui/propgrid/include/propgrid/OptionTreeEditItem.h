@@ -2,13 +2,13 @@
 // COptionTreeEditItem: an option row whose value is a typed text, with digit-
 // only, password and multi-line forms. Return or a focus move to another part
 // of the tree commits.
-#include "propgrid/OptionTreeItem.h"
+#include "propgrid/OptionTreeWindowItem.h"
 
 constexpr DWORD OTEI_NUMERIC = 0x200;
 constexpr DWORD OTEI_PASSWORD = 0x400;
 constexpr DWORD OTEI_MULTILINE = 0x40000;
 
-class COptionTreeEditItem : public CEdit, public COptionTreeItem {
+class COptionTreeEditItem : public COptionTreeWindowItem<CEdit> {
 public:
     COptionTreeEditItem();
     // The row's read-only mark, not the edit control's.
@@ -35,11 +35,6 @@ public:
 
     void DrawValue(CDC* pDC, const RECT* valueRect) override;
     void ActivateWindow() override;
-    void PlaceWindowHideInactive() override;
-    void PlaceWindow() override;
-    void HideWindow() override;
-    void DestroyItemWindow() override;
-    void HideOnDeselect() override;
 
 protected:
     afx_msg UINT OnGetDlgCode();
@@ -55,5 +50,4 @@ private:
     void SetText(const char* format, ...);
 
     DWORD m_dwOptions = 0;
-    int m_bFocus = 0;
 };

@@ -140,11 +140,6 @@ protected:
     // Whether hwnd lies inside the control that holds this item: a focus moving
     // there ends an edit, a focus leaving the tree does not.
     BOOL IsInTree(HWND hwnd) const;
-    // The usual handling of a kind's value window; each does nothing without a window.
-    void ShowValueWindow(CWnd* window) const;  // show, move to the value rectangle, focus
-    void MoveValueWindow(CWnd* window) const;  // move to the value rectangle (repaint)
-    static void HideValueWindow(CWnd* window);
-    static void DestroyValueWindow(CWnd* window);
     // Whether the value window should be greyed (read-only item or disabled control).
     BOOL IsGreyed() const { return m_bReadOnly || !IsTreeEnabled(); }
 

@@ -1,10 +1,10 @@
 #pragma once
 // COptionTreeRadioItem: an option row whose value is one choice among several
 // texts, shown as a column of radio buttons; a change of choice commits.
-#include "propgrid/OptionTreeItem.h"
 #include "propgrid/OptionTreeRadioButton.h"
+#include "propgrid/OptionTreeWindowItem.h"
 
-class COptionTreeRadioItem : public COptionTreeRadioButton, public COptionTreeItem {
+class COptionTreeRadioItem : public COptionTreeWindowItem<COptionTreeRadioButton> {
 public:
     COptionTreeRadioItem();
 
@@ -16,10 +16,10 @@ public:
 
     void DrawValue(CDC* pDC, const RECT* valueRect) override;
     void ActivateWindow() override;
+    // Also takes the height of the options the row holds now.
     void PlaceWindowHideInactive() override;
-    void PlaceWindow() override;
-    void HideWindow() override;
-    void DestroyItemWindow() override;
+    // The buttons are left as they are when the row loses the selection.
+    void HideOnDeselect() override {}
 
 protected:
     afx_msg void OnSetFocus(CWnd* pOldWnd);
@@ -29,6 +29,4 @@ protected:
 
 private:
     void UpdateHeight() { SetHeight(16 * GetOptionCount() + 2); }
-
-    int m_bWindowFocus = 0;
 };

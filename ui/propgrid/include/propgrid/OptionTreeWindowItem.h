@@ -56,11 +56,7 @@ protected:
     }
     // Whether the focus goes to a window inside the tree (the list or another
     // row's window), which ends the edit; other windows do not.
-    BOOL FocusStaysInTree(CWnd* pNewWnd) const {
-        COptionTree* tree = GetTree();
-        HWND next = pNewWnd ? pNewWnd->GetSafeHwnd() : nullptr;
-        return tree && next && ::IsChild(tree->GetSafeHwnd(), next);
-    }
+    BOOL FocusStaysInTree(CWnd* pNewWnd) const { return IsInTree(AfxGetSafeHwnd(pNewWnd)); }
 
     // 1 while the value window (or a part of it) has the keyboard focus.
     int m_bFocus = 0;
