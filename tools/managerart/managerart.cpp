@@ -5,9 +5,10 @@
 //                  the order of the menus' language table
 //   about.bmp, format.bmp, loginout.bmp, skin.bmp, language.bmp
 //                  the tray menu's 16 x 15 row icons
+//   noskin.bmp     the skin chooser's picture of "No Skin": a plain window
 //   popup.bmp      the disk notices' built-in background, 200 x 90; black
 //                  (their transparent colour) only outside the rounded shape
-//   popup_close.bmp  the notices' close button, three 13 x 13 frames:
+//   popup_close.bmp  the notices' close button, three 11 x 11 frames:
 //                  normal, hover, pressed
 //   the logo       440 x 200: the flash disk emblem, the name in a stroke
 //                  font, the line under it and a strip of zone colours, with
@@ -313,6 +314,36 @@ Image Flags() {
     return img;
 }
 
+// The skin chooser's "No Skin" picture, 200 x 120: the main window as the
+// system draws it without a skin, a framed grey window under a blue caption.
+Image NoSkinPicture() {
+    const int w = 200, h = 120;
+    Image img(w, h, 0xFFFFFF);
+    const int l = 24, t = 18, r = 176, b = 102;  // the window
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x) {
+            Rgb c = 0xD4D0C8;
+            if (y < t + 14) c = Shade(0x0A246A, 100 + 160 * (x - l) / (r - l));  // caption
+            // Caption buttons, a zone bar and four command buttons.
+            if (y >= t + 3 && y < t + 11 && x >= r - 12 && x < r - 3) c = 0xD4D0C8;
+            if (y >= t + 22 && y < t + 36 && x >= l + 8 && x < r - 8)
+                c = x < l + 70 ? 0x3CB44B : x < l + 104 ? 0x4363D8 : 0xFFFFFF;
+            if (y >= t + 44 && y < t + 50 && x >= l + 8 && x < r - 8) c = x < l + 60 ? 0x0A246A : 0xFFFFFF;
+            if (y >= t + 60 && y < t + 74 && (x - l - 8) % 35 < 31 && x >= l + 8 && x < r - 8) {
+                const bool lit = y == t + 60 || (x - l - 8) % 35 == 0;
+                const bool dark = y == t + 73 || (x - l - 8) % 35 == 30;
+                c = lit ? 0xFFFFFF : dark ? 0x404040 : 0xD4D0C8;
+            }
+            const bool edge = x == l || x == r - 1 || y == t || y == b - 1;
+            img.Set(x, y, edge ? 0x404040 : c);
+        }
+    // A shadow to the right and below.
+    for (int y = t + 3; y < b + 3; ++y)
+        for (int x = l + 3; x < r + 3; ++x)
+            if (x >= r || y >= b) img.Set(x, y, 0xB8B8B8);
+    return img;
+}
+
 // The notices' background: a pale blue card with a rounded dark border, a
 // thin rule under the text area and a small flash disk in the corner.
 Image PopupBackground() {
@@ -333,7 +364,8 @@ Image PopupBackground() {
             Rgb c = edge ? 0x1E4468 : fill;
             if (y == h - 21 && x >= 10 && x < w - 10) c = 0x9AB4D0;
             // The disk: a blue body with a grey plug, bottom left.
-            if (y >= h - 15 && y < h - 7 && x >= 16 && x < 34) c = (y == h - 15 || y == h - 8 || x == 16 || x == 33) ? 0x102040 : 0x2060C0;
+            if (y >= h - 15 && y < h - 7 && x >= 16 && x < 34)
+                c = (y == h - 15 || y == h - 8 || x == 16 || x == 33) ? 0x102040 : 0x2060C0;
             if (y >= h - 13 && y < h - 9 && x >= 10 && x < 16) c = 0xA8B0B8;
             img.Set(x, y, c);
         }
@@ -341,14 +373,15 @@ Image PopupBackground() {
 }
 
 Image PopupClose() {
-    const int n = 13;
+    // Small enough to stay clear of the body text's first line below it.
+    const int n = 11;
     Image img(3 * n, n);
     const Rgb fills[] = {0xE4ECF4, 0xFFFFFF, 0xB0C4DC}, crosses[] = {0x1E4468, 0xC80000, 0x102040};
     for (int f = 0; f < 3; ++f)
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 const bool edge = x == 0 || y == 0 || x == n - 1 || y == n - 1;
-                const bool cross = x >= 3 && x <= n - 4 && (x == y || x == n - 1 - y || x == y + 1 || x + 1 == n - 1 - y);
+                const bool cross = x >= 3 && x <= n - 4 && (x == y || x == n - 1 - y);
                 img.Set(f * n + x, y, edge ? 0x1E4468 : cross && y >= 3 && y <= n - 4 ? crosses[f] : fills[f]);
             }
     return img;
@@ -622,6 +655,7 @@ int main(int argc, char** argv) {
     ok = WriteBmp(dir + "loginout.bmp", LogInOutIcon()) && ok;
     ok = WriteBmp(dir + "skin.bmp", SkinIcon()) && ok;
     ok = WriteBmp(dir + "language.bmp", LanguageIcon()) && ok;
+    ok = WriteBmp(dir + "noskin.bmp", NoSkinPicture()) && ok;
     ok = WriteBmp(dir + "popup.bmp", PopupBackground()) && ok;
     ok = WriteBmp(dir + "popup_close.bmp", PopupClose()) && ok;
     if (!ok) std::fprintf(stderr, "managerart: cannot write into %s\n", argv[1]);
