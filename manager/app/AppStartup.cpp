@@ -1,6 +1,7 @@
 // The application's start-up and end: InitInstance runs the whole program.
 #include <menu/options.h>
 
+#include "LogoSplashWnd.h"
 #include "MessageIds.h"
 #include "PreferenceDlg.h"
 #include "ProgramPath.h"
@@ -29,6 +30,7 @@ BOOL AskFirstRunPreferences(Preferences& prefs) {
 BOOL CTollvaneApp::InitInstance() {
     CCommandLineInfo commandLine;
     ParseCommandLine(commandLine);
+    CLogoSplashWnd::EnableSplash(commandLine.m_bShowSplash);
     AfxEnableControlContainer();
     Enable3dControlsStatic();
     // The skinned dialogs ask the application for skin, languages and disk figures.
@@ -121,4 +123,9 @@ BOOL CTollvaneApp::InitInstance() {
 int CTollvaneApp::ExitInstance() {
     ReleaseInstanceMutex();
     return CWinApp::ExitInstance();
+}
+
+BOOL CTollvaneApp::PreTranslateMessage(MSG* pMsg) {
+    if (CLogoSplashWnd::PreTranslateAppMessage(pMsg)) return TRUE;
+    return CWinApp::PreTranslateMessage(pMsg);
 }

@@ -80,6 +80,9 @@ public:
     // then the main dialog; FALSE in the end, so that the program exits.
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // The logo splash sees every message first: the key or click that closes
+    // it goes no further.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     CSystemTray& GetSystemTray() { return systemTray; }
 
     // Application state.

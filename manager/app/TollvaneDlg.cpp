@@ -6,6 +6,7 @@
 #include "DesktopShortcut.h"
 #include "FormatDlg.h"
 #include "LogInOutDlg.h"
+#include "LogoSplashWnd.h"
 #include "MessageIds.h"
 #include "PreferenceDlg.h"
 #include "SkinFormat.h"
@@ -19,6 +20,8 @@ const UINT kSection = 16002;
 const UINT kProgressKey = 16039;
 const UINT kTotalKey = 16040;
 const UINT kFreeKey = 16041;
+// How long the logo stays unless a key or click closes it.
+const UINT kSplashMilliseconds = 3000;
 
 CTollvaneApp* App() {
     return CTollvaneApp::GetInstance();
@@ -31,6 +34,7 @@ ON_WM_SYSCOMMAND()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_WM_TIMER()
+ON_COMMAND(ID_APP_ABOUT, OnAbout)
 ON_COMMAND(CTollvaneDlg::ID_SHOW, OnShow)
 ON_COMMAND(CTollvaneDlg::ID_HIDE, OnHide)
 ON_COMMAND(CTollvaneDlg::ID_PREFERENCE, OnPreference)
@@ -77,7 +81,23 @@ void CTollvaneDlg::DoDataExchange(CDataExchange* pDX) {
 
 int CTollvaneDlg::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CSkinDialog::OnCreate(lpCreateStruct) == -1) return -1;
+    ShowLogoSplash();
     return 0;
+}
+
+void CTollvaneDlg::ShowLogoSplash() {
+    CTollvaneApp* pApp = App();
+    if (!pApp) return;
+    // No logo file, no splash: a missing logo is no error worth a box.
+    const CString logo = pApp->GetLogoPath();
+    const DWORD attributes = ::GetFileAttributesA(logo);
+    if (logo.IsEmpty() || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    CLogoSplashWnd::ShowSplash(this, logo, kSplashMilliseconds);
+}
+
+void CTollvaneDlg::OnAbout() {
+    // The tray's About greets with the logo; the system menu has the about box.
+    ShowLogoSplash();
 }
 
 CSkinCommandButton* CTollvaneDlg::MakeSkinButton(UINT nId) {

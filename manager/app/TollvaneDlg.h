@@ -103,6 +103,7 @@ protected:
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnAbout();
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -164,6 +165,8 @@ protected:
     }
 
 private:
+    // The logo of the settings over this window for a while, when its file exists.
+    void ShowLogoSplash();
     // Creates a run-time control of the skin and registers it; null when it cannot be made.
     CSkinCommandButton* MakeSkinButton(UINT nId);
     void SetZoneBar(float total, int pegs);

@@ -1,6 +1,7 @@
 // qvcapture TITLE FILE.bmp [TIMEOUT_MS]
 // Waits for a visible dialog window (class "#32770") of any process whose
-// title starts with TITLE, lets it paint, and saves it as a 24-bit BMP.
+// title starts with TITLE, lets it paint, waits while another window of its
+// program lies over it (a splash, say), and saves it as a 24-bit BMP.
 // Exit code 0 when saved, 1 when no such window came up in time or the file
 // cannot be written, 2 on a usage error.
 #include <windows.h>
@@ -32,6 +33,35 @@ BOOL CALLBACK Visit(HWND hwnd, LPARAM param) {
     return TRUE;
 }
 
+// Whether a visible top-level window of the same program overlaps hwnd.
+struct Cover {
+    HWND hwnd;
+    DWORD pid;
+    RECT rect;
+    bool covered;
+};
+
+BOOL CALLBACK VisitCover(HWND hwnd, LPARAM param) {
+    Cover* cover = reinterpret_cast<Cover*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    RECT rect, overlap;
+    if (hwnd != cover->hwnd && pid == cover->pid && ::IsWindowVisible(hwnd) && ::GetWindowRect(hwnd, &rect) &&
+        ::IntersectRect(&overlap, &rect, &cover->rect)) {
+        cover->covered = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool Covered(HWND hwnd) {
+    Cover cover = {hwnd, 0, {}, false};
+    ::GetWindowThreadProcessId(hwnd, &cover.pid);
+    ::GetWindowRect(hwnd, &cover.rect);
+    ::EnumWindows(VisitCover, reinterpret_cast<LPARAM>(&cover));
+    return cover.covered;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +82,8 @@ int main(int argc, char** argv) {
     }
     // The window's first paint follows its showing.
     ::Sleep(1000);
+    while (Covered(search.found) && ::GetTickCount() - start < timeout)
+        ::Sleep(100);
     ::RedrawWindow(search.found, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     ::Sleep(300);

@@ -1,4 +1,5 @@
 // managerart OUTDIR: draws the manager's own bitmaps and its program icon.
+// managerart --logo FILE: draws the product logo of the splash (manager/Logo.bmp).
 //   Tollvane.ico   the program and tray icon (32 x 32 and 16 x 16)
 //   flags.bmp      the language flags of the language menus, 20 x 14 each, in
 //                  the order of the menus' language table
@@ -8,6 +9,9 @@
 //                  (their transparent colour) only outside the rounded shape
 //   popup_close.bmp  the notices' close button, three 13 x 13 frames:
 //                  normal, hover, pressed
+//   the logo       440 x 200: the flash disk emblem, the name in a stroke
+//                  font, the line under it and a strip of zone colours, with
+//                  4 x 4 supersampled edges
 // Pure functions of (x, y) in integer arithmetic, written by hand as 24-bit
 // BI_RGB BMPs (bottom-up rows padded to 4 bytes): the same bytes on every
 // build machine. FF00FF is the transparent colour and appears only outside
@@ -350,11 +354,264 @@ Image PopupClose() {
     return img;
 }
 
+// ---------------------------------------------------------------------------
+// The product logo. Shapes are tested at 16 points per pixel, in eighths of a
+// pixel (samples at 8x + 1, 3, 5, 7), and blended by the share that is inside.
+
+using Inside = std::function<bool(int64_t sx, int64_t sy)>;
+
+Rgb Mix(Rgb a, Rgb b, int n, int d) {
+    auto ch = [&](int shift) {
+        const int x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF;
+        return static_cast<Rgb>((x * (d - n) + y * n + d / 2) / d) << shift;
+    };
+    return ch(16) | ch(8) | ch(0);
+}
+
+// Blends colour(x, y) into the pixels of the box by the shape's coverage.
+void Cover(Image& img, const Inside& inside, const std::function<Rgb(int, int)>& colour, int x0, int y0,
+           int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            int n = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i)
+                    if (inside(8 * x + 1 + 2 * i, 8 * y + 1 + 2 * j)) ++n;
+            if (n) img.Set(x, y, Mix(img.At(x, y), colour(x, y), n, 16));
+        }
+}
+
+void Cover(Image& img, const Inside& inside, Rgb c, int x0, int y0, int x1, int y1) {
+    Cover(
+        img, inside, [c](int, int) { return c; }, x0, y0, x1, y1);
+}
+
+// A rounded rectangle, all in eighths.
+Inside RoundBox(int64_t l, int64_t t, int64_t r, int64_t b, int64_t rad) {
+    return [=](int64_t x, int64_t y) {
+        if (x < l || x >= r || y < t || y >= b) return false;
+        const int64_t cx = x < l + rad ? l + rad : x > r - rad ? r - rad : x;
+        const int64_t cy = y < t + rad ? t + rad : y > b - rad ? b - rad : y;
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= rad * rad;
+    };
+}
+
+// Strokes of a glyph in design units: cap height 100, x-height 70, the
+// baseline at 100 and y growing downwards.
+struct Segment {
+    int ax, ay, bx, by;
+};
+// A ring of radius r around (cx, cy); keep decides which part of it is drawn,
+// from the offset to the centre.
+struct Arc {
+    int cx, cy, r;
+    std::function<bool(int64_t dx, int64_t dy)> keep;
+};
+struct Glyph {
+    int width;
+    std::vector<Segment> lines;
+    std::vector<Arc> arcs;
+    bool dot;  // a round dot on the baseline
+};
+
+bool All(int64_t, int64_t) {
+    return true;
+}
+
+Glyph GlyphOf(char c) {
+    const auto top = [](int64_t, int64_t dy) { return dy <= 0; };
+    const auto bottom = [](int64_t, int64_t dy) { return dy >= 0; };
+    const auto right = [](int64_t dx, int64_t) { return dx >= 0; };
+    switch (c) {
+        case 'T':
+            return {70, {{0, 0, 70, 0}, {35, 0, 35, 100}}, {}, false};
+        case 'o':
+            return {70, {}, {{35, 65, 35, All}}, false};
+        case 'l':
+            return {0, {{0, 0, 0, 100}}, {}, false};
+        case 'v':
+            return {60, {{0, 30, 30, 100}, {30, 100, 60, 30}}, {}, false};
+        case 'a':
+            return {64, {{64, 30, 64, 100}}, {{32, 65, 32, All}}, false};
+        case 'n':
+            return {60, {{0, 30, 0, 100}, {60, 60, 60, 100}}, {{30, 60, 30, top}}, false};
+        case 'e':
+            // Open on the right below the bar.
+            return {70,
+                    {{0, 65, 70, 65}},
+                    {{35, 65, 35,
+                      [](int64_t dx, int64_t dy) { return !(dx > 0 && dy > 0 && dy * 10 < dx * 12); }}},
+                    false};
+        case 'D':
+            return {75, {{0, 0, 0, 100}, {0, 0, 25, 0}, {0, 100, 25, 100}}, {{25, 50, 50, right}}, false};
+        case 'I':
+            return {0, {{0, 0, 0, 100}}, {}, false};
+        case 'S':
+            return {60,
+                    {},
+                    {{30, 27, 27, [](int64_t dx, int64_t dy) { return !(dx > 0 && 3 * dy > -dx); }},
+                     {30, 73, 27, [](int64_t dx, int64_t dy) { return !(dx < 0 && 3 * dy < -dx); }}},
+                    false};
+        case 'K':
+            return {62, {{0, 0, 0, 100}, {62, 0, 0, 62}, {22, 40, 62, 100}}, {}, false};
+        case 'M':
+            return {80, {{0, 100, 0, 0}, {0, 0, 40, 70}, {40, 70, 80, 0}, {80, 0, 80, 100}}, {}, false};
+        case 'A':
+            return {70, {{0, 100, 35, 0}, {35, 0, 70, 100}, {13, 65, 57, 65}}, {}, false};
+        case 'N':
+            return {65, {{0, 100, 0, 0}, {0, 0, 65, 100}, {65, 100, 65, 0}}, {}, false};
+        case 'G':
+            // Open on the right above the bar.
+            return {100,
+                    {{62, 55, 100, 55}, {100, 55, 100, 50}},
+                    {{50, 50, 50,
+                      [](int64_t dx, int64_t dy) { return !(dx > 0 && dy < 0 && -dy * 10 < dx * 8); }}},
+                    false};
+        case 'E':
+            return {60, {{0, 0, 0, 100}, {0, 0, 60, 0}, {0, 50, 50, 50}, {0, 100, 60, 100}}, {}, false};
+        case 'R':
+            return {60,
+                    {{0, 100, 0, 0}, {0, 0, 30, 0}, {0, 54, 30, 54}, {30, 54, 60, 100}},
+                    {{30, 27, 27, right}},
+                    false};
+        case '2':
+            return {60,
+                    {{54, 42, 0, 100}, {0, 100, 60, 100}},
+                    {{30, 28, 28,
+                      [](int64_t dx, int64_t dy) { return dy <= 0 || (dx > 0 && dy * 10 < dx * 6); }}},
+                    false};
+        case '0':
+            return {60, {{0, 30, 0, 70}, {60, 30, 60, 70}}, {{30, 30, 30, top}, {30, 70, 30, bottom}}, false};
+        case '.':
+            return {0, {}, {}, true};
+        default:  // a space
+            return {40, {}, {}, false};
+    }
+}
+
+// Text in the stroke font with its cap line at top (pixels) and left edge at
+// left; cap is the cap height in pixels, half the stroke width and the gap
+// between letters in design units. Returns the right edge in pixels.
+int DrawText(Image& img, const char* text, int left, int top, int cap, int half, int gap, Rgb colour) {
+    // Design units to eighths of a pixel: u * cap * 8 / 100.
+    const auto px8 = [cap](int64_t u) { return u * cap * 8 / 100; };
+    std::vector<std::function<bool(int64_t, int64_t)>> parts;
+    int64_t pen = half;  // the first stroke's left edge sits at left
+    const int64_t w8 = px8(half);
+    for (const char* p = text; *p; ++p) {
+        const Glyph g = GlyphOf(*p);
+        const int64_t ox = 8 * left + px8(pen), oy = 8 * top;
+        for (const Segment& s : g.lines) {
+            const int64_t ax = ox + px8(s.ax), ay = oy + px8(s.ay), bx = ox + px8(s.bx), by = oy + px8(s.by);
+            parts.push_back([=](int64_t x, int64_t y) {
+                const int64_t vx = bx - ax, vy = by - ay, px = x - ax, py = y - ay;
+                const int64_t len2 = vx * vx + vy * vy, t = px * vx + py * vy;
+                if (len2 == 0 || t <= 0) return px * px + py * py <= w8 * w8;
+                if (t >= len2) return (x - bx) * (x - bx) + (y - by) * (y - by) <= w8 * w8;
+                const int64_t cross = px * vy - py * vx;
+                return cross * cross <= w8 * w8 * len2;
+            });
+        }
+        for (const Arc& a : g.arcs) {
+            const int64_t cx = ox + px8(a.cx), cy = oy + px8(a.cy), r = px8(a.r);
+            const auto keep = a.keep;
+            parts.push_back([=](int64_t x, int64_t y) {
+                const int64_t dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
+                return d2 >= (r - w8) * (r - w8) && d2 <= (r + w8) * (r + w8) && keep(dx, dy);
+            });
+        }
+        if (g.dot) {
+            const int64_t cx = ox, cy = oy + px8(100) - w8, r = w8 * 13 / 10;
+            parts.push_back(
+                [=](int64_t x, int64_t y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; });
+        }
+        pen += g.width + gap + 2 * half;
+    }
+    const int right = left + static_cast<int>(px8(pen) / 8) + 1;
+    Cover(
+        img,
+        [&](int64_t x, int64_t y) {
+            for (const auto& part : parts)
+                if (part(x, y)) return true;
+            return false;
+        },
+        colour, left - 2, top - cap / 4, right + 2, top + cap + cap / 4);
+    return right;
+}
+
+Image Logo() {
+    const int w = 440, h = 200;
+    Image img(w, h, 0);
+    // Deep blue, lighter at the top, with a soft glow behind the emblem.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgb c = Mix(0x245A92, 0x0C1F3A, y, h - 1);
+            const int dx = x - 84, dy = y - 96, d2 = dx * dx + dy * dy;
+            if (d2 < 110 * 110) c = Mix(c, 0x3A86C0, (110 * 110 - d2) / 220, 110 * 110 / 220 * 2);
+            img.Set(x, y, c);
+        }
+
+    // The emblem: a flash disk, plug up, its zones as coloured bands.
+    const auto e = [](int v) { return static_cast<int64_t>(v) * 8; };
+    Cover(img, RoundBox(e(60) - 8, e(34) - 8, e(108) + 8, e(70), 28), 0x0A1628, 50, 30, 120, 72);
+    Cover(
+        img, RoundBox(e(60), e(34), e(108), e(70), 20),
+        [](int, int y) { return Mix(0xE4EAF0, 0x98A6B4, y - 34, 36); }, 50, 30, 120, 72);
+    for (int hole : {68, 90})
+        Cover(img, RoundBox(e(hole), e(42), e(hole + 10), e(52), 8), 0x2A3440, 60, 38, 112, 56);
+    Cover(img, RoundBox(e(46) - 12, e(64) - 12, e(122) + 12, e(162) + 12, 100), 0x0A1628, 40, 58, 128, 168);
+    Cover(
+        img, RoundBox(e(46), e(64), e(122), e(162), 88),
+        [](int x, int y) { return Mix(Mix(0xF4F8FC, 0xB4C6DA, y - 64, 98), 0x8FA8C4, x - 46, 160); }, 40, 58,
+        128, 168);
+    // The zone bands: the default colours of the first three zones and a free part.
+    const struct {
+        int l, r;
+        Rgb c;
+    } zones[] = {{56, 80, 0x00C040}, {80, 96, 0x009330}, {96, 106, 0x2A8C8C}, {106, 112, 0xD8E0E8}};
+    for (const auto& z : zones)
+        Cover(img, RoundBox(e(z.l), e(112), e(z.r), e(124), 0), z.c, 50, 108, 118, 128);
+    // The activity light.
+    Cover(
+        img,
+        [](int64_t x, int64_t y) {
+            return (x - 8 * 84) * (x - 8 * 84) + (y - 8 * 144) * (y - 8 * 144) <= 30 * 30;
+        },
+        0x40D0F0, 76, 136, 92, 152);
+
+    // The name, the line under it and what the program is.
+    const int right = DrawText(img, "Tollvane", 152, 56, 42, 8, 12, 0xFFFFFF);
+    for (int x = 152; x < right; ++x)
+        for (int y = 111; y < 113; ++y)
+            img.Set(x, y, Mix(0x3FB0BF, img.At(x, y), x - 152 < 120 ? 0 : x - 152 - 120, 200));
+    DrawText(img, "DISK MANAGER 2.0", 153, 123, 12, 9, 42, 0xA8DCE6);
+
+    // A strip of zone colours along the bottom edge, and a dark frame.
+    const Rgb strip[] = {0x00C040, 0x009330, 0x2A8C8C, 0x3FB0BF, 0xFFAD5B};
+    for (int y = h - 7; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x)
+            img.Set(x, y, strip[x * 5 / w]);
+    for (int x = 0; x < w; ++x) {
+        img.Set(x, 0, 0x081424);
+        img.Set(x, h - 1, 0x081424);
+    }
+    for (int y = 0; y < h; ++y) {
+        img.Set(0, y, 0x081424);
+        img.Set(w - 1, y, 0x081424);
+    }
+    return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--logo") {
+        if (WriteBmp(argv[2], Logo())) return 0;
+        std::fprintf(stderr, "managerart: cannot write %s\n", argv[2]);
+        return 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: managerart OUTDIR\n");
+        std::fprintf(stderr, "usage: managerart OUTDIR | managerart --logo FILE\n");
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";

@@ -146,6 +146,9 @@ void TollvaneTest::SetUp() {
     programDir = scratch / "Tollvane\\";
     CopyTree(LayoutDir(), scratch / "Tollvane");
     SetProgramPath(Program("Tollvane.exe").c_str());
+    // The logo splash would swallow a test's first click: only tests that
+    // want it name the logo again (SetLogo).
+    SetLogo(nullptr);
     ::SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", "1");
     ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
     seam.reset(qvsim::CreateSimOsSeam());
@@ -173,6 +176,29 @@ void TollvaneTest::TearDown() {
     while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
     AfxDeleteTempMaps();
+}
+
+void TollvaneTest::SetLogo(const char* file) {
+    // Edited as text: the profile functions would rewrite the whole file in
+    // their own line endings, which tests that edit it by lines rely on.
+    const std::string path = Program("Setting.dat");
+    std::string text = ReadFile(path);
+    const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    for (size_t at = text.find("Logo="); at != std::string::npos; at = text.find("Logo=", at)) {
+        if (at != 0 && text[at - 1] != '\n') {
+            ++at;
+            continue;
+        }
+        const size_t end = text.find('\n', at);
+        text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    if (file) {
+        const size_t section = text.find("[App_Info]");
+        ASSERT_NE(std::string::npos, section) << path;
+        const size_t line = text.find('\n', section);
+        text.insert(line == std::string::npos ? text.size() : line + 1, std::string("Logo=") + file + eol);
+    }
+    WriteFile(path, text);
 }
 
 void TollvaneTest::AddDisk(Layout layout) {

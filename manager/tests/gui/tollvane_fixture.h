@@ -37,6 +37,8 @@ protected:
     // Autorun, AutoStart), so that the start asks nothing.
     void WriteIdentity(const char* flags = "0000");
     void DeleteIdentity();
+    // App_Info Logo of the scratch Setting.dat; null removes it (the start-up's default here).
+    void SetLogo(const char* file);
     static std::string RegValue(const char* key, const char* name, bool* present = nullptr);
 
     // Builds the application, runs InitInstance (with the script set to run

@@ -248,6 +248,10 @@ public:
     operator HDC() const { return m_hDC; }
     HDC GetSafeHdc() const { return m_hDC; }
     CWnd* GetWindow() const;
+    // TRUE only for a DC that draws onto a printer (its owner sets it); screen,
+    // window and memory DCs keep FALSE, so sizes there follow the DC's resolution.
+    BOOL m_bPrinting = FALSE;
+    BOOL IsPrinting() const { return m_bPrinting; }
 
     static CDC* PASCAL FromHandle(HDC hDC);
     static void PASCAL DeleteTempMap();
