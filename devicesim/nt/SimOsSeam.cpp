@@ -93,7 +93,11 @@ struct Disk {
 class CSimOsSeam final : public COsSeamWin32 {
 public:
     CSimOsSeam() { InitializeCriticalSection(&lock_); }
-    ~CSimOsSeam() override { DeleteCriticalSection(&lock_); }
+    ~CSimOsSeam() override {
+        for (const auto& v : volumes_)
+            ImageStore::Release(v.second.dir);
+        DeleteCriticalSection(&lock_);
+    }
 
     // ---- volumes and pass-through ----
     HANDLE OpenVolume(char driveLetter) override {
@@ -105,13 +109,24 @@ public:
         Guard g(lock_);
         HANDLE h = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x51570000 + 4 * ++handleCounter_));
         volumes_[h] = u;
+        // An open volume keeps its disk's image files open: the commands on it need not open them.
+        ImageStore::Hold(u.dir);
         return h;
     }
     BOOL CloseVolume(HANDLE volume) override {
-        Guard g(lock_);
-        if (volumes_.erase(volume)) return TRUE;
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+        std::string dir;
+        {
+            Guard g(lock_);
+            auto it = volumes_.find(volume);
+            if (it == volumes_.end()) {
+                SetLastError(ERROR_INVALID_HANDLE);
+                return FALSE;
+            }
+            dir = it->second.dir;
+            volumes_.erase(it);
+        }
+        ImageStore::Release(dir);
+        return TRUE;
     }
 
     BOOL ScsiPassThrough(HANDLE volume, SCSI_PASS_THROUGH* request, DWORD length,

@@ -41,17 +41,28 @@ bool MemoryStore::Write(uint64_t offset, const void* data, size_t size) {
     return true;
 }
 
-FileStore::FileStore(const std::string& path, uint8_t blank) : blank_(blank) {
-    handle_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
+FileStore::FileStore(const std::string& path, uint8_t blank)
+    : path_(path), handle_(INVALID_HANDLE_VALUE), blank_(blank) {}
 
 FileStore::~FileStore() {
-    if (IsOpen()) CloseHandle(handle_);
+    Close();
+}
+
+bool FileStore::Open() {
+    if (!IsOpen())
+        handle_ = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    return IsOpen();
 }
 
 bool FileStore::IsOpen() const {
     return handle_ != INVALID_HANDLE_VALUE;
+}
+
+void FileStore::Close() {
+    if (IsOpen()) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
 }
 
 static bool Seek(HANDLE h, uint64_t offset) {
@@ -61,7 +72,7 @@ static bool Seek(HANDLE h, uint64_t offset) {
 }
 
 bool FileStore::Read(uint64_t offset, void* out, size_t size) {
-    if (!IsOpen() || !Seek(handle_, offset)) return false;
+    if (!Open() || !Seek(handle_, offset)) return false;
     auto* p = static_cast<uint8_t*>(out);
     size_t done = 0;
     while (done < size) {
@@ -77,7 +88,7 @@ bool FileStore::Read(uint64_t offset, void* out, size_t size) {
 }
 
 bool FileStore::Write(uint64_t offset, const void* data, size_t size) {
-    if (!IsOpen() || !Seek(handle_, offset)) return false;
+    if (!Open() || !Seek(handle_, offset)) return false;
     scratch_.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     for (auto& b : scratch_)
         b ^= blank_;
@@ -86,7 +97,7 @@ bool FileStore::Write(uint64_t offset, const void* data, size_t size) {
 }
 
 bool FileStore::Clear() {
-    return IsOpen() && Seek(handle_, 0) && SetEndOfFile(handle_);
+    return Open() && Seek(handle_, 0) && SetEndOfFile(handle_);
 }
 
 }  // namespace qvsim

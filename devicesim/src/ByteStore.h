@@ -38,19 +38,24 @@ private:
 };
 
 // A file whose holes read as the blank byte: bytes are stored XOR the blank value,
-// so a sparse (never written) region of the file is blank.
+// so a sparse (never written) region of the file is blank. The file is opened at its first
+// use and stays open until Close, shared for deletion: a disk whose files are deleted while
+// a process keeps them open goes away when that process lets go.
 class FileStore : public IByteStore {
 public:
     FileStore(const std::string& path, uint8_t blank);
     ~FileStore() override;
     FileStore(const FileStore&) = delete;
     FileStore& operator=(const FileStore&) = delete;
+    bool Open();
     bool IsOpen() const;
+    void Close();
     bool Read(uint64_t offset, void* out, size_t size) override;
     bool Write(uint64_t offset, const void* data, size_t size) override;
     bool Clear() override;
 
 private:
+    std::string path_;
     void* handle_;
     uint8_t blank_;
     std::vector<uint8_t> scratch_;

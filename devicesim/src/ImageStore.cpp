@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -17,38 +18,114 @@ const char kRam[] = "ram.ini";
 const char kFaults[] = "faults.txt";
 const char kLog[] = "commands.log";
 
-// A process-wide lock on one image directory, named after its full path.
-class DiskLock {
-public:
-    explicit DiskLock(const std::string& dir) {
-        char full[MAX_PATH] = {};
-        if (!GetFullPathNameA(dir.c_str(), MAX_PATH, full, nullptr)) lstrcpynA(full, dir.c_str(), MAX_PATH);
+// What a process keeps of one image directory between commands. Every use runs under the
+// disk's named mutex (one process at a time) and the entry's critical section (one thread).
+// The parsed state files stay loaded until another process changes them: each change of the
+// state files counts up a generation number in shared memory named after the disk, and a
+// process that finds another number than the one it loaded reads the files again. The flash,
+// sector and log files stay open only while a front holds the disk (ImageStore::Hold); else
+// they are closed after each command, so that a disk's folder can be deleted between uses.
+struct OpenDisk {
+    CRITICAL_SECTION cs;
+    HANDLE mutex = nullptr;
+    volatile LONG* generation = nullptr;  // null when the shared counter could not be made
+    LONG seen = 0;
+    bool loaded = false, ramParsed = false;
+    int holds = 0;
+    DiskConfig config;
+    RamState ram;
+    FaultPlan plan;
+    std::string configText, ramText, faultText;
+    std::unique_ptr<FileStore> flash, sectors;
+    std::unique_ptr<DeviceModel> model;
+    HANDLE log = INVALID_HANDLE_VALUE;
+
+    void CloseFiles() {
+        if (flash) flash->Close();
+        if (sectors) sectors->Close();
+        if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
+        log = INVALID_HANDLE_VALUE;
+    }
+    void Forget() {
+        CloseFiles();
+        model.reset();
+        flash.reset();
+        sectors.reset();
+        loaded = false;
+    }
+    // Tells the other processes that the state files change, before they do: a process
+    // that dies half-way leaves the others reading the files anew, never trusting a copy.
+    void Bump() {
+        if (generation) seen = InterlockedIncrement(generation);
+    }
+};
+
+std::string DiskKey(const std::string& dir) {
+    char full[MAX_PATH] = {};
+    if (!GetFullPathNameA(dir.c_str(), MAX_PATH, full, nullptr)) lstrcpynA(full, dir.c_str(), MAX_PATH);
+    std::string key(full);
+    for (char& c : key) {
+        if (c == '/') c = '\\';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+OpenDisk& FindOpenDisk(const std::string& key) {
+    static CRITICAL_SECTION* mapLock = [] {
+        auto* cs = new CRITICAL_SECTION;
+        InitializeCriticalSection(cs);
+        return cs;
+    }();
+    // Never freed: a front may still use an entry while the process ends.
+    static auto* disks = new std::map<std::string, std::unique_ptr<OpenDisk>>;
+    EnterCriticalSection(mapLock);
+    std::unique_ptr<OpenDisk>& d = (*disks)[key];
+    if (!d) {
+        d.reset(new OpenDisk);
+        InitializeCriticalSection(&d->cs);
         uint32_t h = 2166136261u;
-        for (const char* p = full; *p; ++p) {
-            char c = *p == '/' ? '\\' : *p;
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        for (char c : key)
             h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-        }
         char name[64];
         std::snprintf(name, sizeof name, "qvsim-disk-%08x", h);
-        mutex_ = CreateMutexA(nullptr, FALSE, name);
+        d->mutex = CreateMutexA(nullptr, FALSE, name);
+        std::snprintf(name, sizeof name, "qvsim-generation-%08x", h);
+        HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG), name);
+        if (map) d->generation = static_cast<volatile LONG*>(MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
+    }
+    OpenDisk& result = *d;
+    LeaveCriticalSection(mapLock);
+    return result;
+}
+
+// One locked use of a disk: this thread alone in this process, this process alone on the disk.
+class DiskLock {
+public:
+    // Without processWide, only the threads of this process are kept out.
+    explicit DiskLock(const std::string& dir, bool processWide = true) : disk_(FindOpenDisk(DiskKey(dir))) {
+        EnterCriticalSection(&disk_.cs);
+        if (!processWide) return;
         // A holder that died leaves the mutex abandoned; the state it wrote is whole
         // up to its last completed command, so taking it over is safe. A holder that
         // hangs must not hang every other user of the disk: after a while they give up.
-        DWORD wait = mutex_ ? WaitForSingleObject(mutex_, kPatienceMs) : WAIT_FAILED;
+        DWORD wait = disk_.mutex ? WaitForSingleObject(disk_.mutex, kPatienceMs) : WAIT_FAILED;
         held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+        if (wait == WAIT_ABANDONED) disk_.loaded = false;
     }
     ~DiskLock() {
-        if (held_) ReleaseMutex(mutex_);
-        if (mutex_) CloseHandle(mutex_);
+        if (!disk_.holds) disk_.CloseFiles();
+        if (held_) ReleaseMutex(disk_.mutex);
+        LeaveCriticalSection(&disk_.cs);
     }
     bool Held() const { return held_; }
+    OpenDisk& Disk() { return disk_; }
     DiskLock(const DiskLock&) = delete;
     DiskLock& operator=(const DiskLock&) = delete;
 
 private:
     static constexpr DWORD kPatienceMs = 30000;
-    HANDLE mutex_ = nullptr;
+    OpenDisk& disk_;
     bool held_ = false;
 };
 
@@ -76,45 +153,76 @@ const char* OutcomeName(Outcome o) {
     }
 }
 
-// The loaded state of one disk for the length of one locked operation.
-struct Session {
-    DiskConfig config;
-    RamState ram;
-    FaultPlan plan;
-    std::string configText, ramText, faultText;
-    std::unique_ptr<FileStore> flash, sectors;
-    std::unique_ptr<DeviceModel> model;
-
-    bool Load(const ImageStore& s) {
-        if (!ReadTextFile(s.Path(kConfig), &configText) || !config.Parse(configText).empty()) return false;
-        ReadTextFile(s.Path(kRam), &ramText);
-        ReadTextFile(s.Path(kFaults), &faultText);
-        ram.Parse(ramText);
-        plan.Parse(faultText);
-        flash.reset(new FileStore(s.Path(kFlash), 0xFF));
-        sectors.reset(new FileStore(s.Path(kSectors), 0x00));
-        if (!flash->IsOpen() || !sectors->IsOpen()) return false;
-        model.reset(new DeviceModel(config, ram, *flash, *sectors, &plan));
-        return true;
+// Brings the entry up to what the disk's files hold; false when there is no disk.
+bool Current(OpenDisk& d, const ImageStore& s) {
+    // Deleting a disk's configuration unplugs it, whatever a process still has loaded.
+    if (GetFileAttributesA(s.Path(kConfig).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        d.Forget();
+        return false;
     }
-    void Save(const ImageStore& s) {
-        std::string c = config.Format(), r = ram.Format(), f = plan.Format();
-        if (c != configText) WriteTextFile(s.Path(kConfig), c);
-        if (r != ramText) WriteTextFile(s.Path(kRam), r);
-        if (f != faultText) WriteTextFile(s.Path(kFaults), f);
-    }
-};
-
-bool AppendText(const std::string& path, const std::string& text) {
-    HANDLE h =
-        CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD put = 0;
-    BOOL ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
-    CloseHandle(h);
-    return ok && put == text.size();
+    if (d.loaded && d.generation && *d.generation == d.seen) return true;
+    d.Forget();
+    if (d.generation) d.seen = *d.generation;
+    d.config = DiskConfig();
+    d.ram = RamState();
+    d.plan = FaultPlan();
+    if (!ReadTextFile(s.Path(kConfig), &d.configText) || !d.config.Parse(d.configText).empty()) return false;
+    ReadTextFile(s.Path(kRam), &d.ramText);
+    ReadTextFile(s.Path(kFaults), &d.faultText);
+    d.ramParsed = d.ram.Parse(d.ramText);
+    d.plan.Parse(d.faultText);
+    d.flash.reset(new FileStore(s.Path(kFlash), 0xFF));
+    d.sectors.reset(new FileStore(s.Path(kSectors), 0x00));
+    d.loaded = true;
+    return true;
 }
+
+// The device over the loaded state, made at its first command after a load (a device that
+// was never powered powers on then).
+DeviceModel& Model(OpenDisk& d) {
+    if (!d.model) d.model.reset(new DeviceModel(d.config, d.ram, *d.flash, *d.sectors, &d.plan));
+    return *d.model;
+}
+
+// Writes what changed; a file that cannot be written leaves the entry to be read anew.
+void Save(OpenDisk& d, const ImageStore& s) {
+    std::string c = d.config.Format(), r = d.ram.Format(), f = d.plan.Format();
+    if (c == d.configText && r == d.ramText && f == d.faultText) return;
+    d.Bump();
+    bool ok = true;
+    if (c != d.configText) ok = WriteTextFile(s.Path(kConfig), c) && ok;
+    if (r != d.ramText) ok = WriteTextFile(s.Path(kRam), r) && ok;
+    if (f != d.faultText) ok = WriteTextFile(s.Path(kFaults), f) && ok;
+    d.configText = c;
+    d.ramText = r;
+    d.faultText = f;
+    d.ramParsed = true;
+    if (!ok) d.loaded = false;
+}
+
+// Opens the file for appending at its end, whatever another process cut off meanwhile.
+HANDLE OpenForAppend(const std::string& path) {
+    return CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool AppendLog(OpenDisk& d, const ImageStore& s, const std::string& text) {
+    if (d.log == INVALID_HANDLE_VALUE) d.log = OpenForAppend(s.Path(kLog));
+    if (d.log == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    return WriteFile(d.log, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) && put == text.size();
+}
+
+// Cuts a file to nothing in place: other processes may hold it open.
+bool Truncate(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BOOL ok = SetEndOfFile(h);
+    CloseHandle(h);
+    return ok != FALSE;
+}
+
 }  // namespace
 
 bool ReadTextFile(const std::string& path, std::string* out) {
@@ -245,23 +353,30 @@ bool ImageStore::Create(const std::string& dir, const DiskConfig& config, bool f
         *error = "the disk in " + dir + " is held by a process that does not let go";
         return false;
     }
-    for (const char* f : {kFlash, kSectors, kRam, kFaults, kLog})
+    OpenDisk& d = lock.Disk();
+    d.Forget();
+    d.Bump();
+    // The image files are cut in place rather than deleted: another process may have them open.
+    for (const char* f : {kFlash, kSectors, kLog})
+        Truncate(s.Path(f));
+    for (const char* f : {kRam, kFaults})
         DeleteFileA(s.Path(f).c_str());
     if (!WriteTextFile(s.Path(kConfig), config.Format())) {
         *error = "cannot write " + s.Path(kConfig);
         return false;
     }
-    Session session;
-    if (!session.Load(s)) {
+    if (!Current(d, s) || !d.flash->Open() || !d.sectors->Open()) {
+        d.Forget();
         *error = "cannot open the disk files in " + dir;
         return false;
     }
-    if (formatted && !session.model->CheckDisk()) {
+    if (formatted && !Model(d).CheckDisk()) {
+        d.Forget();
         *error = "the check disk found too few good blocks";
         return false;
     }
-    session.Save(s);
-    WriteTextFile(s.Path(kLog), "");
+    Model(d);
+    Save(d, s);
     return true;
 }
 
@@ -282,15 +397,15 @@ bool ImageStore::Exists(std::string* error) const {
 
 Reply ImageStore::Execute(const Command& command, const Origin& origin) {
     DiskLock lock(dir_);
-    Session s;
+    OpenDisk& d = lock.Disk();
     Reply reply;
-    if (!lock.Held() || !s.Load(*this)) {
+    if (!lock.Held() || !Current(d, *this)) {
         // A disk that is not there answers nothing: as a device that was pulled out.
         reply.outcome = Outcome::Timeout;
         return reply;
     }
-    reply = s.model->Execute(command);
-    s.Save(*this);
+    reply = Model(d).Execute(command);
+    Save(d, *this);
     LogLine l;
     l.pid = GetCurrentProcessId();
     l.front = origin.front;
@@ -305,25 +420,36 @@ Reply ImageStore::Execute(const Command& command, const Origin& origin) {
     l.result = OutcomeName(reply.outcome);
     l.fault = reply.fault;
     l.timeout = command.timeout;
-    AppendText(Path(kLog), FormatLogLine(l) + "\n");
+    AppendLog(d, *this, FormatLogLine(l) + "\n");
     return reply;
 }
 
 bool ImageStore::With(const std::function<void(DeviceModel&, DiskConfig&, RamState&, FaultPlan&)>& fn) {
     DiskLock lock(dir_);
-    Session s;
-    if (!lock.Held() || !s.Load(*this)) return false;
-    fn(*s.model, s.config, s.ram, s.plan);
-    s.Save(*this);
+    OpenDisk& d = lock.Disk();
+    if (!lock.Held() || !Current(d, *this)) return false;
+    fn(Model(d), d.config, d.ram, d.plan);
+    Save(d, *this);
     return true;
 }
 
 bool ImageStore::Peek(DiskConfig* config, RamState* ram) const {
     DiskLock lock(dir_);
-    std::string text;
-    if (!lock.Held() || !ReadTextFile(Path(kConfig), &text) || !config->Parse(text).empty()) return false;
-    ReadTextFile(Path(kRam), &text);
-    return ram->Parse(text);
+    OpenDisk& d = lock.Disk();
+    if (!lock.Held() || !Current(d, *this)) return false;
+    *config = d.config;
+    *ram = d.ram;
+    return d.ramParsed;
+}
+
+void ImageStore::Hold(const std::string& dir) {
+    DiskLock lock(dir, false);
+    ++lock.Disk().holds;
+}
+
+void ImageStore::Release(const std::string& dir) {
+    DiskLock lock(dir, false);
+    if (lock.Disk().holds > 0) --lock.Disk().holds;
 }
 
 bool ImageStore::Replug() {
@@ -356,7 +482,7 @@ std::vector<LogLine> ImageStore::Log() const {
 
 bool ImageStore::ClearLog() {
     DiskLock lock(dir_);
-    return lock.Held() && WriteTextFile(Path(kLog), "");
+    return lock.Held() && Truncate(Path(kLog));
 }
 
 bool ImageStore::ExportZone(int zone, const std::string& file, std::string* error) {

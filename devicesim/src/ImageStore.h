@@ -7,7 +7,7 @@
 //   faults.txt    armed faults
 //   commands.log  one line per command block received
 // Every command runs under a named mutex and writes its state through before the mutex
-// is released.
+// is released. A process keeps what it read of a disk until another process changes it.
 #pragma once
 
 #include <functional>
@@ -57,6 +57,9 @@ public:
     // The configuration and RAM state as saved, without running the device.
     bool Peek(DiskConfig* config, RamState* ram) const;
     bool Replug();
+    // While a front holds a disk (an open volume), its image files stay open between commands.
+    static void Hold(const std::string& dir);
+    static void Release(const std::string& dir);
     bool ArmFault(const Fault& fault);
     bool ClearFaults();
     std::string LogText() const;

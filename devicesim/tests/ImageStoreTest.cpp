@@ -79,6 +79,36 @@ TEST(ImageStore, FaultsFireOnceAcrossProcessesAndAreLogged) {
     EXPECT_EQ("", log[2].fault);
 }
 
+// A process keeps a held disk's state and files open between commands; what other processes do
+// to the disk meanwhile (arm a fault, clear the log, make the disk anew, delete it) reaches it.
+TEST(ImageStore, AHeldDiskSeesWhatOtherProcessesDo) {
+    ScratchDir dir("held");
+    const std::string d = dir / "disk", q = QvsimExe() + " ";
+    std::string error;
+    ASSERT_TRUE(ImageStore::Create(d, Config(Generation::K402, "2.10"), true, &error)) << error;
+    ImageStore::Hold(d);
+    ImageStore s(d);
+    std::vector<uint8_t> data(1024, 0x5A), back(1024);
+    ASSERT_TRUE(Send(s, ZoneIo(0x0C, 100, 2), Dir::Out, data.data(), 1024).Ok());
+    uint8_t b = 0;
+    ASSERT_TRUE(Send(s, V(0x07), Dir::In, &b, 1).Ok());
+
+    ASSERT_EQ(0, RunProgram(q + "fault " + Quote(d) + " is-wp timeout"));
+    EXPECT_EQ(int(Outcome::Timeout), int(Send(s, V(0x07), Dir::In, &b, 1).outcome)) << "the armed fault";
+    ASSERT_EQ(0, RunProgram(q + "log " + Quote(d) + " --clear"));
+    ASSERT_TRUE(Send(s, V(0x07), Dir::In, &b, 1).Ok());
+    EXPECT_EQ(1u, s.Log().size()) << s.LogText();
+
+    ASSERT_EQ(0, RunProgram(q + "create " + Quote(d) + " --gen K402 --revision 2.10 --formatted"));
+    ASSERT_TRUE(Send(s, ZoneIo(0x0B, 100, 2), Dir::In, back.data(), 1024).Ok());
+    EXPECT_EQ(std::vector<uint8_t>(1024, 0), back) << "the new disk's sectors";
+    EXPECT_EQ(1u, s.Log().size()) << s.LogText();
+
+    ASSERT_TRUE(DeleteFileA((d + "\\config.ini").c_str()));
+    EXPECT_EQ(int(Outcome::Timeout), int(Send(s, V(0x07), Dir::In, &b, 1).outcome)) << "a deleted disk";
+    ImageStore::Release(d);
+}
+
 TEST(ImageStore, MissingDiskAnswersNothing) {
     ScratchDir dir("missing");
     ImageStore s(dir / "nothing");
