@@ -321,6 +321,8 @@ void CTollvaneDlg::OnTimer(UINT_PTR nIDEvent) {
         CloseOpenDialogs();
         StopTimer(TIMER_HIDE);
         HideToTray();
+    } else if (nIDEvent == TIMER_WP) {
+        PollWriteProtect();
     }
     CSkinDialog::OnTimer(nIDEvent);
 }

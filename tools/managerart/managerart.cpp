@@ -7,7 +7,7 @@
 //                  the tray menu's 16 x 15 row icons
 //   popup.bmp      the disk notices' built-in background, 200 x 90; black
 //                  (their transparent colour) only outside the rounded shape
-//   popup_close.bmp  the notices' close button, three 13 x 13 frames:
+//   popup_close.bmp  the notices' close button, three 11 x 11 frames:
 //                  normal, hover, pressed
 //   the logo       440 x 200: the flash disk emblem, the name in a stroke
 //                  font, the line under it and a strip of zone colours, with
@@ -333,7 +333,8 @@ Image PopupBackground() {
             Rgb c = edge ? 0x1E4468 : fill;
             if (y == h - 21 && x >= 10 && x < w - 10) c = 0x9AB4D0;
             // The disk: a blue body with a grey plug, bottom left.
-            if (y >= h - 15 && y < h - 7 && x >= 16 && x < 34) c = (y == h - 15 || y == h - 8 || x == 16 || x == 33) ? 0x102040 : 0x2060C0;
+            if (y >= h - 15 && y < h - 7 && x >= 16 && x < 34)
+                c = (y == h - 15 || y == h - 8 || x == 16 || x == 33) ? 0x102040 : 0x2060C0;
             if (y >= h - 13 && y < h - 9 && x >= 10 && x < 16) c = 0xA8B0B8;
             img.Set(x, y, c);
         }
@@ -341,14 +342,15 @@ Image PopupBackground() {
 }
 
 Image PopupClose() {
-    const int n = 13;
+    // Small enough to stay clear of the body text's first line below it.
+    const int n = 11;
     Image img(3 * n, n);
     const Rgb fills[] = {0xE4ECF4, 0xFFFFFF, 0xB0C4DC}, crosses[] = {0x1E4468, 0xC80000, 0x102040};
     for (int f = 0; f < 3; ++f)
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 const bool edge = x == 0 || y == 0 || x == n - 1 || y == n - 1;
-                const bool cross = x >= 3 && x <= n - 4 && (x == y || x == n - 1 - y || x == y + 1 || x + 1 == n - 1 - y);
+                const bool cross = x >= 3 && x <= n - 4 && (x == y || x == n - 1 - y);
                 img.Set(f * n + x, y, edge ? 0x1E4468 : cross && y >= 3 && y <= n - 4 ? crosses[f] : fills[f]);
             }
     return img;

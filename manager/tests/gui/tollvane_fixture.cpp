@@ -201,11 +201,11 @@ void TollvaneTest::SetLogo(const char* file) {
     WriteFile(path, text);
 }
 
-void TollvaneTest::AddDisk(Layout layout) {
+void TollvaneTest::AddDisk(Layout layout, const char* revision) {
     qvsim::DiskConfig config;
     const int n = static_cast<int>(disks.size());
     config.gen = layout == Layout::SecurityOnly ? qvsim::Generation::K401 : qvsim::Generation::K402;
-    config.revision = layout == Layout::SecurityOnly ? "1.10" : "2.10";
+    config.revision = revision ? revision : layout == Layout::SecurityOnly ? "1.10" : "2.10";
     config.blocksPerBank = 256;
     config.serial = "SERIAL000" + std::to_string(n);
     config.letters = n == 0 ? "MN------" : "OP------";

@@ -32,7 +32,8 @@ protected:
 
     enum class Layout { NormalSecurity, SecurityOnly, NormalOnly, PrivateOnly };
     // A simulated disk laid out with the zones; its serial ends in the disk's number.
-    void AddDisk(Layout layout);
+    // A security-only disk is a K401, the others K402s of revision 2.10 unless given.
+    void AddDisk(Layout layout, const char* revision = nullptr);
     // The four preference values of the identity key (AlwaysOntop, ShortCut,
     // Autorun, AutoStart), so that the start asks nothing.
     void WriteIdentity(const char* flags = "0000");
