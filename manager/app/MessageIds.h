@@ -29,6 +29,7 @@ const int kMsgSecurityFileZero = 16516;
 const int kMsgApplyLanguage = 16520;
 const int kMsgPreferenceSave = 16521;
 const int kMsgExitQuestion = 16555;
+const int kMsgSkinSave = 16666;
 
 // Format job.
 const int kMsgRetryRestore = 16519;
@@ -64,7 +65,7 @@ const int kManagerMessageIds[] = {
     kMsgRunningAlready,  kMsgSettingsMissing, kMsgSettingsData,  kMsgTrailerMissing,      kMsgTrayBuild,
     kMsgSettingRead,     kMsgSettingWrite,   kMsgLanguageFiles,  kMsgLanguageDir,         kMsgSkinDir,
     kMsgSecurityFileMissing, kMsgSecurityFileZero, kMsgSetLanguage,
-    kMsgApplyLanguage, kMsgPreferenceSave, kMsgExitQuestion,
+    kMsgApplyLanguage, kMsgPreferenceSave, kMsgExitQuestion, kMsgSkinSave,
     kMsgRetryRestore, kMsgWriteProtected, kMsgFormatCompleted, kMsgZoneBackupFound, kMsgHighSpeedNote,
     kMsgDeviceQuery, kMsgCapacityFailed, kMsgFormatFailed, kMsgCopyFileList, kMsgNotFoundAgain,
     kMsgRestoreFailed, kMsgZoneImageUnreadable, kMsgNoZoneBackup,

@@ -1,25 +1,19 @@
 #pragma once
-// What the log-in/out and change-password dialogs share: the skin start of a
-// manager dialog, and the list of the selected disk's security zones by drive
-// letter with a locked or logged-in icon.
+// What the log-in/out and change-password dialogs share: the list of the
+// selected disk's security zones by drive letter with a locked or logged-in icon.
 #include <afxwin.h>
 
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "SkinDialog.h"
+#include "ManagerSkinDialog.h"
 #include "afxcmn.h"
 
-class CSecurityZoneDlg : public CSkinDialog {
+class CSecurityZoneDlg : public CManagerSkinDialog {
 public:
     CSecurityZoneDlg(UINT nIDTemplate, UINT nSectionId, CWnd* pParent);
     ~CSecurityZoneDlg() override;
-
-    // Escape, Enter and F4 do not end these dialogs: only their buttons do.
-    BOOL PreTranslateMessage(MSG* pMsg) override;
-    // The skin's close button cancels.
-    void OnSkinButton(UINT nControlId) override;
 
     // The zone table of the dialog.
     int GetRowCount() const { return rowCount; }
@@ -27,11 +21,6 @@ public:
     int GetRowZone(int row) const { return row >= 0 && row < rowCount ? zoneNumbers[row] : -1; }
 
 protected:
-    // The section's skin and language texts. With a skin file the controls
-    // are registered under their skin types (type, control) and the title and
-    // close button made; a background that cannot be loaded leaves the dialog
-    // unskinned, and the start goes on.
-    void StartSkin(const std::vector<std::pair<int, CWnd*>>& controls);
     // One row per security zone of the selected disk, in zone order.
     void BuildRows();
     // A 24 x 24 list with room for count icons, empty.
@@ -57,9 +46,4 @@ protected:
     CImageList imageList;
     HICON lockedIcon = nullptr;
     HICON loggedInIcon = nullptr;
-
-private:
-    UINT sectionId;
-    std::unique_ptr<CSkinStatic> titleText;
-    std::unique_ptr<CSkinCommandButton> closeButton;
 };

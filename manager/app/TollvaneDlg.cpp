@@ -9,6 +9,8 @@
 #include "LogoSplashWnd.h"
 #include "MessageIds.h"
 #include "PreferenceDlg.h"
+#include "ProgramPath.h"
+#include "SkinChooserDlg.h"
 #include "SkinFormat.h"
 #include "TollvaneApp.h"
 #include "resource.h"
@@ -41,6 +43,7 @@ ON_COMMAND(CTollvaneDlg::ID_PREFERENCE, OnPreference)
 ON_COMMAND(CTollvaneDlg::ID_EXIT, OnExit)
 ON_COMMAND(CTollvaneDlg::ID_FORMAT, OnFormat)
 ON_BN_CLICKED(IDC_MAIN_FORMAT, OnFormat)
+ON_COMMAND(CTollvaneDlg::ID_SKIN, OnSkin)
 ON_BN_CLICKED(IDC_MAIN_CHANGEPW, OnChangePassword)
 ON_BN_CLICKED(IDC_MAIN_LOGINOUT, OnLogInOut)
 ON_BN_CLICKED(IDC_MAIN_WRITEPROTECT, OnWriteProtect)
@@ -250,6 +253,7 @@ void CTollvaneDlg::CloseOpenDialogs() {
     // each dialog registers itself here while it runs from this window.
     if (openPreferenceDlg && ::IsWindow(openPreferenceDlg->m_hWnd)) openPreferenceDlg->EndDialog(IDCANCEL);
     if (openFormatDlg && ::IsWindow(openFormatDlg->m_hWnd)) openFormatDlg->EndDialog(IDCANCEL);
+    if (openSkinChooserDlg && ::IsWindow(openSkinChooserDlg->m_hWnd)) openSkinChooserDlg->EndDialog(IDCANCEL);
     if (openLogInOutDlg && ::IsWindow(openLogInOutDlg->m_hWnd)) openLogInOutDlg->EndDialog(IDCANCEL);
     if (openChangePasswordDlg && ::IsWindow(openChangePasswordDlg->m_hWnd))
         openChangePasswordDlg->EndDialog(IDCANCEL);
@@ -368,6 +372,8 @@ void CTollvaneDlg::OnSkinButton(UINT nControlId) {
         CloseOpenDialogs();
         StopTimer(TIMER_WP);
         HideToTray();
+    } else if (nControlId == IDC_MAIN_SKIN) {
+        OnSkin();
     }
 }
 
@@ -411,6 +417,66 @@ void CTollvaneDlg::OnClose() {
     // The default handling of WM_CLOSE itself: reached from Exit, the
     // message being handled is the command, which would close nothing.
     DefWindowProc(WM_CLOSE, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Skins
+
+void CTollvaneDlg::OnSkin() {
+    // The restart would end the program under the format job's thread.
+    if (IsJobRunning()) return;
+    CTollvaneApp* pApp = App();
+    if (!pApp) return;
+    StopTimer(TIMER_WP);
+    ::Sleep(100);
+    CSkinChooserDlg dlg(this);
+    if (RunOpenDialog(dlg, openSkinChooserDlg) == IDOK) {
+        SkinInfo current = {};
+        pApp->GetSkinInfo(current);
+        const SkinInfo& chosen = dlg.GetSelectedSkin();
+        if (lstrcmpiA(chosen.skinPath, current.skinPath) != 0) {
+            if (!pApp->SaveSkin(chosen)) {
+                pApp->ShowMessage(kMsgSkinSave, pApp->GetError(), MB_ICONERROR);
+            } else {
+                RestartProgram();
+                return;
+            }
+        }
+    }
+    if (pApp->IsDevicePresent()) StartTimer(TIMER_WP);
+}
+
+void CTollvaneDlg::RestartProgram() {
+    // The new copy must find the single-instance mutex free.
+    CTollvaneApp* pApp = App();
+    if (pApp) pApp->ReleaseInstanceMutex();
+    for (UINT_PTR id : {TIMER_WP, TIMER_JOB, TIMER_RETRY, TIMER_RESERVED})
+        KillTimer(id);
+    const CString program = GetProgramPath();
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (::CreateProcessA(program, nullptr, nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                         &startup, &process)) {
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    } else {
+        AfxMessageBox(
+            "Application cannot be restarted automatically!\r\n\r\nPlease restart Tollvane manually.",
+            MB_ICONWARNING);
+    }
+    OnCancel();
+}
+
+void CTollvaneDlg::ReapplySkin() {
+    CTollvaneApp* pApp = App();
+    const CString path = pApp ? pApp->GetSkinPath() : CString();
+    WIN32_FIND_DATAA found;
+    HANDLE search = path.IsEmpty() ? INVALID_HANDLE_VALUE : ::FindFirstFileA(path, &found);
+    const BOOL skinned = search != INVALID_HANDLE_VALUE;
+    if (skinned) ::FindClose(search);
+    ApplySkin(kSection, skinned, path);
+    Invalidate();
 }
 
 // ---------------------------------------------------------------------------

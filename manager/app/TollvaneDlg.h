@@ -84,6 +84,8 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnSkinButton(UINT nControlId) override;
 
+    // Applies the application's current skin file to this window again.
+    void ReapplySkin();
     // The selected disk's write protection, arrivals and removals, and the end
     // of the start: the disk notices and the log-in program copy's identity.
     void PollWriteProtect();
@@ -113,6 +115,8 @@ protected:
     afx_msg void OnExit();
     afx_msg void OnClose();
     afx_msg void OnFormat();
+    // The skin chooser; another skin restarts the program in it.
+    afx_msg void OnSkin();
     afx_msg void OnChangePassword();
     afx_msg void OnLogInOut();
     afx_msg void OnWriteProtect();
@@ -172,6 +176,8 @@ private:
     void SetZoneBar(float total, int pegs);
     void HideToTray();
     void FinishFormatJob();
+    // Starts the program anew (in the skin just stored) and ends this copy.
+    void RestartProgram();
     void OnDeviceChange(WPARAM nEvent, LPARAM lParam);
     BOOL DressPopupFromSkin();
     void DressPopupByDefault();

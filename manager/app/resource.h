@@ -114,6 +114,17 @@
 #define IDD_SELECT_DEVICE 134
 #define IDC_SELECT_DEVICE_LIST 302
 
+// The skin chooser (template 136) and its "No Skin" picture; 280 and 281 are
+// the skin's title and close button, made at run time.
+#define IDD_SKIN_CHOOSER 136
+#define IDC_SKIN_TITLE 280
+#define IDC_SKIN_CLOSE 281
+#define IDC_SKIN_LIST 282
+#define IDC_SKIN_PICTURE 283
+#define IDC_SKIN_INFO 284
+#define IDC_SKIN_APPLY 285
+#define IDC_SKIN_CANCEL 286
+#define IDB_NO_SKIN 16546
 // The disk notices' built-in look: the background of both, and the close
 // button's three frames (normal, hover, pressed).
 #define IDB_POPUP_CLOSE 16526

@@ -5,6 +5,7 @@
 //                  the order of the menus' language table
 //   about.bmp, format.bmp, loginout.bmp, skin.bmp, language.bmp
 //                  the tray menu's 16 x 15 row icons
+//   noskin.bmp     the skin chooser's picture of "No Skin": a plain window
 //   popup.bmp      the disk notices' built-in background, 200 x 90; black
 //                  (their transparent colour) only outside the rounded shape
 //   popup_close.bmp  the notices' close button, three 11 x 11 frames:
@@ -310,6 +311,36 @@ Image Flags() {
                 img.Set(i * w + x, y, col);
             }
     }
+    return img;
+}
+
+// The skin chooser's "No Skin" picture, 200 x 120: the main window as the
+// system draws it without a skin, a framed grey window under a blue caption.
+Image NoSkinPicture() {
+    const int w = 200, h = 120;
+    Image img(w, h, 0xFFFFFF);
+    const int l = 24, t = 18, r = 176, b = 102;  // the window
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x) {
+            Rgb c = 0xD4D0C8;
+            if (y < t + 14) c = Shade(0x0A246A, 100 + 160 * (x - l) / (r - l));  // caption
+            // Caption buttons, a zone bar and four command buttons.
+            if (y >= t + 3 && y < t + 11 && x >= r - 12 && x < r - 3) c = 0xD4D0C8;
+            if (y >= t + 22 && y < t + 36 && x >= l + 8 && x < r - 8)
+                c = x < l + 70 ? 0x3CB44B : x < l + 104 ? 0x4363D8 : 0xFFFFFF;
+            if (y >= t + 44 && y < t + 50 && x >= l + 8 && x < r - 8) c = x < l + 60 ? 0x0A246A : 0xFFFFFF;
+            if (y >= t + 60 && y < t + 74 && (x - l - 8) % 35 < 31 && x >= l + 8 && x < r - 8) {
+                const bool lit = y == t + 60 || (x - l - 8) % 35 == 0;
+                const bool dark = y == t + 73 || (x - l - 8) % 35 == 30;
+                c = lit ? 0xFFFFFF : dark ? 0x404040 : 0xD4D0C8;
+            }
+            const bool edge = x == l || x == r - 1 || y == t || y == b - 1;
+            img.Set(x, y, edge ? 0x404040 : c);
+        }
+    // A shadow to the right and below.
+    for (int y = t + 3; y < b + 3; ++y)
+        for (int x = l + 3; x < r + 3; ++x)
+            if (x >= r || y >= b) img.Set(x, y, 0xB8B8B8);
     return img;
 }
 
@@ -624,6 +655,7 @@ int main(int argc, char** argv) {
     ok = WriteBmp(dir + "loginout.bmp", LogInOutIcon()) && ok;
     ok = WriteBmp(dir + "skin.bmp", SkinIcon()) && ok;
     ok = WriteBmp(dir + "language.bmp", LanguageIcon()) && ok;
+    ok = WriteBmp(dir + "noskin.bmp", NoSkinPicture()) && ok;
     ok = WriteBmp(dir + "popup.bmp", PopupBackground()) && ok;
     ok = WriteBmp(dir + "popup_close.bmp", PopupClose()) && ok;
     if (!ok) std::fprintf(stderr, "managerart: cannot write into %s\n", argv[1]);

@@ -1,5 +1,6 @@
 // The shipped skin, manager/Skins/Default: slate blue title bands over a light
-// body. Its places must agree with Default.ini beside the bitmaps.
+// body. Its places (which Ember shares) must agree with Default.ini and
+// Ember.ini beside the bitmaps.
 #include "SkinPainter.h"
 #include "Skins.h"
 
@@ -57,20 +58,24 @@ const DialogLayout kPreference = {"back_preference.bmp", 300, 200, {}, 12, 288, 
 
 // The main dialog as the skin chooser shows it: background, buttons and glyphs
 // in their normal look and a progress bar partly run, at half size.
-Image Preview(const Image& back, const Image& buttons, const Image* glyphs[3], const Image& bar) {
+Image Preview(const Palette& p, const Image& back, const Image& buttons, const Image* glyphs[3],
+              const Image& bar) {
     Image whole = back;
     for (int x : kMainButtonX)
         whole.Paste(buttons.Crop(0, 0, kButtonWidth, kButtonHeight), x, kMainButtonY);
     for (int i = 0; i < 3; ++i)
         whole.Paste(glyphs[i]->Crop(0, 0, kGlyphSize, kGlyphSize), kMainGlyphX[i], kGlyphTop);
     whole.Paste(bar.Crop(0, 0, (kProgress.w - 2) * 3 / 5, kProgress.h - 2), kProgress.x + 1, kProgress.y + 1);
-    return HalfSize(whole);
+    return HalfSize(whole, p.outside);
 }
 
 }  // namespace
 
 std::vector<ArtFile> DrawDefaultSkin() {
-    const Palette& p = kPalette;
+    return DrawSkinFamily(kPalette);
+}
+
+std::vector<ArtFile> DrawSkinFamily(const Palette& p) {
     const Image main = PaintDialog(p, kMain);
     const Image buttons = PaintTextButtons(p);
     const Image minimize = PaintGlyphButtons(p, Glyph::Minimize);
@@ -96,6 +101,6 @@ std::vector<ArtFile> DrawDefaultSkin() {
         {"popup_arrive.bmp", PaintPopup(p, true)},
         {"popup_remove.bmp", PaintPopup(p, false)},
         {"popup_close.bmp", PaintPopupClose(p)},
-        {"preview.bmp", Preview(main, buttons, glyphs, bar)},
+        {"preview.bmp", Preview(p, main, buttons, glyphs, bar)},
     };
 }

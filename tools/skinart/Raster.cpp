@@ -48,12 +48,14 @@ bool RoundRect::Inside(std::int64_t sx, std::int64_t sy) const {
     if (sx < l || sx >= r || sy < t || sy >= b) return false;
     const std::int64_t dx = Max3(l + rad - sx, sx - (r - rad), 0);
     const std::int64_t dy = Max3(t + rad - sy, sy - (b - rad), 0);
+    // (dx + dy) / sqrt 2 <= rad, with sqrt 2 as 1414 / 1000.
+    if (cut) return (dx + dy) * 1000 <= rad * 1414;
     return dx * dx + dy * dy <= rad * rad;
 }
 
-RoundRect PixelRoundRect(int x, int y, int w, int h, int rad) {
+RoundRect PixelRoundRect(int x, int y, int w, int h, int rad, bool cut) {
     return RoundRect(std::int64_t{x} * kSub, std::int64_t{y} * kSub, std::int64_t{x + w} * kSub,
-                     std::int64_t{y + h} * kSub, std::int64_t{rad} * kSub);
+                     std::int64_t{y + h} * kSub, std::int64_t{rad} * kSub, cut);
 }
 
 bool Ring::Inside(std::int64_t sx, std::int64_t sy) const {

@@ -44,15 +44,20 @@ struct Shape {
     virtual bool Inside(std::int64_t sx, std::int64_t sy) const = 0;
 };
 
-// Rectangle (l, t)-(r, b) with corners rounded by rad; all in eighths.
+// Rectangle (l, t)-(r, b) with corners rounded by rad; all in eighths. Cut
+// corners are chamfered instead: the diagonal lies where the rounding's
+// octagon would, so that a rectangle inset by one pixel with rad one less
+// runs parallel at one pixel, as rounded ones do.
 struct RoundRect : Shape {
     std::int64_t l, t, r, b, rad;
-    RoundRect(std::int64_t l_, std::int64_t t_, std::int64_t r_, std::int64_t b_, std::int64_t rad_)
-        : l(l_), t(t_), r(r_), b(b_), rad(rad_) {}
+    bool cut;
+    RoundRect(std::int64_t l_, std::int64_t t_, std::int64_t r_, std::int64_t b_, std::int64_t rad_,
+              bool cut_ = false)
+        : l(l_), t(t_), r(r_), b(b_), rad(rad_), cut(cut_) {}
     bool Inside(std::int64_t sx, std::int64_t sy) const override;
 };
 // In whole pixels: the pixel rectangle (x, y, w, h) with corner radius rad.
-RoundRect PixelRoundRect(int x, int y, int w, int h, int rad);
+RoundRect PixelRoundRect(int x, int y, int w, int h, int rad, bool cut = false);
 
 // Ring between radii inner and outer around (cx, cy), eighths; inner 0 gives a disc.
 struct Ring : Shape {

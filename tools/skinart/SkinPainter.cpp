@@ -12,6 +12,14 @@ std::int64_t H(int halfPixels) {
     return std::int64_t{halfPixels} * kSub / 2;
 }
 
+// A frame of the palette's corner style. rad is the rounding; cut corners
+// grow with the outermost rounding of the shape (outer), so that a whole
+// nest of frames keeps its one-pixel steps along the diagonal.
+RoundRect Frame(const Palette& p, int x, int y, int w, int h, int rad, int outer) {
+    if (p.corners == Corners::Round) return PixelRoundRect(x, y, w, h, rad);
+    return PixelRoundRect(x, y, w, h, rad + outer * 4 / 5, true);
+}
+
 Colour Band(const Palette& p, int y, int rows) {
     return Mix(p.bandTop, p.bandBottom, y, rows - 1);
 }
@@ -73,9 +81,9 @@ void DrawGlyph(Image& image, Glyph glyph, std::int64_t ox, std::int64_t oy, int 
 Image PaintDialog(const Palette& p, const DialogLayout& layout) {
     const int w = layout.width, h = layout.height;
     Image image(w, h, kTransparent);
-    const RoundRect outer = PixelRoundRect(0, 0, w, h, 10);
-    const RoundRect edge = PixelRoundRect(1, 1, w - 2, h - 2, 9);
-    const RoundRect inner = PixelRoundRect(2, 2, w - 4, h - 4, 8);
+    const RoundRect outer = Frame(p, 0, 0, w, h, 10, 10);
+    const RoundRect edge = Frame(p, 1, 1, w - 2, h - 2, 9, 10);
+    const RoundRect inner = Frame(p, 2, 2, w - 4, h - 4, 8, 10);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             if (!CentreInside(outer, x, y)) continue;
@@ -133,16 +141,16 @@ Image PaintTextButtons(const Palette& p) {
     };
     for (int f = 0; f < 4; ++f) {
         const int x0 = f * w;
-        Cover(image, PixelRoundRect(x0, 0, w, h, 5), looks[f].border, x0, 0, w, h);
-        CoverGradient(image, PixelRoundRect(x0 + 1, 1, w - 2, h - 2, 4), looks[f].top, looks[f].bottom,
+        Cover(image, Frame(p, x0, 0, w, h, 5, 5), looks[f].border, x0, 0, w, h);
+        CoverGradient(image, Frame(p, x0 + 1, 1, w - 2, h - 2, 4, 5), looks[f].top, looks[f].bottom,
                       {x0, 0, w, h});
         if (looks[f].shine)
             for (int x = x0 + 4; x < x0 + w - 4; ++x)
                 image.Set(x, 2, Mix(image.At(x, 2), kWhite, 10, 16));
         if (f == 2)  // hover: a second ring in the accent colour
             Cover(image, ShapeFn([=](std::int64_t sx, std::int64_t sy) {
-                      return PixelRoundRect(x0 + 1, 1, w - 2, h - 2, 4).Inside(sx, sy) &&
-                             !PixelRoundRect(x0 + 2, 2, w - 4, h - 4, 3).Inside(sx, sy);
+                      return Frame(p, x0 + 1, 1, w - 2, h - 2, 4, 5).Inside(sx, sy) &&
+                             !Frame(p, x0 + 2, 2, w - 4, h - 4, 3, 5).Inside(sx, sy);
                   }),
                   Mix(p.hoverBorder, kWhite, 6, 16), x0, 0, w, h);
     }
@@ -153,9 +161,9 @@ Image PaintGlyphButtons(const Palette& p, Glyph glyph) {
     const int s = kGlyphSize;
     Image image = BandFrames(p, 4, s, kGlyphTop, kBandHeight);
     DrawGlyph(image, glyph, E(0), E(0), s, p.glyph);
-    Cover(image, PixelRoundRect(s, 0, s, s, 4), p.glyphPressedTile, s, 0, s, s);
+    Cover(image, Frame(p, s, 0, s, s, 4, 4), p.glyphPressedTile, s, 0, s, s);
     DrawGlyph(image, glyph, E(s) + 8, 8, s, p.glyphActive);
-    Cover(image, PixelRoundRect(2 * s, 0, s, s, 4), p.glyphHoverTile, 2 * s, 0, s, s);
+    Cover(image, Frame(p, 2 * s, 0, s, s, 4, 4), p.glyphHoverTile, 2 * s, 0, s, s);
     DrawGlyph(image, glyph, E(2 * s), 0, s, p.glyphActive);
     DrawGlyph(image, glyph, E(3 * s), 0, s, p.glyphDisabled);
     return image;
@@ -181,8 +189,8 @@ Image PaintOptions(const Palette& p, Option option) {
             Cover(image, Ring(ox + c, c, 0, H(11)), looks[f].fill, f * s, 0, s, s);
             if (looks[f].mark) Cover(image, Ring(ox + c, c, 0, H(6)), p.accent, f * s, 0, s, s);
         } else {
-            Cover(image, PixelRoundRect(f * s + 2, 2, s - 4, s - 4, 2), looks[f].border, f * s, 0, s, s);
-            Cover(image, PixelRoundRect(f * s + 3, 3, s - 6, s - 6, 1), looks[f].fill, f * s, 0, s, s);
+            Cover(image, Frame(p, f * s + 2, 2, s - 4, s - 4, 2, 2), looks[f].border, f * s, 0, s, s);
+            Cover(image, Frame(p, f * s + 3, 3, s - 6, s - 6, 1, 2), looks[f].fill, f * s, 0, s, s);
             if (looks[f].mark) {
                 Cover(image, Stroke(ox + H(9), H(16), ox + H(14), H(21), 9), p.accent, f * s, 0, s, s);
                 Cover(image, Stroke(ox + H(14), H(21), ox + H(23), H(10), 9), p.accent, f * s, 0, s, s);
@@ -211,8 +219,8 @@ Image PaintPopup(const Palette& p, bool arrive) {
     const Colour body = arrive ? p.popupBodyArrive : p.popupBodyRemove;
     const Colour accent = arrive ? p.popupAccentArrive : p.popupAccentRemove;
     Image image(w, h, kTransparent);
-    const RoundRect outer = PixelRoundRect(0, 0, w, h, 8);
-    const RoundRect edge = PixelRoundRect(1, 1, w - 2, h - 2, 7);
+    const RoundRect outer = Frame(p, 0, 0, w, h, 8, 8);
+    const RoundRect edge = Frame(p, 1, 1, w - 2, h - 2, 7, 8);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             if (!CentreInside(outer, x, y)) continue;
@@ -241,14 +249,14 @@ Image PaintPopupClose(const Palette& p) {
     const int s = kPopupCloseSize;
     Image image = BandFrames(p, 3, s, kPopupCloseTop, kPopupBand);
     DrawGlyph(image, Glyph::Close, E(0), E(0), s, p.glyph);
-    Cover(image, PixelRoundRect(s, 0, s, s, 3), p.glyphHoverTile, s, 0, s, s);
+    Cover(image, Frame(p, s, 0, s, s, 3, 3), p.glyphHoverTile, s, 0, s, s);
     DrawGlyph(image, Glyph::Close, E(s), 0, s, p.glyphActive);
-    Cover(image, PixelRoundRect(2 * s, 0, s, s, 3), p.glyphPressedTile, 2 * s, 0, s, s);
+    Cover(image, Frame(p, 2 * s, 0, s, s, 3, 3), p.glyphPressedTile, 2 * s, 0, s, s);
     DrawGlyph(image, Glyph::Close, E(2 * s) + 8, 8, s, p.glyphActive);
     return image;
 }
 
-Image HalfSize(const Image& image) {
+Image HalfSize(const Image& image, Colour outside) {
     Image out(image.Width() / 2, image.Height() / 2, 0);
     for (int y = 0; y < out.Height(); ++y) {
         for (int x = 0; x < out.Width(); ++x) {
@@ -256,7 +264,7 @@ Image HalfSize(const Image& image) {
             for (int j = 0; j < 2; ++j) {
                 for (int i = 0; i < 2; ++i) {
                     Colour c = image.At(2 * x + i, 2 * y + j);
-                    if (c == kTransparent) c = kWhite;
+                    if (c == kTransparent) c = outside;
                     for (int k = 0; k < 3; ++k)
                         sum[k] += static_cast<int>((c >> (8 * k)) & 0xFF);
                 }

@@ -2,11 +2,14 @@
 // The drawing of one skin family: shaped dialog backgrounds with a title
 // band, four-frame button strips, glyph buttons, option strips, the progress
 // bar, the popup notices and the skin chooser's preview. A skin is a palette
-// and a set of layouts; another skin of the same family is another palette.
+// and a set of layouts; another skin of the same family is another palette,
+// with rounded or cut corners.
 #include <string>
 #include <vector>
 
 #include "Raster.h"
+
+enum class Corners { Round, Cut };
 
 struct Palette {
     Colour outline;     // the window's edge
@@ -30,6 +33,8 @@ struct Palette {
     Colour popupBodyArrive, popupAccentArrive;
     Colour popupBodyRemove, popupAccentRemove;
     Colour diskBody, diskPlug;
+    Corners corners = Corners::Round;  // of windows, notices, buttons and tiles
+    Colour outside = 0xFFFFFF;         // around the shape in the preview
 };
 
 struct Box {
@@ -71,5 +76,5 @@ Image PaintProgressBar(const Palette& p, int width, int height);
 Image PaintPopup(const Palette& p, bool arrive);
 // Three frames: normal, hover, pressed.
 Image PaintPopupClose(const Palette& p);
-// A picture at half size, magenta turned into white.
-Image HalfSize(const Image& image);
+// A picture at half size, magenta turned into the outside colour.
+Image HalfSize(const Image& image, Colour outside = 0xFFFFFF);

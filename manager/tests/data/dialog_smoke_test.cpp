@@ -130,7 +130,7 @@ TEST_P(ShippedDialog, ComesUpShapedPlacedAndInEnglishWithoutABox) {
             EXPECT_EQ(lock ? english.substr(english.find(',') + 1) : english, TextOf(control)) << what;
         }
     }
-    qvtest::SaveScreenshot(dlg.m_hWnd, std::string("shipped_") + s.name);
+    qvtest::SaveScreenshot(dlg.m_hWnd, ScreenshotName(s.name));
 }
 
 const SmokeCase kCases[] = {

@@ -116,7 +116,7 @@ TEST(ShippedPopup, BothNoticesComeUpShapedFromTheSkin) {
         ASSERT_NE(ERROR, popup.GetWindowRgn(actual));
         EXPECT_TRUE(::EqualRgn(regionA, actual)) << what << ": the window keeps the notices' one shape";
         popup.UpdateWindow();
-        qvtest::SaveScreenshot(popup.m_hWnd, std::string("shipped_popup_") + what);
+        qvtest::SaveScreenshot(popup.m_hWnd, ScreenshotName(std::string("popup_") + what));
         popup.Hide();
     }
     EXPECT_EQ(0u, boxes.Count());

@@ -52,11 +52,19 @@ void PrintTo(const DialogSection& section, std::ostream* os) {
     *os << section.name;
 }
 
+std::string SkinName() {
+    char name[64] = {};
+    const DWORD n = ::GetEnvironmentVariableA("QV_SHIPPED_SKIN", name, sizeof(name));
+    return n > 0 && n < sizeof(name) ? name : "Default";
+}
 std::string SkinDir() {
-    return WinePath(QV_DEFAULT_SKIN_DIR);
+    return WinePath(QV_SKINS_DIR) + SkinName() + "\\";
 }
 std::string SkinFile() {
-    return SkinDir() + "Default.ini";
+    return SkinDir() + SkinName() + ".ini";
+}
+std::string ScreenshotName(const std::string& what) {
+    return SkinName() == "Default" ? "shipped_" + what : "shipped_" + SkinName() + "_" + what;
 }
 std::string LanguageFile() {
     return WinePath(QV_LANGUAGES_DIR) + "English.ini";

@@ -10,9 +10,15 @@
 
 namespace shipped {
 
-// Folder of the default skin, ending in a backslash, and its INI file.
+// The skin under test: $QV_SHIPPED_SKIN, else Default. Each shipped skin
+// lies in Skins\NAME as NAME.ini with its bitmaps.
+std::string SkinName();
+// Folder of that skin, ending in a backslash, and its INI file.
 std::string SkinDir();
 std::string SkinFile();
+// A screenshot's name for the skin under test: shipped_WHAT for the default
+// skin, shipped_NAME_WHAT for another.
+std::string ScreenshotName(const std::string& what);
 std::string LanguageFile();
 
 // One value of an INI file; empty when absent.

@@ -1,6 +1,6 @@
-// The shipped default skin: every control of every dialog has a complete,
-// well-formed entry; every file it names loads; the art keeps magenta outside
-// its shapes; every control lies on the opaque art.
+// A shipped skin (the default one, or $QV_SHIPPED_SKIN): every control of
+// every dialog has a complete, well-formed entry; every file it names loads;
+// the art keeps magenta outside its shapes; every control lies on the opaque art.
 #include <gtest/gtest.h>
 
 #include <fstream>

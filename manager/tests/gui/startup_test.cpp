@@ -466,66 +466,6 @@ TEST_F(TollvaneTest, TrayMenuRowsFollowTheLanguageFile) {
     }
 }
 
-namespace {
-
-struct Child {
-    PROCESS_INFORMATION pi = {};
-    bool Start(const std::string& exe) {
-        STARTUPINFOA si = {};
-        si.cb = sizeof(si);
-        std::string line = "\"" + exe + "\"";
-        return ::CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                                &pi) != 0;
-    }
-    bool Wait(DWORD ms) { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0; }
-    ~Child() {
-        if (pi.hProcess && !Wait(0)) ::TerminateProcess(pi.hProcess, 1);
-        if (pi.hProcess) ::CloseHandle(pi.hProcess);
-        if (pi.hThread) ::CloseHandle(pi.hThread);
-    }
-};
-
-struct WindowSearch {
-    DWORD pid;
-    const char* titlePrefix;
-    HWND exclude;
-    HWND found;
-};
-
-BOOL CALLBACK FindByProcess(HWND hwnd, LPARAM param) {
-    WindowSearch* s = reinterpret_cast<WindowSearch*>(param);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    char cls[32] = {}, title[128] = {};
-    ::GetClassNameA(hwnd, cls, sizeof(cls));
-    ::GetWindowTextA(hwnd, title, sizeof(title));
-    if (pid == s->pid && hwnd != s->exclude && ::IsWindowVisible(hwnd) && std::string(cls) == "#32770" &&
-        std::string(title).compare(0, strlen(s->titlePrefix), s->titlePrefix) == 0) {
-        s->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms = 20000, HWND exclude = nullptr) {
-    const DWORD start = ::GetTickCount();
-    WindowSearch s = {pid, titlePrefix, exclude, nullptr};
-    while (!s.found && ::GetTickCount() - start < ms) {
-        ::EnumWindows(FindByProcess, reinterpret_cast<LPARAM>(&s));
-        if (!s.found) ::Sleep(100);
-    }
-    return s.found;
-}
-
-std::string BoxText(HWND box) {
-    // A message box shows its text in the static 0xFFFF.
-    char text[256] = {};
-    ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
-    return text;
-}
-
-}  // namespace
-
 // The real program in its own process: its window and texts, a second copy
 // that refuses to run, and the end through Close and OK.
 TEST_F(TollvaneTest, ProgramRunsInItsOwnProcess) {

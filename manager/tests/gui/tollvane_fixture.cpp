@@ -92,6 +92,72 @@ HWND FindTrayWindow() {
     return found;
 }
 
+bool Child::Start(const std::string& exe) {
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    std::string line = "\"" + exe + "\"";
+    return ::CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) !=
+           0;
+}
+
+bool Child::Attach(HWND hwnd) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    pi.dwProcessId = pid;
+    pi.hProcess = ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+    return pi.hProcess != nullptr;
+}
+
+Child::~Child() {
+    if (pi.hProcess && !Wait(0)) ::TerminateProcess(pi.hProcess, 1);
+    if (pi.hProcess) ::CloseHandle(pi.hProcess);
+    if (pi.hThread) ::CloseHandle(pi.hThread);
+}
+
+namespace {
+
+struct WindowSearch {
+    DWORD pid;
+    const char* titlePrefix;
+    HWND exclude;
+    HWND found;
+};
+
+BOOL CALLBACK FindByProcess(HWND hwnd, LPARAM param) {
+    WindowSearch* s = reinterpret_cast<WindowSearch*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    char cls[32] = {}, title[128] = {};
+    ::GetClassNameA(hwnd, cls, sizeof(cls));
+    ::GetWindowTextA(hwnd, title, sizeof(title));
+    const bool process = s->pid ? pid == s->pid : pid != ::GetCurrentProcessId();
+    if (process && hwnd != s->exclude && ::IsWindowVisible(hwnd) && std::string(cls) == "#32770" &&
+        std::string(title).compare(0, strlen(s->titlePrefix), s->titlePrefix) == 0) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms, HWND exclude) {
+    const DWORD start = ::GetTickCount();
+    WindowSearch s = {pid, titlePrefix, exclude, nullptr};
+    while (!s.found && ::GetTickCount() - start < ms) {
+        ::EnumWindows(FindByProcess, reinterpret_cast<LPARAM>(&s));
+        if (!s.found) ::Sleep(100);
+    }
+    return s.found;
+}
+
+std::string BoxText(HWND box) {
+    // A message box shows its text in the static 0xFFFF.
+    char text[256] = {};
+    ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+    return text;
+}
+
 std::vector<MenuRow> ReadMenu(HMENU menu) {
     std::vector<MenuRow> rows;
     CNewMenu* odMenu = dynamic_cast<CNewMenu*>(CMenu::FromHandlePermanent(menu));
@@ -145,6 +211,7 @@ TollvaneTest::~TollvaneTest() = default;
 void TollvaneTest::SetUp() {
     programDir = scratch / "Tollvane\\";
     CopyTree(LayoutDir(), scratch / "Tollvane");
+    UseSkin("", "");
     SetProgramPath(Program("Tollvane.exe").c_str());
     // The logo splash would swallow a test's first click: only tests that
     // want it name the logo again (SetLogo).
@@ -280,6 +347,23 @@ void TollvaneTest::DeleteIdentity() {
         ::RegDeleteValueA(run, "Tollvane");
         ::RegCloseKey(run);
     }
+}
+
+void TollvaneTest::UseSkin(const std::string& title, const std::string& file) {
+    // Line by line, so that the file keeps its form for the tests that edit it as text.
+    std::ifstream in(Program("Setting.dat"), std::ios::binary);
+    std::string text, line;
+    bool inSkin = false;
+    while (std::getline(in, line)) {
+        const bool cr = !line.empty() && line.back() == '\r';
+        if (cr) line.pop_back();
+        if (!line.empty() && line[0] == '[') inSkin = line == "[Skin]";
+        if (inSkin && line.compare(0, 5, "Name=") == 0) line = "Name=" + title;
+        if (inSkin && line.compare(0, 5, "File=") == 0) line = "File=" + file;
+        text += line + (cr ? "\r\n" : "\n");
+    }
+    in.close();
+    std::ofstream(Program("Setting.dat"), std::ios::binary) << text;
 }
 
 std::string TollvaneTest::RegValue(const char* key, const char* name, bool* present) {

@@ -38,6 +38,9 @@ protected:
     // Autorun, AutoStart), so that the start asks nothing.
     void WriteIdentity(const char* flags = "0000");
     void DeleteIdentity();
+    // The skin Setting.dat names; the scratch copy starts with none, so that
+    // only the skin tests see skinned windows.
+    void UseSkin(const std::string& title, const std::string& file);
     // App_Info Logo of the scratch Setting.dat; null removes it (the start-up's default here).
     void SetLogo(const char* file);
     static std::string RegValue(const char* key, const char* name, bool* present = nullptr);
@@ -75,6 +78,22 @@ std::string ReplaceLine(std::string text, const std::string& from, const std::st
 // The tray's window of this process, or null.
 HWND FindTrayWindow();
 
+// The real program started as a process of its own; ended by force when the
+// test leaves it running.
+struct Child {
+    PROCESS_INFORMATION pi = {};
+    bool Start(const std::string& exe);
+    // Takes the process that owns the window.
+    bool Attach(HWND hwnd);
+    bool Wait(DWORD ms) { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0; }
+    ~Child();
+};
+
+// Waits (without pumping) for a visible dialog of the process whose title
+// starts with the prefix; pid 0 means any process but this one.
+HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms = 20000, HWND exclude = nullptr);
+// The text of a message box of another process.
+std::string BoxText(HWND box);
 // One row of a menu as the user sees it.
 struct MenuRow {
     UINT id;  // -1 for a submenu

@@ -1,13 +1,15 @@
-# skinart draws every committed bitmap of a skin folder, byte for byte, and
-# draws the same bytes again on a second run.
-#   cmake -DSKINART=cmd[|arg...] -DEXPECTED=skin-folder -DWORK=dir -P reproduce_test.cmake
+# skinart draws every committed bitmap of each shipped skin folder, byte for
+# byte, and draws the same bytes again on a second run.
+#   cmake -DSKINART=cmd[|arg...] -DSKINS=name[|name...] -DSKINS_DIR=dir -DWORK=dir -P reproduce_test.cmake
+# The skin of a name lies in SKINS_DIR/name.
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "|" ";" SKINART "${SKINART}")
+string(REPLACE "|" ";" SKINS "${SKINS}")
 
-function(draw folder)
+function(draw skin folder)
   file(REMOVE_RECURSE ${folder})
   file(MAKE_DIRECTORY ${folder})
-  execute_process(COMMAND ${SKINART} ${folder} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  execute_process(COMMAND ${SKINART} --skin ${skin} ${folder} RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "skinart ${folder}: exit code ${rc}\n${err}")
   endif()
@@ -37,8 +39,10 @@ function(compare expected actual what)
   endforeach()
 endfunction()
 
-draw(${WORK}/first)
-compare(${EXPECTED} ${WORK}/first "skinart against the committed skin")
-draw(${WORK}/second)
-compare(${WORK}/first ${WORK}/second "a second run of skinart")
+foreach(skin IN LISTS SKINS)
+  draw(${skin} ${WORK}/${skin}/first)
+  compare(${SKINS_DIR}/${skin} ${WORK}/${skin}/first "skinart --skin ${skin} against the committed skin")
+  draw(${skin} ${WORK}/${skin}/second)
+  compare(${WORK}/${skin}/first ${WORK}/${skin}/second "a second run of skinart --skin ${skin}")
+endforeach()
 file(REMOVE_RECURSE ${WORK})
