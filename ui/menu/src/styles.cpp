@@ -51,18 +51,25 @@ void Frame3D(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
     CDC::FromHandle(dc)->Draw3dRect(&r, topLeft, bottomRight);
 }
 
-// The label (to the first tab) and the accelerator text (after the last tab).
-void SplitText(const CString& text, CString& label, CString& accel, bool& hasAccel) {
+// An item's text split at its tabs: the label (to the first tab) and the
+// accelerator text (after the last tab).
+struct ItemText {
+    CString label;
+    CString accel;
+    bool hasAccel = false;
+};
+
+ItemText SplitText(const CString& text) {
+    ItemText t;
     int first = text.Find('\t');
-    hasAccel = first >= 0;
-    if (!hasAccel) {
-        label = text;
-        accel.Empty();
-        return;
+    t.hasAccel = first >= 0;
+    if (!t.hasAccel) {
+        t.label = text;
+        return t;
     }
-    label = text.Left(first);
-    int last = text.ReverseFind('\t');
-    accel = text.Mid(last + 1);
+    t.label = text.Left(first);
+    t.accel = text.Mid(text.ReverseFind('\t') + 1);
+    return t;
 }
 
 CNewMenuItemData* RecordOf(const CNewMenu* menu, ULONG_PTR data) {
@@ -539,9 +546,8 @@ void CNewMenu::DrawClassicKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL gradient) 
             DrawSysCommandGlyph(cdc, &cell, static_cast<UINT>(rec->m_nID), state);
         }
     }
-    CString label, accel;
-    bool hasAccel;
-    SplitText(rec->GetText(GetShowAccelerators() ? m_hAccelToDraw : nullptr), label, accel, hasAccel);
+    const auto [label, accel, hasAccel] =
+        SplitText(rec->GetText(GetShowAccelerators() ? m_hAccelToDraw : nullptr));
     RECT area = rc;
     if (bar) {
         ::OffsetRect(&area, selected ? 0 : -1, selected ? 1 : 0);
@@ -591,9 +597,7 @@ void CNewMenu::DrawItemMenuBarFlat(LPDRAWITEMSTRUCT lpDIS, BOOL bar) {
     HDC dc = lpDIS->hDC;
     bool on = (state & (ODS_SELECTED | ODS_HOTLIGHT)) != 0;
     Fill(dc, lpDIS->rcItem, on ? ::GetSysColor(COLOR_HIGHLIGHT) : GetMenuBarColor(m_hMenu));
-    CString label, accel;
-    bool hasAccel;
-    SplitText(rec->GetText(nullptr), label, accel, hasAccel);
+    const auto [label, accel, hasAccel] = SplitText(rec->GetText(nullptr));
     LabelInk ink(dc, state,
                  ::GetSysColor((state & ODS_GRAYED) ? COLOR_GRAYTEXT
                                : on                 ? COLOR_HIGHLIGHTTEXT
@@ -658,9 +662,7 @@ void CNewMenu::DrawFlatKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL themed) {
             if (open && !(state & ODS_INACTIVE))
                 DrawOpenBarShade(dc, rc, (state & kVertical) != 0, menuBar, themed != FALSE);
         }
-        CString label, accel;
-        bool hasAccel;
-        SplitText(rec->GetText(nullptr), label, accel, hasAccel);
+        const auto [label, accel, hasAccel] = SplitText(rec->GetText(nullptr));
         LabelInk ink(dc, state,
                      ::GetSysColor((state & (ODS_GRAYED | ODS_INACTIVE)) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
         DrawLabel(dc, item, label, accel, hasAccel, state, TRUE);
@@ -750,9 +752,8 @@ void CNewMenu::DrawFlatKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL themed) {
     } else if (IsSysCommand(rec->m_nID)) {
         DrawSysCommandGlyphShadowed(cdc, &cell, static_cast<UINT>(rec->m_nID), state);
     }
-    CString label, accel;
-    bool hasAccel;
-    SplitText(rec->GetText(GetShowAccelerators() ? m_hAccelToDraw : nullptr), label, accel, hasAccel);
+    const auto [label, accel, hasAccel] =
+        SplitText(rec->GetText(GetShowAccelerators() ? m_hAccelToDraw : nullptr));
     RECT area = {textLeft, rc.top, rc.right - 15, rc.bottom};
     int text = (state & ODS_GRAYED) ? COLOR_GRAYTEXT : (hc && !selected) ? COLOR_WINDOWTEXT : COLOR_MENUTEXT;
     LabelInk ink(dc, state, ::GetSysColor(text));
