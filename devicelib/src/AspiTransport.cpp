@@ -8,6 +8,7 @@
 
 #include "DeviceRecord.h"
 #include "Listing.h"
+#include "SystemBlockSearch.h"
 #include "OsSeam.h"
 
 namespace {
@@ -18,8 +19,6 @@ constexpr DWORD kValueLength = 260;
 constexpr DWORD kInquiryLength = 36;
 // How long an aborted request may take to come back before it is left to the layer.
 constexpr DWORD kAbortWaitMs = 2000;
-constexpr BYTE kSystemBlockMarker = 0xFD;
-constexpr int kSearchBlocks = 256;
 constexpr size_t kIdentityBytes = 1024;  // the two sectors that hold the serial and the product id
 
 // A request as it is handed to the layer: a zeroed block of 256 bytes, the room the layer has
@@ -66,18 +65,6 @@ void CopyText(char (&to)[N], const char* from, size_t n) {
     std::memset(to, 0, N);
     for (size_t i = 0; i < n && i < N - 1 && from[i]; ++i)
         to[i] = from[i];
-}
-
-std::unique_ptr<DeviceRecord> TemporaryRecord(int host, int target, const char* revision) {
-    std::unique_ptr<DeviceRecord> record(new (std::nothrow) DeviceRecord());
-    if (!record) return record;
-    record->volume = INVALID_HANDLE_VALUE;
-    record->hostId = static_cast<uint8_t>(host);
-    record->targetId = static_cast<uint8_t>(target);
-    CopyText(record->revision, revision, 4);
-    record->systemBlock = -1;
-    record->tempSystemBlock = -1;
-    return record;
 }
 
 // The serial (its first descriptor) and the stored product id of the start of an information
@@ -306,7 +293,7 @@ int CAspiTransport::ReadDeviceIdentity(int host, int target, char serial[260], c
                                        char productId[17]) {
     serial[0] = '\0';
     if (host < 0 || host > kMaxId || target < 0 || target > kMaxId) return 0;
-    std::unique_ptr<DeviceRecord> record = TemporaryRecord(host, target, revision);
+    std::unique_ptr<DeviceRecord> record = NewListingRecord(INVALID_HANDLE_VALUE, host, target, revision);
     if (!record) return 0;
     const CommandForm form = CommandFormOf(revision);
     std::unique_ptr<BYTE[]> info;
@@ -315,11 +302,7 @@ int CAspiTransport::ReadDeviceIdentity(int host, int target, char serial[260], c
         // The spare's page depends on the flash type, which the geometry gives.
         if (!ReadListingGeometry(this, record.get())) return 0;
         int marked = -1;
-        for (int block = 0; block < kSearchBlocks && marked < 0; ++block) {
-            BYTE spare[kSpareSize];
-            if (!ReadSpare(record.get(), 0, static_cast<WORD>(block), 0, spare)) return 0;
-            if (spare[4] == kSystemBlockMarker) marked = block;
-        }
+        if (!FindSystemBlockFor95Listing(record.get(), this, &marked)) return 0;
         if (marked < 0) return 1;
         const DeviceCommand command = CommandSet::ReadIdentitySectors(form, static_cast<WORD>(marked));
         std::unique_ptr<BYTE[]> slots(new (std::nothrow) BYTE[command.transferLength]);

@@ -10,6 +10,7 @@
 #include "DeviceTransport.h"
 #include "Library.h"
 #include "OsSeam.h"
+#include "SystemBlockSearch.h"
 
 namespace {
 

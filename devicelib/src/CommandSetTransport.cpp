@@ -6,6 +6,7 @@
 #include <new>
 
 #include "DeviceRecord.h"
+#include "Listing.h"
 
 namespace {
 
@@ -239,14 +240,8 @@ int CCommandSetTransport::GetLockMode(DeviceRecord* device, int zone, int* locke
 
 int CCommandSetTransport::IsWriteProtected(const DeviceListEntry* entry, int* isProtected) {
     // A listed device need not be open: reach it through a record of its own for this one query.
-    DeviceRecord temporary{};
-    temporary.volume = INVALID_HANDLE_VALUE;
-    temporary.hostId = static_cast<uint8_t>(entry->hostId);
-    temporary.targetId = static_cast<uint8_t>(entry->targetId);
-    std::memcpy(temporary.revision, entry->revision, 4);
-    temporary.revision[4] = '\0';
-    temporary.systemBlock = -1;
-    temporary.tempSystemBlock = -1;
+    DeviceRecord temporary;
+    PrepareListingRecord(&temporary, INVALID_HANDLE_VALUE, entry->hostId, entry->targetId, entry->revision);
     if (!OpenDevice(&temporary, entry)) return 0;
 
     int result = 0;

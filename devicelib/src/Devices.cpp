@@ -6,10 +6,10 @@
 #include "DeviceTransport.h"
 #include "DiskLock.h"
 #include "Library.h"
+#include "SystemBlockSearch.h"
 
 namespace {
 
-constexpr int kK401SearchBlocks = 10;
 
 // Copies at most n characters of a field that the caller may not have terminated.
 template <size_t N>
@@ -67,20 +67,11 @@ bool FindSystemBlockK402(DeviceRecord* device, CDeviceTransport* transport) {
 
 // K401: the system block starts with "SBLK"; it sits among the first ten blocks.
 bool FindSystemBlockK401(DeviceRecord* device, CDeviceTransport* transport) {
-    const DWORD blockSize = static_cast<DWORD>(device->blockSize);
-    std::vector<BYTE> buffer(blockSize);
-    for (int block = 0; block < kK401SearchBlocks; ++block) {
-        if (!transport->ReadPhysicalBlock(device, 0, static_cast<WORD>(block), blockSize, buffer.data())) {
-            Fail(device, kFnOpenDevice << 8 | 0x08,
-                 "Communication Fail : Physical Memory Reading , FlashNo:%d, BlockNo:%d", 0, block);
-            return false;
-        }
-        if (memcmp(buffer.data(), "SBLK", 4) == 0) {
-            device->systemBlock = block;
-            break;
-        }
-    }
-    return true;
+    int block = 0;
+    if (SearchSystemBlockK401(device, transport, &block)) return true;
+    Fail(device, kFnOpenDevice << 8 | 0x08, "Communication Fail : Physical Memory Reading , FlashNo:%d, BlockNo:%d",
+         0, block);
+    return false;
 }
 
 // Reads the geometry, finds the system block and loads the information block. Fails

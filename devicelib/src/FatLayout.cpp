@@ -72,22 +72,6 @@ bool HasBootMark(const uint8_t* sector) {
     return sector[510] == 0x55 && sector[511] == 0xAA;
 }
 
-// Sectors per cluster by the volume's size in whole megabytes.
-uint32_t TableClusterSize(uint64_t megabytes) {
-    static const struct {
-        uint64_t below;
-        uint32_t sectors;
-    } kTable[] = {{17, 4}, {33, 1}, {65, 2}, {129, 4}, {257, 8}, {513, 16}, {1025, 32}, {2049, 64}};
-    for (const auto& row : kTable)
-        if (megabytes < row.below) return row.sectors;
-    return 128;
-}
-
-uint32_t SizeFat(uint32_t totalSectors, uint32_t sectorsPerCluster, bool twelveBit) {
-    uint64_t d = twelveBit ? sectorsPerCluster * 341ull + 2 : sectorsPerCluster * 256ull + 2;
-    return static_cast<uint32_t>((totalSectors + d - 34) / d);
-}
-
 uint32_t DataClusters(uint32_t totalSectors, uint32_t fatSectors, uint32_t sectorsPerCluster) {
     uint64_t overhead = 1 + 2ull * fatSectors + kFatRootSectors;
     return totalSectors > overhead ? static_cast<uint32_t>((totalSectors - overhead) / sectorsPerCluster) : 0;
@@ -99,19 +83,34 @@ uint64_t FatEntries(uint32_t fatSectors, bool fat16) {
 
 }  // namespace
 
+uint32_t FatClusterSectors(uint64_t megabytes) {
+    static const struct {
+        uint64_t below;
+        uint32_t sectors;
+    } kTable[] = {{17, 4}, {33, 1}, {65, 2}, {129, 4}, {257, 8}, {513, 16}, {1025, 32}, {2049, 64}};
+    for (const auto& row : kTable)
+        if (megabytes < row.below) return row.sectors;
+    return 128;
+}
+
+uint32_t FatSizeSectors(uint32_t totalSectors, uint32_t sectorsPerCluster, bool twelveBit) {
+    uint64_t d = twelveBit ? sectorsPerCluster * 341ull + 2 : sectorsPerCluster * 256ull + 2;
+    return static_cast<uint32_t>((totalSectors + d - 34) / d);
+}
+
 FatGeometry FatComputeGeometry(const FatFormatRequest& request) {
     FatGeometry g;
     if (request.zoneSectors <= kFatZoneReserve) return g;
     uint32_t t = request.zoneSectors - kFatZoneReserve;
     uint64_t megabytes = static_cast<uint64_t>(t) * kFatSectorBytes >> 20;
     bool smallVolume = megabytes < 17;
-    uint32_t c = TableClusterSize(megabytes);
+    uint32_t c = FatClusterSectors(megabytes);
     // K401 volumes may record larger clusters than the FAT was sized for; such a FAT is
     // only larger than needed.
     uint32_t recorded = request.firstGeneration && !request.clusterFlag ? std::max<uint32_t>(c, 32) : c;
-    uint32_t f = SizeFat(t, c, smallVolume);
+    uint32_t f = FatSizeSectors(t, c, smallVolume);
     // Small volumes near 16 MB have 4,085 clusters or more: FAT16, so size for 16-bit entries.
-    if (smallVolume && DataClusters(t, f, recorded) >= kFat16MinClusters) f = SizeFat(t, c, false);
+    if (smallVolume && DataClusters(t, f, recorded) >= kFat16MinClusters) f = FatSizeSectors(t, c, false);
     for (;;) {
         uint32_t count = DataClusters(t, f, recorded);
         bool fat16 = count >= kFat16MinClusters;
@@ -119,7 +118,7 @@ FatGeometry FatComputeGeometry(const FatFormatRequest& request) {
             // The top of each size band: no reader takes FAT16 with so many clusters.
             if (recorded >= 128) return g;
             recorded *= 2;
-            f = SizeFat(t, recorded, false);
+            f = FatSizeSectors(t, recorded, false);
             continue;
         }
         // The sizing rule can leave the FAT one sector short of the two reserved entries.

@@ -35,6 +35,12 @@ constexpr uint32_t kFat16MinClusters = 4085;
 constexpr uint32_t kFat16MaxClusters = 65524;
 constexpr uint32_t kFatVolumeSerial = 0x2CA9652C;
 
+// The cluster rule: sectors per cluster by the volume's size in whole megabytes. The writer
+// lays volumes out by it and Qv02_GetMinZoneSize sizes zones by it.
+uint32_t FatClusterSectors(uint64_t megabytes);
+// Sectors of one FAT for a volume of totalSectors (12-bit entries when twelveBit).
+uint32_t FatSizeSectors(uint32_t totalSectors, uint32_t sectorsPerCluster, bool twelveBit);
+
 struct FatFormatRequest {
     uint32_t zoneSectors = 0;      // N: the sectors from the volume's offset to the end of the zone
     bool firstGeneration = false;  // K401 controller

@@ -6,13 +6,10 @@
 #include "DeviceTransport.h"
 #include "DiskLock.h"
 #include "Library.h"
+#include "SystemBlockSearch.h"
 
 namespace {
 
-constexpr int kK402SearchBlocks = 256;
-constexpr int kSpareMarkerByte = 4;
-constexpr BYTE kSystemBlockMarker = 0xFD;
-constexpr BYTE kTempSystemBlockMarker = 0xFB;
 
 // A system block whose validity area reads all 0xFF was erased.
 bool IsErased(const std::vector<BYTE>& block) {
@@ -89,29 +86,6 @@ WriteOutcome WriteInfo(DeviceRecord* device, CDeviceTransport* transport) {
 }
 
 }  // namespace
-
-bool SearchSystemBlocksK402(DeviceRecord* device, CDeviceTransport* transport, int* unreadBlock) {
-    device->systemBlock = -1;
-    device->tempSystemBlock = -1;
-    for (int block = 0; block < kK402SearchBlocks; ++block) {
-        BYTE spare[kSpareSize] = {};
-        if (!transport->ReadSpare(device, 0, static_cast<WORD>(block), 0, spare)) {
-            *unreadBlock = block;
-            return false;
-        }
-        if (spare[kSpareMarkerByte] == kSystemBlockMarker) {
-            device->systemBlock = block;
-        } else if (spare[kSpareMarkerByte] == kTempSystemBlockMarker) {
-            if (device->systemBlock >= 0) {
-                device->tempSystemBlock = block;
-            } else {
-                device->systemBlock = block;
-            }
-            break;
-        }
-    }
-    return true;
-}
 
 bool SyncDeviceInfo(DeviceRecord* device, int direction) {
     CDeviceTransport* transport = Transport();

@@ -96,13 +96,6 @@ void SetRunningCheckDisk(int handle);
 bool IsNtPlatform();
 bool IsUserAdministrator();
 
-// Finds a second-generation disk's system blocks by the mark in the spare area of page 0 of the
-// first 256 blocks: 0xFD marks the system block (a later one wins); 0xFB marks the temporary
-// block and ends the search, and serves as the system block when none came before it. The open
-// and the check disk both search by this rule, so that the engine and the next open agree.
-// Either block is -1 when not found. False when a spare cannot be read, with *unreadBlock naming
-// the block; sets no error word.
-bool SearchSystemBlocksK402(DeviceRecord* device, CDeviceTransport* transport, int* unreadBlock);
 
 // Copies the information block between the device and the record. Direction 0 = device to
 // host, 1 = host to device. Sets no error word; the callers do.

@@ -1,6 +1,7 @@
 #include "Listing.h"
 
 #include <cstring>
+#include <new>
 
 #include "DeviceRecord.h"
 #include "DeviceTransport.h"
@@ -35,6 +36,23 @@ bool CPresentDevices::Next(std::string* id) {
         text[0] = '\0';
     *id = text;
     return true;
+}
+
+void PrepareListingRecord(DeviceRecord* record, HANDLE volume, int host, int target, const char* revision) {
+    *record = DeviceRecord();
+    record->volume = volume;
+    record->hostId = static_cast<uint8_t>(host);
+    record->targetId = static_cast<uint8_t>(target);
+    for (size_t i = 0; i < 4 && revision && revision[i]; ++i)
+        record->revision[i] = revision[i];
+    record->systemBlock = -1;
+    record->tempSystemBlock = -1;
+}
+
+std::unique_ptr<DeviceRecord> NewListingRecord(HANDLE volume, int host, int target, const char* revision) {
+    std::unique_ptr<DeviceRecord> record(new (std::nothrow) DeviceRecord());
+    if (record) PrepareListingRecord(record.get(), volume, host, target, revision);
+    return record;
 }
 
 int ReadListingGeometry(CDeviceTransport* transport, DeviceRecord* record) {

@@ -9,6 +9,7 @@
 #include <setupapi.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ private:
     HDEVINFO m_set;
     DWORD m_index = 0;
 };
+
+// Makes `record` a listing's own record for commands to a disk that is not open: reached through
+// an open volume (NT line) or by host adapter and target (95 line), for the revision text given
+// (its first 4 characters), with no system block found yet.
+void PrepareListingRecord(DeviceRecord* record, HANDLE volume, int host, int target, const char* revision);
+// The same in a record of its own; null when there is no memory for it.
+std::unique_ptr<DeviceRecord> NewListingRecord(HANDLE volume, int host, int target, const char* revision);
 
 // Reads the geometry into a listing's own record: the flash type and bank 0's block layout, which
 // decide where a block's spare is and how much of a block there is to read. 0 when the read fails

@@ -11,6 +11,7 @@
 #include "DeviceRecord.h"
 #include "Library.h"
 #include "Listing.h"
+#include "SystemBlockSearch.h"
 #include "OsSeam.h"
 
 namespace {
@@ -151,7 +152,6 @@ namespace {
 constexpr DWORD kValueLength = 260;
 constexpr DWORD kMountedValueLength = 1024;
 constexpr DWORD kInquiryLength = 36;
-constexpr int kSearchBlocks = 256;
 constexpr DWORD kStoredIdReadLimit = 16384;
 const char kNotFormatted[] = "NOTFORMATTED";
 
@@ -211,17 +211,6 @@ char MountedDriveOf(const std::string& search, const std::vector<char>& drives, 
     }
     Os().RegCloseKey(key);
     return found;
-}
-
-// A record for a listing's own commands on an open volume, for the given revision.
-std::unique_ptr<DeviceRecord> TemporaryRecord(HANDLE volume, const char* revision) {
-    std::unique_ptr<DeviceRecord> record(new (std::nothrow) DeviceRecord());
-    if (!record) return record;
-    record->volume = volume;
-    std::snprintf(record->revision, sizeof record->revision, "%.4s", revision);
-    record->systemBlock = -1;
-    record->tempSystemBlock = -1;
-    return record;
 }
 
 bool StoredIdMatches(const char* stored, const char* wanted) {
@@ -284,19 +273,14 @@ int CSptiTransport::GetUsbDriveLetters(char letters[16][8]) {
 
 int CSptiTransport::ReadStoredProductId(HANDLE volume, char productId[17], const char* revision) {
     std::memset(productId, 0, 17);
-    std::unique_ptr<DeviceRecord> record = TemporaryRecord(volume, revision);
+    std::unique_ptr<DeviceRecord> record = NewListingRecord(volume, 0, 0, revision);
     if (!record) return 0;
     if (!ReadListingGeometry(this, record.get())) return 0;
 
     DWORD readSize = static_cast<DWORD>(record->blockSize);
     int block = 0;
     if (record->IsK402()) {
-        block = -1;
-        for (int b = 0; b < kSearchBlocks && block < 0; ++b) {
-            BYTE spare[kSpareSize];
-            if (!ReadSpare(record.get(), 0, static_cast<WORD>(b), 0, spare)) return 0;
-            if (spare[4] == 0xFD || spare[4] == 0xFB) block = b;
-        }
+        if (!FindMarkedBlockForNtListing(record.get(), this, &block)) return 0;
         if (block < 0) {
             std::strcpy(productId, kNotFormatted);
             return 1;

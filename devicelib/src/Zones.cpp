@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "FatLayout.h"
 #include "Library.h"
 #include "ZoneTable.h"
 
@@ -155,18 +156,6 @@ bool SetLayoutK401(DeviceRecord* device, const ZoneInfoTable& in) {
     return true;
 }
 
-// The cluster rule of the file-system writer, by volume size in megabytes.
-int SectorsPerCluster(uint32_t megabytes) {
-    static const struct {
-        uint32_t below;
-        int sectors;
-    } kRule[] = {{17, 4}, {33, 1}, {65, 2}, {129, 4}, {257, 8}, {513, 16}, {1025, 32}, {2049, 64}};
-    for (const auto& step : kRule) {
-        if (megabytes < step.below) return step.sectors;
-    }
-    return 128;
-}
-
 uint64_t RoundUp(uint64_t value, uint64_t unit) {
     return (value + unit - 1) / unit * unit;
 }
@@ -247,11 +236,11 @@ int QVAPI Qv02_GetMinZoneSize(const MinZoneSizeRequest* request) {
     const uint32_t capacity = request->capacity < 96 ? 96u : static_cast<uint32_t>(request->capacity);
     // In 64 bits: a zone of 4 GB or more must not wrap into a small one with small clusters.
     const uint32_t megabytes = static_cast<uint32_t>((capacity - 96ull) * 512 / (1u << 20));
-    const int cluster = SectorsPerCluster(megabytes);
-    const uint32_t divisor = megabytes < 17 ? cluster * 341u + 2 : cluster * 256u + 2;
-    const uint32_t fatSectors = ((divisor + capacity - 130) / divisor) % 65536u;
+    const uint32_t cluster = FatClusterSectors(megabytes);
+    // The volume of a zone leaves out the 96 sectors in front of it; small volumes have 12-bit FATs.
+    const uint32_t fatSectors = FatSizeSectors(capacity - 96, cluster, megabytes < 17) % 65536u;
     const uint64_t fatArea = (static_cast<uint64_t>(fatSectors) + 32) * 1024;
-    const uint64_t fileCluster = static_cast<uint64_t>(std::max(cluster, 32)) * 512;
+    const uint64_t fileCluster = static_cast<uint64_t>(std::max<uint32_t>(cluster, 32)) * 512;
 
     uint64_t total = fatArea;
     const int files = std::min<int>(request->fileCount, QV_MAX_SECURITY_FILES);

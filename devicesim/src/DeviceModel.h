@@ -14,6 +14,7 @@
 #include "InfoBlockLayout.h"
 #include "RamState.h"
 #include "SimTypes.h"
+#include "SystemBlockSearch.h"
 
 namespace qvsim {
 
@@ -36,8 +37,8 @@ constexpr int kZoneKind401 = InfoK401::kZoneKind;
 constexpr int kFront401 = InfoK401::kFrontBlocks;
 }  // namespace info
 
-constexpr uint8_t kSystemMarker = 0xFD;
-constexpr uint8_t kTempMarker = 0xFB;
+constexpr uint8_t kSystemMarker = kSystemBlockMarker;
+constexpr uint8_t kTempMarker = kTempSystemBlockMarker;
 constexpr int kSpareSize = 16;
 constexpr int kRawPage = 512 + kSpareSize;
 

@@ -14,6 +14,7 @@
 #include "LogInOutDlg.h"
 #include "MessageIds.h"
 #include "PreferenceDlg.h"
+#include "SkinChooserDlg.h"
 #include "TollvaneApp.h"
 #include "TollvaneDlg.h"
 #include "resource.h"
@@ -149,7 +150,8 @@ void CTollvaneDlg::RelabelOpenDialogs(WORD code, LPCSTR file) {
         openFormatDlg->ApplyLanguageStrings(code, file);
         openFormatDlg->RelabelOptionTree();
     }
-    CSkinDialog* const others[] = {openChangePasswordDlg, openPreferenceDlg, openLogInOutDlg};
+    CSkinDialog* const others[] = {openChangePasswordDlg, openPreferenceDlg, openLogInOutDlg,
+                                   openSkinChooserDlg};
     for (CSkinDialog* pDlg : others)
         if (pDlg && ::IsWindow(pDlg->m_hWnd)) pDlg->ApplyLanguageStrings(code, file);
 }
