@@ -7,7 +7,13 @@ CLogoSplashWnd* CLogoSplashWnd::current = nullptr;
 
 namespace {
 const UINT_PTR kCloseTimer = 1;
-}
+// While shown, the splash puts itself back in front of its owner this often:
+// the owner may come up over it after the splash was made (when it shows,
+// goes topmost, or a window it owns moves), and not every system keeps an
+// owned window over its owner as Windows does.
+const UINT_PTR kFrontTimer = 2;
+const UINT kFrontMilliseconds = 100;
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CLogoSplashWnd, CWnd)
 ON_WM_PAINT()
@@ -46,6 +52,7 @@ BOOL CLogoSplashWnd::ShowSplash(CWnd* pParent, LPCSTR picturePath, UINT millisec
     pSplash->CenterWindow();
     pSplash->UpdateWindow();
     pSplash->SetTimer(kCloseTimer, milliseconds, nullptr);
+    pSplash->SetTimer(kFrontTimer, kFrontMilliseconds, nullptr);
     return TRUE;
 }
 
@@ -70,12 +77,22 @@ void CLogoSplashWnd::HideSplash() {
     }
 }
 
+void CLogoSplashWnd::StayInFront() {
+    // Where the owner is topmost, so are the windows it owns.
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    const bool topmost = owner && (::GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    SetWindowPos(topmost ? &wndTopMost : &wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void CLogoSplashWnd::OnPaint() {
     CPaintDC dc(this);
     const CRect whole(0, 0, picture.GetWidth(), picture.GetHeight());
     picture.Render(&dc, &whole);
 }
 
-void CLogoSplashWnd::OnTimer(UINT_PTR) {
-    HideSplash();
+void CLogoSplashWnd::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == kFrontTimer)
+        StayInFront();
+    else
+        HideSplash();
 }

@@ -29,6 +29,8 @@ protected:
 
     afx_msg void OnPaint();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    // Back over its owner (topmost where the owner is).
+    void StayInFront();
     DECLARE_MESSAGE_MAP()
 
     CPicture picture;

@@ -51,7 +51,7 @@ bool PumpThroughTheProgram(const std::function<bool()>& done, DWORD timeoutMs) {
 // tray's About the splash again, which its timer then closes.
 TEST_F(TollvaneTest, LogoSplashAtStartAndFromTheTrayAbout) {
     AddDisk(Layout::NormalOnly);
-    WriteIdentity("0000");
+    WriteIdentity("1000");
     SetLogo("Logo.bmp");
     bool atStart = false, ownedByMain = false;
     CSize shown, picture;
@@ -67,8 +67,16 @@ TEST_F(TollvaneTest, LogoSplashAtStartAndFromTheTrayAbout) {
         ownedByMain = ::GetWindow(splash->m_hWnd, GW_OWNER) == AfxGetMainWnd()->GetSafeHwnd();
         qvtest::SaveScreenshot(splash->m_hWnd, "logo-splash");
     });
-    bool secondRefused = false, aboutBoxWithoutSplash = false, fromTrayAbout = false, closedByTimer = false;
+    bool onTop = false, secondRefused = false, aboutBoxWithoutSplash = false, fromTrayAbout = false,
+         closedByTimer = false;
     Run([&](CTollvaneDlg& dlg) {
+        // Over the main window, which stays on top of other programs here.
+        if (CLogoSplashWnd* splash = CLogoSplashWnd::GetCurrent()) {
+            CRect rect;
+            splash->GetWindowRect(&rect);
+            onTop = qvtest::PumpUntil([&] { return ::WindowFromPoint(rect.CenterPoint()) == splash->m_hWnd; },
+                                      1000);
+        }
         if (SplashShown())
             secondRefused = !CLogoSplashWnd::ShowSplash(&dlg, Program("Logo.bmp").c_str(), 3000);
         CLogoSplashWnd::HideSplash();
@@ -83,13 +91,18 @@ TEST_F(TollvaneTest, LogoSplashAtStartAndFromTheTrayAbout) {
                 });
             dlg.SendMessage(WM_SYSCOMMAND, CTollvaneDlg::IDM_ABOUTBOX, 0);
         }
-        // The tray menu's About row sends this command to the main window.
-        dlg.SendMessage(WM_COMMAND, ID_APP_ABOUT, 0);
-        fromTrayAbout = SplashShown();
+        // The tray menu's first row, About, chosen.
+        const TrackedMenu tray = ReadTrackedMenu(
+            [&] { app->GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_RBUTTONUP); }, nullptr,
+            [&](HMENU menu) { dlg.PostMessage(WM_COMMAND, ::GetMenuItemID(menu, 0), 0); });
+        ASSERT_FALSE(tray.rows.empty());
+        EXPECT_EQ(static_cast<UINT>(ID_APP_ABOUT), tray.rows[0].id);
+        fromTrayAbout = qvtest::PumpUntil(SplashShown, 3000);
         closedByTimer = qvtest::PumpUntil([] { return CLogoSplashWnd::GetCurrent() == nullptr; }, 15000);
     });
     EXPECT_TRUE(atStart);
     EXPECT_TRUE(ownedByMain);
+    EXPECT_TRUE(onTop) << "the splash lies under another window";
     EXPECT_GT(picture.cx, 0);
     EXPECT_EQ(picture, shown) << "window " << shown.cx << "x" << shown.cy << ", picture " << picture.cx << "x"
                               << picture.cy;
