@@ -44,6 +44,17 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return files;
 }
 
+std::vector<std::string> ListRows(HWND list) {
+    std::vector<std::string> rows;
+    const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        std::string text(static_cast<size_t>(SendMessageA(list, LB_GETTEXTLEN, i, 0)), '\0');
+        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
+        rows.push_back(text);
+    }
+    return rows;
+}
+
 void SimDeviceTest::SetUp() {
     SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", "1");
     SetEnvironmentVariableA("QRVL_SIM_DISKS", "");

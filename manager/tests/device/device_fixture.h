@@ -2,6 +2,8 @@
 // Simulated disks for the manager's device tests: the disks live in a scratch
 // folder, QRVL_SIM_DISKS points the simulated QrvlLibX.dll (beside this test
 // program) at them, and a test reads back what reached a disk from its log.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +21,8 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 int CountK402(const std::vector<qvsim::LogLine>& log, int code);
 // The names of the files (not folders) in a folder whose path ends in a backslash.
 std::vector<std::string> FilesIn(const std::string& folder);
+// The rows of a list box, as it shows them.
+std::vector<std::string> ListRows(HWND list);
 
 class SimDeviceTest : public ::testing::Test {
 protected:

@@ -14,8 +14,7 @@
 #include "MessageIds.h"
 #include "SkinProgress.h"
 #include "TollvaneApp.h"
-#include "app_fixture.h"
-#include "device_fixture.h"
+#include "app_device_fixture.h"
 #include "qvtest/pump.h"
 
 namespace {
@@ -101,27 +100,16 @@ LRESULT CALLBACK WatchProgress(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-class FormatJobTest : public SimDeviceTest {
+class FormatJobTest : public SimAppTest<CountingApp> {
 protected:
-    FormatJobTest() : app(new CountingApp), dm(app->GetDeviceManager()) {}
     void SetUp() override {
-        SimDeviceTest::SetUp();
-        ASSERT_TRUE(dm.LoadAndInit()) << dm.GetError();
-        // The library is loaded: from here on the program folder is the scratch one.
-        folder.reset(new ScratchProgramFolder);
-        folder->Write("Setting.dat", kTestSettings);
-        folder->MakeDir("Languages");
+        SimAppTest::SetUp();
+        if (HasFatalFailure()) return;
         folder->MakeDir("Boot");
         folder->Write("Kestrune.exe", std::string(3000, 'K'));
         folder->Write("Boot\\IO.SYS", std::string(1500, 'B'));
-        folder->Write("Languages\\English.ini",
-                      ReadFileBytes(QV_MANAGER_SOURCE_DIR "\\Languages\\English.ini"));
-        SetProgramPath((*folder / "Tollvane.exe").c_str());
-        app->SetSettingsPath((*folder / "Setting.dat").c_str());
-        ASSERT_TRUE(app->InitLanguage());
         lstrcpyA(app->Settings().vendorId, kVendor);
         lstrcpyA(app->Settings().productId, kProduct);
-        AfxSetMessageBoxProc(&qvtest::MessageBoxRecorder::Proc);
         control.reset(new CFormatJobControl(app.get()));
         bar.SubclassWindow(::CreateWindowExA(0, PROGRESS_CLASSA, "", WS_POPUP, 0, 0, 200, 20, nullptr,
                                              nullptr, nullptr, nullptr));
@@ -138,10 +126,7 @@ protected:
         g_seen.bar = nullptr;
         control.reset();
         bar.DestroyWindow();
-        AfxSetMessageBoxProc(nullptr);
-        SetProgramPath("");
-        folder.reset();
-        SimDeviceTest::TearDown();
+        SimAppTest::TearDown();
     }
 
     std::string Temp() const { return *folder / "Temp\\"; }
@@ -251,9 +236,6 @@ protected:
         boxes.Clear();
     }
 
-    std::unique_ptr<CountingApp> app;
-    CDeviceManager& dm;
-    std::unique_ptr<ScratchProgramFolder> folder;
     std::unique_ptr<CFormatJobControl> control;
     qvtest::MessageBoxRecorder boxes;
     CSkinProgress bar;

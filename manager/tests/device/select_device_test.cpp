@@ -29,17 +29,6 @@ HWND FindDialog() {
     return dialog && IsWindowVisible(dialog) ? dialog : nullptr;
 }
 
-std::vector<std::string> Rows(HWND list) {
-    std::vector<std::string> rows;
-    const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        std::string text(static_cast<size_t>(SendMessageA(list, LB_GETTEXTLEN, i, 0)), '\0');
-        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
-        rows.push_back(text);
-    }
-    return rows;
-}
-
 DeviceListEntry Entry(const char* letters, int host, int target, const char* vendor) {
     DeviceListEntry e = {};
     for (int i = 0; letters[i] && i < 8; ++i)
@@ -109,7 +98,7 @@ TEST_F(SelectDeviceTest, ADoubleClickChoosesAndClosingChoosesNothing) {
             HWND dialog = FindDialog();
             ASSERT_NE(nullptr, dialog) << "no select-device dialog";
             HWND list = GetDlgItem(dialog, CSelectDeviceDlg::kListId);
-            rows = Rows(list);
+            rows = ListRows(list);
             // The keys that would end an ordinary dialog do nothing here.
             for (WPARAM key : {VK_ESCAPE, VK_RETURN, VK_F4})
                 PostMessageA(list, WM_KEYDOWN, key, 0);
