@@ -11,8 +11,7 @@
 #include "LogInOutDlg.h"
 #include "MessageIds.h"
 #include "TollvaneApp.h"
-#include "app_fixture.h"
-#include "device_fixture.h"
+#include "app_device_fixture.h"
 #include "qvtest/capture.h"
 #include "qvtest/drive.h"
 #include "resource.h"
@@ -33,17 +32,6 @@ struct Zone {
     const char* password;
     const char* hint;
 };
-
-std::vector<std::string> Rows(HWND list) {
-    std::vector<std::string> rows;
-    const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        std::string text(static_cast<size_t>(SendMessageA(list, LB_GETTEXTLEN, i, 0)), '\0');
-        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
-        rows.push_back(text);
-    }
-    return rows;
-}
 
 std::string Text(HWND dialog, int id) {
     char text[1024] = {};
@@ -67,27 +55,12 @@ bool Enabled(HWND dialog, int id) {
 
 }  // namespace
 
-class ZoneDialogTest : public SimDeviceTest {
+class ZoneDialogTest : public SimAppTest<SkinnableApp> {
 protected:
-    ZoneDialogTest() : app(new SkinnableApp), dm(app->GetDeviceManager()) {}
     void SetUp() override {
-        SimDeviceTest::SetUp();
-        ASSERT_TRUE(dm.LoadAndInit()) << dm.GetError();
-        folder.reset(new ScratchProgramFolder);
-        folder->Write("Setting.dat", kTestSettings);
-        folder->MakeDir("Languages");
-        folder->Write("Languages\\English.ini", ReadFileBytes(QV_MANAGER_SOURCE_DIR "\\Languages\\English.ini"));
-        SetProgramPath((*folder / "Tollvane.exe").c_str());
-        app->SetSettingsPath((*folder / "Setting.dat").c_str());
-        ASSERT_TRUE(app->InitLanguage());
+        SimAppTest::SetUp();
+        if (HasFatalFailure()) return;
         SetSkinAppServices(app.get());
-        AfxSetMessageBoxProc(&qvtest::MessageBoxRecorder::Proc);
-    }
-    void TearDown() override {
-        AfxSetMessageBoxProc(nullptr);
-        SetProgramPath("");
-        folder.reset();
-        SimDeviceTest::TearDown();
     }
 
     // A disk alone in the list, laid out with these zones and their passwords.
@@ -128,9 +101,6 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<SkinnableApp> app;
-    CDeviceManager& dm;
-    std::unique_ptr<ScratchProgramFolder> folder;
     qvtest::MessageBoxRecorder boxes;
 };
 
@@ -163,7 +133,7 @@ TEST_F(ZoneDialogTest, LogInAndOutOfEachSecurityZone) {
         std::vector<std::string> texts;
         qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); }, [&] {
             HWND d = dlg.m_hWnd;
-            rows = Rows(GetDlgItem(d, IDC_LOGIN_LIST));
+            rows = ListRows(GetDlgItem(d, IDC_LOGIN_LIST));
             Select(d, IDC_LOGIN_LIST, 0);
             hint = Text(d, IDC_LOGIN_HINT);
             // The ninth character cannot be typed: the eight before it log in.
@@ -214,7 +184,7 @@ TEST_F(ZoneDialogTest, AnUnreadableLockStateKeepsTheRowsBeforeIt) {
     int modeIn = -1;
     qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); }, [&] {
         HWND d = dlg.m_hWnd;
-        rows = Rows(GetDlgItem(d, IDC_LOGIN_LIST));
+        rows = ListRows(GetDlgItem(d, IDC_LOGIN_LIST));
         Select(d, IDC_LOGIN_LIST, 0);
         SetDlgItemTextA(d, IDC_LOGIN_PASSWORD, "a");
         Press(d, IDC_LOGIN_LOGIN);
@@ -238,7 +208,7 @@ TEST_F(ZoneDialogTest, ChangePasswordRefusesAMismatchAndChangesWithALongHint) {
     int commandsAfterMismatch = -1;
     qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); }, [&] {
         HWND d = dlg.m_hWnd;
-        rows = Rows(GetDlgItem(d, IDC_CHANGEPW_LIST));
+        rows = ListRows(GetDlgItem(d, IDC_CHANGEPW_LIST));
         SetDlgItemTextA(d, IDC_CHANGEPW_CURRENT, "old");
         SetDlgItemTextA(d, IDC_CHANGEPW_NEW, "newpass");
         SetDlgItemTextA(d, IDC_CHANGEPW_CONFIRM, "newpasS");
@@ -278,7 +248,7 @@ TEST_F(ZoneDialogTest, ADiskWithoutSecurityZonesOffersNothingToChange) {
     size_t rows = 99;
     qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); }, [&] {
         HWND d = dlg.m_hWnd;
-        rows = Rows(GetDlgItem(d, IDC_CHANGEPW_LIST)).size();
+        rows = ListRows(GetDlgItem(d, IDC_CHANGEPW_LIST)).size();
         editsOff = !Enabled(d, IDC_CHANGEPW_CURRENT) && !Enabled(d, IDC_CHANGEPW_NEW) &&
                    !Enabled(d, IDC_CHANGEPW_CONFIRM) && !Enabled(d, IDC_CHANGEPW_HINT);
         Press(d, IDC_CHANGEPW_CHANGE);
@@ -302,7 +272,7 @@ TEST_F(ZoneDialogTest, AnUnloadableSkinBackgroundLeavesTheDialogUnskinnedAndFill
     bool framed = false;
     qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); }, [&] {
         HWND d = dlg.m_hWnd;
-        rows = Rows(GetDlgItem(d, IDC_LOGIN_LIST));
+        rows = ListRows(GetDlgItem(d, IDC_LOGIN_LIST));
         framed = (GetWindowLongA(d, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
         qvtest::SaveScreenshot(d, "login-dialog-broken-skin");
         Press(d, IDC_LOGIN_CANCEL);
