@@ -240,7 +240,7 @@ TEST_F(OpenTest, FailuresAfterTheVolumeOpensCloseItAndFreeTheSlot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        disks.clear();
+        Unplug();
         DiskConfig config = DiskOf(c.revision[0] == '1' ? Generation::K401 : Generation::K402, c.revision, "E");
         if (c.bank1Blocks) {
             config.banks = 2;
@@ -257,7 +257,7 @@ TEST_F(OpenTest, FailuresAfterTheVolumeOpensCloseItAndFreeTheSlot) {
         EXPECT_EQ(1, volumes.closes);
     }
     // No slot was kept: sixteen opens still succeed.
-    disks.clear();
+    Unplug();
     BlankDisk();
     DeviceListEntry entry = Entry();
     for (int i = 0; i < QV_MAX_DEVICES; ++i)

@@ -32,6 +32,11 @@
 #include "sim_disk.h"
 #include "test_folders.h"
 
+// Bytes written as a list of numbers.
+inline std::vector<BYTE> Bytes(std::initializer_list<int> values) {
+    return std::vector<BYTE>(values.begin(), values.end());
+}
+
 // The simulator's NT front over the test's memory disks, with a Windows folder of the test's
 // own, message boxes recorded and the library's waits skipped (counted).
 class CMemoryDiskSeam : public CForwardingSeam {
@@ -114,6 +119,13 @@ protected:
         if (!disk) throw std::runtime_error("the memory disk cannot be made: " + error);
         disks.push_back(std::move(disk));
         return *disks.back();
+    }
+
+    // Pulls every disk out. They stay in memory: the library may still hold their volumes.
+    void Unplug() {
+        for (auto& d : disks)
+            retired_.push_back(std::move(d));
+        disks.clear();
     }
 
     // The disk opened through the library as the NT line lists it; a disk that does not open
@@ -227,5 +239,6 @@ protected:
     std::string LoggedMessage(int word) const { return ErrorLogMessage(WindowsDir(), word); }
 
 private:
+    std::vector<std::unique_ptr<qvsim::MemoryDisk>> retired_;  // outlives the seam, which may hold them
     std::unique_ptr<CMemoryDiskSeam> seam_;
 };
