@@ -31,11 +31,18 @@ public:
     }
     HANDLE OpenVolume(char letter) override {
         trace.push_back(std::string("OpenVolume ") + letter);
-        return CForwardingSeam::OpenVolume(letter);
+        const HANDLE volume = CForwardingSeam::OpenVolume(letter);
+        letters_[volume] = letter;
+        return volume;
     }
     BOOL CloseVolume(HANDLE volume) override {
-        trace.push_back(VolumeName(volume));
+        trace.push_back(CloseLine(volume));
         return CForwardingSeam::CloseVolume(volume);
+    }
+    // A volume's closing as the trace shows it: by the letter it was opened for.
+    std::string CloseLine(HANDLE volume) const {
+        const auto it = letters_.find(volume);
+        return std::string("CloseVolume ") + (it == letters_.end() ? '?' : it->second);
     }
     BOOL ScsiPassThrough(HANDLE v, SCSI_PASS_THROUGH* r, DWORD n, DWORD* got) override {
         Command(r->Cdb);
@@ -110,12 +117,6 @@ public:
         return TRUE;
     }
 
-    static std::string VolumeName(HANDLE volume) {
-        char text[40];
-        snprintf(text, sizeof text, "CloseVolume 0x%X", static_cast<unsigned>(reinterpret_cast<INT_PTR>(volume)));
-        return text;
-    }
-
 private:
     // A command by the simulator's name and its parameter bytes (after the vendor signature of the
     // second generation, after the opcode of the first). Moving physical blocks and identifying
@@ -144,6 +145,7 @@ private:
 
     static inline const HDEVINFO kSet = reinterpret_cast<HDEVINFO>(static_cast<INT_PTR>(0x5E7));
     std::function<qvsim::MemoryDisk*()> disk_;
+    std::map<HANDLE, char> letters_;
 };
 
 // A zone of a second-generation layout: type and size in blocks, front area in blocks.
@@ -202,8 +204,8 @@ protected:
     size_t BlockSize() const { return static_cast<size_t>(image.pagesPerBlock) * 512; }
 
     // Plugs in a new disk of this revision (below 2.0: first generation) with the flash image,
-    // the device having loaded its layout from it, and opens it; the trace starts empty.
-    int Open(const char* revision = "2.10", const char* letters = "EFGH") {
+    // the device having loaded its layout from it; its log starts empty.
+    qvsim::MemoryDisk& PlugIn(const char* revision, const char* letters) {
         const bool k401 = revision[0] < '2';
         std::string units = letters;
         for (char& c : units)
@@ -221,6 +223,12 @@ protected:
             if (!image.blocks.count(m.first)) WriteBlock(*device, m.first, {}, m.second);
         device->Replug();
         device->ClearLog();
+        return *device;
+    }
+
+    // Plugs in the disk (PlugIn) and opens it; the trace starts empty.
+    int Open(const char* revision = "2.10", const char* letters = "EFGH") {
+        PlugIn(revision, letters);
         DeviceListEntry entry = DiskEntry(letters, revision);
         if (trace.platform == VER_PLATFORM_WIN32_WINDOWS) entry.hostId = entry.targetId = 0;
         const int handle = Qv02_OpenDevice(&entry);
