@@ -370,7 +370,7 @@ TEST_F(K402Test, AFullFormatLeavesTheDiskOpenableWithItsIdentity) {
         std::set<qvsim::BlockAddr> weak;  // in the block's last byte
         const char* selector;             // null: no fault
         int nth;
-        bool erases;      // the device erases the system block before it fails
+        bool erases;      // the device erases the block before it fails
         const char* hit;  // op bank:block
         int result, word;
         int systemBlock, tempSystemBlock;  // on the next open
@@ -398,7 +398,7 @@ TEST_F(K402Test, AFullFormatLeavesTheDiskOpenableWithItsIdentity) {
         Qv02_GetLastError();
         if (c.selector) {
             Arm(c.selector, qvsim::FaultKind::Fail, c.nth);
-            if (c.erases) Arm(c.selector, qvsim::FaultKind::EraseSystem, c.nth);
+            if (c.erases) Arm(c.selector, qvsim::FaultKind::EraseBlock, c.nth);
         }
         disk->ClearLog();
         EXPECT_EQ(c.result, Qv02_CheckDisk(handle, 1, nullptr, 0));

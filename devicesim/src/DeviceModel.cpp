@@ -462,6 +462,9 @@ void DeviceModel::ApplyStateFault(FaultKind kind, const Command& c) {
             if (AddressedBlock(c, cfg_.gen, &bank, &block) && ValidBlock(bank, block))
                 cfg_.weak.insert({bank, block});
             break;
+        case FaultKind::EraseBlock:
+            if (AddressedBlock(c, cfg_.gen, &bank, &block) && ValidBlock(bank, block)) EraseBlock(bank, block);
+            break;
         default:
             break;
     }
