@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Listing.h"
 #include "SptiTransport.h"
 #include "listings_fakes.h"
 
@@ -180,7 +181,7 @@ TEST_F(NtListingTest, AFailedReadLeavesNoStoredIdBehind) {
     CSptiTransport transport;
     char stored[17];
     std::memset(stored, 'X', sizeof stored);
-    EXPECT_EQ(0, transport.ReadStoredProductId(CFakeDeviceSeam::Volume('E'), stored, "2.10"));
+    EXPECT_EQ(0, ReadStoredProductId(&transport, CFakeDeviceSeam::Volume('E'), stored, "2.10"));
     EXPECT_STREQ("", stored);
 
     // Nor is the disk listed by the stored id the caller happened to hold.
