@@ -8,7 +8,9 @@
 
 class CForwardingSeam : public IOsSeam {
 public:
-    explicit CForwardingSeam(IOsSeam* inner) : s_(inner) {}
+    explicit CForwardingSeam(IOsSeam* inner) : owned_(inner), s_(inner) {}
+    // Passes on to a seam it does not own, which outlives this one.
+    explicit CForwardingSeam(IOsSeam& inner) : s_(&inner) {}
 
     HANDLE OpenVolume(char letter) override { return s_->OpenVolume(letter); }
     BOOL CloseVolume(HANDLE v) override { return s_->CloseVolume(v); }
@@ -63,5 +65,6 @@ public:
     }
 
 private:
-    std::unique_ptr<IOsSeam> s_;
+    std::unique_ptr<IOsSeam> owned_;
+    IOsSeam* s_;
 };

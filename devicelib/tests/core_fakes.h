@@ -189,14 +189,4 @@ protected:
     static DeviceListEntry Entry(const char* letters = "E", const char* revision = "2.10") {
         return DiskEntry(letters, revision);
     }
-
-    // A system block of the given size whose information block bytes are a recognisable
-    // pattern and whose validity area is not erased.
-    static std::vector<BYTE> SystemBlock(size_t size, BYTE seed, const char* signature = nullptr) {
-        std::vector<BYTE> block(size);
-        for (size_t i = 0; i < size; ++i)
-            block[i] = static_cast<BYTE>(i * 7 + seed);
-        if (signature) memcpy(block.data(), signature, 4);
-        return block;
-    }
 };

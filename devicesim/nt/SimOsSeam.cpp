@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,7 +41,7 @@ struct Unit {
     int disk = 0;
     int unit = 0;
     char letter = 0;
-    std::string dir;
+    std::shared_ptr<ISimDisk> store;
 };
 
 struct RegValue {
@@ -58,7 +59,7 @@ struct DevSet {
 
 struct Disk {
     int index = 0;
-    std::string dir;
+    std::shared_ptr<ISimDisk> store;
     DiskConfig config;
     RamState ram;
     std::string serial;  // never empty: a disk without one gets a made-up id
@@ -92,10 +93,13 @@ struct Disk {
 // What the simulated disks do not own reaches Win32 through the shipped binding.
 class CSimOsSeam final : public COsSeamWin32 {
 public:
-    CSimOsSeam() { InitializeCriticalSection(&lock_); }
+    explicit CSimOsSeam(std::function<std::vector<ISimDisk*>()> memoryDisks)
+        : memoryDisks_(std::move(memoryDisks)) {
+        InitializeCriticalSection(&lock_);
+    }
     ~CSimOsSeam() override {
         for (const auto& v : volumes_)
-            ImageStore::Release(v.second.dir);
+            v.second.store->Release();
         DeleteCriticalSection(&lock_);
     }
 
@@ -110,11 +114,11 @@ public:
         HANDLE h = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x51570000 + 4 * ++handleCounter_));
         volumes_[h] = u;
         // An open volume keeps its disk's image files open: the commands on it need not open them.
-        ImageStore::Hold(u.dir);
+        u.store->Hold();
         return h;
     }
     BOOL CloseVolume(HANDLE volume) override {
-        std::string dir;
+        std::shared_ptr<ISimDisk> store;
         {
             Guard g(lock_);
             auto it = volumes_.find(volume);
@@ -122,10 +126,10 @@ public:
                 SetLastError(ERROR_INVALID_HANDLE);
                 return FALSE;
             }
-            dir = it->second.dir;
+            store = it->second.store;
             volumes_.erase(it);
         }
-        ImageStore::Release(dir);
+        store->Release();
         return TRUE;
     }
 
@@ -242,9 +246,9 @@ public:
             disk = instances_[data->DevInst - 1].second;
         }
         // Restarting the USB device is unplugging and plugging it in again.
-        std::vector<std::string> dirs = SimDisksFromEnvironment();
-        if (id.compare(0, 4, "USB\\") == 0 && disk >= 0 && disk < static_cast<int>(dirs.size()))
-            ImageStore(dirs[disk]).Replug();
+        std::vector<std::shared_ptr<ISimDisk>> stores = Stores();
+        if (id.compare(0, 4, "USB\\") == 0 && disk >= 0 && disk < static_cast<int>(stores.size()))
+            stores[disk]->Replug();
         return TRUE;
     }
     BOOL SetupDiDestroyDeviceInfoList(HDEVINFO handle) override {
@@ -351,14 +355,24 @@ private:
         return ::GetVersionExA(&v) && v.dwMajorVersion == 4 && v.dwMinorVersion == 90;
     }
 
+    // The disks in the image directories of QRVL_SIM_DISKS, then the disks in memory.
+    std::vector<std::shared_ptr<ISimDisk>> Stores() const {
+        std::vector<std::shared_ptr<ISimDisk>> stores;
+        for (const std::string& dir : SimDisksFromEnvironment())
+            stores.push_back(std::make_shared<ImageStore>(dir));
+        for (ISimDisk* disk : memoryDisks_ ? memoryDisks_() : std::vector<ISimDisk*>())
+            stores.push_back(std::shared_ptr<ISimDisk>(disk, [](ISimDisk*) {}));  // the test owns it
+        return stores;
+    }
+
     std::vector<Disk> Disks() {
         std::vector<Disk> disks;
-        std::vector<std::string> dirs = SimDisksFromEnvironment();
-        for (size_t i = 0; i < dirs.size(); ++i) {
+        std::vector<std::shared_ptr<ISimDisk>> stores = Stores();
+        for (size_t i = 0; i < stores.size(); ++i) {
             Disk d;
             d.index = static_cast<int>(i);
-            d.dir = dirs[i];
-            if (!ImageStore(dirs[i]).Peek(&d.config, &d.ram)) continue;
+            d.store = stores[i];
+            if (!d.store->Peek(&d.config, &d.ram)) continue;
             d.serial = d.config.serial.empty() ? "QVSIM" + std::to_string(i) : d.config.serial;
             disks.push_back(d);
         }
@@ -369,7 +383,7 @@ private:
         std::vector<Unit> units;
         for (const Disk& d : Disks())
             for (int u = 0; u < d.PresentUnits(); ++u)
-                if (d.Letter(u)) units.push_back(Unit{d.index, u, d.Letter(u), d.dir});
+                if (d.Letter(u)) units.push_back(Unit{d.index, u, d.Letter(u), d.store});
         return units;
     }
 
@@ -462,7 +476,7 @@ private:
         c.data = data;
         c.length = request->DataTransferLength;
         c.timeout = static_cast<long>(request->TimeOutValue);
-        Reply r = ImageStore(u.dir).Execute(c, Origin{"nt", u.disk});
+        Reply r = u.store->Execute(c, Origin{"nt", u.disk});
         if (r.outcome == Outcome::Timeout) {
             SetLastError(ERROR_SEM_TIMEOUT);
             return FALSE;
@@ -488,6 +502,7 @@ private:
         return TRUE;
     }
 
+    const std::function<std::vector<ISimDisk*>()> memoryDisks_;
     CRITICAL_SECTION lock_;
     unsigned handleCounter_ = 0;
     std::map<HANDLE, Unit> volumes_;
@@ -500,7 +515,11 @@ private:
 }  // namespace
 
 IOsSeam* CreateSimOsSeam() {
-    return new CSimOsSeam;
+    return new CSimOsSeam(nullptr);
+}
+
+IOsSeam* CreateSimOsSeam(std::function<std::vector<ISimDisk*>()> memoryDisks) {
+    return new CSimOsSeam(memoryDisks);
 }
 
 }  // namespace qvsim

@@ -81,6 +81,16 @@ bool DeviceModel::ReadPage(int bank, int block, int page, uint8_t* data, uint8_t
     return true;
 }
 
+bool DeviceModel::WritePage(int bank, int block, int page, const uint8_t* data, const uint8_t* spare) {
+    uint8_t raw[kRawPage];
+    if (!ValidBlock(bank, block) || page < 0 || page >= cfg_.pagesPerBlock) return false;
+    const uint64_t at = PageOffset(bank, block, page);
+    if (!flash_.Read(at, raw, sizeof raw)) return false;
+    if (data) std::memcpy(raw, data, 512);
+    if (spare) std::memcpy(raw + 512, spare, kSpareSize);
+    return flash_.Write(at, raw, sizeof raw);
+}
+
 // Hostile values planted in the information block as the host reads it.
 void DeviceModel::PatchPage(int bank, int block, int page, uint8_t* data) {
     if (!patchZones9_ && !patchSerial255_) return;

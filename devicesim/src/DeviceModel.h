@@ -61,6 +61,8 @@ public:
 
     // Raw flash access, without the rules of the command path.
     bool ReadPage(int bank, int block, int page, uint8_t* data, uint8_t* spare);
+    // Puts the page's data and spare bytes (null: left as they are) as given, erased or not.
+    bool WritePage(int bank, int block, int page, const uint8_t* data, const uint8_t* spare);
     bool IsBad(int bank, int block);
     bool EffectiveWriteProtect() const;
     // Finds the system and temporary blocks the way the firmware does.

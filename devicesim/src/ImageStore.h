@@ -15,33 +15,11 @@
 #include <vector>
 
 #include "DeviceModel.h"
+#include "SimDisk.h"
 
 namespace qvsim {
 
-// Where a command came from, for the log.
-struct Origin {
-    const char* front = "api";  // "nt", "aspi", "qvsim", "api"
-    int disk = 0;               // index in QRVL_SIM_DISKS
-};
-
-// One line of the command log, parsed.
-struct LogLine {
-    unsigned pid = 0;
-    std::string front;
-    int disk = 0, unit = 0;
-    std::string cdb;  // hex of the bytes received
-    int length = 0;
-    std::string dir;  // none, in, out, unspec
-    uint32_t requested = 0, delivered = 0;
-    std::string result;  // ok, check, timeout
-    std::string fault;   // empty when none fired
-    long timeout = -1;   // seconds (NT front); -1 when the request carries none
-};
-
-std::string FormatLogLine(const LogLine& line);
-bool ParseLogLine(const std::string& text, LogLine* out);
-
-class ImageStore {
+class ImageStore final : public ISimDisk {
 public:
     explicit ImageStore(std::string dir);
 
@@ -50,16 +28,18 @@ public:
     // True when dir holds a disk; error says why not.
     bool Exists(std::string* error) const;
 
-    Reply Execute(const Command& command, const Origin& origin);
+    Reply Execute(const Command& command, const Origin& origin) override;
     // Runs fn on the disk's model under the mutex and saves what it changed.
     bool With(const std::function<void(DeviceModel&, DiskConfig&, RamState&, FaultPlan&)>& fn);
 
     // The configuration and RAM state as saved, without running the device.
-    bool Peek(DiskConfig* config, RamState* ram) const;
-    bool Replug();
+    bool Peek(DiskConfig* config, RamState* ram) const override;
+    bool Replug() override;
     // While a front holds a disk (an open volume), its image files stay open between commands.
     static void Hold(const std::string& dir);
     static void Release(const std::string& dir);
+    void Hold() override { Hold(dir_); }
+    void Release() override { Release(dir_); }
     bool ArmFault(const Fault& fault);
     bool ClearFaults();
     std::string LogText() const;

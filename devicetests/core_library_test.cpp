@@ -1,11 +1,32 @@
 // The library frame: error word, error log and dump, handle check, set-up and tear-down.
-#include "core_fakes.h"
+#include "memory_disk.h"
 
 namespace {
 
-using LibraryTest = CoreTest;
+using qvsim::Generation;
+
+class LibraryTest : public MemoryDiskTest {
+protected:
+    static DeviceListEntry Entry(const char* letters = "E", const char* revision = "2.10") {
+        return DiskEntry(letters, revision);
+    }
+    // A formatted second-generation disk lettered E.
+    qvsim::MemoryDisk& AddDiskE() { return AddDisk(DiskOf(Generation::K402, "2.10", "E")); }
+};
+
+// Counts the volumes the library closes: the simulated front does not show them.
+class CloseCountingSeam : public CForwardingSeam {
+public:
+    explicit CloseCountingSeam(IOsSeam& inner) : CForwardingSeam(inner) {}
+    int closes = 0;
+    BOOL CloseVolume(HANDLE v) override {
+        ++closes;
+        return CForwardingSeam::CloseVolume(v);
+    }
+};
 
 TEST_F(LibraryTest, ErrorWordIsReadAndCleared) {
+    AddDiskE();
     EXPECT_EQ(0, Qv02_CloseDevice(static_cast<int>(0xCCCCCCCC)));
     EXPECT_EQ(0x501, Qv02_GetLastError());
     EXPECT_EQ(0, Qv02_GetLastError());
@@ -28,6 +49,7 @@ TEST_F(LibraryTest, InvalidHandleLogsExactLinesWithoutDump) {
 }
 
 TEST_F(LibraryTest, RefusesEveryHandleThatIsNotOpen) {
+    AddDiskE();
     DeviceListEntry entry = Entry();
     const int closed = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, closed);
@@ -65,13 +87,13 @@ TEST_F(LibraryTest, RefusesEveryHandleThatIsNotOpen) {
 }
 
 TEST_F(LibraryTest, FailureWithDeviceLogsItAndDumpsTheBlockWithoutPasswords) {
-    disk.geometry[0] = 2;  // two banks of 1024 blocks, 16 KB blocks
-    disk.geometry[4] = 4;
-    disk.markers[5] = 0xFD;
+    qvsim::DiskConfig config = DiskOf(Generation::K402, "2.10", "EF");
+    config.banks = 2;  // two banks of 1024 blocks, 16 KB blocks
+    qvsim::MemoryDisk& disk = AddDisk(config, false);
     std::vector<BYTE> block = SystemBlock(16384, 3);
     for (int zone = 0; zone < 8; ++zone)
         memcpy(&block[64 + 16 * zone + 1], "secret!!", 8);
-    disk.blocks[5] = block;
+    WriteBlock(disk, 5, block, 0xFD);
     DeviceListEntry entry = Entry("EF");
     const int handle = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, handle);
@@ -82,7 +104,7 @@ TEST_F(LibraryTest, FailureWithDeviceLogsItAndDumpsTheBlockWithoutPasswords) {
     EXPECT_EQ(
         "FUNCTION CODE : GetMemoryStatus\r\n" + rule + "\r\nInvalid Parameter : NULL Pointer\r\n" + rule +
             "\r\n"
-            "CurIndex : 0\r\nhDevice : 0x00001231\r\nDriveLetter : EF\r\nHost Id : 255\r\nTarget Id : 255\r\n"
+            "CurIndex : 0\r\nhDevice : 0x51570004\r\nDriveLetter : EF\r\nHost Id : 255\r\nTarget Id : 255\r\n"
             "Vendor : USB-DISK\r\nProduct : QUARVEL_FLASHUSB\r\nRevision : 2.10\r\n"
             "Flash Count : 2\r\nFlash Type : 0\r\nFlash Bank 0 : 16384 KB\r\nFlash Bank 1 : 16384 KB\r\n"
             "System Block : 5\r\nTemporary System Block : -1\r\nBlock Size : 16384\r\n",
@@ -95,21 +117,27 @@ TEST_F(LibraryTest, FailureWithDeviceLogsItAndDumpsTheBlockWithoutPasswords) {
 
     // The copy in memory keeps its passwords: written back, the block is what was read.
     ASSERT_TRUE(SyncDeviceInfo(FindDevice(handle), kSyncHostToDevice));
-    EXPECT_TRUE(std::equal(block.begin(), block.begin() + 8192, disk.blocks[5].begin()));
+    const std::vector<BYTE> written = ReadBlock(disk, 5);
+    EXPECT_TRUE(std::equal(block.begin(), block.begin() + 8192, written.begin()));
 }
 
 TEST_F(LibraryTest, DumpOfFirstGenerationHidesThePasswordImage) {
-    disk.blocks[0] = SystemBlock(16384, 9, "SBLK");
+    qvsim::MemoryDisk& disk = AddDisk(DiskOf(Generation::K401, "1.10", "E"), false);
+    const std::vector<BYTE> block = SystemBlock(16384, 9, "SBLK");
+    WriteBlock(disk, 0, block);
     DeviceListEntry entry = Entry("E", "1.10");
     const int handle = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, handle);
     EXPECT_EQ(0, Qv02_GetMemStatus(handle, nullptr));
-    std::string expected(disk.blocks[0].begin(), disk.blocks[0].begin() + 8192);
+    std::string expected(block.begin(), block.begin() + 8192);
     expected.replace(52, 8, 8, '\0');
     EXPECT_EQ(expected, Read(TempFile(0x602, "Bin")));
 }
 
 TEST_F(LibraryTest, InitAndUninitCloseTheVolumesOfOpenDevices) {
+    AddDiskE();
+    CloseCountingSeam disk(Seam());
+    UseSeam(disk);
     DeviceListEntry entry = Entry();
     ASSERT_NE(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
     ASSERT_NE(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
@@ -136,22 +164,24 @@ TEST_F(LibraryTest, InitAndUninitCloseTheVolumesOfOpenDevices) {
 }
 
 TEST_F(LibraryTest, GetOsVersionFailureShowsItsBoxAndTakesThe95Line) {
-    struct NoVersion : FakeSeam {
+    AddDiskE();
+    struct NoVersion : CForwardingSeam {
+        using CForwardingSeam::CForwardingSeam;
         BOOL GetVersionExA(LPOSVERSIONINFOA) override { return FALSE; }
-    } noVersion;
-    noVersion.windowsDir = seam.windowsDir;
-    SetOsSeam(&noVersion);
+    } noVersion(Seam());
+    UseSeam(noVersion);
     DeviceListEntry entry = Entry();  // NT-style entry: host and target -1
     EXPECT_EQ(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
     EXPECT_EQ(0x402, Qv02_GetLastError());
     EXPECT_EQ("Invalid Host ID : -1 ", LoggedMessage(0x402));
-    ASSERT_EQ(1u, noVersion.messageBoxes.size());
-    EXPECT_EQ("Get OS Version Fail", noVersion.messageBoxes[0]);
-    SetOsSeam(&seam);
+    ASSERT_EQ(1u, Seam().messageBoxes.size());
+    EXPECT_EQ("Get OS Version Fail", Seam().messageBoxes[0]);
+    UseSeam(Seam());
 }
 
 // Every export that takes a handle checks it first and fails under its own function code.
 TEST_F(LibraryTest, ExportsCheckTheHandleAndFailUnderTheirCode) {
+    AddDiskE();
     DeviceListEntry entry = Entry();
     const int h = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, h);
