@@ -14,16 +14,6 @@ protected:
     qvsim::MemoryDisk& AddDiskE() { return AddDisk(DiskOf(Generation::K402, "2.10", "E")); }
 };
 
-// Counts the volumes the library closes: the simulated front does not show them.
-class CloseCountingSeam : public CForwardingSeam {
-public:
-    explicit CloseCountingSeam(IOsSeam& inner) : CForwardingSeam(inner) {}
-    int closes = 0;
-    BOOL CloseVolume(HANDLE v) override {
-        ++closes;
-        return CForwardingSeam::CloseVolume(v);
-    }
-};
 
 TEST_F(LibraryTest, ErrorWordIsReadAndCleared) {
     AddDiskE();
@@ -136,7 +126,7 @@ TEST_F(LibraryTest, DumpOfFirstGenerationHidesThePasswordImage) {
 
 TEST_F(LibraryTest, InitAndUninitCloseTheVolumesOfOpenDevices) {
     AddDiskE();
-    CloseCountingSeam disk(Seam());
+    CVolumeCounter disk(Seam());
     UseSeam(disk);
     DeviceListEntry entry = Entry();
     ASSERT_NE(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));

@@ -5,8 +5,8 @@
 //                                             // AddDisk(config, false) leaves the flash blank
 //   d.Ram(), d.Config(), d.Model().ReadSectors(..), ReadBlock(d, 1), WriteBlock(d, 1, bytes, 0xFD)
 //   Arm(d, "F1.03", qvsim::FaultKind::Fail);  // the disk's fault plan, as on a disk in a folder
-//   const int h = Open("EF", "2.10");         // Qv02_OpenDevice of the NT line's entry
-//   EXPECT_EQ(2, Count(d, "f103")); d.ClearLog();  // the disk's command log, one line a command
+//   const int h = Open("EF", "2.10");         // Qv02_OpenDevice of the NT line's entry; Unplug()
+//   Count(d, "F157454E4403"), BlocksWritten(d), d.Log(), d.ClearLog()  // the disk's command log
 //   EXPECT_EQ("text", LoggedMessage(0x406));  // error logs and dumps: TempFile(word, "log"/"Bin")
 //   A seam that records calls derives from CForwardingSeam over Seam() and goes in by UseSeam.
 #pragma once
@@ -32,6 +32,11 @@
 #include "sim_disk.h"
 #include "test_folders.h"
 
+// Bytes written as a list of numbers.
+inline std::vector<BYTE> Bytes(std::initializer_list<int> values) {
+    return std::vector<BYTE>(values.begin(), values.end());
+}
+
 // The simulator's NT front over the test's memory disks, with a Windows folder of the test's
 // own, message boxes recorded and the library's waits skipped (counted).
 class CMemoryDiskSeam : public CForwardingSeam {
@@ -53,17 +58,35 @@ public:
     void Sleep(DWORD) override { ++sleeps; }
 };
 
+// Counts the volumes the library opens and closes, which no disk sees.
+class CVolumeCounter : public CForwardingSeam {
+public:
+    explicit CVolumeCounter(IOsSeam& inner) : CForwardingSeam(inner) {}
+    int opens = 0, closes = 0;
+
+    HANDLE OpenVolume(char letter) override {
+        ++opens;
+        return CForwardingSeam::OpenVolume(letter);
+    }
+    BOOL CloseVolume(HANDLE volume) override {
+        ++closes;
+        return CForwardingSeam::CloseVolume(volume);
+    }
+};
+
 class MemoryDiskTest : public ::testing::Test {
 protected:
     std::vector<std::unique_ptr<qvsim::MemoryDisk>> disks;  // in the order the front lists them
 
+    MemoryDiskTest()
+        : seam_(new CMemoryDiskSeam([this] {
+              std::vector<qvsim::ISimDisk*> list;
+              for (const auto& d : disks)
+                  list.push_back(d.get());
+              return list;
+          })) {}
+
     void SetUp() override {
-        seam_.reset(new CMemoryDiskSeam([this] {
-            std::vector<qvsim::ISimDisk*> list;
-            for (const auto& d : disks)
-                list.push_back(d.get());
-            return list;
-        }));
         seam_->windowsDir = TestFolder("qvmem");
         CreateWindowsFolder(seam_->windowsDir);
         SetOsSeam(seam_.get());
@@ -73,7 +96,6 @@ protected:
         Qv02_UninitLibrary();
         SetOsSeam(nullptr);
         RemoveTree(seam_->windowsDir);
-        seam_.reset();
     }
 
     // The memory disks' seam. A seam that records calls forwards to it (CForwardingSeam(Seam()))
@@ -99,6 +121,13 @@ protected:
         return *disks.back();
     }
 
+    // Pulls every disk out. They stay in memory: the library may still hold their volumes.
+    void Unplug() {
+        for (auto& d : disks)
+            retired_.push_back(std::move(d));
+        disks.clear();
+    }
+
     // The disk opened through the library as the NT line lists it; a disk that does not open
     // fails the test.
     int Open(const char* letters, const char* revision) {
@@ -120,6 +149,51 @@ protected:
     // The commands the disk received whose command block starts with these hex digits.
     static int Count(const qvsim::MemoryDisk& disk, const char* cdbStart) {
         return CountCommands(disk.Log(), cdbStart);
+    }
+
+    // Byte i of a logged command block (0 past its end).
+    static int CdbByte(const qvsim::LogLine& line, size_t i) {
+        return 2 * i + 2 <= line.cdb.size() ? std::stoi(line.cdb.substr(2 * i, 2), nullptr, 16) : 0;
+    }
+    static int Be16At(const qvsim::LogLine& line, size_t i) { return CdbByte(line, i) << 8 | CdbByte(line, i + 1); }
+
+    // The physical blocks of bank 0 the library read or wrote whole, in order, with the bytes
+    // moved: one entry per block, though the second generation moves a block in chunks (its
+    // reads of one page with the spare bytes are not block reads).
+    struct BlockOp {
+        int block;
+        uint32_t bytes;
+        bool operator==(const BlockOp& o) const { return block == o.block && bytes == o.bytes; }
+    };
+    static std::vector<BlockOp> BlockOps(const qvsim::MemoryDisk& disk, bool writes) {
+        std::vector<BlockOp> ops;
+        for (const qvsim::LogLine& l : disk.Log()) {
+            if (l.cdb.compare(0, 10, "F157454E44") == 0 && CdbByte(l, 5) == (writes ? 0x03 : 0x04) &&
+                CdbByte(l, 11) > 1) {
+                if (CdbByte(l, 9) == 0)
+                    ops.push_back({Be16At(l, 7), l.requested});
+                else if (!ops.empty())
+                    ops.back().bytes += l.requested;  // the next chunk of the same block
+            } else if (l.cdb.compare(0, 2, writes ? "F3" : "F4") == 0 && l.dir == (writes ? "out" : "in")) {
+                ops.push_back({Be16At(l, 2), l.requested});
+            }
+        }
+        return ops;
+    }
+    static std::vector<int> Blocks(const std::vector<BlockOp>& ops) {
+        std::vector<int> blocks;
+        for (const BlockOp& op : ops)
+            blocks.push_back(op.block);
+        return blocks;
+    }
+    static std::vector<int> BlocksRead(const qvsim::MemoryDisk& disk) { return Blocks(BlockOps(disk, false)); }
+    static std::vector<int> BlocksWritten(const qvsim::MemoryDisk& disk) { return Blocks(BlockOps(disk, true)); }
+    // The blocks whose spare bytes the second generation's search read, in order.
+    static std::vector<int> SparesRead(const qvsim::MemoryDisk& disk) {
+        std::vector<int> blocks;
+        for (const qvsim::LogLine& l : disk.Log())
+            if (l.cdb.compare(0, 12, "F157454E440D") == 0) blocks.push_back(Be16At(l, 7));
+        return blocks;
     }
 
     // A block's data (every page, spare bytes left out) as the flash holds it.
@@ -165,5 +239,6 @@ protected:
     std::string LoggedMessage(int word) const { return ErrorLogMessage(WindowsDir(), word); }
 
 private:
+    std::vector<std::unique_ptr<qvsim::MemoryDisk>> retired_;  // outlives the seam, which may hold them
     std::unique_ptr<CMemoryDiskSeam> seam_;
 };

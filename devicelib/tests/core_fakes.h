@@ -1,14 +1,11 @@
-// Fakes for the library core's tests: a disk held in memory behind a CDeviceTransport, and
-// an OS seam whose Windows directory is a folder the test owns.
+// A transport fake for the checks that no simulated disk reaches (memory_disk.h in devicetests/
+// serves the rest): the 95 line's identities, the listing arguments handed to the transport and
+// geometries no transport passes on; and an OS seam whose Windows directory the test owns.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,21 +16,14 @@
 #include "QrvlLibX.h"
 #include "test_folders.h"
 
-// The disk: geometry, spare markers of page 0 and block contents of bank 0, plus what the
-// library did to it. It outlives the transports that Qv02_InitLibrary creates and deletes.
+// The disk: its geometry reply and blank flash, plus what the library did to it. It outlives
+// the transports that Qv02_InitLibrary creates and deletes.
 struct FakeDisk {
     BYTE geometry[11] = {1, 0, 2, 4};  // one bank, 32 pages (16 KB blocks), 1024 blocks
-    bool geometryFails = false;
     bool openFails = false;
-    std::map<int, BYTE> markers;              // spare byte 4 of page 0, by block
-    std::map<int, std::vector<BYTE>> blocks;  // contents, by block; others read as 0xFF
-    std::set<int> failSpareRead, failBlockRead, failBlockWrite;
     int enumResult = 1;
 
     int opens = 0, closes = 0;
-    std::vector<int> spareReads;                    // blocks whose spare was read
-    std::vector<std::pair<int, DWORD>> blockReads;  // (block, size)
-    std::vector<int> blockWrites;
     std::vector<std::string> enumCalls;
 };
 
@@ -42,7 +32,6 @@ public:
     explicit FakeTransport(FakeDisk& disk) : disk_(disk) {}
 
     int ReadMemoryStatus(DeviceRecord*, BYTE geometry[11]) override {
-        if (disk_.geometryFails) return 0;
         memcpy(geometry, disk_.geometry, 11);
         return 1;
     }
@@ -57,27 +46,9 @@ public:
         device->volume = INVALID_HANDLE_VALUE;
         return 1;
     }
-    int ReadSpare(DeviceRecord*, int, WORD block, int, BYTE spare[16]) override {
-        disk_.spareReads.push_back(block);
-        if (disk_.failSpareRead.count(block)) return 0;
+    // Blank flash: the search finds no system block.
+    int ReadSpare(DeviceRecord*, int, WORD, int, BYTE spare[16]) override {
         memset(spare, 0xFF, 16);
-        auto it = disk_.markers.find(block);
-        if (it != disk_.markers.end()) spare[4] = it->second;
-        return 1;
-    }
-    int ReadPhysicalBlock(DeviceRecord*, int, WORD block, DWORD size, BYTE* buffer) override {
-        disk_.blockReads.push_back({block, size});
-        if (disk_.failBlockRead.count(block)) return 0;
-        memset(buffer, 0xFF, size);
-        auto it = disk_.blocks.find(block);
-        if (it != disk_.blocks.end())
-            memcpy(buffer, it->second.data(), std::min<size_t>(size, it->second.size()));
-        return 1;
-    }
-    int WritePhysicalBlock(DeviceRecord*, int, WORD block, DWORD size, const BYTE* data) override {
-        disk_.blockWrites.push_back(block);
-        if (disk_.failBlockWrite.count(block)) return 0;
-        disk_.blocks[block].assign(data, data + size);
         return 1;
     }
     int EnumDevices(const char* paddedVendor, const char* paddedProduct, const char* vendor,
@@ -92,6 +63,8 @@ public:
     }
 
     // Nothing else is used by the core; a call shows up as a failure.
+    int ReadPhysicalBlock(DeviceRecord*, int, WORD, DWORD, BYTE*) override { return Unexpected(); }
+    int WritePhysicalBlock(DeviceRecord*, int, WORD, DWORD, const BYTE*) override { return Unexpected(); }
     int IsHighSpeed(DeviceRecord*) override { return Unexpected(); }
     int MarkBadBlock(DeviceRecord*, int, WORD) override { return Unexpected(); }
     int ReadVendorData(DeviceRecord*, WORD, WORD, BYTE*) override { return Unexpected(); }
@@ -134,18 +107,11 @@ private:
 class FakeSeam : public CTestWindowsSeam {
 public:
     DWORD platform = VER_PLATFORM_WIN32_NT;
-    std::vector<std::string> loaded;
-    int sleeps = 0;
 
     BOOL GetVersionExA(LPOSVERSIONINFOA info) override {
         info->dwPlatformId = platform;
         info->dwMajorVersion = platform == VER_PLATFORM_WIN32_NT ? 5 : 4;
         return TRUE;
-    }
-    void Sleep(DWORD) override { ++sleeps; }
-    HMODULE LoadLibraryA(LPCSTR name) override {
-        loaded.push_back(name);
-        return nullptr;
     }
 };
 
@@ -178,10 +144,6 @@ protected:
     }
     static bool Exists(const std::string& path) {
         return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // The message line of the log written for this error word.
     std::string LoggedMessage(int word) const { return ErrorLogMessage(seam.windowsDir, word); }

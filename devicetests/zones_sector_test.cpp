@@ -1,5 +1,6 @@
 // Sectors of a zone and the user data of the information block.
-#include "zones_fakes.h"
+#include "byte_compare.h"
+#include "zones_disk.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_F(SectorTest, LengthZoneAndRangeChecksOfBothExports) {
     for (int write = 0; write < 2; ++write) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (write ? " (write)" : " (read)"));
-            zones.trace.clear();
+            trace.trace.clear();
             // A dump left by an earlier case must not pass for this one's.
             for (int cause : {0x02, 0x04})
                 DeleteFileA(TempFile((write ? 0x1100 : 0x1000) | cause, "Bin").c_str());
@@ -54,7 +55,7 @@ TEST_F(SectorTest, LengthZoneAndRangeChecksOfBothExports) {
             EXPECT_EQ(c.error == "none" ? 1 : 0, result);
             if (c.error == "none") {
                 EXPECT_EQ("none", LastError());
-                EXPECT_EQ(write ? 2u : 1u, zones.trace.size());
+                EXPECT_EQ(write ? 2u : 1u, trace.trace.size());
                 continue;
             }
             const int word = (write ? 0x1100 : 0x1000) | std::stoi(c.error.substr(0, 2), nullptr, 16);
@@ -62,7 +63,7 @@ TEST_F(SectorTest, LengthZoneAndRangeChecksOfBothExports) {
             snprintf(head, sizeof head, "0x%X", word);
             EXPECT_EQ(head + c.error.substr(2), LastError());
             EXPECT_EQ(c.withDevice, Exists(TempFile(word, "Bin")));
-            EXPECT_TRUE(zones.trace.empty());
+            EXPECT_TRUE(trace.trace.empty());
         }
     }
 }
@@ -73,35 +74,47 @@ TEST_F(SectorTest, WritesAreReadBackAndAMismatchKeepsBothImages) {
     const std::vector<BYTE> data = Pattern(4096, 3);
     // Ends exactly at the last sector of zone 1.
     ASSERT_EQ(1, Qv02_WriteSecByZone(h, 1, 248, 4096, data.data()));
-    EXPECT_EQ((std::vector<std::string>{"WriteZoneSectors 1 0xF8 4096", "ReadZoneSectors 1 0xF8 4096"}),
-              zones.trace);
+    // The device takes absolute sectors: zone 1's start, then 0xF8 into it, 8 sectors.
+    uint64_t start = 0;
+    uint32_t count = 0;
+    ASSERT_TRUE(device->Model().ZoneExtent(1, &start, &count));
+    char at[16];
+    snprintf(at, sizeof at, "%08X0008", static_cast<unsigned>(start + 248));
+    EXPECT_EQ((std::vector<std::string>{std::string("write-zone ") + at, std::string("read-zone ") + at}),
+              trace.trace);
+    std::vector<BYTE> onDisk(4096);
+    ASSERT_TRUE(device->Model().ReadSectors(start + 248, 8, onDisk.data()));
+    EXPECT_TRUE(BytesEqual(data, onDisk));
     std::vector<BYTE> back(4096);
     ASSERT_EQ(1, Qv02_ReadSecByZone(h, 1, 248, 4096, back.data()));
     EXPECT_EQ(data, back);
 
-    zones.corruptNextRead = true;
+    Arm(*device, "read-zone", qvsim::FaultKind::Corrupt);
     EXPECT_EQ(0, Qv02_WriteSecByZone(h, 1, 8, 1024, data.data()));
     EXPECT_EQ("0x1107 R/W Data Compare Fail : nZone-1, dwLba-0x00000008, dwLength-0x00000400", LastError());
     EXPECT_TRUE(Exists(TempFile(0x1107, "Bin")));
-    const std::string written = Read(seam.windowsDir + "\\temp\\WDATA.HEX");
-    const std::string readBack = Read(seam.windowsDir + "\\temp\\RDATA.HEX");
+    const std::string written = Read(WindowsDir() + "\\temp\\WDATA.HEX");
+    const std::string readBack = Read(WindowsDir() + "\\temp\\RDATA.HEX");
     ASSERT_EQ(1024u, written.size());
     ASSERT_EQ(1024u, readBack.size());
     EXPECT_EQ(std::string(data.begin(), data.begin() + 1024), written);
-    EXPECT_EQ(written.substr(0, 1023), readBack.substr(0, 1023));
-    EXPECT_NE(written[1023], readBack[1023]);
+    // The read-back image is what came back: the device altered its first, middle and last byte.
+    std::string altered = written;
+    altered[0] ^= '\xFF', altered[512] ^= 0x5A, altered[1023] ^= '\x81';
+    EXPECT_EQ(altered, readBack);
 
     const struct {
         const char* failing;
         std::string error;
     } failures[] = {
-        {"WriteZoneSectors",
+        {"write-zone",
          "0x1105 Communication Fail(WRITE) : nZone-0, dwLba-0x00000001, dwLength-0x00000200"},
-        {"ReadZoneSectors",
+        {"read-zone",
          "0x1106 Communication Fail(READ) : nZone-0, dwLba-0x00000001, dwLength-0x00000200"},
     };
     for (const auto& f : failures) {
-        zones.failing = {f.failing};
+        NoneFailing();
+        Failing(f.failing);
         EXPECT_EQ(0, Qv02_WriteSecByZone(h, 0, 1, 512, data.data()));
         EXPECT_EQ(f.error, LastError());
     }
@@ -112,6 +125,7 @@ TEST_F(SectorTest, WritesAreReadBackAndAMismatchKeepsBothImages) {
 TEST_F(SectorTest, FirstGenerationHasOneZoneBoundByItsUserSectors) {
     FormatK401(true, 2000);
     const int h = Open("1.50");
+    device->Ram().locks[0] = 0;  // logged in: the security zone shows its user sectors
     std::vector<BYTE> buffer(1024);
     EXPECT_EQ(1, Qv02_ReadSecByZone(h, 0, 1998, 1024, buffer.data()));
     EXPECT_EQ(0, Qv02_ReadSecByZone(h, 0, 1999, 1024, buffer.data()));
@@ -128,8 +142,8 @@ TEST_F(SectorTest, NotFormattedTextsOfTheFourExports) {
     std::vector<BYTE> buffer(512);
     for (int format : {0, 1, 2}) {  // none, zone count above 8, first generation without "SBLK"
         SCOPED_TRACE(format);
-        disk.markers.clear();
-        disk.blocks.clear();
+        image.markers.clear();
+        image.blocks.clear();
         if (format == 1) FormatK402({{0, 4}}, 0x100000, 9);
         const char* tag = format == 2 ? "K401" : "K402";
         const int h = Open(format == 2 ? "1.50" : "2.10");
@@ -137,7 +151,7 @@ TEST_F(SectorTest, NotFormattedTextsOfTheFourExports) {
         EXPECT_EQ(std::string("0x1003 Not Formatted : ") + tag, LastError());
         EXPECT_EQ(0, Qv02_WriteSecByZone(h, 0, 0, 512, buffer.data()));
         EXPECT_EQ(std::string("0x1103 Not Formatted (") + tag + ")", LastError());
-        EXPECT_TRUE(zones.trace.empty());
+        EXPECT_TRUE(trace.trace.empty());
         if (format != 1) {
             EXPECT_EQ(0, Qv02_WriteUserData(h, buffer.data()));
             EXPECT_EQ(std::string("0x1202 Not Formatted (") + tag + ")", LastError());
@@ -171,7 +185,7 @@ TEST_F(SectorTest, UserDataIsTheBlocksBytes1536To2047) {
     }
     FormatK402({{0, 4}});
     const int h = Open();
-    disk.failBlockWrite = {1};
+    Failing("write-block");
     const std::vector<BYTE> data(512, 1);
     EXPECT_EQ(0, Qv02_WriteUserData(h, data.data()));
     EXPECT_EQ("0x1203 Device Information Update Fail : Host to Device", LastError());

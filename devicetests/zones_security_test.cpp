@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "Security.h"
-#include "zones_fakes.h"
+#include "zones_disk.h"
 
 namespace {
 
@@ -13,6 +13,13 @@ constexpr int kSecure = 1;
 
 std::string Text(const BYTE* p, size_t n) {
     return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// A zone command as the trace shows it: the second generation names the zone, the first has one.
+std::string ZoneOp(const char* name, int zone, bool k402) {
+    char text[32];
+    snprintf(text, sizeof text, k402 && zone ? "%s %02X" : "%s", name, zone);
+    return text;
 }
 
 TEST_F(SecurityTest, PasswordTableIsAPermutationThatKeepsZero) {
@@ -29,10 +36,10 @@ TEST_F(SecurityTest, NewLayoutLogsInWithTheEmptyPasswordOnBothGenerations) {
         const bool k402 = revision[0] == '2';
         if (k402) {
             FormatK402({{0, 10}, {1, 10}});
-            memcpy(disk.blocks[1].data() + DeviceInfoBlock::ZoneEntry(1) + 1, "old pass", 8);
+            memcpy(image.blocks[1].data() + DeviceInfoBlock::ZoneEntry(1) + 1, "old pass", 8);
         } else {
             FormatK401(true);
-            memcpy(disk.blocks[0].data() + InfoK401::kPasswordImage, "old pass", 8);
+            memcpy(image.blocks[0].data() + InfoK401::kPasswordImage, "old pass", 8);
         }
         const int h = Open(revision);
         const int zone = k402 ? kSecure : 0;
@@ -46,10 +53,10 @@ TEST_F(SecurityTest, NewLayoutLogsInWithTheEmptyPasswordOnBothGenerations) {
         table.zones[1].type = 1;
         table.zones[1].size = 16384;
         ASSERT_EQ(1, Qv02_SetZoneInfo(h, &table));
-        zones.trace.clear();
+        trace.trace.clear();
         EXPECT_EQ(1, Qv02_Login(h, zone, ""));
         EXPECT_EQ("none", LastError());
-        EXPECT_EQ(std::vector<std::string>{"UnlockZone " + std::to_string(zone)}, zones.trace);
+        EXPECT_EQ(std::vector<std::string>{ZoneOp("unlock", zone, k402)}, trace.trace);
         Qv02_CloseDevice(h);
     }
 }
@@ -86,7 +93,7 @@ TEST_F(SecurityTest, ChangePinThenLogInLockAndLockMode) {
         EXPECT_EQ(hint.substr(0, 512) + std::string(88, 'Z'), out);
 
         // The new password works at once; a longer text compares its first 8 characters.
-        zones.trace.clear();
+        trace.trace.clear();
         EXPECT_EQ(1, Qv02_Login(h, zone, "hunter22"));
         EXPECT_EQ(1, Qv02_Login(h, zone, "hunter22 and more"));
         EXPECT_EQ(0, Qv02_Login(h, zone, ""));
@@ -114,11 +121,11 @@ TEST_F(SecurityTest, ChangePinThenLogInLockAndLockMode) {
         EXPECT_EQ(1, Qv02_LockDevice(h, zone));
         EXPECT_EQ(1, Qv02_GetCurLockMode(h, zone, &locked));
         EXPECT_EQ(1, locked);
-        const std::string unlock = "UnlockZone " + std::to_string(zone);
-        const std::string lockMode = "GetLockMode " + std::to_string(zone);
+        const std::string unlock = ZoneOp("unlock", zone, k402);
+        const std::string lockMode = ZoneOp("lock-mode", zone, k402);
         const std::string lock =
-            k402 ? "LockZone 1" : "EndFormat";  // the first generation relocks by EndFormat
-        EXPECT_EQ((std::vector<std::string>{unlock, unlock, lockMode, lock, lockMode}), zones.trace);
+            k402 ? "lock 01" : "end-format";  // the first generation relocks by EndFormat
+        EXPECT_EQ((std::vector<std::string>{unlock, unlock, lockMode, lock, lockMode}), trace.trace);
         Qv02_CloseDevice(h);
     }
 }
@@ -157,8 +164,8 @@ TEST_F(SecurityTest, CommonChecksOfTheFiveExports) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        disk.blocks.clear();
-        disk.markers.clear();
+        image.blocks.clear();
+        image.markers.clear();
         if (c.format == 1 || c.format == 2) FormatK402({{0, 10}, {1, 10}}, 0x100000, c.format == 2 ? 9 : -1);
         if (c.format == 3) FormatK401(false);
         const int h = Open(c.revision);
@@ -177,7 +184,7 @@ TEST_F(SecurityTest, CommonChecksOfTheFiveExports) {
             EXPECT_EQ(word + expected, LastError());
             EXPECT_TRUE(Exists(dump));
         }
-        EXPECT_TRUE(zones.trace.empty());
+        EXPECT_TRUE(trace.trace.empty());
         Qv02_CloseDevice(h);
     }
 }
@@ -185,7 +192,8 @@ TEST_F(SecurityTest, CommonChecksOfTheFiveExports) {
 TEST_F(SecurityTest, DeviceFailuresNullPointersAndAFailedWrite) {
     FormatK402({{0, 10}, {1, 10}});
     const int h = Open();
-    zones.failing = {"UnlockZone", "LockZone", "GetLockMode"};
+    for (const char* command : {"unlock", "lock", "lock-mode"})
+        Failing(command);
     int locked = -1;
     EXPECT_EQ(0, Qv02_Login(h, kSecure, ""));
     EXPECT_EQ("0x1605 Communication Fail : Log In", LastError());
@@ -207,8 +215,8 @@ TEST_F(SecurityTest, DeviceFailuresNullPointersAndAFailedWrite) {
     EXPECT_EQ("0x1A03 Invalid Parameter : NULL Pointer", LastError());
 
     // A failed write is reported; the handle keeps the password the disk holds.
-    zones.failing.clear();
-    disk.failBlockWrite = {1};
+    NoneFailing();
+    Failing("write-block");
     EXPECT_EQ(0, Qv02_ChangePin(h, kSecure, "", "new", "hint"));
     EXPECT_EQ("0x1905 Device Information Update Fail : Host to Device", LastError());
     EXPECT_EQ(0, Qv02_Login(h, kSecure, "new"));

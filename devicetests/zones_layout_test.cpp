@@ -1,6 +1,6 @@
 // The zone table and the capacity: reading and setting a layout, the total capacity and the
 // smallest zone for a FAT volume and its files.
-#include "zones_fakes.h"
+#include "zones_disk.h"
 
 namespace {
 
@@ -76,11 +76,11 @@ TEST_F(LayoutTest, SetZoneInfoValidatesThenStoresAndGetZoneInfoReportsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        disk.geometry[2] = c.pagesCode;
+        image.pagesPerBlock = c.pagesCode * 16;
         FormatK402(original, c.capacity);
         const int h = Open(c.revision);
         const uint32_t blockSize = c.pagesCode * 16u * 512u;
-        disk.blockWrites.clear();
+        device->ClearLog();
 
         EXPECT_EQ(c.error == "none" ? 1 : 0, Qv02_SetZoneInfo(h, &c.table));
         EXPECT_EQ(c.error, LastError());
@@ -88,10 +88,10 @@ TEST_F(LayoutTest, SetZoneInfoValidatesThenStoresAndGetZoneInfoReportsIt) {
         ZoneInfoTable expected = {};
         if (c.error == "none") {
             expected = AsReported(c.table);
-            EXPECT_EQ(std::vector<int>{1}, disk.blockWrites);
+            EXPECT_EQ(std::vector<int>{1}, BlocksWritten(*device));
         } else {
             expected = AsReported(Table(2, {{0, 100 * blockSize}, {1, 50 * blockSize}}));
-            EXPECT_TRUE(disk.blockWrites.empty());
+            EXPECT_TRUE(BlocksWritten(*device).empty());
         }
         ZoneInfoTable got;
         memset(&got, 0, sizeof got);
@@ -103,7 +103,7 @@ TEST_F(LayoutTest, SetZoneInfoValidatesThenStoresAndGetZoneInfoReportsIt) {
 
 TEST_F(LayoutTest, StoredEntriesClearPasswordsKeepCdromBytesAndIndexSecurityZones) {
     FormatK402({{1, 10}, {0, 10}, {3, 10}});
-    DeviceInfoBlock& before = *reinterpret_cast<DeviceInfoBlock*>(disk.blocks[1].data());
+    DeviceInfoBlock& before = *reinterpret_cast<DeviceInfoBlock*>(image.blocks[1].data());
     for (int zone = 0; zone < 3; ++zone) {
         memcpy(before.bytes + DeviceInfoBlock::ZoneEntry(zone) + 1, "PASSWORD", 8);
         before.SetBe16(DeviceInfoBlock::ZoneEntry(zone) + 14, 0xABCD);
@@ -146,7 +146,7 @@ TEST_F(LayoutTest, FirstGenerationLayoutIsOneNormalOrSecurityZone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FormatK401(true, 2000, 256 * 32);  // 256 blocks of 16 KB
-        memcpy(disk.blocks[0].data() + InfoK401::kPasswordImage, "\x11\x22\x33\x44\x55\x66\x77\x88", 8);
+        memcpy(image.blocks[0].data() + InfoK401::kPasswordImage, "\x11\x22\x33\x44\x55\x66\x77\x88", 8);
         const int h = Open("1.50");
         EXPECT_EQ(c.error == "none" ? 1 : 0, Qv02_SetZoneInfo(h, &c.table));
         EXPECT_EQ(c.error, LastError());
@@ -172,7 +172,7 @@ TEST_F(LayoutTest, GetZoneInfoOfBothGenerationsAndOfHostileTables) {
     Qv02_CloseDevice(h);
 
     // A zone of 8 GB does not fit the 32-bit size: the largest whole block count that does.
-    disk.geometry[2] = 16;  // 128 KB blocks
+    image.pagesPerBlock = 256;  // 128 KB blocks
     FormatK402({{0, 65535}});
     h = Open();
     ASSERT_EQ(1, Qv02_GetZoneInfo(h, &got));
@@ -181,7 +181,7 @@ TEST_F(LayoutTest, GetZoneInfoOfBothGenerationsAndOfHostileTables) {
     ASSERT_EQ(1, Qv02_GetTotalCap(h, &capacity));
     EXPECT_EQ(0x20000000, capacity);  // 0x100000 sectors
     Qv02_CloseDevice(h);
-    disk.geometry[2] = 2;
+    image.pagesPerBlock = 32;
 
     // A count above eight from the flash is not a table: the caller's 100 bytes stay as they were.
     for (int count : {9, 255}) {
@@ -228,7 +228,7 @@ TEST_F(LayoutTest, NotFormattedWriteFailureAndNullPointers) {
     EXPECT_TRUE(Exists(TempFile(0xA02, "Bin")));  // logged with the device
     Qv02_CloseDevice(h);
 
-    disk.blocks.clear();  // first generation without "SBLK"
+    image.blocks.clear();  // first generation without "SBLK"
     h = Open("1.50");
     EXPECT_EQ(0, Qv02_GetTotalCap(h, &capacity));
     EXPECT_EQ("0xA02 Not Formatted : K401", LastError());
@@ -240,7 +240,7 @@ TEST_F(LayoutTest, NotFormattedWriteFailureAndNullPointers) {
     h = Open();
     ZoneInfoTable before = {};
     ASSERT_EQ(1, Qv02_GetZoneInfo(h, &before));
-    disk.failBlockWrite = {1};
+    Failing("write-block");
     EXPECT_EQ(0, Qv02_SetZoneInfo(h, &table));
     EXPECT_EQ("0x1504 Device Information Update Fail : Host to Device", LastError());
     ZoneInfoTable got = {};

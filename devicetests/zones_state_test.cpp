@@ -1,7 +1,8 @@
 // The device as a whole: write protection, LEDs, speed, serial number, the end of a format,
 // and the sequences that make Windows see a changed zone or device.
-#include "SptiTransport.h"
-#include "zones_fakes.h"
+#include <algorithm>
+
+#include "zones_disk.h"
 
 namespace {
 
@@ -20,11 +21,9 @@ void PutSerial(std::vector<BYTE>& block, size_t at, int length, const std::strin
     }
 }
 
-std::string Volume(int handle) {
-    char text[40];
-    snprintf(text, sizeof text, "CloseVolume 0x%X",
-             static_cast<unsigned>(reinterpret_cast<INT_PTR>(FindDevice(handle)->volume)));
-    return text;
+// The closing of the volume of the disk's open record, as the trace shows it.
+std::string Volume(const CTraceSeam& trace, int handle) {
+    return trace.CloseLine(FindDevice(handle)->volume);
 }
 
 TEST_F(StateTest, WriteProtectionAcrossRevisionsAndTheModeByte) {
@@ -46,7 +45,7 @@ TEST_F(StateTest, WriteProtectionAcrossRevisionsAndTheModeByte) {
         const bool k402 = c.revision[0] != '1';
         if (k402) {
             FormatK402({{0, 10}});
-            disk.blocks[1][InfoK402::kWpMode] = c.mode;
+            image.blocks[1][InfoK402::kWpMode] = c.mode;
         } else {
             FormatK401(false);
         }
@@ -55,37 +54,38 @@ TEST_F(StateTest, WriteProtectionAcrossRevisionsAndTheModeByte) {
         const int got = Qv02_GetWPMode(h, &mode);
         EXPECT_EQ(c.getMode, got ? std::to_string(mode) : LastError());
 
-        disk.blockWrites.clear();
+        device->ClearLog();
         EXPECT_EQ(c.setOn == "none" ? 1 : 0, Qv02_SetWP(h, 1));
         EXPECT_EQ(c.setOn, LastError());
         if (c.setOn == "none") {
             EXPECT_EQ(1, OnDisk().Byte(InfoK402::kWpOn));
             EXPECT_EQ(1, Qv02_SetWP(h, 0));
             EXPECT_EQ(0, OnDisk().Byte(InfoK402::kWpOn));
-            EXPECT_EQ((Trace{"EnableWriteProtect", "DisableWriteProtect"}), zones.trace);
+            EXPECT_EQ((Trace{"wp-on", "wp-off"}), trace.trace);
         } else {
-            EXPECT_TRUE(disk.blockWrites.empty());
-            EXPECT_TRUE(zones.trace.empty());
+            EXPECT_TRUE(BlocksWritten(*device).empty());
+            EXPECT_TRUE(trace.trace.empty());
         }
         Qv02_CloseDevice(h);
     }
 
     // The flag is stored before the command goes out: a refused command leaves it stored.
     FormatK402({{0, 10}});
-    disk.blocks[1][InfoK402::kWpMode] = 1;
+    image.blocks[1][InfoK402::kWpMode] = 1;
     int h = Open("2.02");
-    zones.failing = {"EnableWriteProtect", "DisableWriteProtect"};
+    Failing("wp-on");
+    Failing("wp-off");
     EXPECT_EQ(0, Qv02_SetWP(h, 1));
     EXPECT_EQ("0x1E05 Communication Fail : Enable Write Protection (K402)", LastError());
     EXPECT_EQ(1, OnDisk().Byte(InfoK402::kWpOn));
     EXPECT_EQ(0, Qv02_SetWP(h, 0));
     EXPECT_EQ("0x1E05 Communication Fail : Disable Write Protection (K402)", LastError());
-    disk.failBlockWrite = {1};
+    Failing("write-block");
     EXPECT_EQ(0, Qv02_SetWP(h, 1));
     EXPECT_EQ("0x1E04 Communication Fail : Update Information (K402)", LastError());
     Qv02_CloseDevice(h);
 
-    disk.markers.clear();
+    image.markers.clear();
     h = Open("2.02");
     int mode = -1;
     EXPECT_EQ(0, Qv02_GetWPMode(h, &mode));
@@ -98,15 +98,15 @@ TEST_F(StateTest, WriteProtectionAcrossRevisionsAndTheModeByte) {
 
 TEST_F(StateTest, LedsSpeedAndTheEndOfAFormat) {
     FormatK402({{0, 10}});
-    int h = Open();
+    int h = Open("3.10");  // the speed class is asked of the third generation only
     EXPECT_EQ(1, Qv02_SetLED(h, 0x1234, -1));
-    zones.highSpeed = 1;
-    EXPECT_EQ(1, Qv02_IsHighSpeed(h));
+    EXPECT_EQ(1, Qv02_IsHighSpeed(h));  // the disk answers high speed
     EXPECT_EQ(1, Qv02_UpdateParam(h));
-    EXPECT_EQ((Trace{"SetLED 0x34 0xFF", "IsHighSpeed", "EndFormat"}), zones.trace);
+    EXPECT_EQ((Trace{"set-led 34FF", "high-speed", "end-format"}), trace.trace);
     EXPECT_EQ("none", LastError());
 
-    zones.failing = {"SetLED", "IsHighSpeed", "EndFormat"};
+    for (const char* command : {"set-led", "high-speed", "end-format"})
+        Failing(command);
     EXPECT_EQ(0, Qv02_SetLED(h, 0x1FF, 2));
     EXPECT_EQ("0xC02 Communication Fail : SetLED, LED0: 0xFF LED1 : 0x02", LastError());
     EXPECT_EQ(0, Qv02_IsHighSpeed(h));
@@ -116,15 +116,13 @@ TEST_F(StateTest, LedsSpeedAndTheEndOfAFormat) {
     EXPECT_EQ("0x803 Communication Fail : End Format", LastError());
     Qv02_CloseDevice(h);
 
-    zones.failing.clear();
-    zones.trace.clear();
-    disk.blocks.clear();
+    image.blocks.clear();
     h = Open("1.50");  // no "SBLK": not formatted
     EXPECT_EQ(0, Qv02_SetLED(h, 1, 1));
     EXPECT_EQ("0xC03 Not Supported Function ", LastError());
     EXPECT_EQ(0, Qv02_UpdateParam(h));
     EXPECT_EQ("0x802 Low Levle Format First!", LastError());
-    EXPECT_TRUE(zones.trace.empty());
+    EXPECT_TRUE(trace.trace.empty());
 }
 
 TEST_F(StateTest, SerialNumberDescriptors) {
@@ -153,11 +151,11 @@ TEST_F(StateTest, SerialNumberDescriptors) {
         const bool k402 = c.revision[0] == '2';
         if (k402) {
             FormatK402({{0, 10}});
-            PutSerial(disk.blocks[1], 644, c.length, c.text);
+            PutSerial(image.blocks[1], 644, c.length, c.text);
         } else {
             FormatK401(false);
-            PutSerial(disk.blocks[0], 644, c.length, c.length ? c.text : "");
-            PutSerial(disk.blocks[0], 1156, c.length2, c.length ? "" : c.text);
+            PutSerial(image.blocks[0], 644, c.length, c.length ? c.text : "");
+            PutSerial(image.blocks[0], 1156, c.length2, c.length ? "" : c.text);
         }
         const int h = Open(c.revision);
         char out[120];
@@ -175,8 +173,8 @@ TEST_F(StateTest, SerialNumberDescriptors) {
         Qv02_CloseDevice(h);
     }
 
-    disk.blocks.clear();
-    disk.markers.clear();
+    image.blocks.clear();
+    image.markers.clear();
     for (const char* revision : {"2.10", "1.50"}) {
         const int h = Open(revision);
         char out[100] = {};
@@ -209,7 +207,7 @@ TEST_F(StateTest, RefreshWindowSequences) {
          1,
          "",
          "none",
-         {"ChangeMedia 1", "<close>", "Sleep 500", "Notify MEDIAREMOVED F:\\", "Notify MEDIAINSERTED F:\\",
+         {"change-media 01", "<close>", "Sleep 500", "Notify MEDIAREMOVED F:\\", "Notify MEDIAINSERTED F:\\",
           "Sleep 2500", "Notify ASSOCCHANGED", "ShellExecute open F:\\ maximized", "OpenVolume F"}},
         {"95 line: no volume to close",
          false,
@@ -219,7 +217,7 @@ TEST_F(StateTest, RefreshWindowSequences) {
          0,
          "",
          "none",
-         {"ChangeMedia 0", "Sleep 500", "Notify MEDIAREMOVED E:\\", "Notify MEDIAINSERTED E:\\", "Sleep 2500",
+         {"change-media", "Sleep 500", "Notify MEDIAREMOVED E:\\", "Notify MEDIAINSERTED E:\\", "Sleep 2500",
           "Notify ASSOCCHANGED", "ShellExecute open E:\\ maximized"}},
         {"zone without a drive letter",
          true,
@@ -229,7 +227,7 @@ TEST_F(StateTest, RefreshWindowSequences) {
          2,
          "",
          "none",
-         {"ChangeMedia 2", "<close>", "Sleep 500", "OpenVolume E"}},
+         {"change-media 02", "<close>", "Sleep 500", "OpenVolume E"}},
         {"zone after a zone without a letter",
          true,
          "2.10",
@@ -238,7 +236,7 @@ TEST_F(StateTest, RefreshWindowSequences) {
          2,
          "",
          "none",
-         {"ChangeMedia 2", "<close>", "Sleep 500", "Notify MEDIAREMOVED G:\\", "Notify MEDIAINSERTED G:\\",
+         {"change-media 02", "<close>", "Sleep 500", "Notify MEDIAREMOVED G:\\", "Notify MEDIAINSERTED G:\\",
           "Sleep 2500", "Notify ASSOCCHANGED", "ShellExecute open G:\\ maximized", "OpenVolume G"}},
         {"zone 5 of 2", true, "2.10", 2, "EF", 5, "", "0x902 Invalid Zone Number : 5", {}},
         {"zone count above 8", true, "2.10", 9, "EF", 1, "", "0x902 Invalid Zone Number : 1", {}},
@@ -248,9 +246,9 @@ TEST_F(StateTest, RefreshWindowSequences) {
          2,
          "EF",
          1,
-         "ChangeMedia",
+         "change-media",
          "0x903 Communication Fail : Media Changing , Zone Number 1",
-         {"ChangeMedia 1"}},
+         {"change-media 01"}},
         {"first generation",
          true,
          "1.50",
@@ -259,7 +257,7 @@ TEST_F(StateTest, RefreshWindowSequences) {
          0,
          "",
          "none",
-         {"ChangeMedia 0", "<close>", "Sleep 500", "Notify MEDIAREMOVED E:\\", "Notify MEDIAINSERTED E:\\",
+         {"change-media", "<close>", "Sleep 500", "Notify MEDIAREMOVED E:\\", "Notify MEDIAINSERTED E:\\",
           "Sleep 2500", "Notify ASSOCCHANGED", "ShellExecute open E:\\ maximized", "OpenVolume E"}},
         {"first generation, zone 1", true, "1.50", 0, "EFGHIJKL", 1, "", "0x902 Invalid Zone Number : 1", {}},
         {"first generation, zone 8", true, "1.50", 0, "EFGHIJKL", 8, "", "0x902 Invalid Zone Number : 8", {}},
@@ -274,14 +272,14 @@ TEST_F(StateTest, RefreshWindowSequences) {
             FormatK401(false);
         }
         const int h = Open(c.revision, c.letters);
-        const std::string close = Volume(h);
-        zones.failing = {c.failing};
+        const std::string close = Volume(trace, h);
+        if (*c.failing) Failing(c.failing);
         EXPECT_EQ(c.error == "none" ? 1 : 0, Qv02_RefreshWindow(h, c.zone));
         EXPECT_EQ(c.error, LastError());
         Trace expected = c.sequence;
         for (auto& step : expected)
             if (step == "<close>") step = close;
-        EXPECT_EQ(expected, zones.trace);
+        EXPECT_EQ(expected, trace.trace);
         if (c.error != "none") {  // logged without the device
             EXPECT_FALSE(Exists(TempFile(std::stoi(c.error.substr(2, 3), nullptr, 16), "Bin")));
         }
@@ -353,40 +351,40 @@ TEST_F(StateTest, ResetDeviceSequences) {
          {},
          "",
          "none",
-         {"ChangeMedia 0", "<close>", "Notify MEDIAREMOVED E:\\", "Notify MEDIAINSERTED E:\\",
+         {"change-media", "<close>", "Notify MEDIAREMOVED E:\\", "Notify MEDIAINSERTED E:\\",
           "Notify ASSOCCHANGED", "OpenVolume E"}},
         {"first generation, media change refused",
          true,
          "1.50",
          "",
          {},
-         "ChangeMedia",
+         "change-media",
          "0xD02 Communication Fail : CHANGE MEDIA (K401)",
-         {"ChangeMedia 0"}},
+         {"change-media"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         trace.platform = c.nt ? VER_PLATFORM_WIN32_NT : VER_PLATFORM_WIN32_WINDOWS;
-        zones.deviceIds = c.devices;
-        disk.markers.clear();
-        disk.blocks.clear();
+        trace.deviceIds = c.devices;
+        image.markers.clear();
+        image.blocks.clear();
         if (c.revision[0] == '1') {
             FormatK401(false);
         } else if (c.serial) {
             FormatK402({{0, 10}});
-            std::vector<BYTE>& block = disk.blocks[1];
+            std::vector<BYTE>& block = image.blocks[1];
             block[36] = 0x12, block[37] = 0x34, block[38] = 0x56, block[39] = 0x78;
             PutSerial(block, 644, *c.serial ? 2 + 2 * static_cast<int>(strlen(c.serial)) : 0, c.serial);
         }
         const int h = Open(c.revision);
-        const std::string close = Volume(h);
-        zones.failing = {c.failing};
+        const std::string close = Volume(trace, h);
+        if (*c.failing) Failing(c.failing);
         EXPECT_EQ(c.error == "none" ? 1 : 0, Qv02_ResetDevice(h));
         EXPECT_EQ(c.error, LastError());  // no error word left behind a success
         Trace expected = c.sequence;
         for (auto& step : expected)
             if (step == "<close>") step = close;
-        EXPECT_EQ(expected, zones.trace);
+        EXPECT_EQ(expected, trace.trace);
         Qv02_CloseDevice(h);
     }
 }
@@ -401,11 +399,11 @@ TEST_F(StateTest, IsWpChecksTheListedIdentityFirst) {
         std::string error;
         Trace sequence;
     } cases[] = {
-        {"A", true, 'A', -1, -1, "", "none", {"IsWriteProtected A"}},
-        {"z", true, 'z', -1, -1, "", "none", {"IsWriteProtected z"}},
+        {"A", true, 'A', -1, -1, "", "none", {"OpenVolume A", "is-wp", "CloseVolume A"}},
+        {"z", true, 'z', -1, -1, "", "none", {"OpenVolume z", "is-wp", "CloseVolume z"}},
         {"below A", true, '@', -1, -1, "", "0xB01 Invalid Drive Letter : @ ", {}},
         {"above z", true, '{', -1, -1, "", "0xB01 Invalid Drive Letter : { ", {}},
-        {"95 line", false, 'E', 15, 0, "", "none", {"IsWriteProtected E"}},
+        {"95 line", false, 'E', 15, 0, "", "none", {"OpenVolume E", "is-wp", "CloseVolume E"}},
         {"host 16", false, 'E', 16, 0, "", "0xB02 Invalid Host ID : 16 ", {}},
         {"target -1", false, 'E', 0, -1, "", "0xB02 Invalid Target ID : -1 ", {}},
         {"device refuses",
@@ -413,17 +411,23 @@ TEST_F(StateTest, IsWpChecksTheListedIdentityFirst) {
          'E',
          -1,
          -1,
-         "IsWriteProtected",
+         "is-wp",
          "0xB03 Communication Fail : Is Write Protect",
-         {"IsWriteProtected E"}},
+         {"OpenVolume E", "is-wp", "CloseVolume E"}},
     };
-    zones.writeProtected = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A write-protected disk with the listed letter (a letter that is none: E), not opened.
+        Unplug();
+        qvsim::DiskConfig config = DiskOf(qvsim::Generation::K402, "2.10", "E");
+        if ((c.letter >= 'A' && c.letter <= 'Z') || (c.letter >= 'a' && c.letter <= 'z'))
+            config.letters = std::string(1, c.letter);
+        config.hwWriteProtect = true;
+        device = &AddDisk(config);
         trace.platform = c.nt ? VER_PLATFORM_WIN32_NT : VER_PLATFORM_WIN32_WINDOWS;
-        zones.trace.clear();
-        zones.failing = {c.failing};
-        DeviceListEntry entry = Entry("", "2.10");
+        trace.trace.clear();
+        if (*c.failing) Failing(c.failing);
+        DeviceListEntry entry = DiskEntry("", "2.10");
         entry.driveLetters[0] = c.letter;
         entry.hostId = c.host;
         entry.targetId = c.target;
@@ -431,7 +435,7 @@ TEST_F(StateTest, IsWpChecksTheListedIdentityFirst) {
         EXPECT_EQ(c.error == "none" ? 1 : 0, Qv02_IsWP(&entry, &isProtected));
         EXPECT_EQ(c.error, LastError());
         EXPECT_EQ(c.error == "none" ? 1 : -1, isProtected);
-        EXPECT_EQ(c.sequence, zones.trace);
+        EXPECT_EQ(c.sequence, trace.trace);
     }
     EXPECT_EQ(0, Qv02_IsWP(nullptr, nullptr));
     EXPECT_EQ("0xB01 Invalid Parameter : NULL Pointer", LastError());
@@ -440,38 +444,22 @@ TEST_F(StateTest, IsWpChecksTheListedIdentityFirst) {
 // The manager polls this every second: on a first-generation disk whose zone is locked, the
 // query unlocks zone 0 to read the mode page, and must lock it again even when that read fails.
 TEST_F(StateTest, FirstGenerationPollRelocksAfterAFailingModeSense) {
-    class CNtDevice : public CFakeDeviceSeam {
-    public:
-        std::string windowsDir;
-        BOOL GetVersionExA(LPOSVERSIONINFOA info) override {
-            info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-            return TRUE;
-        }
-        UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) override {
-            return static_cast<UINT>(snprintf(buffer, size, "%s", windowsDir.c_str()));
-        }
-    } device;
-    device.windowsDir = seam.windowsDir;
-    device.device = [](const SeenRequest& r) {
-        std::vector<BYTE> data(r.transferLength, 0);
-        if (r.Op() == 0xFE) data[0] = 1;  // locked
-        return FakeReply{TRUE, static_cast<UCHAR>(r.Op() == 0x5A ? 2 : 0), data};
-    };
-    SetOsSeam(&device);
-    SetTransportFactory([](bool) -> CDeviceTransport* { return new CSptiTransport(); });
-    Qv02_InitLibrary();
+    FormatK401(true);  // a security zone, locked since the disk was plugged in
+    PlugIn("1.50", "E");
+    Arm(*device, "mode-sense", qvsim::FaultKind::Fail);
+    trace.trace.clear();
 
-    DeviceListEntry entry = Entry("E", "1.50");
+    DeviceListEntry entry = DiskEntry("E", "1.50");
     int isProtected = -1;
     EXPECT_EQ(0, Qv02_IsWP(&entry, &isProtected));
     EXPECT_EQ("0xB03 Communication Fail : Is Write Protect", LastError());
-    EXPECT_EQ(Bytes({0xFE, 0xF8, 0x5A, 0xF5}), device.Ops());  // lock mode, unlock, mode sense, relock
-    EXPECT_EQ(std::vector<char>{'E'}, device.opened);
-    EXPECT_EQ(1u, device.closed.size());
-
-    SetOsSeam(&trace);
-    SetTransportFactory([](bool) -> CDeviceTransport* { return new ZoneTransport(*disk_, *zones_); });
-    Qv02_InitLibrary();
+    std::vector<BYTE> ops;
+    for (const qvsim::LogLine& line : device->Log())
+        ops.push_back(static_cast<BYTE>(CdbByte(line, 0)));
+    EXPECT_EQ(Bytes({0xFE, 0xF8, 0x5A, 0xF5}), ops);  // lock mode, unlock, mode sense, relock
+    EXPECT_EQ(1, std::count(trace.trace.begin(), trace.trace.end(), "OpenVolume E"));
+    EXPECT_EQ(1, std::count(trace.trace.begin(), trace.trace.end(), "CloseVolume E"));
+    EXPECT_EQ(1, device->Ram().locks[0]);
 }
 
 }  // namespace

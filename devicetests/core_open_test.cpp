@@ -1,21 +1,61 @@
-// Listing, opening and closing disks: identity checks, the geometry, the system-block
-// search and the loading of the information block.
-#include "core_fakes.h"
+// Opening and closing disks: the geometry, the system-block search and the loading of the
+// information block, on disks in memory reached through the NT line's transport.
+#include <set>
+
 #include "byte_compare.h"
+#include "memory_disk.h"
 
 namespace {
 
-using OpenTest = CoreTest;
+using qvsim::DiskConfig;
+using qvsim::FaultKind;
+using qvsim::Generation;
+using qvsim::MemoryDisk;
+
+class OpenTest : public MemoryDiskTest {
+protected:
+    CVolumeCounter volumes{Seam()};
+
+    void SetUp() override {
+        MemoryDiskTest::SetUp();
+        UseSeam(volumes);
+    }
+
+    static DeviceListEntry Entry(const char* letters = "E", const char* revision = "2.10") {
+        return DiskEntry(letters, revision);
+    }
+    // A disk of one bank of 1024 blocks of 32 pages, lettered E, with blank flash.
+    MemoryDisk& BlankDisk(Generation gen = Generation::K402, const char* revision = "2.10") {
+        return AddDisk(DiskOf(gen, revision, "E"), false);
+    }
+    // Puts these blocks and markers (spare byte 4 of the marker page) on blank flash.
+    static void Lay(MemoryDisk& disk, const std::map<int, BYTE>& markers,
+                    const std::map<int, std::vector<BYTE>>& blocks) {
+        disk.Flash().Clear();
+        std::set<int> all;
+        for (const auto& m : markers)
+            all.insert(m.first);
+        for (const auto& b : blocks)
+            all.insert(b.first);
+        for (int b : all) {
+            const auto data = blocks.find(b);
+            const auto marker = markers.find(b);
+            WriteBlock(disk, b, data == blocks.end() ? std::vector<BYTE>() : data->second,
+                       marker == markers.end() ? -1 : marker->second);
+        }
+        disk.ClearLog();
+    }
+};
 
 TEST_F(OpenTest, FormattedSecondGenerationDiskLoadsItsSystemBlock) {
-    disk.geometry[0] = 3;  // three banks; the reply's geometry reaches the caller as it is
-    disk.geometry[1] = 0;
-    disk.geometry[2] = 4;  // 64 pages: 32 KB blocks
-    disk.geometry[3] = 4;
-    disk.geometry[4] = 8;
-    disk.geometry[5] = 8;
-    disk.markers = {{3, 0xFD}, {7, 0xFB}, {9, 0xFD}};
-    disk.blocks[3] = SystemBlock(32768, 1);
+    DiskConfig config = DiskOf(Generation::K402, "2.10", "EFG");
+    config.banks = 3;  // three banks; the reply's geometry reaches the caller as it is
+    config.blocksPerBank = 2048;
+    config.bankBlocks = {1024, 2048, 2048};
+    config.pagesPerBlock = 64;  // 32 KB blocks
+    MemoryDisk& disk = AddDisk(config, false);
+    const std::vector<BYTE> block = SystemBlock(32768, 1);
+    Lay(disk, {{3, 0xFD}, {7, 0xFB}, {9, 0xFD}}, {{3, block}});
     DeviceListEntry entry = Entry("EFG", "2.10");
     const int handle = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, handle);
@@ -39,12 +79,13 @@ TEST_F(OpenTest, FormattedSecondGenerationDiskLoadsItsSystemBlock) {
     EXPECT_EQ(7, device->tempSystemBlock);
     EXPECT_EQ(32768, device->blockSize);
     EXPECT_TRUE(device->IsFormatted());
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}), disk.spareReads);  // stops at the 0xFB block
-    EXPECT_TRUE(std::equal(disk.blocks[3].begin(), disk.blocks[3].begin() + 8192, device->info.bytes));
-    EXPECT_TRUE(disk.blockWrites.empty());
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}), SparesRead(disk));  // stops at the 0xFB block
+    EXPECT_TRUE(BytesEqual(block.data(), device->info.bytes, 8192));
+    EXPECT_TRUE(BlocksWritten(disk).empty());
 }
 
 TEST_F(OpenTest, SystemBlockSearchCases) {
+    MemoryDisk& disk = BlankDisk();
     const std::vector<BYTE> erased(16384, 0xFF);
     std::vector<BYTE> half = SystemBlock(16384, 2);
     std::fill(half.begin() + 1024, half.begin() + 1536, 0xFF);  // validity area erased
@@ -80,10 +121,7 @@ TEST_F(OpenTest, SystemBlockSearchCases) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        disk.markers = c.markers;
-        disk.blocks = c.blocks;
-        disk.blockReads.clear();
-        disk.blockWrites.clear();
+        Lay(disk, c.markers, c.blocks);
         DeviceListEntry entry = Entry();
         const int handle = Qv02_OpenDevice(&entry);
         ASSERT_NE(QV_INVALID_DEVICE, handle);
@@ -92,13 +130,10 @@ TEST_F(OpenTest, SystemBlockSearchCases) {
         EXPECT_EQ(c.temp, device->tempSystemBlock);
         EXPECT_EQ(c.system >= 0, device->IsFormatted());
         EXPECT_EQ(c.loaded, std::equal(good.begin(), good.begin() + 8192, device->info.bytes));
-        std::vector<int> reads;
-        for (const auto& read : disk.blockReads)
-            reads.push_back(read.first);
-        EXPECT_EQ(c.reads, reads);
-        EXPECT_EQ(c.writes, disk.blockWrites);
+        EXPECT_EQ(c.reads, BlocksRead(disk));
+        EXPECT_EQ(c.writes, BlocksWritten(disk));
         if (!c.writes.empty()) {
-            EXPECT_EQ(good, disk.blocks[c.writes[0]]);  // written back whole
+            EXPECT_TRUE(BytesEqual(good, ReadBlock(disk, c.writes[0])));  // written back whole
         }
         EXPECT_EQ(1, Qv02_CloseDevice(handle));
     }
@@ -106,46 +141,53 @@ TEST_F(OpenTest, SystemBlockSearchCases) {
 }
 
 TEST_F(OpenTest, FlashType2TakesTheFirstPageFromTheLastPage) {
-    disk.geometry[1] = 2;
-    disk.markers[1] = 0xFD;
-    disk.blocks[1] = SystemBlock(16384, 5);
+    DiskConfig config = DiskOf(Generation::K402, "2.10", "E");
+    config.flashType = 2;
+    MemoryDisk& disk = AddDisk(config, false);
+    const std::vector<BYTE> block = SystemBlock(16384, 5);
+    Lay(disk, {{1, 0xFD}}, {{1, block}});
     DeviceListEntry entry = Entry();
     const int handle = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, handle);
     DeviceRecord* device = FindDevice(handle);
-    const std::vector<BYTE>& block = disk.blocks[1];
     EXPECT_TRUE(std::equal(block.end() - 512, block.end(), device->info.bytes));
     EXPECT_TRUE(std::equal(block.begin() + 512, block.begin() + 8192, device->info.bytes + 512));
 
     // Written back, the first page goes to both places.
     device->info.bytes[0] = 0x42;
     ASSERT_TRUE(SyncDeviceInfo(device, kSyncHostToDevice));
-    EXPECT_EQ(0x42, disk.blocks[1][0]);
-    EXPECT_EQ(0x42, disk.blocks[1][16384 - 512]);
+    const std::vector<BYTE> written = ReadBlock(disk, 1);
+    EXPECT_EQ(0x42, written[0]);
+    EXPECT_EQ(0x42, written[16384 - 512]);
 }
 
 TEST_F(OpenTest, WriteBackGoesToBothSystemBlocksAndReportsFailures) {
-    disk.markers = {{2, 0xFD}, {3, 0xFB}};
-    disk.blocks[2] = SystemBlock(16384, 6);
+    MemoryDisk& disk = BlankDisk();
+    Lay(disk, {{2, 0xFD}, {3, 0xFB}}, {{2, SystemBlock(16384, 6)}});
     DeviceListEntry entry = Entry();
     const int handle = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, handle);
     DeviceRecord* device = FindDevice(handle);
+    disk.ClearLog();
     ASSERT_TRUE(SyncDeviceInfo(device, kSyncHostToDevice));
-    EXPECT_EQ((std::vector<int>{2, 3}), disk.blockWrites);
-    EXPECT_TRUE(std::equal(device->info.bytes, device->info.bytes + 8192, disk.blocks[3].begin()));
-    disk.failBlockWrite = {3};
+    EXPECT_EQ((std::vector<int>{2, 3}), BlocksWritten(disk));
+    EXPECT_TRUE(BytesEqual(device->info.bytes, ReadBlock(disk, 3).data(), 8192));
+    Arm(disk, "F1.03", FaultKind::Fail, 2);  // the write of block 3, after block 2's
     EXPECT_FALSE(SyncDeviceInfo(device, kSyncHostToDevice));
     // A read that fails leaves the copy in memory as it was.
     const DeviceInfoBlock before = device->info;
-    disk.failBlockRead = {2};
+    disk.ClearLog();
+    Arm(disk, "F1.04", FaultKind::Fail);
     EXPECT_FALSE(SyncDeviceInfo(device, kSyncDeviceToHost));
+    EXPECT_EQ((std::vector<int>{2}), BlocksRead(disk));
     EXPECT_TRUE(BytesEqual(before.bytes, device->info.bytes, 8192));
 }
 
 TEST_F(OpenTest, FirstGenerationFindsSblkAndReadsWholeLargeBlocks) {
-    disk.geometry[2] = 4;  // 32 KB blocks: larger than the 16 KB the search used to assume
-    disk.blocks[2] = SystemBlock(32768, 8, "SBLK");
+    DiskConfig config = DiskOf(Generation::K401, "1.10", "E");
+    config.pagesPerBlock = 64;  // 32 KB blocks: larger than the 16 KB the search used to assume
+    MemoryDisk& disk = AddDisk(config, false);
+    Lay(disk, {}, {{2, SystemBlock(32768, 8, "SBLK")}});
     DeviceListEntry entry = Entry("E", "1.10");
     const int handle = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, handle);
@@ -153,136 +195,96 @@ TEST_F(OpenTest, FirstGenerationFindsSblkAndReadsWholeLargeBlocks) {
     EXPECT_EQ(2, device->systemBlock);
     EXPECT_EQ(-1, device->tempSystemBlock);
     EXPECT_TRUE(device->IsFormatted());
-    for (const auto& read : disk.blockReads)
-        EXPECT_EQ(32768u, read.second);
-    EXPECT_TRUE(disk.spareReads.empty());
+    EXPECT_FALSE(BlockOps(disk, false).empty());
+    for (const BlockOp& read : BlockOps(disk, false))
+        EXPECT_EQ(32768u, read.bytes);
+    EXPECT_TRUE(SparesRead(disk).empty());
     EXPECT_EQ(0, memcmp(device->info.bytes, "SBLK", 4));
     EXPECT_EQ(1, Qv02_CloseDevice(handle));
 
-    disk.blocks.clear();
-    disk.blockReads.clear();
+    Lay(disk, {}, {});
     const int unformatted = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, unformatted);
     EXPECT_FALSE(FindDevice(unformatted)->IsFormatted());
-    EXPECT_EQ(10u, disk.blockReads.size());
+    EXPECT_EQ(10u, BlocksRead(disk).size());
 }
 
 TEST_F(OpenTest, FailuresAfterTheVolumeOpensCloseItAndFreeTheSlot) {
     const struct {
         const char* what;
         const char* revision;
-        void (*arrange)(FakeDisk&);
+        int bank1Blocks;  // nonzero: a second bank of this many blocks
+        void (*arrange)(MemoryDisk&);
         int word;
         const char* message;
     } cases[] = {
-        {"geometry command fails", "2.10", [](FakeDisk& d) { d.geometryFails = true; }, 0x406,
+        {"geometry command fails", "2.10", 0, [](MemoryDisk& d) { Arm(d, "F1.01", FaultKind::Fail); }, 0x406,
          "Memory Status Reading Fail(Communication)!"},
-        {"bank count 0", "2.10", [](FakeDisk& d) { d.geometry[0] = 0; }, 0x406,
+        {"bank count 0", "2.10", 0, [](MemoryDisk& d) { Arm(d, "F1.01", FaultKind::Banks0); }, 0x406,
          "Memory Status Reading Fail(Communication)!"},
-        {"bank count 9", "2.10", [](FakeDisk& d) { d.geometry[0] = 9; }, 0x406,
+        {"bank count 9", "2.10", 0, [](MemoryDisk& d) { Arm(d, "F1.01", FaultKind::Banks9); }, 0x406,
          "Memory Status Reading Fail(Communication)!"},
-        {"pages code 0", "2.10", [](FakeDisk& d) { d.geometry[2] = 0; }, 0x406,
+        {"pages code 0", "2.10", 0, [](MemoryDisk& d) { Arm(d, "F1.01", FaultKind::Pages0); }, 0x406,
          "Memory Status Reading Fail(Communication)!"},
-        {"blocks code 0 of bank 1", "2.30", [](FakeDisk& d) { d.geometry[0] = 2, d.geometry[4] = 0; }, 0x406,
-         "Memory Status Reading Fail(Communication)!"},
-        {"shrinking bank at 2.23", "2.23", [](FakeDisk& d) { d.geometry[0] = 2, d.geometry[4] = 3; }, 0x406,
-         "Memory Arrangement Fail(K402)!"},
-        {"spare read fails", "2.10", [](FakeDisk& d) { d.failSpareRead = {17}; }, 0x407,
+        {"shrinking bank at 2.23", "2.23", 768, [](MemoryDisk&) {}, 0x406, "Memory Arrangement Fail(K402)!"},
+        {"spare read fails", "2.10", 0, [](MemoryDisk& d) { Arm(d, "F1.0D", FaultKind::Fail, 18); }, 0x407,
          "Communication Fail : Read Spare! FlashNo:0, BlockNo:17, PageNo:0"},
-        {"first-generation block read fails", "1.10", [](FakeDisk& d) { d.failBlockRead = {3}; }, 0x408,
-         "Communication Fail : Physical Memory Reading , FlashNo:0, BlockNo:3"},
-        {"system block read fails", "2.10",
-         [](FakeDisk& d) {
-             d.markers = {{1, 0xFD}}, d.failBlockRead = {1};
+        {"first-generation block read fails", "1.10", 0, [](MemoryDisk& d) { Arm(d, "F4", FaultKind::Fail, 4); },
+         0x408, "Communication Fail : Physical Memory Reading , FlashNo:0, BlockNo:3"},
+        {"system block read fails", "2.10", 0,
+         [](MemoryDisk& d) {
+             Lay(d, {{1, 0xFD}}, {{1, SystemBlock(16384, 7)}});
+             Arm(d, "F1.04", FaultKind::Fail);
          },
          0x409, "Device Information Update Fail : Device to Host"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        disk = FakeDisk();
-        c.arrange(disk);
+        Unplug();
+        DiskConfig config = DiskOf(c.revision[0] == '1' ? Generation::K401 : Generation::K402, c.revision, "E");
+        if (c.bank1Blocks) {
+            config.banks = 2;
+            config.bankBlocks = {1024, c.bank1Blocks};
+        }
+        c.arrange(AddDisk(config, false));
+        volumes.opens = volumes.closes = 0;
         DeviceListEntry entry = Entry("E", c.revision);
         EXPECT_EQ(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
         EXPECT_EQ(c.word, Qv02_GetLastError());
         EXPECT_EQ(c.message, LoggedMessage(c.word));
         EXPECT_TRUE(Exists(TempFile(c.word, "Bin")));  // logged with the device
-        EXPECT_EQ(1, disk.opens);
-        EXPECT_EQ(1, disk.closes);
+        EXPECT_EQ(1, volumes.opens);
+        EXPECT_EQ(1, volumes.closes);
     }
     // No slot was kept: sixteen opens still succeed.
-    disk = FakeDisk();
+    Unplug();
+    BlankDisk();
     DeviceListEntry entry = Entry();
     for (int i = 0; i < QV_MAX_DEVICES; ++i)
         EXPECT_NE(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry)) << i;
 }
 
-TEST_F(OpenTest, BankOrderIsCheckedUpTo223Only) {
-    disk.geometry[0] = 2;
-    disk.geometry[4] = 3;  // bank 1 smaller than bank 0
+TEST_F(OpenTest, BankOrderIsNotCheckedAbove223) {
+    DiskConfig config = DiskOf(Generation::K402, "2.24", "E");
+    config.banks = 2;
+    config.bankBlocks = {1024, 768};  // bank 1 smaller than bank 0
+    AddDisk(config, false);
     DeviceListEntry entry = Entry("E", "2.24");
     EXPECT_NE(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
-    entry = Entry("E", "1.50");  // first generation is checked too
-    EXPECT_EQ(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
-    EXPECT_EQ(0x406, Qv02_GetLastError());
-}
-
-TEST_F(OpenTest, IdentityChecksOfBothLines) {
-    const struct {
-        const char* what;
-        DWORD platform;
-        char letter;
-        int host, target;
-        int word;  // 0: reaches the transport's open
-        const char* message;
-    } cases[] = {
-        {"'A' passes", VER_PLATFORM_WIN32_NT, 'A', -1, -1, 0, nullptr},
-        {"'[' lies between 'A' and 'z'", VER_PLATFORM_WIN32_NT, '[', -1, -1, 0, nullptr},
-        {"'z' passes", VER_PLATFORM_WIN32_NT, 'z', -1, -1, 0, nullptr},
-        {"'@' below 'A'", VER_PLATFORM_WIN32_NT, '@', -1, -1, 0x401, "Invalid Drive Letter : @ "},
-        {"'{' above 'z'", VER_PLATFORM_WIN32_NT, '{', -1, -1, 0x401, "Invalid Drive Letter : { "},
-        {"95 line: 15/15", VER_PLATFORM_WIN32_WINDOWS, 0, 15, 15, 0, nullptr},
-        {"95 line: host 16", VER_PLATFORM_WIN32_WINDOWS, 0, 16, 0, 0x402, "Invalid Host ID : 16 "},
-        {"95 line: target -1", VER_PLATFORM_WIN32_WINDOWS, 0, 0, -1, 0x402, "Invalid Target ID : -1 "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        seam.platform = c.platform;
-        disk.opens = 0;
-        DeviceListEntry entry = Entry();
-        entry.driveLetters[0] = c.letter;
-        entry.hostId = c.host;
-        entry.targetId = c.target;
-        const int handle = Qv02_OpenDevice(&entry);
-        if (c.word == 0) {
-            EXPECT_NE(QV_INVALID_DEVICE, handle);
-            EXPECT_EQ(1, disk.opens);
-            Qv02_CloseDevice(handle);
-        } else {
-            EXPECT_EQ(QV_INVALID_DEVICE, handle);
-            EXPECT_EQ(c.word, Qv02_GetLastError());
-            EXPECT_EQ(c.message, LoggedMessage(c.word));
-            EXPECT_EQ(0, disk.opens);
-        }
-    }
 }
 
 TEST_F(OpenTest, TransportOpenFailureIsLoggedWithoutDevice) {
-    disk.openFails = true;
+    BlankDisk();  // lettered E: G is no drive
     DeviceListEntry entry = Entry("G");
     EXPECT_EQ(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
     EXPECT_EQ(0x405, Qv02_GetLastError());
     EXPECT_EQ("Device Open Fail DriveLetter : G", LoggedMessage(0x405));
     EXPECT_FALSE(Exists(TempFile(0x405, "Bin")));
-    EXPECT_EQ(0, disk.closes);
-
-    seam.platform = VER_PLATFORM_WIN32_WINDOWS;
-    entry.hostId = 2;
-    entry.targetId = 5;
-    EXPECT_EQ(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
-    EXPECT_EQ("Device Open Fail Host ID : 2, TargetID : 5", LoggedMessage(0x405));
+    EXPECT_EQ(0, volumes.closes);
 }
 
 TEST_F(OpenTest, SeventeenthOpenFailsUntilOneIsClosed) {
+    BlankDisk();
     DeviceListEntry entry = Entry();
     std::vector<int> handles;
     for (int i = 0; i < QV_MAX_DEVICES; ++i)
@@ -291,36 +293,13 @@ TEST_F(OpenTest, SeventeenthOpenFailsUntilOneIsClosed) {
     EXPECT_EQ(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
     EXPECT_EQ(0x404, Qv02_GetLastError());
     EXPECT_EQ("Exceed Maximum Device Limit!", LoggedMessage(0x404));
-    EXPECT_EQ(QV_MAX_DEVICES, disk.opens);  // refused before the transport
+    EXPECT_EQ(QV_MAX_DEVICES, volumes.opens);  // refused before the transport
 
     ASSERT_EQ(1, Qv02_CloseDevice(handles[6]));
     const int again = Qv02_OpenDevice(&entry);
     ASSERT_NE(QV_INVALID_DEVICE, again);
     EXPECT_EQ(6, FindDevice(again)->slot);
     EXPECT_NE(handles[6], again);
-}
-
-TEST_F(OpenTest, EnumDevicePassesTheIdsAsEachListingWantsThem) {
-    DeviceList list = {};
-    EXPECT_EQ(1, Qv02_EnumDevice("DEV__OEM", "QUARVEL", &list));
-    EXPECT_EQ(1, Qv02_EnumDevice("dev__oem", "QUARVEL", &list));
-    EXPECT_EQ(1, Qv02_EnumDevice("USB-DISK-LONGER", "QUARVEL_FLASHUSB_AND_MORE", &list));
-    EXPECT_EQ((std::vector<std::string>{
-                  "EnumSupportedDevices[QUARVEL]",
-                  "EnumDevices[dev__oem][QUARVEL         ][dev__oem][QUARVEL]",
-                  "EnumDevices[USB-DISK][QUARVEL_FLASHUSB][USB-DISK][QUARVEL_FLASHUSB]",
-              }),
-              disk.enumCalls);
-
-    disk.enumResult = 0;
-    EXPECT_EQ(0, Qv02_EnumDevice("USB-DISK", "QUARVEL_FLASHUSB", &list));
-    EXPECT_EQ(0x302, Qv02_GetLastError());
-    EXPECT_EQ("SPTI Error(Invalid Previledge Level)!", LoggedMessage(0x302));
-    seam.platform = VER_PLATFORM_WIN32_WINDOWS;
-    EXPECT_EQ(0, Qv02_EnumDevice("USB-DISK", "QUARVEL_FLASHUSB", &list));
-    EXPECT_EQ("ASPI Error!", LoggedMessage(0x302));
-    EXPECT_EQ(0, Qv02_EnumDevice("USB-DISK", nullptr, &list));
-    EXPECT_EQ(0x303, Qv02_GetLastError());
 }
 
 }  // namespace
