@@ -281,6 +281,22 @@ TEST_F(OpenTest, TransportOpenFailureIsLoggedWithoutDevice) {
     EXPECT_EQ("Device Open Fail DriveLetter : G", LoggedMessage(0x405));
     EXPECT_FALSE(Exists(TempFile(0x405, "Bin")));
     EXPECT_EQ(0, volumes.closes);
+
+    // On the 95 line the entry names the disk by host adapter and target.
+    struct Line95 : CForwardingSeam {
+        using CForwardingSeam::CForwardingSeam;
+        BOOL GetVersionExA(LPOSVERSIONINFOA info) override {
+            if (!CForwardingSeam::GetVersionExA(info)) return FALSE;
+            info->dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
+            return TRUE;
+        }
+    } line95(volumes);
+    UseSeam(line95);
+    entry.hostId = 2;
+    entry.targetId = 5;
+    EXPECT_EQ(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
+    EXPECT_EQ("Device Open Fail Host ID : 2, TargetID : 5", LoggedMessage(0x405));
+    UseSeam(volumes);
 }
 
 TEST_F(OpenTest, SeventeenthOpenFailsUntilOneIsClosed) {

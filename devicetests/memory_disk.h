@@ -5,8 +5,8 @@
 //                                             // AddDisk(config, false) leaves the flash blank
 //   d.Ram(), d.Config(), d.Model().ReadSectors(..), ReadBlock(d, 1), WriteBlock(d, 1, bytes, 0xFD)
 //   Arm(d, "F1.03", qvsim::FaultKind::Fail);  // the disk's fault plan, as on a disk in a folder
-//   const int h = Open("EF", "2.10");         // Qv02_OpenDevice of the NT line's entry
-//   EXPECT_EQ(2, Count(d, "f103")); d.ClearLog();  // the disk's command log, one line a command
+//   const int h = Open("EF", "2.10");         // Qv02_OpenDevice of the NT line's entry; Unplug()
+//   Count(d, "F157454E4403"), BlocksWritten(d), d.Log(), d.ClearLog()  // the disk's command log
 //   EXPECT_EQ("text", LoggedMessage(0x406));  // error logs and dumps: TempFile(word, "log"/"Bin")
 //   A seam that records calls derives from CForwardingSeam over Seam() and goes in by UseSeam.
 #pragma once

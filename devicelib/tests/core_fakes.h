@@ -1,6 +1,7 @@
 // A transport fake for the checks that no simulated disk reaches (memory_disk.h in devicetests/
-// serves the rest): the 95 line's identities, the listing arguments handed to the transport and
-// geometries no transport passes on; and an OS seam whose Windows directory the test owns.
+// serves the rest): identities that name no simulated drive, the listing arguments handed to the
+// transport and geometries no transport passes on; and an OS seam whose Windows directory the
+// test owns.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 // the transports that Qv02_InitLibrary creates and deletes.
 struct FakeDisk {
     BYTE geometry[11] = {1, 0, 2, 4};  // one bank, 32 pages (16 KB blocks), 1024 blocks
-    bool openFails = false;
     int enumResult = 1;
 
     int opens = 0, closes = 0;
@@ -36,7 +36,6 @@ public:
         return 1;
     }
     int OpenDevice(DeviceRecord* device, const DeviceListEntry*) override {
-        if (disk_.openFails) return 0;
         ++disk_.opens;
         device->volume = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x1230 + disk_.opens));
         return 1;

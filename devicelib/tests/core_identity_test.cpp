@@ -1,5 +1,5 @@
-// What the library checks before and around a disk that no simulated disk can show: the
-// identity checks of both lines (the 95 line's transport does not run in this process), the
+// What the library checks before and around a disk that no simulated disk can show: identities
+// that reach the transport without naming a simulated drive ('[' lies between 'Z' and 'a'), the
 // listing arguments handed to the transport, and geometries a real transport never passes on.
 #include "core_fakes.h"
 
@@ -64,19 +64,6 @@ TEST_F(IdentityTest, IdentityChecksOfBothLines) {
             EXPECT_EQ(0, disk.opens);
         }
     }
-}
-
-TEST_F(IdentityTest, TransportOpenFailureOnThe95LineNamesHostAndTarget) {
-    disk.openFails = true;
-    seam.platform = VER_PLATFORM_WIN32_WINDOWS;
-    DeviceListEntry entry = Entry("G");
-    entry.hostId = 2;
-    entry.targetId = 5;
-    EXPECT_EQ(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
-    EXPECT_EQ(0x405, Qv02_GetLastError());
-    EXPECT_EQ("Device Open Fail Host ID : 2, TargetID : 5", LoggedMessage(0x405));
-    EXPECT_FALSE(Exists(TempFile(0x405, "Bin")));
-    EXPECT_EQ(0, disk.closes);
 }
 
 TEST_F(IdentityTest, EnumDevicePassesTheIdsAsEachListingWantsThem) {

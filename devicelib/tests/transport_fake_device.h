@@ -1,5 +1,5 @@
-// A fake pass-through layer for the transport tests: it records every request that reaches the OS
-// seam, decoded from the system's own structures, and answers it from a scripted device.
+// A recording pass-through layer: it keeps each request as the system's own structures carry it
+// (header, buffers, time-out), which the simulated disk cannot show, and answers from a script.
 #pragma once
 
 #include <windows.h>
@@ -50,8 +50,7 @@ struct SeenRequest {
 struct FakeReply {
     BOOL callSucceeds = TRUE;
     UCHAR scsiStatus = 0;
-    std::vector<BYTE> data;  // device to host
-    long delivered = -1;     // bytes reported as moved; -1: min(data, asked) for data-in, all for the rest
+    std::vector<BYTE> data;  // device to host; a data-in command moves min(data, asked) bytes
 };
 
 class CFakeDeviceSeam : public CNullOsSeam {
@@ -145,7 +144,6 @@ private:
             moved = reply.data.size() < r.transferLength ? reply.data.size() : r.transferLength;
             std::memcpy(data, reply.data.data(), moved);
         }
-        if (reply.delivered >= 0) moved = static_cast<size_t>(reply.delivered);
         *transferLength = static_cast<ULONG>(moved);
         *status = reply.scsiStatus;
         *returned = length;

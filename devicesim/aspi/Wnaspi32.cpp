@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AspiLayout.h"
+#include "AspiRequest.h"
 #include "ImageStore.h"
 
 using namespace qvsim;
@@ -25,28 +26,9 @@ BYTE DiskCount() {
 // request is to stay pending.
 bool Execute(SRB_ExecSCSICmd* srb) {
     std::vector<std::string> dirs = SimDisksFromEnvironment();
-    Command c;
-    c.cdbLength = srb->SRB_CDBLen;  // logged as received; the device reads at most 16 bytes
-    std::memcpy(c.cdb, srb->CDBByte, std::min<size_t>(srb->SRB_CDBLen, sizeof c.cdb));
-    BYTE dir = srb->SRB_Flags & (SRB_DIR_IN | SRB_DIR_OUT);
-    c.dir = dir == SRB_DIR_IN ? Dir::In : dir == SRB_DIR_OUT ? Dir::Out : Dir::Unspecified;
-    c.unit = srb->SRB_Lun;
-    c.data = srb->SRB_BufPointer;
-    c.length = srb->SRB_BufLen;
-    Reply r = ImageStore(dirs[srb->SRB_Target]).Execute(c, Origin{"aspi", srb->SRB_Target});
-    if (r.outcome == Outcome::Timeout) return false;
-    srb->SRB_HaStat = 0;
-    if (r.Ok()) {
-        srb->SRB_TargStat = 0;
-        srb->SRB_Status = SS_COMP;
-        // A reply shorter than the buffer completes, and the adapter tells it by a data underrun.
-        if (c.dir == Dir::In && r.delivered < c.length) srb->SRB_HaStat = HASTAT_DO_DU;
-    } else {
-        srb->SRB_TargStat = 2;  // CHECK CONDITION
-        r.FillSense(srb->SenseArea, std::min<size_t>(srb->SRB_SenseLen, sizeof srb->SenseArea));
-        srb->SRB_Status = SS_ERR;
-    }
-    return true;
+    const Command c = AspiCommand(*srb);
+    const Reply r = ImageStore(dirs[srb->SRB_Target]).Execute(c, Origin{"aspi", srb->SRB_Target});
+    return CompleteAspiRequest(srb, c, r);
 }
 
 void Notify(SRB_ExecSCSICmd* srb) {

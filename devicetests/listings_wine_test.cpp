@@ -1,6 +1,6 @@
 // The listings against the system's own device set and registry (Wine's SetupAPI lists the device
-// keys written under HKLM\SYSTEM\CurrentControlSet\Enum). The disks themselves, the drive list and,
-// on the 95 line, the ASPI layer stay fakes: Wine has no USB disks to ask.
+// keys written under HKLM\SYSTEM\CurrentControlSet\Enum). The disks are simulated, and the drive
+// list and, on the 95 line, the ASPI layer stay the test's own: Wine has no USB disks to ask.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "AspiTransport.h"
+#include "OsSeamWin32.h"
 #include "SptiTransport.h"
-#include "listings_fakes.h"
+#include "listing_seam.h"
 #include "listings_registry.h"
 
 namespace {
 
-// The fakes, with the device set, the registry and the administrator test of the system.
+// The listings' seam, with the device set, the registry and the administrator test of the system.
 class CSystemRegistrySeam : public CListingSeam {
 public:
-    CSystemRegistrySeam() : system_(CreatePlatformSeam()) {
+    CSystemRegistrySeam() : system_(new COsSeamWin32) {
         HMODULE setupApi = ::LoadLibraryA("setupapi.dll");
         // The configuration manager's CM_Get_Device_ID_ExA is a stub under Wine; SetupAPI's own
         // CM_Get_Device_IDA answers for the same device set.
@@ -89,9 +90,9 @@ TEST_F(SystemRegistryListingTest, TheNtLineGroupsTheUnitsThatTheSystemLists) {
     NtUnit("QVSER1&0", "7&QVTEST1&0", 'Q');
     NtUnit("QVSER1&1", "7&QVTEST2&0", 'R');
     NtUnit("QVSER2&0", "7&QVTEST3&0", 'S');
-    SimDisk disk;
+    ListedDisk disk;
     disk.letter = 'Q';
-    seam.disks.push_back(disk);
+    seam.Plug(disk);
 
     char letters[16][8];
     const int disks = CSptiTransport::GetUsbDriveLetters(letters);

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "Listing.h"
 #include "SptiTransport.h"
-#include "listings_fakes.h"
+#include "listing_seam.h"
 
 namespace {
 
@@ -24,18 +25,11 @@ protected:
         }
         return s;
     }
-    static std::string Letters(const DeviceListEntry& e) {
-        std::string s;
-        for (char c : e.driveLetters)
-            s += c ? c : '0';
-        return s;
-    }
-    SimDisk& AddDisk(char letter, const char* product = "QUARVEL_FLASHUSB") {
-        SimDisk disk;
+    qvsim::MemoryDisk& AddDisk(char letter, const char* product = "QUARVEL_FLASHUSB") {
+        ListedDisk disk;
         disk.letter = letter;
         disk.product = product;
-        seam.disks.push_back(disk);
-        return seam.disks.back();
+        return seam.Plug(disk);
     }
 };
 
@@ -88,10 +82,11 @@ TEST_F(NtListingTest, TheListingKeepsSupportedAndAskedForDisksThatReportAStatusO
     seam.AddNtUnit("CC33&0", 'H');
     seam.AddNtUnit("DD44&0", 'I');
     seam.AddNtUnit("EE55&0", 'J');
-    AddDisk('E').inquiryRevision = "2.50";
-    AddDisk('G', "OEM-PRODUCT");     // the identity asked for
-    AddDisk('H', "SOMETHING ELSE");  // neither supported nor asked for
-    AddDisk('I').status = "0.90";    // reports a status below 1.0
+    // The inquiry reports another revision than the status text (2.10).
+    ArmFault(AddDisk('E'), "inquiry", qvsim::FaultKind::RevisionLow);
+    AddDisk('G', "OEM-PRODUCT");                                         // the identity asked for
+    AddDisk('H', "SOMETHING ELSE");                                      // neither supported nor asked for
+    ArmFault(AddDisk('I'), "status-text", qvsim::FaultKind::RevisionLow);  // reports a status below 1.0
     // J does not open.
 
     CSptiTransport transport;
@@ -101,13 +96,13 @@ TEST_F(NtListingTest, TheListingKeepsSupportedAndAskedForDisksThatReportAStatusO
     const char product[17] = "OEM-PRODUCT";
     ASSERT_EQ(1, transport.EnumDevices("USB-DISK", "OEM-PRODUCT     ", vendor, product, &list));
     ASSERT_EQ(2, list.count);
-    EXPECT_EQ("EF000000", Letters(list.entries[0]));
+    EXPECT_EQ("EF000000", EntryLetters(list.entries[0]));
     EXPECT_EQ(-1, list.entries[0].hostId);
     EXPECT_EQ(-1, list.entries[0].targetId);
     EXPECT_STREQ("USB-DISK", list.entries[0].vendor);
     EXPECT_STREQ("QUARVEL_FLASHUSB", list.entries[0].product);
-    EXPECT_STREQ("2.50", list.entries[0].revision);  // the inquiry's revision
-    EXPECT_EQ("G0000000", Letters(list.entries[1]));
+    EXPECT_STREQ("0.90", list.entries[0].revision);  // the inquiry's revision
+    EXPECT_EQ("G0000000", EntryLetters(list.entries[1]));
     EXPECT_STREQ("OEM-PRODUCT     ", list.entries[1].product);
     // Every volume the listing opened it closed again.
     EXPECT_EQ(seam.opened.size(), seam.closed.size() + 1);  // J did not open
@@ -161,12 +156,14 @@ TEST_F(NtListingTest, TheSupportedListingKeepsADiskByItsStoredIdOrItsSupportedId
     seam.AddNtUnit("AA11&0", 'E');
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        seam.disks.clear();
-        SimDisk& disk = AddDisk('E', c.product);
-        disk.status = c.status;
+        seam.Unplug();
+        ListedDisk disk;
+        disk.product = c.product;
+        disk.revision = c.status;
         disk.formatted = c.formatted;
         disk.flashType = c.flashType;
         disk.storedId = "OEM-PRODUCT";
+        seam.Plug(disk);
         CSptiTransport transport;
         DeviceList list = {};
         ASSERT_EQ(1, transport.EnumSupportedDevices(c.asked, &list));
@@ -175,12 +172,13 @@ TEST_F(NtListingTest, TheSupportedListingKeepsADiskByItsStoredIdOrItsSupportedId
 }
 
 TEST_F(NtListingTest, AFailedReadLeavesNoStoredIdBehind) {
-    SimDisk& disk = AddDisk('E', "OEM-PRODUCT");
-    disk.spareReadFails = true;
+    ArmFault(AddDisk('E', "OEM-PRODUCT"), "read-spare", qvsim::FaultKind::Fail);
     CSptiTransport transport;
     char stored[17];
     std::memset(stored, 'X', sizeof stored);
-    EXPECT_EQ(0, transport.ReadStoredProductId(CFakeDeviceSeam::Volume('E'), stored, "2.10"));
+    const HANDLE volume = seam.OpenVolume('E');
+    EXPECT_EQ(0, ReadStoredProductId(&transport, volume, stored, "2.10"));
+    seam.CloseVolume(volume);
     EXPECT_STREQ("", stored);
 
     // Nor is the disk listed by the stored id the caller happened to hold.

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "AspiTransport.h"
-#include "listings_fakes.h"
+#include "Listing.h"
+#include "listing_seam.h"
 
 namespace {
 
@@ -21,14 +22,14 @@ protected:
         seam.minor = 10;
     }
 
-    SimDisk& AddDisk(int target, const std::string& serial, int host = 0) {
-        SimDisk disk;
+    qvsim::MemoryDisk& AddDisk(int target, const std::string& serial, int host = 0) {
+        ListedDisk disk;
         disk.host = host;
         disk.target = target;
         disk.serial = serial;
-        seam.disks.push_back(disk);
-        return seam.disks.back();
+        return AddDisk(disk);
     }
+    qvsim::MemoryDisk& AddDisk(const ListedDisk& disk) { return seam.Plug(disk); }
     // One logical unit of a disk as Windows 98 registers it: the serial after the last '&'.
     void AddUnit(const std::string& serial, int unit, char letter,
                  const std::string& product = "QUARVEL_FLASHUSB") {
@@ -45,14 +46,8 @@ protected:
         return list;
     }
 
-    static std::string Letters(const DeviceListEntry& e) {
-        std::string s;
-        for (char c : e.driveLetters)
-            s += c ? c : '0';
-        return s;
-    }
     static std::string Where(const DeviceListEntry& e) {
-        return std::to_string(e.hostId) + ":" + std::to_string(e.targetId) + " " + Letters(e);
+        return std::to_string(e.hostId) + ":" + std::to_string(e.targetId) + " " + EntryLetters(e);
     }
     static std::vector<std::string> Entries(const DeviceList& list) {
         std::vector<std::string> out;
@@ -63,8 +58,10 @@ protected:
 };
 
 TEST_F(AspiListingTest, ADiskIsListedWithTheLettersOfItsUnitsAndOtherDevicesAreNot) {
-    SimDisk& cdrom = AddDisk(0, "CD01");
+    ListedDisk cdrom;
+    cdrom.serial = "CD01";
     cdrom.deviceType = 5;
+    AddDisk(cdrom);
     AddUnit("CD01", 0, 'D');
     AddDisk(1, "S1");
     AddUnit("S1", 0, 'E');
@@ -115,8 +112,11 @@ TEST_F(AspiListingTest, UnitsOfADiskThatWasNotStartedLendTheirLettersToNoOtherDi
 TEST_F(AspiListingTest, WindowsMeTakesTheUnitFromTheKeyAndNamesADiskWithoutSerialByInstance) {
     seam.minor = 90;
     AddDisk(1, "S1");
-    SimDisk& blank = AddDisk(2, "");
+    ListedDisk blank;
+    blank.target = 2;
+    blank.serial = "";
     blank.formatted = false;  // no system block: no serial
+    AddDisk(blank);
     seam.Add95Unit("SCSI\\USB-DISKQUARVEL_FLASHUSB\\USB&S1&0", 5, 'E');
     seam.Add95Unit("SCSI\\USB-DISKQUARVEL_FLASHUSB\\USB&S1&1", 5, 'F');
     seam.Add95Unit("SCSI\\USB-DISKQUARVEL_FLASHUSB\\USB&PCI0000", 3, 'G');
@@ -141,16 +141,19 @@ TEST_F(AspiListingTest, TheIdentityIsReadFromTheSystemBlockOfEitherGeneration) {
     seam.completeByEvent = true;  // so that every request is waited for
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.status) + (c.formatted ? " formatted" : " not formatted"));
-        seam.disks.clear();
-        SimDisk& disk = AddDisk(1, "abc123");
-        disk.status = c.status;
+        seam.Unplug();
+        ListedDisk disk;
+        disk.target = 1;
+        disk.serial = "abc123";
+        disk.revision = c.status;
         disk.flashType = c.flashType;
         disk.formatted = c.formatted;
+        AddDisk(disk);
         char serial[260] = "old";
         char stored[17] = "untouched";
         seam.srbs.clear();
         seam.waits.clear();
-        ASSERT_EQ(1, transport.ReadDeviceIdentity(0, 1, serial, c.status, stored));
+        ASSERT_EQ(1, ReadDeviceIdentity(&transport, 0, 1, serial, c.status, stored));
         EXPECT_STREQ(c.serial, serial);  // upper case
         EXPECT_STREQ(c.stored, stored);
         // The system block's first sectors (second generation: two sectors in their slots) or the
@@ -189,13 +192,16 @@ TEST_F(AspiListingTest, TheSupportedListingKeepsADiskByItsStoredIdOrItsSupported
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        seam.disks.clear();
+        seam.Unplug();
         seam.deviceIds.clear();
         seam.keys.clear();
-        SimDisk& disk = AddDisk(1, c.formatted ? "S1" : "");
+        ListedDisk disk;
+        disk.target = 1;
+        disk.serial = c.formatted ? "S1" : "";
         disk.product = c.product;
         disk.formatted = c.formatted;
         disk.storedId = c.storedId;
+        AddDisk(disk);
         if (c.formatted) {
             AddUnit("S1", 0, 'E', c.product);
         } else {

@@ -10,7 +10,7 @@
 
 #include "Library.h"
 #include "QrvlLibX.h"
-#include "listings_fakes.h"
+#include "listing_seam.h"
 #include "test_folders.h"
 
 namespace {
@@ -49,21 +49,21 @@ protected:
     // Two disks on either line: an OEM disk known only by its stored product id, and a supported
     // disk that is not formatted.
     void AddDisks() {
-        SimDisk oem;
+        ListedDisk oem;
         oem.letter = 'E';
         oem.host = 0;
         oem.target = 1;
         oem.product = "OEM-PRODUCT";
         oem.storedId = "OEM-PRODUCT";
         oem.serial = "S1";
-        seam.disks.push_back(oem);
-        SimDisk blank;
+        seam.Plug(oem);
+        ListedDisk blank;
         blank.letter = 'G';
         blank.host = 0;
         blank.target = 2;
         blank.formatted = false;
         blank.serial = "";
-        seam.disks.push_back(blank);
+        seam.Plug(blank);
         seam.AddNtUnit("S1&0", 'E');
         seam.AddNtUnit("S2&0", 'G');
         seam.Add95Unit("SCSI\\USB-DISKOEM-PRODUCT\\USB&LUN0&S1", 0, 'E', "USB-DISK", "OEM-PRODUCT");

@@ -1,98 +1,58 @@
-// Fakes for the listings of both lines: simulated disks that answer the commands a listing sends,
-// and an OS seam that holds the device registry, the device set, the drive list, the system
-// version and, for the 95 line, an ASPI layer behind LoadLibrary/GetProcAddress that decodes the
-// requests it is handed.
+// The system as the listings of both lines see it. The disks are the simulator's device model in
+// memory: on the NT line behind the simulator's volumes and pass-through, on the 95 line behind an
+// ASPI layer of the test's own that reads requests as the simulated WNASPI32.DLL does.
+// Recorded here, as the simulator cannot show them: the device set, the registry, the drive list,
+// the system version, the volumes opened and closed, and the ASPI layer's loading, requests,
+// aborts and waits.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "AspiRequest.h"
 #include "AspiTransport.h"
+#include "MemoryDisk.h"
+#include "NullOsSeam.h"
+#include "SimOsSeam.h"
 #include "transport_fake_device.h"
 
-// A disk as the listings see it on the wire.
-struct SimDisk {
-    char letter = 'E';  // NT line: the volume its unit 0 opens as
+// A disk a listing may find: where it is and how it was made.
+struct ListedDisk {
+    char letter = 'E';  // NT line: the drive letter of its unit 0
     int host = 0;       // 95 line
     int target = 0;
-    BYTE deviceType = 0;
-    std::string vendor = "USB-DISK";           // blank-padded to 8 on the wire
-    std::string product = "QUARVEL_FLASHUSB";  // blank-padded to 16
-    std::string inquiryRevision = "2.10";
-    std::string status = "2.10";  // the F0 reply; also the revision the identity reads use
-    bool formatted = true;
+    std::string revision = "2.10";  // "1.xx" makes a first-generation disk
+    std::string product = "QUARVEL_FLASHUSB";
+    std::string storedId;  // the product id its system block stores (NUL-padded); empty: its product
     std::string serial = "0123456789AB";
-    std::string storedId = "QUARVEL_FLASHUSB";
+    bool formatted = true;
     int flashType = 0;
-    int systemBlock = 3;
-    bool spareReadFails = false;
-    bool hangs = false;        // 95 line: every request stays pending
-    bool halfReplies = false;  // 95 line: every reply brings half of what was asked
-
-    bool K402() const { return atof(status.c_str()) >= 2.0; }
-    int PagesPerBlock() const { return 32; }
-
-    // The start of the system block: the serial descriptor and the stored product id.
-    std::vector<BYTE> SystemBlock(size_t size) const {
-        std::vector<BYTE> block(size, 0);
-        if (!K402()) std::memcpy(block.data(), "SBLK", 4);
-        block[644] = static_cast<BYTE>(2 + 2 * serial.size());
-        for (size_t i = 0; i < serial.size(); ++i)
-            block[646 + 2 * i] = static_cast<BYTE>(serial[i]);
-        std::memcpy(block.data() + 768, storedId.data(), storedId.size() < 16 ? storedId.size() : 16);
-        return block;
-    }
-
-    FakeReply Answer(const SeenRequest& r) const {
-        FakeReply reply;
-        const BYTE op = r.Op();
-        const bool vendorBlock = r.cdb[0] == 0xF1 && std::memcmp(r.cdb + 1, "WEND", 4) == 0;
-        if (r.cdb[0] == 0x12) {
-            std::vector<BYTE> inquiry(36, ' ');
-            inquiry[0] = deviceType;
-            for (int i = 1; i < 8; ++i)
-                inquiry[i] = 0;
-            std::memcpy(inquiry.data() + 8, vendor.data(), vendor.size() < 8 ? vendor.size() : 8);
-            std::memcpy(inquiry.data() + 16, product.data(), product.size() < 16 ? product.size() : 16);
-            std::memcpy(inquiry.data() + 32, inquiryRevision.data(), 4);
-            reply.data = inquiry;
-        } else if (r.cdb[0] == 0xF0) {
-            reply.data.assign(status.begin(), status.end());
-        } else if (!vendorBlock && r.cdb[0] == 0xF1 && r.cdb[1] == 0x04) {
-            reply.data = {1, 4, 0, static_cast<BYTE>(PagesPerBlock())};
-        } else if (!vendorBlock && r.cdb[0] == 0xF4) {
-            reply.data =
-                formatted ? SystemBlock(r.transferLength) : std::vector<BYTE>(r.transferLength, 0xFF);
-        } else if (vendorBlock && op == 0x01) {
-            reply.data = {1, static_cast<BYTE>(flashType), static_cast<BYTE>(PagesPerBlock() / 16), 4};
-        } else if (vendorBlock && op == 0x0D) {
-            if (spareReadFails) return FakeReply{TRUE, 2, {}};
-            reply.data.assign(16, 0xFF);
-            const int block = r.cdb[7] << 8 | r.cdb[8];
-            const int infoPage = flashType == 2 ? PagesPerBlock() - 1 : 0;
-            if (formatted && block == systemBlock && r.cdb[9] == infoPage) reply.data[4] = 0xFD;
-        } else if (vendorBlock && op == 0x04) {
-            // Sectors from byte 9 on, each in a slot with its spare.
-            const int sectors = r.cdb[11];
-            const size_t slot = sectors ? r.transferLength / sectors : 0;
-            const int block = r.cdb[7] << 8 | r.cdb[8];
-            const std::vector<BYTE> content =
-                block == systemBlock && formatted ? SystemBlock(65536) : std::vector<BYTE>(65536, 0xFF);
-            reply.data.assign(r.transferLength, 0);
-            for (int s = 0; s < sectors; ++s)
-                std::memcpy(reply.data.data() + s * slot, content.data() + (r.cdb[9] + s) * 512, 512);
-        } else {
-            reply.data.assign(r.transferLength, 0);
-        }
-        return reply;
-    }
+    int deviceType = 0;
 };
+
+// A listed entry's drive letters by logical unit, '0' for a unit without one.
+inline std::string EntryLetters(const DeviceListEntry& e) {
+    std::string s;
+    for (char c : e.driveLetters)
+        s += c ? c : '0';
+    return s;
+}
+
+// Arms a fault on the disk's next `count` commands that the selector names.
+inline void ArmFault(qvsim::MemoryDisk& disk, const char* selector, qvsim::FaultKind kind, int count = 1000000) {
+    qvsim::Fault fault;
+    fault.selector = selector;
+    fault.kind = kind;
+    fault.count = count;
+    disk.ArmFault(fault);
+}
 
 // One request as the ASPI layer saw it.
 struct SeenSrb {
@@ -105,10 +65,13 @@ struct SeenSrb {
     SeenRequest r;  // cdb (only the command-length bytes were handed over), length, direction
 };
 
-class CListingSeam : public CFakeDeviceSeam {
+class CListingSeam : public CNullOsSeam {
 public:
-    // --- the disks ---
-    std::vector<SimDisk> disks;
+    // --- the disks, in the order they were plugged in ---
+    std::vector<ListedDisk> placed;
+    std::vector<std::unique_ptr<qvsim::MemoryDisk>> disks;
+    std::vector<char> opened;
+    std::vector<HANDLE> closed;
 
     // --- the device set and the registry ---
     std::vector<std::string> deviceIds;                              // SetupDi order
@@ -116,7 +79,6 @@ public:
     std::map<std::string, std::vector<BYTE>> mounted;                // "\DosDevices\E:" -> raw value
     std::string driveLetters = "CE";                                 // GetLogicalDriveStringsA
     bool administrator = true;
-    std::set<std::string> openedKeys;
 
     // --- the system version ---
     DWORD platform = VER_PLATFORM_WIN32_NT, major = 5, minor = 1;
@@ -135,16 +97,52 @@ public:
 
     static HMODULE AspiModule() { return reinterpret_cast<HMODULE>(static_cast<INT_PTR>(0xA5B10000)); }
 
-    CListingSeam() {
+    CListingSeam()
+        : volumes_(qvsim::CreateSimOsSeam([this] {
+              std::vector<qvsim::ISimDisk*> list;
+              for (const auto& d : disks)
+                  list.push_back(d.get());
+              return list;
+          })) {
         s_active = this;
-        device = [this](const SeenRequest& r) {
-            for (const SimDisk& d : disks) {
-                if (Volume(d.letter) == r.volume) return d.Answer(r);
-            }
-            return FakeReply{FALSE, 0, {}};
-        };
     }
     ~CListingSeam() override { s_active = nullptr; }
+
+    // Makes the disk, formatted by the device's own check disk unless it is to be blank.
+    qvsim::MemoryDisk& Plug(const ListedDisk& where) {
+        qvsim::DiskConfig config;
+        config.gen = where.revision[0] < '2' ? qvsim::Generation::K401 : qvsim::Generation::K402;
+        config.revision = where.revision;
+        config.letters = std::string(1, where.letter);
+        config.product = where.product;
+        config.serial = where.serial;
+        config.flashType = where.flashType;
+        config.inquiryType = where.deviceType;
+        std::string error;
+        std::unique_ptr<qvsim::MemoryDisk> disk = qvsim::MemoryDisk::Create(config, where.formatted, &error);
+        if (!disk) throw std::runtime_error("the memory disk cannot be made: " + error);
+        if (where.formatted && !where.storedId.empty()) StoreProductId(*disk, where.storedId);
+        placed.push_back(where);
+        disks.push_back(std::move(disk));
+        return *disks.back();
+    }
+    // Puts another product id into the system block and its temporary copy, as a maker's tool does.
+    static void StoreProductId(qvsim::MemoryDisk& disk, const std::string& id) {
+        int blocks[2];
+        disk.Model().FindSystemBlocks(&blocks[0], &blocks[1]);
+        const int page = InfoK402::kStoredProductId / 512, at = InfoK402::kStoredProductId % 512;
+        for (int block : blocks) {
+            BYTE data[512];
+            if (block < 0 || !disk.Model().ReadPage(0, block, page, data, nullptr)) continue;
+            std::memset(data + at, 0, 16);
+            std::memcpy(data + at, id.data(), id.size() < 16 ? id.size() : 16);
+            disk.Model().WritePage(0, block, page, data, nullptr);
+        }
+    }
+    void Unplug() {
+        placed.clear();
+        disks.clear();
+    }
 
     // A USB storage unit of the NT line: its device id, its key with a ParentIdPrefix, and the
     // mounted-device entry of its drive letter.
@@ -177,14 +175,23 @@ public:
         values["ProductId"] = productId;
     }
 
-    // Only the volumes of the disks open.
+    // Volumes and pass-through: the simulator's NT front over the disks.
     HANDLE OpenVolume(char letter) override {
         opened.push_back(letter);
-        for (const SimDisk& d : disks) {
-            if (d.letter == letter) return Volume(letter);
-        }
-        return INVALID_HANDLE_VALUE;
+        return volumes_->OpenVolume(letter);
     }
+    BOOL CloseVolume(HANDLE volume) override {
+        closed.push_back(volume);
+        return volumes_->CloseVolume(volume);
+    }
+    BOOL ScsiPassThrough(HANDLE volume, SCSI_PASS_THROUGH* request, DWORD length, DWORD* returned) override {
+        return volumes_->ScsiPassThrough(volume, request, length, returned);
+    }
+    BOOL ScsiPassThroughDirect(HANDLE volume, SCSI_PASS_THROUGH_DIRECT* request, DWORD length,
+                               DWORD* returned) override {
+        return volumes_->ScsiPassThroughDirect(volume, request, length, returned);
+    }
+
     DWORD GetLogicalDriveStringsA(DWORD length, LPSTR buffer) override {
         std::string all;
         for (char c : driveLetters)
@@ -216,7 +223,6 @@ public:
         }
         auto it = keys.find(path);
         if (it == keys.end()) return ERROR_FILE_NOT_FOUND;
-        openedKeys.insert(path);
         open_[++lastKey_] = &it->second;
         *result = reinterpret_cast<HKEY>(static_cast<INT_PTR>(0x7000 + lastKey_));
         return ERROR_SUCCESS;
@@ -282,6 +288,7 @@ private:
     static inline CListingSeam* s_active = nullptr;
     static inline const HDEVINFO kSet = reinterpret_cast<HDEVINFO>(static_cast<INT_PTR>(0x5E7));
     static inline const HKEY kMounted = reinterpret_cast<HKEY>(static_cast<INT_PTR>(0x6000));
+    std::unique_ptr<IOsSeam> volumes_;
     std::map<int, std::map<std::string, std::string>*> open_;
     int lastKey_ = 0;
 
@@ -301,7 +308,7 @@ private:
             abort->SRB_Status = SS_COMP;
             return SS_COMP;
         }
-        if (command != SC_EXEC_SCSI_CMD) return 0x80;  // invalid command
+        if (command != SC_EXEC_SCSI_CMD) return SS_INVALID_CMD;
         auto* srb = static_cast<SRB_ExecSCSICmd*>(request);
         SeenSrb seen;
         seen.host = srb->SRB_HaId;
@@ -321,27 +328,21 @@ private:
         if (r.direction == 0) r.dataOut.assign(srb->SRB_BufPointer, srb->SRB_BufPointer + srb->SRB_BufLen);
         seam.srbs.push_back(seen);
 
-        const SimDisk* disk = nullptr;
-        for (const SimDisk& d : seam.disks) {
-            if (d.host == seen.host && d.target == seen.target) disk = &d;
+        qvsim::MemoryDisk* disk = nullptr;
+        for (size_t i = 0; i < seam.disks.size(); ++i) {
+            if (seam.placed[i].host == seen.host && seam.placed[i].target == seen.target) {
+                disk = seam.disks[i].get();
+            }
         }
         if (!disk) {
             srb->SRB_Status = SS_NO_DEVICE;
             return SS_NO_DEVICE;
         }
-        if (disk->hangs) {
+        const qvsim::Command c = qvsim::AspiCommand(*srb);
+        if (!qvsim::CompleteAspiRequest(srb, c, disk->Execute(c, qvsim::Origin{"aspi", seen.target}))) {
             seam.pending.push_back(srb);
             return SS_PENDING;
         }
-        FakeReply reply = disk->Answer(r);
-        if (disk->halfReplies) reply.data.resize(r.transferLength / 2);
-        if (r.direction == 1) {
-            const size_t n = reply.data.size() < r.transferLength ? reply.data.size() : r.transferLength;
-            std::memcpy(srb->SRB_BufPointer, reply.data.data(), n);
-        }
-        srb->SRB_Status = reply.callSucceeds && reply.scsiStatus == 0 ? SS_COMP : SS_ERR;
-        // As an adapter does, a short reply is told by a data underrun.
-        srb->SRB_HaStat = r.direction == 1 && reply.data.size() < r.transferLength ? HASTAT_DO_DU : 0;
         if (seam.completeByEvent) {
             SetEvent(seen.event);
             return SS_PENDING;

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "AspiTransport.h"
+#include "Listing.h"
 #include "CommandSet.h"
-#include "listings_fakes.h"
+#include "listing_seam.h"
 #include "transport_golden_commands.h"
 
 namespace {
@@ -18,11 +19,14 @@ protected:
     CListingSeam seam;
     CSeamScope scope{&seam};
 
-    AspiTest() {
-        SimDisk disk;
-        disk.host = 2;
-        disk.target = 5;
-        seam.disks.push_back(disk);
+    qvsim::MemoryDisk& disk;
+
+    AspiTest() : disk(seam.Plug(At(2, 5))) {}
+    static ListedDisk At(int host, int target) {
+        ListedDisk where;
+        where.host = host;
+        where.target = target;
+        return where;
     }
     std::unique_ptr<DeviceRecord> Record(const char* revision = "2.10", int host = 2, int target = 5) {
         auto record = MakeRecord(revision);
@@ -76,7 +80,7 @@ TEST_F(AspiTest, OnlyACompletedRequestSucceedsAndItsDataTravelInTheRightDirectio
 
     for (bool completes : {true, false}) {
         SCOPED_TRACE(completes ? "completed" : "failed");
-        seam.disks[0].spareReadFails = !completes;
+        if (!completes) ArmFault(disk, "read-spare", qvsim::FaultKind::Fail);
         std::vector<BYTE> in(16, 0xEE);
         EXPECT_EQ(completes ? 1 : 0, transport.ReadSpare(record.get(), 0, 4, 0, in.data()));
         // A failed request leaves the caller zeros, not its old bytes.
@@ -92,7 +96,7 @@ TEST_F(AspiTest, OnlyACompletedRequestSucceedsAndItsDataTravelInTheRightDirectio
 TEST_F(AspiTest, AnUnderrunFailsTheReadsThatMustArriveWhole) {
     CAspiTransport transport;
     auto record = Record();
-    seam.disks[0].halfReplies = true;
+    ArmFault(disk, "any", qvsim::FaultKind::Short);
     std::vector<BYTE> buffer(16384, 0xCC);
     EXPECT_EQ(0, transport.ReadSectors(record.get(), 0, 1024, buffer.data()));
     EXPECT_EQ(std::vector<BYTE>(1024, 0), std::vector<BYTE>(buffer.begin(), buffer.begin() + 1024));
@@ -122,7 +126,7 @@ TEST_F(AspiTest, HostOrTargetAbove15FailsEveryOperationWithoutARequest) {
         EXPECT_EQ(0, transport.IsWriteProtected(&entry, &value));
         char serial[260];
         char product[17];
-        EXPECT_EQ(0, transport.ReadDeviceIdentity(ids.first, ids.second, serial, "2.10", product));
+        EXPECT_EQ(0, ReadDeviceIdentity(&transport, ids.first, ids.second, serial, "2.10", product));
         EXPECT_TRUE(seam.srbs.empty());
     }
     // 15 is still a target.
@@ -149,7 +153,7 @@ TEST_F(AspiTest, ARequestThatNeverCompletesIsAbortedAndNeverFreedUnderTheLayer) 
     for (bool abortGivesBack : {false, true}) {
         SCOPED_TRACE(abortGivesBack ? "the abort gives the request back"
                                     : "the request stays with the layer");
-        seam.disks[0].hangs = true;
+        ArmFault(disk, "read-spare", qvsim::FaultKind::Timeout, 1);  // this request stays pending
         seam.abortGivesBack = abortGivesBack;
         seam.srbs.clear();
         seam.aborts.clear();
@@ -173,7 +177,6 @@ TEST_F(AspiTest, ARequestThatNeverCompletesIsAbortedAndNeverFreedUnderTheLayer) 
                 EXPECT_EQ(std::vector<BYTE>(16, 0), std::vector<BYTE>(spare, spare + 16));
             }
             // The next request goes out as usual.
-            seam.disks[0].hangs = false;
             EXPECT_EQ(1, transport.EndFormat(record.get()));
         }
         // The layer stays loaded while it may still hold a request.
