@@ -69,18 +69,10 @@ public:
     std::function<void()> beforeCheckDisk, afterCheckDisk, onMessageBox;
 
     BOOL ScsiPassThrough(HANDLE v, SCSI_PASS_THROUGH* r, DWORD n, DWORD* got) override {
-        const bool check = IsCheckDisk(r->Cdb);
-        if (check && beforeCheckDisk) beforeCheckDisk();
-        const BOOL ok = CForwardingSeam::ScsiPassThrough(v, r, n, got);
-        if (check && afterCheckDisk) afterCheckDisk();
-        return ok;
+        return Around(r->Cdb, [&] { return CForwardingSeam::ScsiPassThrough(v, r, n, got); });
     }
     BOOL ScsiPassThroughDirect(HANDLE v, SCSI_PASS_THROUGH_DIRECT* r, DWORD n, DWORD* got) override {
-        const bool check = IsCheckDisk(r->Cdb);
-        if (check && beforeCheckDisk) beforeCheckDisk();
-        const BOOL ok = CForwardingSeam::ScsiPassThroughDirect(v, r, n, got);
-        if (check && afterCheckDisk) afterCheckDisk();
-        return ok;
+        return Around(r->Cdb, [&] { return CForwardingSeam::ScsiPassThroughDirect(v, r, n, got); });
     }
     int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) override {
         if (onMessageBox) onMessageBox();
@@ -88,8 +80,13 @@ public:
     }
 
 private:
-    static bool IsCheckDisk(const UCHAR* cdb) {
-        return cdb[0] == 0xF1 && memcmp(cdb + 1, "WEND", 4) == 0 && cdb[5] == 0x09;
+    template <typename Send>
+    BOOL Around(const UCHAR* cdb, Send send) {
+        const bool check = cdb[0] == 0xF1 && memcmp(cdb + 1, "WEND", 4) == 0 && cdb[5] == 0x09;
+        if (check && beforeCheckDisk) beforeCheckDisk();
+        const BOOL ok = send();
+        if (check && afterCheckDisk) afterCheckDisk();
+        return ok;
     }
 };
 
@@ -180,6 +177,19 @@ protected:
     // plan) from now on, or on the next one.
     void Arm(const char* selector, qvsim::FaultKind kind = qvsim::FaultKind::Fail, int nth = 0) {
         MemoryDiskTest::Arm(*disk, selector, kind, nth);
+    }
+
+    // A check disk with a failure armed on the nth command of a kind and the times - 1 after it
+    // (no selector: none), which must hit the command `hit` ("op bank:block", or "none"). The
+    // device's log then holds the run's commands.
+    int CheckDiskFailing(int handle, int mode, CheckDiskProgressProc callback, const char* selector, int nth,
+                         const char* hit, int times = 1) {
+        for (int i = 0; selector && i < times; ++i)
+            Arm(selector, qvsim::FaultKind::Fail, nth + i);
+        disk->ClearLog();
+        const int result = Qv02_CheckDisk(handle, mode, callback, 0);
+        EXPECT_EQ(hit, FaultedCommand());
+        return result;
     }
 
     // The commands the device received since its log was last cleared.

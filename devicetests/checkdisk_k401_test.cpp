@@ -268,10 +268,7 @@ TEST_F(K401Test, FailuresHaveTheirWordAndMessage) {
         SCOPED_TRACE(c.name);
         Plug(Disk());
         const int handle = Open();
-        Arm(c.selector, qvsim::FaultKind::Fail, c.nth);
-        disk->ClearLog();
-        EXPECT_EQ(0, Qv02_CheckDisk(handle, c.mode, nullptr, 0));
-        EXPECT_EQ(c.hit, FaultedCommand());
+        EXPECT_EQ(0, CheckDiskFailing(handle, c.mode, nullptr, c.selector, c.nth, c.hit));
         const int word = Qv02_GetLastError();
         EXPECT_EQ(Hex(c.word), Hex(word));
         EXPECT_EQ(c.message, LoggedMessage(word));

@@ -290,11 +290,7 @@ TEST_F(K402Test, EveryFailureHasItsWordAndMessageAndEndsTheThread) {
         progress.Clear();
         const int handle = Open();
         Qv02_GetLastError();
-        for (int i = 0; i < c.times; ++i)
-            Arm(c.selector, qvsim::FaultKind::Fail, c.nth + i);
-        disk->ClearLog();
-        EXPECT_EQ(0, Qv02_CheckDisk(handle, c.mode, Record, 0));
-        EXPECT_EQ(c.hit, FaultedCommand());
+        EXPECT_EQ(0, CheckDiskFailing(handle, c.mode, Record, c.selector, c.nth, c.hit, c.times));
         EXPECT_EQ(0, LiveCheckDiskProgressRecords());
         const int word = Qv02_GetLastError();
         EXPECT_EQ(Hex(c.word), Hex(word));
@@ -323,10 +319,7 @@ TEST_F(K402Test, AFailureAfterTheDevicesCheckDiskLeavesNoStaleRecord) {
         PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
         PutSystemBlock(6, OldInfo("SB23", 0xFFFFFFFF), 0xFB);
         const int handle = Open();
-        Arm(c.selector, qvsim::FaultKind::Fail, c.nth);
-        disk->ClearLog();
-        EXPECT_EQ(0, Qv02_CheckDisk(handle, 0, nullptr, 0));
-        EXPECT_EQ(c.hit, FaultedCommand());
+        EXPECT_EQ(0, CheckDiskFailing(handle, 0, nullptr, c.selector, c.nth, c.hit));
         EXPECT_EQ(Hex(c.word), Hex(Qv02_GetLastError()));
         EXPECT_EQ(-1, Device(handle)->systemBlock);
         EXPECT_EQ(-1, Device(handle)->tempSystemBlock);
@@ -349,10 +342,7 @@ TEST_F(K402Test, AnUnsavedSystemBlockIsNotWrittenBack) {
     PutSystemBlock(6, OldInfo("SB23", 0xFFFFFFFF), 0xFB);
     const int handle = Open();
     // The second whole-block read of block 5: the save before pass 1.
-    Arm("read-block", qvsim::FaultKind::Fail, 2);
-    disk->ClearLog();
-    ASSERT_EQ(1, Qv02_CheckDisk(handle, 1, nullptr, 0));
-    EXPECT_EQ("04 0:5", FaultedCommand());
+    ASSERT_EQ(1, CheckDiskFailing(handle, 1, nullptr, "read-block", 2, "04 0:5"));
     const int word = Qv02_GetLastError();
     EXPECT_EQ(0x702, word);
     EXPECT_EQ("(FULL FORMAT, SAVE SYS BLK)Communication Fail : Read Flash(0, 5) (K402)", LoggedMessage(word));
@@ -396,13 +386,8 @@ TEST_F(K402Test, AFullFormatLeavesTheDiskOpenableWithItsIdentity) {
         PutSystemBlock(6, old, 0xFB);
         int handle = Open();
         Qv02_GetLastError();
-        if (c.selector) {
-            Arm(c.selector, qvsim::FaultKind::Fail, c.nth);
-            if (c.erases) Arm(c.selector, qvsim::FaultKind::EraseBlock, c.nth);
-        }
-        disk->ClearLog();
-        EXPECT_EQ(c.result, Qv02_CheckDisk(handle, 1, nullptr, 0));
-        EXPECT_EQ(c.hit, FaultedCommand());
+        if (c.erases) Arm(c.selector, qvsim::FaultKind::EraseBlock, c.nth);
+        EXPECT_EQ(c.result, CheckDiskFailing(handle, 1, nullptr, c.selector, c.nth, c.hit));
         EXPECT_EQ(Hex(c.word), Hex(Qv02_GetLastError()));
         Qv02_CloseDevice(handle);
 
