@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AspiTransport.h"
+#include "Listing.h"
 #include "listing_seam.h"
 
 namespace {
@@ -152,7 +153,7 @@ TEST_F(AspiListingTest, TheIdentityIsReadFromTheSystemBlockOfEitherGeneration) {
         char stored[17] = "untouched";
         seam.srbs.clear();
         seam.waits.clear();
-        ASSERT_EQ(1, transport.ReadDeviceIdentity(0, 1, serial, c.status, stored));
+        ASSERT_EQ(1, ReadDeviceIdentity(&transport, 0, 1, serial, c.status, stored));
         EXPECT_STREQ(c.serial, serial);  // upper case
         EXPECT_STREQ(c.stored, stored);
         // The system block's first sectors (second generation: two sectors in their slots) or the

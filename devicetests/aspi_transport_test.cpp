@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AspiTransport.h"
+#include "Listing.h"
 #include "CommandSet.h"
 #include "listing_seam.h"
 #include "transport_golden_commands.h"
@@ -125,7 +126,7 @@ TEST_F(AspiTest, HostOrTargetAbove15FailsEveryOperationWithoutARequest) {
         EXPECT_EQ(0, transport.IsWriteProtected(&entry, &value));
         char serial[260];
         char product[17];
-        EXPECT_EQ(0, transport.ReadDeviceIdentity(ids.first, ids.second, serial, "2.10", product));
+        EXPECT_EQ(0, ReadDeviceIdentity(&transport, ids.first, ids.second, serial, "2.10", product));
         EXPECT_TRUE(seam.srbs.empty());
     }
     // 15 is still a target.

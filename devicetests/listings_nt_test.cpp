@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Listing.h"
 #include "SptiTransport.h"
 #include "listing_seam.h"
 
@@ -176,7 +177,7 @@ TEST_F(NtListingTest, AFailedReadLeavesNoStoredIdBehind) {
     char stored[17];
     std::memset(stored, 'X', sizeof stored);
     const HANDLE volume = seam.OpenVolume('E');
-    EXPECT_EQ(0, transport.ReadStoredProductId(volume, stored, "2.10"));
+    EXPECT_EQ(0, ReadStoredProductId(&transport, volume, stored, "2.10"));
     seam.CloseVolume(volume);
     EXPECT_STREQ("", stored);
 

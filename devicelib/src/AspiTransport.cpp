@@ -8,7 +8,6 @@
 
 #include "DeviceRecord.h"
 #include "Listing.h"
-#include "SystemBlockSearch.h"
 #include "OsSeam.h"
 
 namespace {
@@ -19,7 +18,6 @@ constexpr DWORD kValueLength = 260;
 constexpr DWORD kInquiryLength = 36;
 // How long an aborted request may take to come back before it is left to the layer.
 constexpr DWORD kAbortWaitMs = 2000;
-constexpr size_t kIdentityBytes = 1024;  // the two sectors that hold the serial and the product id
 
 // A request as it is handed to the layer: a zeroed block of 256 bytes, the room the layer has
 // always been given, of which the request takes the first.
@@ -54,29 +52,11 @@ bool SameField(const std::string& value, const char* field, size_t width) {
     return true;
 }
 
-// The product id a caller asked for, against the one a disk keeps: a disk without one never
-// matches, whatever the caller asked.
-bool StoredIdMatches(const char* stored, const char* wanted) {
-    return stored[0] != '\0' && std::strlen(wanted) <= 16 && std::strncmp(stored, wanted, 16) == 0;
-}
-
 template <size_t N>
 void CopyText(char (&to)[N], const char* from, size_t n) {
     std::memset(to, 0, N);
     for (size_t i = 0; i < n && i < N - 1 && from[i]; ++i)
         to[i] = from[i];
-}
-
-// The serial (its first descriptor) and the stored product id of the start of an information
-// block.
-void TakeIdentity(const BYTE* info, char serial[260], char productId[17]) {
-    wchar_t wide[127];
-    const int chars = DecodeSerial(info, false, wide);
-    const int n = chars ? WideCharToMultiByte(CP_ACP, 0, wide, chars, serial, 259, nullptr, nullptr) : 0;
-    serial[n > 0 ? n : 0] = '\0';
-    CharUpperA(serial);
-    std::memcpy(productId, info + InfoK402::kStoredProductId, 16);
-    productId[16] = '\0';
 }
 
 }  // namespace
@@ -289,43 +269,6 @@ int CAspiTransport::FindDriveLetters(std::vector<DiskLetters>* disks) {
     return static_cast<int>(disks->size());
 }
 
-int CAspiTransport::ReadDeviceIdentity(int host, int target, char serial[260], const char* revision,
-                                       char productId[17]) {
-    serial[0] = '\0';
-    if (host < 0 || host > kMaxId || target < 0 || target > kMaxId) return 0;
-    std::unique_ptr<DeviceRecord> record = NewListingRecord(INVALID_HANDLE_VALUE, host, target, revision);
-    if (!record) return 0;
-    const CommandForm form = CommandFormOf(revision);
-    std::unique_ptr<BYTE[]> info;
-
-    if (form != CommandForm::First) {
-        // The spare's page depends on the flash type, which the geometry gives.
-        if (!ReadListingGeometry(this, record.get())) return 0;
-        int marked = -1;
-        if (!FindSystemBlockFor95Listing(record.get(), this, &marked)) return 0;
-        if (marked < 0) return 1;
-        const DeviceCommand command = CommandSet::ReadIdentitySectors(form, static_cast<WORD>(marked));
-        std::unique_ptr<BYTE[]> slots(new (std::nothrow) BYTE[command.transferLength]);
-        info.reset(new (std::nothrow) BYTE[kIdentityBytes]);
-        if (!slots || !info || !Send(record.get(), command, slots.get())) return 0;
-        // Each sector travels in a slot with its spare; the information block is the sectors alone.
-        const DWORD slot = command.transferLength / 2;
-        std::memcpy(info.get(), slots.get(), kSectorSize);
-        std::memcpy(info.get() + kSectorSize, slots.get() + slot, kSectorSize);
-    } else {
-        BYTE reply[4];
-        if (!Send(record.get(), CommandSet::MemoryStatus(form), reply)) return 0;
-        const DWORD blockSize = static_cast<DWORD>(reply[3]) * kSectorSize;
-        // A block too small to hold the identity is no system block of this disk.
-        if (blockSize < kIdentityBytes) return 0;
-        info.reset(new (std::nothrow) BYTE[blockSize]);
-        if (!info || !Send(record.get(), CommandSet::ReadIdentityBlock(blockSize), info.get())) return 0;
-        if (std::memcmp(info.get(), "SBLK", 4) != 0) return 1;
-    }
-    TakeIdentity(info.get(), serial, productId);
-    return 1;
-}
-
 int CAspiTransport::List(const ListingRequest& wanted, DeviceList* list) {
     std::memset(list, 0, sizeof *list);
     if (!HasLayer()) return 0;
@@ -355,7 +298,7 @@ int CAspiTransport::List(const ListingRequest& wanted, DeviceList* list) {
             if (!ReadStatusText(nullptr, host, target, status) || !IsListableStatusText(status)) continue;
             char serial[260] = {};
             char stored[17] = {};
-            if (!ReadDeviceIdentity(host, target, serial, status, stored)) continue;
+            if (!ReadDeviceIdentity(this, host, target, serial, status, stored)) continue;
             if (wanted.productId && !supported && !StoredIdMatches(stored, wanted.productId)) continue;
 
             // The disk's letters: the registry disk of the same identity and serial (a disk

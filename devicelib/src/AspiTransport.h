@@ -53,11 +53,6 @@ public:
     // Returns their number; 0 when a device key cannot be opened.
     int FindDriveLetters(std::vector<DiskLetters>* disks);
 
-    // The serial (upper case, at most 259 characters) and the stored product id (16 characters) of
-    // a disk, from its system block. A disk without one yields an empty serial and leaves the
-    // product id as it was. 0 when a read fails.
-    int ReadDeviceIdentity(int host, int target, char serial[260], const char* revision, char productId[17]);
-
     // True on Windows ME (platform 1, version 4.90).
     static int IsWindowsMe();
 

@@ -17,9 +17,7 @@ constexpr int kReservedBlocks = 6;  // the system block and the five after it
 constexpr int kRestoredBlocks = 5;  // of the six saved, the first five are written back
 constexpr unsigned kSystemAreaBlocks = 8;
 constexpr unsigned kCountedBlocks = 256;
-constexpr int kMaxTableBanks = 4;  // one table block per bank, recorded in bytes 4 to 7
-constexpr size_t kReservedBlockBytes = 4;
-constexpr size_t kSixthReservedBlock = 9;
+constexpr int kMaxTableBanks = InfoK401::kTableBlockCount;  // one table block per bank
 constexpr DWORD kPatternSize = 16384;
 constexpr BYTE kMarkTaken = 2;
 constexpr WORD kNoReplacement = 0xFFFF;
@@ -39,17 +37,15 @@ std::vector<BYTE> FirstPattern(DWORD blockSize) {
 }
 
 void StartFreshHeader(DeviceInfoBlock& info) {
-    memcpy(info.bytes + InfoK401::kSignature, "SBLK", 4);
+    info.SetText(InfoK401::kSignature, "SBLK", 4);
     info.SetBe32(InfoK401::kUserSectors, 0xFFFFFFFFu);
     info.SetBe32(InfoK401::kCapacity, 0xFFFFFFFFu);
-    memcpy(info.bytes + InfoK401::kVendorId, "USB-DISK", 8);
-    memcpy(info.bytes + InfoK401::kProductId, "QUARVEL_FLASHUSB", 16);
-    info.SetBe16(InfoK401::kUsbIds, kDefaultUsbVendorId);
-    info.SetBe16(InfoK401::kUsbIds + 2, kDefaultUsbProductId);
-    info.SetByte(48, 8);
-    info.SetByte(49, 5);
-    info.SetByte(50, 0x50);
-    memset(info.bytes + 51, 0, 69 - 51);
+    info.SetText(InfoK401::kVendorId, "USB-DISK", 8);
+    info.SetText(InfoK401::kProductId, "QUARVEL_FLASHUSB", 16);
+    info.SetBe16(InfoK401::kUsbVendorId, kDefaultUsbVendorId);
+    info.SetBe16(InfoK401::kUsbProductId, kDefaultUsbProductId);
+    SetFixedSettingsK401(info);
+    info.Fill(InfoK401::kClearedByFormat, InfoK401::kClearedByFormatEnd, 0);
 }
 
 class CEngineK401 {
@@ -108,9 +104,8 @@ public:
             static_cast<uint32_t>(std::min<unsigned long long>(sectors, info.Be32(InfoK401::kCapacity)));
         info.SetBe32(InfoK401::kCapacity, capacity);
         info.SetBe32(InfoK401::kUserSectors, capacity);
-        info.SetByte(14, 2);
-        info.SetByte(15, 0);
-        memset(info.bytes + 51, 0, 69 - 51);
+        info.SetBe16(InfoK401::kFormatState, InfoK401::kFormatStateDone);
+        info.Fill(InfoK401::kClearedByFormat, InfoK401::kClearedByFormatEnd, 0);
         if (!SyncDeviceInfo(device_, kSyncHostToDevice)) {
             Fail(device_, CheckDiskWord(kCheckDiskWriteFlash), "Communication Fail : Write Flash (K401)");
             return 0;
@@ -123,7 +118,7 @@ private:
     int Bank(unsigned k) const { return static_cast<int>(k / perBank_); }
     WORD Block(unsigned k) const { return static_cast<WORD>(k % perBank_); }
 
-    // The tables go to the four blocks recorded in bytes 4 to 7, one block each: a fifth bank
+    // The tables go to the four reserved blocks the header records, one block each: a fifth bank
     // would have its table written over block 0, the system block, and a bank with more
     // entries than a block holds would overrun the table.
     bool CheckLayout() {
@@ -192,7 +187,7 @@ private:
     }
 
     bool WriteTable(std::vector<BYTE>& table, int* nextTable) {
-        const WORD block = device_->info.Byte(kReservedBlockBytes + static_cast<size_t>((*nextTable)++));
+        const WORD block = device_->info.Byte(InfoK401::kTableBlocks + static_cast<size_t>((*nextTable)++));
         if (!transport_->WritePhysicalBlock(device_, 0, block, blockSize_, table.data())) {
             Fail(device_, CheckDiskWord(kCheckDiskWriteFlash), "Communication Fail : Write Flash (K401)");
             return false;
@@ -219,10 +214,9 @@ private:
                     device_->systemBlock = static_cast<int>(l);
                     device_->tempSystemBlock = -1;
                 } else if (f < 5) {
-                    info.SetByte(kReservedBlockBytes + f - 1, static_cast<BYTE>(l % 256));
+                    info.SetByte(InfoK401::kTableBlocks + f - 1, static_cast<BYTE>(l % 256));
                 } else if (f == 5) {
-                    info.SetByte(8, 0);
-                    info.SetByte(kSixthReservedBlock, static_cast<BYTE>(l % 256));
+                    info.SetBe16(InfoK401::kSixthReservedBlock, static_cast<WORD>(l % 256));
                 }
                 PutBe16(table, entry, kNoReplacement);
                 ++f;

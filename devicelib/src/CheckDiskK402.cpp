@@ -4,6 +4,7 @@
 // disk (its identity, serial number and the caller's user data).
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "CheckDisk.h"
@@ -160,35 +161,31 @@ bool FindSystemBlocks(DeviceRecord* device, CDeviceTransport* transport) {
     return false;
 }
 
-bool HasSavedSignature(const std::vector<BYTE>& old) {
-    return memcmp(old.data(), "SB02", 4) == 0 || memcmp(old.data(), "SB03", 4) == 0 ||
-           memcmp(old.data(), "SB23", 4) == 0;
+bool HasSavedSignature(const DeviceInfoBlock& old) {
+    return old.Matches(InfoK402::kSignature, "SB02", 4) || old.Matches(InfoK402::kSignature, "SB03", 4) ||
+           old.Matches(InfoK402::kSignature, "SB23", 4);
 }
 
-uint32_t Be32(const BYTE* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
-// What the disk knew before the device rebuilt its system block: identity and settings
-// (bytes 8-62), serial number and stored product id (512-1023) and the caller's user data.
-// An old capacity is kept only when it is a real one and no larger than the new.
-void CarryOver(DeviceRecord* device, const std::vector<BYTE>& old) {
+// What the disk knew before the device rebuilt its system block: identity and settings,
+// serial number and stored product id, and the caller's user data. An old capacity is kept
+// only when it is a real one and no larger than the new.
+void CarryOver(DeviceRecord* device, const std::vector<BYTE>& oldBlock) {
     DeviceInfoBlock& info = device->info;
-    if (HasSavedSignature(old)) {
-        const uint32_t capacity = Be32(old.data() + InfoK402::kCapacity);
+    std::unique_ptr<DeviceInfoBlock> old(new DeviceInfoBlock);
+    std::copy_n(oldBlock.begin(), kInfoBlockSize, old->bytes);
+    if (HasSavedSignature(*old)) {
+        const uint32_t capacity = old->Be32(InfoK402::kCapacity);
         if (capacity != 0 && capacity != 0xFFFFFFFFu && capacity < info.Be32(InfoK402::kCapacity))
             info.SetBe32(InfoK402::kCapacity, capacity);
-        std::copy(old.begin() + 8, old.begin() + 63, info.bytes + 8);
-        std::copy(old.begin() + 512, old.begin() + 1024, info.bytes + 512);
-        std::copy(old.begin() + InfoK402::kUserData, old.begin() + InfoK402::kUserData + QV_USER_DATA_LEN,
-                  info.bytes + InfoK402::kUserData);
+        info.CopyRange(old->bytes, InfoK402::kCarriedSettings, InfoK402::kCarriedSettingsEnd);
+        info.CopyRange(old->bytes, InfoK402::kCarriedIds, InfoK402::kCarriedIdsEnd);
+        info.CopyRange(old->bytes, InfoK402::kUserData, InfoK402::kUserData + QV_USER_DATA_LEN);
     } else if (IsThirdGeneration(device->revision)) {
-        info.SetByte(48, 0);
-        info.SetByte(56, 1);
+        info.SetByte(InfoK402::kFreshSettingA, 0);
+        info.SetByte(InfoK402::kFreshSettingC, 1);
     } else {
-        info.SetByte(48, 1);
-        info.SetByte(49, 1);
+        info.SetByte(InfoK402::kFreshSettingA, 1);
+        info.SetByte(InfoK402::kFreshSettingB, 1);
     }
 }
 

@@ -46,6 +46,11 @@ public:
     int WritePhysicalBlockWithSpare(DeviceRecord* device, int bank, WORD block, DWORD blockSize,
                                     const BYTE* data, const BYTE spare[16]) override;
 
+    // One command of the set through the line's send path, for the listings' own reads.
+    int SendCommand(DeviceRecord* device, const DeviceCommand& command, void* data) {
+        return Send(device, command, data);
+    }
+
 protected:
     // The line's send path: one command to the device of `device`, with `data` as the source or
     // the destination of the transfer (its line's transfer length). Before a data-in command the

@@ -3,15 +3,33 @@
 #include <cstring>
 #include <new>
 
+#include "CommandSetTransport.h"
 #include "DeviceRecord.h"
-#include "DeviceTransport.h"
 #include "OsSeam.h"
+#include "SystemBlockSearch.h"
 
 namespace {
 
 constexpr ULONG kInstanceIdLength = 200;
+constexpr int kMaxId = 15;  // host and target numbers the 95 line addresses
+constexpr DWORD kStoredIdReadLimit = 16384;
+constexpr size_t kIdentityBytes = 1024;  // the two sectors that hold the serial and the product id
+
+// The serial (its first descriptor) and the stored product id of the start of an information
+// block.
+void TakeIdentity(const BYTE* info, char serial[260], char productId[17]) {
+    wchar_t wide[127];
+    const int chars = DecodeSerial(info, false, wide);
+    const int n = chars ? WideCharToMultiByte(CP_ACP, 0, wide, chars, serial, 259, nullptr, nullptr) : 0;
+    serial[n > 0 ? n : 0] = '\0';
+    CharUpperA(serial);
+    std::memcpy(productId, info + InfoK402::kStoredProductId, 16);
+    productId[16] = '\0';
+}
 
 }  // namespace
+
+const char kNotFormattedId[] = "NOTFORMATTED";
 
 bool ListingRequest::NamesIdentity(const char* inquiryVendor, const char* inquiryProduct) const {
     return (std::memcmp(inquiryVendor, paddedVendor, 8) == 0 &&
@@ -64,4 +82,78 @@ int ReadListingGeometry(CDeviceTransport* transport, DeviceRecord* record) {
     record->memStatus.banks[0].pagesPerBlock = geometry[2] * 16;
     record->blockSize = geometry[2] * 16 * kSectorSize;
     return 1;
+}
+
+int ReadStoredProductId(CDeviceTransport* transport, HANDLE volume, char productId[17],
+                        const char* revision) {
+    std::memset(productId, 0, 17);
+    std::unique_ptr<DeviceRecord> record = NewListingRecord(volume, 0, 0, revision);
+    if (!record) return 0;
+    if (!ReadListingGeometry(transport, record.get())) return 0;
+
+    DWORD readSize = static_cast<DWORD>(record->blockSize);
+    int block = 0;
+    if (record->IsK402()) {
+        if (!FindMarkedBlockForNtListing(record.get(), transport, &block)) return 0;
+        if (block < 0) {
+            std::strcpy(productId, kNotFormattedId);
+            return 1;
+        }
+        if (readSize > kStoredIdReadLimit) readSize = kStoredIdReadLimit;
+    }
+    if (readSize < InfoK402::kStoredProductId + 16) return 0;
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[readSize]);
+    if (!buffer ||
+        !transport->ReadPhysicalBlock(record.get(), 0, static_cast<WORD>(block), readSize, buffer.get()))
+        return 0;
+    if (!record->IsK402() && std::memcmp(buffer.get(), "SBLK", 4) != 0) {
+        std::strcpy(productId, kNotFormattedId);
+        return 1;
+    }
+    std::memcpy(productId, buffer.get() + InfoK402::kStoredProductId, 16);
+    productId[16] = '\0';
+    return 1;
+}
+
+int ReadDeviceIdentity(CCommandSetTransport* transport, int host, int target, char serial[260],
+                       const char* revision, char productId[17]) {
+    serial[0] = '\0';
+    if (host < 0 || host > kMaxId || target < 0 || target > kMaxId) return 0;
+    std::unique_ptr<DeviceRecord> record = NewListingRecord(INVALID_HANDLE_VALUE, host, target, revision);
+    if (!record) return 0;
+    const CommandForm form = CommandFormOf(revision);
+    std::unique_ptr<BYTE[]> info;
+
+    if (form != CommandForm::First) {
+        // The spare's page depends on the flash type, which the geometry gives.
+        if (!ReadListingGeometry(transport, record.get())) return 0;
+        int marked = -1;
+        if (!FindSystemBlockFor95Listing(record.get(), transport, &marked)) return 0;
+        if (marked < 0) return 1;
+        const DeviceCommand command = CommandSet::ReadIdentitySectors(form, static_cast<WORD>(marked));
+        std::unique_ptr<BYTE[]> slots(new (std::nothrow) BYTE[command.transferLength]);
+        info.reset(new (std::nothrow) BYTE[kIdentityBytes]);
+        if (!slots || !info || !transport->SendCommand(record.get(), command, slots.get())) return 0;
+        // Each sector travels in a slot with its spare; the information block is the sectors alone.
+        const DWORD slot = command.transferLength / 2;
+        std::memcpy(info.get(), slots.get(), kSectorSize);
+        std::memcpy(info.get() + kSectorSize, slots.get() + slot, kSectorSize);
+    } else {
+        BYTE reply[4];
+        if (!transport->SendCommand(record.get(), CommandSet::MemoryStatus(form), reply)) return 0;
+        const DWORD blockSize = static_cast<DWORD>(reply[3]) * kSectorSize;
+        // A block too small to hold the identity is no system block of this disk.
+        if (blockSize < kIdentityBytes) return 0;
+        info.reset(new (std::nothrow) BYTE[blockSize]);
+        if (!info ||
+            !transport->SendCommand(record.get(), CommandSet::ReadIdentityBlock(blockSize), info.get()))
+            return 0;
+        if (std::memcmp(info.get(), "SBLK", 4) != 0) return 1;
+    }
+    TakeIdentity(info.get(), serial, productId);
+    return 1;
+}
+
+bool StoredIdMatches(const char* stored, const char* wanted) {
+    return stored[0] != '\0' && std::strlen(wanted) <= 16 && std::strncmp(stored, wanted, 16) == 0;
 }

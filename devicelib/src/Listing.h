@@ -1,7 +1,7 @@
 // What the listings of both lines share: the request behind EnumDevices and EnumSupportedDevices,
-// the walk over the system's present devices, the geometry a listing's own record needs, and the
-// order and grouping of the drive letters found. How a line finds a unit and its letter, and how
-// it asks a disk who it is, stay with the line's transport.
+// the walk over the system's present devices, the reads that ask a disk who it is (over the
+// transport's commands), and the order and grouping of the drive letters found. How a line finds
+// a unit and its letter, and how it sends a command, stay with the line's transport.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CCommandSetTransport;
 class CDeviceTransport;
 struct DeviceRecord;
 
@@ -63,6 +64,20 @@ std::unique_ptr<DeviceRecord> NewListingRecord(HANDLE volume, int host, int targ
 // decide where a block's spare is and how much of a block there is to read. 0 when the read fails
 // or the device reports no pages per block.
 int ReadListingGeometry(CDeviceTransport* transport, DeviceRecord* record);
+
+// What a disk keeps of itself in its system block, read for a listing before the disk is open.
+// The product id stored in a formatted disk's system block, reached through its volume (NT line):
+// 16 characters and a NUL, or "NOTFORMATTED". 0, with the text empty, when a read fails.
+int ReadStoredProductId(CDeviceTransport* transport, HANDLE volume, char productId[17], const char* revision);
+extern const char kNotFormattedId[];
+// The serial (upper case, at most 259 characters) and the stored product id (16 characters) of the
+// disk at a host adapter and target (95 line). A disk without a system block yields an empty
+// serial and leaves the product id as it was. 0 when a read fails.
+int ReadDeviceIdentity(CCommandSetTransport* transport, int host, int target, char serial[260],
+                       const char* revision, char productId[17]);
+// Whether the product id a caller asked for is the one a disk keeps: a disk without one never
+// matches, whatever the caller asked.
+bool StoredIdMatches(const char* stored, const char* wanted);
 
 // The scans keep their units in the system's multibyte order of `text`. Stable insertion: a unit
 // goes before the first earlier unit whose text is greater.

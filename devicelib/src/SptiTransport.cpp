@@ -11,7 +11,6 @@
 #include "DeviceRecord.h"
 #include "Library.h"
 #include "Listing.h"
-#include "SystemBlockSearch.h"
 #include "OsSeam.h"
 
 namespace {
@@ -152,8 +151,6 @@ namespace {
 constexpr DWORD kValueLength = 260;
 constexpr DWORD kMountedValueLength = 1024;
 constexpr DWORD kInquiryLength = 36;
-constexpr DWORD kStoredIdReadLimit = 16384;
-const char kNotFormatted[] = "NOTFORMATTED";
 
 // The last path component of an instance id or key path.
 std::string LastComponent(const std::string& path) {
@@ -213,12 +210,6 @@ char MountedDriveOf(const std::string& search, const std::vector<char>& drives, 
     return found;
 }
 
-bool StoredIdMatches(const char* stored, const char* wanted) {
-    // A disk without a stored id ("NOTFORMATTED", or none read) never matches, whatever was asked.
-    return stored[0] != '\0' && std::strcmp(stored, kNotFormatted) != 0 && std::strlen(wanted) <= 16 &&
-           std::strncmp(stored, wanted, 16) == 0;
-}
-
 void FillEntry(DeviceListEntry* entry, const char letters[8], const BYTE inquiry[36]) {
     std::memset(entry, 0, sizeof *entry);
     std::memcpy(entry->driveLetters, letters, 8);
@@ -271,35 +262,6 @@ int CSptiTransport::GetUsbDriveLetters(char letters[16][8]) {
     return static_cast<int>(GroupIntoDisks(pairs, letters).size());
 }
 
-int CSptiTransport::ReadStoredProductId(HANDLE volume, char productId[17], const char* revision) {
-    std::memset(productId, 0, 17);
-    std::unique_ptr<DeviceRecord> record = NewListingRecord(volume, 0, 0, revision);
-    if (!record) return 0;
-    if (!ReadListingGeometry(this, record.get())) return 0;
-
-    DWORD readSize = static_cast<DWORD>(record->blockSize);
-    int block = 0;
-    if (record->IsK402()) {
-        if (!FindMarkedBlockForNtListing(record.get(), this, &block)) return 0;
-        if (block < 0) {
-            std::strcpy(productId, kNotFormatted);
-            return 1;
-        }
-        if (readSize > kStoredIdReadLimit) readSize = kStoredIdReadLimit;
-    }
-    if (readSize < InfoK402::kStoredProductId + 16) return 0;
-    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[readSize]);
-    if (!buffer || !ReadPhysicalBlock(record.get(), 0, static_cast<WORD>(block), readSize, buffer.get()))
-        return 0;
-    if (!record->IsK402() && std::memcmp(buffer.get(), "SBLK", 4) != 0) {
-        std::strcpy(productId, kNotFormatted);
-        return 1;
-    }
-    std::memcpy(productId, buffer.get() + InfoK402::kStoredProductId, 16);
-    productId[16] = '\0';
-    return 1;
-}
-
 int CSptiTransport::List(const ListingRequest& wanted, DeviceList* list) {
     list->count = 0;
     // The pass-through calls need an administrator; without one no disk can be asked anything.
@@ -326,9 +288,12 @@ int CSptiTransport::List(const ListingRequest& wanted, DeviceList* list) {
                 // A failed inquiry leaves zeros, which are no supported pair: the stored id decides.
                 ExecuteScsi(volume, inquiryCommand.direction, kInquiryLength, inquiry, inquiryCommand.cdb,
                             inquiryCommand.cdbLengthNt, inquiryCommand.timeoutNt);
+                // A disk without a stored id ("NOTFORMATTED", or none read) never matches, whatever
+                // was asked.
                 char stored[17];
-                const bool storedMatches =
-                    ReadStoredProductId(volume, stored, status) && StoredIdMatches(stored, wanted.productId);
+                const bool storedMatches = ReadStoredProductId(this, volume, stored, status) &&
+                                           std::strcmp(stored, kNotFormattedId) != 0 &&
+                                           StoredIdMatches(stored, wanted.productId);
                 keep = storedMatches || IsSupportedDevice(reinterpret_cast<const char*>(inquiry + 8),
                                                           reinterpret_cast<const char*>(inquiry + 16));
             }

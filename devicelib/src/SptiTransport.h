@@ -31,9 +31,6 @@ public:
     // unit (0 where a unit has none). Returns the number of disks; 0 when a registry key the scan
     // needs cannot be opened.
     static int GetUsbDriveLetters(char letters[16][8]);
-    // The product id stored in a formatted disk's system block (16 characters and a NUL), or
-    // "NOTFORMATTED". 0, with the text empty, when a read fails.
-    int ReadStoredProductId(HANDLE volume, char productId[17], const char* revision);
 
 protected:
     int Send(DeviceRecord* device, const DeviceCommand& command, void* data) override;

@@ -2,7 +2,6 @@
 // zone that holds a FAT volume with a given set of files.
 #include <algorithm>
 #include <cinttypes>
-#include <cstring>
 
 #include "FatLayout.h"
 #include "Library.h"
@@ -104,21 +103,18 @@ void WriteLayoutK402(DeviceRecord* device, const ZoneInfoTable& in) {
         const size_t entry = DeviceInfoBlock::ZoneEntry(i);
         info.SetByte(entry + InfoK402::kZoneType, zone.type);
         if (zone.type == QV_ZONE_CDROM) {
-            // Byte 1 zero, bytes 2-4 the size in 2048-byte units; bytes 5-8 keep what they hold.
-            const uint32_t units = zone.size / 2048;
-            info.SetByte(entry + 1, 0);
-            info.SetByte(entry + 2, static_cast<uint8_t>(units >> 16));
-            info.SetByte(entry + 3, static_cast<uint8_t>(units >> 8));
-            info.SetByte(entry + 4, static_cast<uint8_t>(units));
+            info.SetByte(entry + InfoK402::kZoneCdromZero, 0);
+            info.SetBe24(entry + InfoK402::kZoneCdromUnits, zone.size / 2048);
         } else {
             // A new layout removes every password: each zone starts with the empty one.
-            memset(info.bytes + entry + InfoK402::kZonePassword, 0, QV_PASSWORD_LEN);
+            const size_t password = entry + InfoK402::kZonePassword;
+            info.Fill(password, password + QV_PASSWORD_LEN, 0);
         }
         info.SetBe16(entry + InfoK402::kZoneFrontBlocks, 0);
         info.SetBe16(entry + InfoK402::kZoneBlocks, static_cast<uint16_t>(zone.size / blockSize));
         info.SetByte(entry + InfoK402::kZoneIndex,
                      zone.type == QV_ZONE_SECURITY ? static_cast<uint8_t>(i) : 0);
-        info.SetBe16(entry + 14, 0);
+        info.SetBe16(entry + InfoK402::kZoneReserved, 0);
     }
 }
 
@@ -150,9 +146,9 @@ bool SetLayoutK401(DeviceRecord* device, const ZoneInfoTable& in) {
                  in.zones[0].type);
             return false;
     }
-    memcpy(device->info.bytes + InfoK401::kZoneKind, kind, 8);
+    device->info.SetText(InfoK401::kZoneKind, kind, 8);
     // Cleared, the image matches the empty password (the table maps 0 to 0).
-    memset(device->info.bytes + InfoK401::kPasswordImage, 0, QV_PASSWORD_LEN);
+    device->info.Fill(InfoK401::kPasswordImage, InfoK401::kPasswordImage + QV_PASSWORD_LEN, 0);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace qvsim {
 
@@ -95,8 +96,8 @@ void DeviceModel::PatchPage(int bank, int block, int page, uint8_t* data) {
     if (!patchZones9_ && !patchSerial255_) return;
     if (bank != 0 || (block != ram_.systemBlock && block != ram_.tempBlock)) return;
     bool first = page == 0 || (cfg_.flashType == 2 && page == cfg_.pagesPerBlock - 1);
-    if (first && patchZones9_) data[info::kZoneCount] = 9;
-    if (page == info::kSerial / 512 && patchSerial255_) data[info::kSerial % 512] = 255;
+    if (first && patchZones9_) data[InfoK402::kZoneCount] = 9;
+    if (page == InfoK402::kSerialLength / 512 && patchSerial255_) data[InfoK402::kSerialLength % 512] = 255;
 }
 
 bool DeviceModel::IsBad(int bank, int block) {
@@ -122,6 +123,7 @@ bool DeviceModel::ProgramPage(int bank, int block, int page, const uint8_t* data
         std::memcpy(raw, data, 512);
         // A weak block does not hold what it is given.
         if (cfg_.weak.count({bank, block})) raw[0] ^= 0x01;
+        if (cfg_.weakTail.count({bank, block}) && page == cfg_.pagesPerBlock - 1) raw[511] ^= 0x01;
     }
     if (spare) std::memcpy(raw + 512, spare, kSpareSize);
     return flash_.Write(at, raw, sizeof raw);
@@ -180,8 +182,8 @@ void DeviceModel::FindSystemBlocks(int* system, int* temp) {
 }
 
 bool DeviceModel::ReadInfoBlock(int block, std::vector<uint8_t>* info) {
-    info->assign(info::kSize, 0);
-    int pages = std::min(cfg_.pagesPerBlock, info::kSize / 512);
+    info->assign(kInfoBlockSize, 0);
+    int pages = std::min(cfg_.pagesPerBlock, kInfoBlockSize / 512);
     for (int p = 0; p < pages; ++p)
         if (!ReadPage(0, block, p, info->data() + p * 512, nullptr)) return false;
     if (cfg_.flashType == 2) return ReadPage(0, block, cfg_.pagesPerBlock - 1, info->data(), nullptr);
@@ -207,36 +209,39 @@ void DeviceModel::Reload() {
     if (ram_.systemBlock >= 0 && ReadInfoBlock(ram_.systemBlock, &block)) {
         const uint8_t* b = block.data();
         uint32_t spb = static_cast<uint32_t>(cfg_.pagesPerBlock);
+        if (cfg_.gen == Generation::K402 && AllFF(b + InfoK402::kValidity, InfoK402::kValiditySize)) {
+            // An erased system block: the firmware runs from its temporary copy.
+            if (ram_.tempBlock < 0 || !ReadInfoBlock(ram_.tempBlock, &block)) block.clear();
+            b = block.empty() || AllFF(block.data() + InfoK402::kValidity, InfoK402::kValiditySize)
+                    ? nullptr
+                    : block.data();
+        }
+        std::unique_ptr<DeviceInfoBlock> info(new DeviceInfoBlock());
+        if (b) std::memcpy(info->bytes, b, kInfoBlockSize);
         if (cfg_.gen == Generation::K402) {
-            if (AllFF(b + info::kValidity, 512)) {
-                // An erased system block: the firmware runs from its temporary copy.
-                if (ram_.tempBlock < 0 || !ReadInfoBlock(ram_.tempBlock, &block)) block.clear();
-                b = block.empty() || AllFF(block.data() + info::kValidity, 512) ? nullptr : block.data();
-            }
             if (b) {
                 ram_.formatted = true;
-                ram_.capacity = Be32(b + info::kCapacity);
-                ram_.wpMode = b[info::kWpMode];
-                ram_.swWriteProtect = b[info::kWpFlag] != 0;
-                int count = b[info::kZoneCount];
+                ram_.capacity = info->Be32(InfoK402::kCapacity);
+                ram_.wpMode = info->Byte(InfoK402::kWpMode);
+                ram_.swWriteProtect = info->Byte(InfoK402::kWpOn) != 0;
+                int count = info->ZoneCount();
                 ram_.zoneCount = count >= 1 && count <= 8 ? count : 0;
                 for (int i = 0; i < ram_.zoneCount; ++i) {
-                    const uint8_t* e = b + info::kZoneTable + 16 * i;
-                    ram_.zones[i].type = e[0];
-                    ram_.zones[i].frontBlocks = Be16(e + 9);
-                    ram_.zones[i].sizeBlocks = Be16(e + 11);
+                    ram_.zones[i].type = info->ZoneType(i);
+                    ram_.zones[i].frontBlocks = info->ZoneFrontBlocks(i);
+                    ram_.zones[i].sizeBlocks = info->ZoneBlocks(i);
                 }
             }
         } else {
             ram_.formatted = true;
-            uint32_t cap = Be32(b + info::kCapacity401);
-            bool notLow = b[info::kCapacity401] == '1' && b[info::kCapacity401 + 1] == '.';
+            uint32_t cap = info->Be32(InfoK401::kCapacity);
+            bool notLow = info->Matches(InfoK401::kCapacity, "1.", 2);
             ram_.capacity = notLow || cap == 0xFFFFFFFF ? 0 : cap;
-            uint32_t user = Be32(b + info::kUserSectors401);
+            uint32_t user = info->Be32(InfoK401::kUserSectors);
             ram_.userSectors = user == 0xFFFFFFFF ? 0 : user;
             ram_.zoneCount = 1;
-            ram_.zones[0].type = std::memcmp(b + info::kZoneKind401, "PASSWORD", 8) == 0 ? 1 : 0;
-            ram_.zones[0].frontBlocks = b[info::kFront401];
+            ram_.zones[0].type = info->Matches(InfoK401::kZoneKind, "PASSWORD", 8) ? 1 : 0;
+            ram_.zones[0].frontBlocks = info->Byte(InfoK401::kFrontBlocks);
             ram_.zones[0].sizeBlocks = ram_.capacity / spb;
         }
     }
@@ -304,11 +309,11 @@ UnitView DeviceModel::View(int unit) const {
 
 // ---- check disk ---------------------------------------------------------------------
 
-bool DeviceModel::WriteSystemBlock(int block, const std::vector<uint8_t>& info, uint8_t marker) {
+bool DeviceModel::WriteSystemBlock(int block, const DeviceInfoBlock& info, uint8_t marker) {
     if (!EraseBlock(0, block)) return false;
     std::vector<uint8_t> data(static_cast<size_t>(cfg_.BlockSize()), 0);
-    std::memcpy(data.data(), info.data(), std::min<size_t>(info.size(), data.size()));
-    if (cfg_.flashType == 2) std::memcpy(data.data() + data.size() - 512, info.data(), 512);
+    std::memcpy(data.data(), info.bytes, std::min<size_t>(kInfoBlockSize, data.size()));
+    if (cfg_.flashType == 2) std::memcpy(data.data() + data.size() - 512, info.bytes, 512);
     uint8_t spare[kSpareSize];
     for (int p = 0; p < cfg_.pagesPerBlock; ++p) {
         std::memset(spare, 0xFF, sizeof spare);
@@ -320,22 +325,24 @@ bool DeviceModel::WriteSystemBlock(int block, const std::vector<uint8_t>& info, 
 
 bool DeviceModel::CheckDisk() {
     patchZones9_ = patchSerial255_ = false;
-    for (const auto& w : cfg_.weak)
-        if (ValidBlock(w.first, w.second)) MarkBad(w.first, w.second);
+    for (const auto* blocks : {&cfg_.weak, &cfg_.weakTail})
+        for (const auto& w : *blocks)
+            if (ValidBlock(w.first, w.second)) MarkBad(w.first, w.second);
     int good = 0;
     for (int bank = 0; bank < cfg_.banks; ++bank)
         for (int b = 0; b < cfg_.BlocksInBank(bank); ++b)
             if (!IsBad(bank, b)) ++good;
 
-    std::vector<uint8_t> info(info::kSize, 0);
+    std::unique_ptr<DeviceInfoBlock> block(new DeviceInfoBlock());
+    DeviceInfoBlock& info = *block;
     uint32_t spb = static_cast<uint32_t>(cfg_.pagesPerBlock);
     std::string product = cfg_.product;
     product.resize(16, ' ');
-    std::memcpy(info.data() + info::kProductId, product.data(), 16);
-    info[info::kSerial] = static_cast<uint8_t>(2 + 2 * cfg_.serial.size());
-    info[info::kSerial + 1] = 3;
+    info.SetText(InfoK402::kStoredProductId, product.data(), 16);
+    info.SetByte(InfoK402::kSerialLength, static_cast<uint8_t>(2 + 2 * cfg_.serial.size()));
+    info.SetByte(InfoK402::kSerialType, 3);
     for (size_t i = 0; i < cfg_.serial.size(); ++i)
-        info[info::kSerial + 2 + 2 * i] = static_cast<uint8_t>(cfg_.serial[i]);
+        info.SetByte(InfoK402::kSerialText + 2 * i, static_cast<uint8_t>(cfg_.serial[i]));
 
     if (cfg_.gen == Generation::K401) {
         // The factory's layout: system block 0, then the reserved blocks for the
@@ -346,25 +353,23 @@ bool DeviceModel::CheckDisk() {
             if (!IsBad(0, b)) reserved.push_back(b);
         if (reserved.size() < 5 || good < 9) return false;
         uint32_t capacity = spb * static_cast<uint32_t>(good - 8);
-        std::memcpy(info.data(), "SBLK", 4);
-        for (int i = 0; i < 4; ++i)
-            info[4 + i] = static_cast<uint8_t>(reserved[i]);
-        info[9] = static_cast<uint8_t>(reserved[4]);
-        PutBe32(info.data() + info::kUserSectors401, capacity);
-        info[14] = 2;
+        info.SetText(InfoK401::kSignature, "SBLK", 4);
+        for (int i = 0; i < InfoK401::kTableBlockCount; ++i)
+            info.SetByte(InfoK401::kTableBlocks + i, static_cast<uint8_t>(reserved[i]));
+        info.SetBe16(InfoK401::kSixthReservedBlock, static_cast<uint8_t>(reserved[4]));
+        info.SetBe32(InfoK401::kUserSectors, capacity);
+        info.SetBe16(InfoK401::kFormatState, InfoK401::kFormatStateDone);
         std::string vendor = cfg_.vendor;
         vendor.resize(8, ' ');
-        std::memcpy(info.data() + 16, vendor.data(), 8);
-        std::memcpy(info.data() + 24, product.data(), 16);
-        PutBe32(info.data() + info::kCapacity401, capacity);
-        PutBe16(info.data() + 44, cfg_.usbVid);
-        PutBe16(info.data() + 46, cfg_.usbPid);
-        info[48] = 8;
-        info[49] = 5;
-        info[50] = 0x50;
-        std::memcpy(info.data() + info::kZoneKind401, "        ", 8);
+        info.SetText(InfoK401::kVendorId, vendor.data(), 8);
+        info.SetText(InfoK401::kProductId, product.data(), 16);
+        info.SetBe32(InfoK401::kCapacity, capacity);
+        info.SetBe16(InfoK401::kUsbVendorId, static_cast<uint16_t>(cfg_.usbVid));
+        info.SetBe16(InfoK401::kUsbProductId, static_cast<uint16_t>(cfg_.usbPid));
+        SetFixedSettingsK401(info);
+        info.SetText(InfoK401::kZoneKind, "        ", 8);
         std::vector<uint8_t> data(static_cast<size_t>(cfg_.BlockSize()), 0);
-        std::memcpy(data.data(), info.data(), std::min(data.size(), info.size()));
+        std::memcpy(data.data(), info.bytes, std::min<size_t>(data.size(), kInfoBlockSize));
         if (!EraseBlock(0, 0)) return false;
         for (int p = 0; p < cfg_.pagesPerBlock; ++p)
             if (!ProgramPage(0, 0, p, data.data() + p * 512, nullptr)) return false;
@@ -387,13 +392,13 @@ bool DeviceModel::CheckDisk() {
                 (spare[4] == kSystemMarker || spare[4] == kTempMarker))
                 EraseBlock(0, b);
         const int rev = cfg_.RevisionLevel();
-        std::memcpy(info.data(), rev >= 300 ? "SB03" : rev >= 223 ? "SB23" : "SB02", 4);
-        PutBe32(info.data() + info::kCapacity, static_cast<uint32_t>(usable) * spb);
-        PutBe16(info.data() + info::kUsbIds, cfg_.usbVid);
-        PutBe16(info.data() + info::kUsbIds + 2, cfg_.usbPid);
-        info[info::kWpMode] = rev >= 202 ? 1 : 0;
-        info[info::kZoneCount] = 1;
-        PutBe16(info.data() + info::kZoneTable + 11, static_cast<uint32_t>(usable));
+        info.SetText(InfoK402::kSignature, rev >= 300 ? "SB03" : rev >= 223 ? "SB23" : "SB02", 4);
+        info.SetBe32(InfoK402::kCapacity, static_cast<uint32_t>(usable) * spb);
+        info.SetBe16(InfoK402::kUsbVendorId, static_cast<uint16_t>(cfg_.usbVid));
+        info.SetBe16(InfoK402::kUsbProductId, static_cast<uint16_t>(cfg_.usbPid));
+        info.SetByte(InfoK402::kWpMode, rev >= 202 ? 1 : 0);
+        info.SetByte(InfoK402::kZoneCount, 1);
+        info.SetBe16(DeviceInfoBlock::ZoneEntry(0) + InfoK402::kZoneBlocks, static_cast<uint16_t>(usable));
         if (!WriteSystemBlock(system, info, kSystemMarker) || !WriteSystemBlock(temp, info, kTempMarker))
             return false;
     }
@@ -459,6 +464,9 @@ void DeviceModel::ApplyStateFault(FaultKind kind, const Command& c) {
         case FaultKind::Weak:
             if (AddressedBlock(c, cfg_.gen, &bank, &block) && ValidBlock(bank, block))
                 cfg_.weak.insert({bank, block});
+            break;
+        case FaultKind::EraseBlock:
+            if (AddressedBlock(c, cfg_.gen, &bank, &block) && ValidBlock(bank, block)) EraseBlock(bank, block);
             break;
         default:
             break;
@@ -542,6 +550,10 @@ Reply DeviceModel::Execute(const Command& in) {
     if (faults_) fired = faults_->Hit(id.name, id.hex);
     auto has = [&](FaultKind k) { return std::find(fired.begin(), fired.end(), k) != fired.end(); };
     if (!fired.empty()) reply.fault = FaultKindName(fired.front());
+    // What happens to the flash happens even when the command then fails: a device may erase
+    // a block and fail to finish with it.
+    for (FaultKind k : fired)
+        ApplyStateFault(k, c);
     if (has(FaultKind::Timeout)) {
         reply.outcome = Outcome::Timeout;
         return reply;
@@ -552,8 +564,6 @@ Reply DeviceModel::Execute(const Command& in) {
         reply.asc = kHardware.asc;
         return reply;
     }
-    for (FaultKind k : fired)
-        ApplyStateFault(k, c);
     patchZones9_ = has(FaultKind::Zones9);
     patchSerial255_ = has(FaultKind::Serial255);
 

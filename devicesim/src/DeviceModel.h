@@ -18,25 +18,6 @@
 
 namespace qvsim {
 
-// Offsets of the device information block that the firmware itself reads or writes: the
-// library's layout (InfoBlockLayout.h), under the names the model uses.
-namespace info {
-constexpr int kSize = kInfoBlockSize;
-constexpr int kCapacity = InfoK402::kCapacity;  // second generation, sectors
-constexpr int kUsbIds = InfoK402::kUsbVendorId;
-constexpr int kWpMode = InfoK402::kWpMode;
-constexpr int kWpFlag = InfoK402::kWpOn;
-constexpr int kZoneCount = InfoK402::kZoneCount;
-constexpr int kZoneTable = InfoK402::kZoneTable;
-constexpr int kSerial = InfoK402::kSerialLength;
-constexpr int kValidity = InfoK402::kValidity;
-constexpr int kProductId = InfoK402::kStoredProductId;
-constexpr int kUserSectors401 = InfoK401::kUserSectors;
-constexpr int kCapacity401 = InfoK401::kCapacity;
-constexpr int kZoneKind401 = InfoK401::kZoneKind;
-constexpr int kFront401 = InfoK401::kFrontBlocks;
-}  // namespace info
-
 constexpr uint8_t kSystemMarker = kSystemBlockMarker;
 constexpr uint8_t kTempMarker = kTempSystemBlockMarker;
 constexpr int kSpareSize = 16;
@@ -102,7 +83,7 @@ private:
     bool EraseBlock(int bank, int block);
     void MarkBad(int bank, int block);
     bool ReadInfoBlock(int block, std::vector<uint8_t>* info);
-    bool WriteSystemBlock(int block, const std::vector<uint8_t>& info, uint8_t marker);
+    bool WriteSystemBlock(int block, const DeviceInfoBlock& info, uint8_t marker);
     void ApplyStateFault(FaultKind kind, const Command& c);
     void PatchPage(int bank, int block, int page, uint8_t* data);
     void VendorBytes(uint8_t* out16, uint16_t a, uint16_t b) const;

@@ -47,19 +47,19 @@ void PlantInfo(Rng& r, uint8_t* p, size_t n, size_t base) {
     };
     static const char* const sigs[] = {"SBLK", "SB02", "SB03", "SB23"};
     const char* sig = sigs[r.Below(4)];
-    for (int i = 0; i < 4; ++i)
-        put(i, static_cast<uint8_t>(sig[i]));
+    for (size_t i = 0; i < 4; ++i)
+        put(InfoK402::kSignature + i, static_cast<uint8_t>(sig[i]));
     static const uint8_t counts[] = {0, 1, 2, 8, 9, 255};
-    put(63, r.Pick(counts));
+    put(InfoK402::kZoneCount, r.Pick(counts));
     static const uint8_t lengths[] = {0, 2, 18, 127, 200, 255};
-    put(644, r.Pick(lengths));
-    put(1156, r.Pick(lengths));
+    put(InfoK402::kSerialLength, r.Pick(lengths));
+    put(InfoK401::kSerialLength2, r.Pick(lengths));
     if (r.Chance(30))
-        for (size_t i = 1024; i < 1536; ++i)
-            put(i, 0xFF);
+        for (size_t i = 0; i < InfoK402::kValiditySize; ++i)
+            put(InfoK402::kValidity + i, 0xFF);
     static const uint8_t types[] = {0, 1, 2, 3, 7};
     for (int z = 0; z < 8; ++z)
-        put(64 + 16 * z, r.Pick(types));
+        put(DeviceInfoBlock::ZoneEntry(z) + InfoK402::kZoneType, r.Pick(types));
 }
 }  // namespace
 

@@ -157,16 +157,14 @@ TEST_F(ExeTrailerTest, ReadsTheShortTrailer) {
          keyByteVendor, "P"},
     };
     for (const Case& t : cases) {
-        std::string vendor = "stale", product = "stale", text1 = "stale", text2 = "stale";
+        std::string vendor = "stale", product = "stale";
         ASSERT_TRUE(ReadShortTrailer(Write(t.file), vendor, product)) << t.name;
         EXPECT_EQ(t.vendor, vendor) << t.name;
         EXPECT_EQ(t.product, product) << t.name;
         vendor = product = "stale";
-        ASSERT_TRUE(ReadLongTrailer(path.c_str(), text1, vendor, product, text2)) << t.name;
+        ASSERT_TRUE(ReadLongTrailer(path.c_str(), vendor, product)) << t.name;
         EXPECT_EQ(t.vendor, vendor) << t.name;
         EXPECT_EQ(t.product, product) << t.name;
-        EXPECT_EQ("", text1) << t.name;
-        EXPECT_EQ("", text2) << t.name;
     }
 }
 
@@ -201,10 +199,10 @@ TEST_F(ExeTrailerTest, FailuresRecordTheirMessageId) {
             EXPECT_EQ(t.longId, GetTrailerError()) << t.name;
             EXPECT_EQ(0, std::memcmp(&before, &s, sizeof s)) << t.name << ": settings changed";
         }
-        std::string vendor = "stale", product = "stale", text1, text2;
+        std::string vendor = "stale", product = "stale";
         EXPECT_FALSE(ReadShortTrailer(file, vendor, product)) << t.name;
         EXPECT_EQ(t.shortId, GetTrailerError()) << t.name;
-        EXPECT_FALSE(ReadLongTrailer(file, text1, vendor, product, text2)) << t.name;
+        EXPECT_FALSE(ReadLongTrailer(file, vendor, product)) << t.name;
         EXPECT_EQ(t.shortId, GetTrailerError()) << t.name;
         EXPECT_EQ("stale", vendor) << t.name;
     }

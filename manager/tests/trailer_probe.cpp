@@ -43,14 +43,14 @@ int main(int argc, char** argv) {
         Expect("product", argv[3], s.productId);
         Expect("preferences", argv[4], flags);
     } else {
-        std::string vendor, product, text1, text2;
+        std::string vendor, product;
         if (!ReadShortTrailer(vendor, product)) {
             std::printf("ReadShortTrailer failed with %d\n", GetTrailerError());
             return 1;
         }
         Expect("vendor", argv[2], vendor);
         Expect("product", argv[3], product);
-        if (!ReadLongTrailer(text1, vendor, product, text2)) {
+        if (!ReadLongTrailer(vendor, product)) {
             std::printf("ReadLongTrailer failed with %d\n", GetTrailerError());
             return 1;
         }

@@ -104,14 +104,10 @@ bool ReadShortTrailer(const char* path, std::string& vendor, std::string& produc
     return ReadShortFields(path, vendor, product);
 }
 
-bool ReadLongTrailer(std::string& text1, std::string& vendor, std::string& product, std::string& text2) {
-    return ReadLongTrailer(OwnProgramPath().c_str(), text1, vendor, product, text2);
+bool ReadLongTrailer(std::string& vendor, std::string& product) {
+    return ReadShortFields(OwnProgramPath().c_str(), vendor, product);
 }
 
-bool ReadLongTrailer(const char* path, std::string& text1, std::string& vendor, std::string& product,
-                     std::string& text2) {
-    if (!ReadShortFields(path, vendor, product)) return false;
-    text1.clear();
-    text2.clear();
-    return true;
+bool ReadLongTrailer(const char* path, std::string& vendor, std::string& product) {
+    return ReadShortFields(path, vendor, product);
 }

@@ -39,8 +39,6 @@ bool ReadExeTrailer(const char* path, TrailerSettings& settings);
 bool ReadShortTrailer(std::string& vendor, std::string& product);
 bool ReadShortTrailer(const char* path, std::string& vendor, std::string& product);
 
-// As ReadShortTrailer. No trailer written by this system holds the two further
-// texts, so `text1` and `text2` come back empty.
-bool ReadLongTrailer(std::string& text1, std::string& vendor, std::string& product, std::string& text2);
-bool ReadLongTrailer(const char* path, std::string& text1, std::string& vendor, std::string& product,
-                     std::string& text2);
+// The manager's reading of its own trailer's identity: as ReadShortTrailer, the last 24 bytes.
+bool ReadLongTrailer(std::string& vendor, std::string& product);
+bool ReadLongTrailer(const char* path, std::string& vendor, std::string& product);
