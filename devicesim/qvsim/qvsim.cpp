@@ -7,7 +7,7 @@
 //       SELECTOR: a command name (read-spare, write-block, ...; "any" for every command) or
 //       its hex form ("F1.0D" for a second-generation sub-operation, "F4", "28").
 //       KIND: fail, timeout, short, corrupt, erase-system, erase-system-notemp, bad, weak,
-//       banks0, banks9, pages0, zones9, serial255, revision-low.
+//       erase-block, banks0, banks9, pages0, zones9, serial255, revision-low.
 //       --nth N fires once on the N-th matching command; --count K (default 1) on the next K.
 //   qvsim export DIR ZONE FILE
 //   qvsim log DIR [--clear]

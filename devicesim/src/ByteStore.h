@@ -20,7 +20,8 @@ public:
     virtual bool Clear() = 0;
 };
 
-// In memory, in 4 KB chunks allocated on first write.
+// In memory, in 1 MB chunks allocated on first write. Large chunks, because the heap takes long
+// to give back many small blocks: a full format of a large disk touches all of its flash.
 class MemoryStore : public IByteStore {
 public:
     explicit MemoryStore(uint8_t blank) : blank_(blank) {}
@@ -32,7 +33,7 @@ public:
     }
 
 private:
-    static constexpr size_t kChunk = 4096;
+    static constexpr size_t kChunk = 1 << 20;
     uint8_t blank_;
     std::map<uint64_t, std::vector<uint8_t>> chunks_;
 };

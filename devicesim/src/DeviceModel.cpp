@@ -123,6 +123,7 @@ bool DeviceModel::ProgramPage(int bank, int block, int page, const uint8_t* data
         std::memcpy(raw, data, 512);
         // A weak block does not hold what it is given.
         if (cfg_.weak.count({bank, block})) raw[0] ^= 0x01;
+        if (cfg_.weakTail.count({bank, block}) && page == cfg_.pagesPerBlock - 1) raw[511] ^= 0x01;
     }
     if (spare) std::memcpy(raw + 512, spare, kSpareSize);
     return flash_.Write(at, raw, sizeof raw);
@@ -324,8 +325,9 @@ bool DeviceModel::WriteSystemBlock(int block, const DeviceInfoBlock& info, uint8
 
 bool DeviceModel::CheckDisk() {
     patchZones9_ = patchSerial255_ = false;
-    for (const auto& w : cfg_.weak)
-        if (ValidBlock(w.first, w.second)) MarkBad(w.first, w.second);
+    for (const auto* blocks : {&cfg_.weak, &cfg_.weakTail})
+        for (const auto& w : *blocks)
+            if (ValidBlock(w.first, w.second)) MarkBad(w.first, w.second);
     int good = 0;
     for (int bank = 0; bank < cfg_.banks; ++bank)
         for (int b = 0; b < cfg_.BlocksInBank(bank); ++b)
@@ -463,6 +465,9 @@ void DeviceModel::ApplyStateFault(FaultKind kind, const Command& c) {
             if (AddressedBlock(c, cfg_.gen, &bank, &block) && ValidBlock(bank, block))
                 cfg_.weak.insert({bank, block});
             break;
+        case FaultKind::EraseBlock:
+            if (AddressedBlock(c, cfg_.gen, &bank, &block) && ValidBlock(bank, block)) EraseBlock(bank, block);
+            break;
         default:
             break;
     }
@@ -545,6 +550,10 @@ Reply DeviceModel::Execute(const Command& in) {
     if (faults_) fired = faults_->Hit(id.name, id.hex);
     auto has = [&](FaultKind k) { return std::find(fired.begin(), fired.end(), k) != fired.end(); };
     if (!fired.empty()) reply.fault = FaultKindName(fired.front());
+    // What happens to the flash happens even when the command then fails: a device may erase
+    // a block and fail to finish with it.
+    for (FaultKind k : fired)
+        ApplyStateFault(k, c);
     if (has(FaultKind::Timeout)) {
         reply.outcome = Outcome::Timeout;
         return reply;
@@ -555,8 +564,6 @@ Reply DeviceModel::Execute(const Command& in) {
         reply.asc = kHardware.asc;
         return reply;
     }
-    for (FaultKind k : fired)
-        ApplyStateFault(k, c);
     patchZones9_ = has(FaultKind::Zones9);
     patchSerial255_ = has(FaultKind::Serial255);
 

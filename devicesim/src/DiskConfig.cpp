@@ -90,6 +90,7 @@ std::string DiskConfig::Format() const {
       << "usb-ids=" << ids << "\n"
       << "factory-bad=" << FormatBlockList(factoryBad) << "\n"
       << "weak=" << FormatBlockList(weak) << "\n"
+      << "weak-tail=" << FormatBlockList(weakTail) << "\n"
       << "hostile-seed=" << hostileSeed << "\n";
     return o.str();
 }
@@ -151,6 +152,8 @@ std::string DiskConfig::Parse(const std::string& text) {
             if (!ParseBlockList(v, &factoryBad)) return "bad block list " + v;
         } else if (key == "weak") {
             if (!ParseBlockList(v, &weak)) return "bad block list " + v;
+        } else if (key == "weak-tail") {
+            if (!ParseBlockList(v, &weakTail)) return "bad block list " + v;
         } else if (key == "hostile-seed")
             hostileSeed = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
         else

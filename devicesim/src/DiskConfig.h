@@ -34,6 +34,8 @@ struct DiskConfig {
     uint16_t usbVid = 0x3A51, usbPid = 0x0402;
     std::set<BlockAddr> factoryBad;
     std::set<BlockAddr> weak;
+    // Weak only in the block's last byte: a host that tests less than the whole block misses it.
+    std::set<BlockAddr> weakTail;
     uint32_t hostileSeed = 0;  // nonzero: answer every command with seeded garbage
 
     // The revision in hundredths, read as the library reads it.

@@ -19,6 +19,7 @@ const KindName kKinds[] = {
     {FaultKind::EraseSystemNoTemp, "erase-system-notemp"},
     {FaultKind::Bad, "bad"},
     {FaultKind::Weak, "weak"},
+    {FaultKind::EraseBlock, "erase-block"},
     {FaultKind::Banks0, "banks0"},
     {FaultKind::Banks9, "banks9"},
     {FaultKind::Pages0, "pages0"},

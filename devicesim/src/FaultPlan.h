@@ -17,6 +17,7 @@ enum class FaultKind {
     EraseSystemNoTemp,  // as EraseSystem, and the temporary block is gone
     Bad,                // the block addressed by the command turns bad
     Weak,               // the block addressed by the command turns weak
+    EraseBlock,         // the block addressed by the command is erased, markers and all
     Banks0,             // hostile values in the replies
     Banks9,
     Pages0,

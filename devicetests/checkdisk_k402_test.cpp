@@ -5,24 +5,18 @@
 #include <functional>
 #include <set>
 
-#include "checkdisk_fake_flash.h"
 #include "byte_compare.h"
+#include "checkdisk_fixture.h"
 
 namespace {
 
 using K402Test = CheckDiskTest;
 
-std::string Hex(int word) {
-    char text[16];
-    snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(word));
-    return text;
-}
-
 // An information block as an earlier check disk left it, with what a user made of the disk.
 std::vector<BYTE> OldInfo(const char* signature, uint32_t capacity) {
     std::vector<BYTE> info(8192, 0);
     memcpy(info.data(), signature, 4);
-    CFakeFlash::PutBe32(info.data() + 4, capacity);
+    qvsim::PutBe32(info.data() + 4, capacity);
     info[36] = 0xAB, info[37] = 0xCD, info[38] = 0xEF, info[39] = 0x01;  // USB ids
     info[50] = 1;                                                        // software write protection
     info[63] = 3;                                                        // zones: not carried over
@@ -42,16 +36,13 @@ TEST_F(K402Test, TotalsAndTheTimeOutFollowTheBlockCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.banks) + " x " + std::to_string(c.blocks) + " blocks, mode " +
                      std::to_string(c.mode));
-        flash.revision = "2.30";
-        flash.banks = c.banks;
-        flash.blocksPerBank = c.blocks;
-        flash.log.clear();
+        Plug(Geometry("2.30", c.banks, c.blocks));
         progress.Clear();
         const int handle = Open();
         ASSERT_EQ(1, Qv02_CheckDisk(handle, c.mode, Record, 41)) << Hex(Qv02_GetLastError());
         EXPECT_EQ(41, lastUser_);
 
-        const auto checks = flash.Logged(0x09);
+        const auto checks = Logged(0x09);
         ASSERT_EQ(1u, checks.size());
         EXPECT_EQ(c.timeout, checks[0].timeout);
         EXPECT_EQ(0, checks[0].cdb[6]);
@@ -61,7 +52,7 @@ TEST_F(K402Test, TotalsAndTheTimeOutFollowTheBlockCount) {
             EXPECT_EQ(c.total, call.total);
         EXPECT_EQ(c.total, calls.back().position);
         // Each bank is walked with its own block numbers.
-        const auto blockChecks = flash.Logged(0x15);
+        const auto blockChecks = Logged(0x15);
         EXPECT_EQ(c.mode == 1 ? 2u * c.banks * c.blocks : 0u, blockChecks.size());
         for (size_t i = 0; i < blockChecks.size(); ++i) {
             const int k = static_cast<int>(i) % (c.banks * c.blocks);
@@ -74,9 +65,8 @@ TEST_F(K402Test, TotalsAndTheTimeOutFollowTheBlockCount) {
 
 // The thread reports while the device works; the device here waits until it has.
 TEST_F(K402Test, TheCallbackRunsOnAnotherThreadAndTheLastCallIsTheTotal) {
-    flash.revision = "2.10";
-    flash.blocksPerBank = 4096;
-    flash.onCheckDisk = [&] {
+    Plug(Geometry("2.10", 1, 4096));
+    Hooks().beforeCheckDisk = [&] {
         for (int i = 0; i < 500 && !progress.AnyFromAnotherThread(); ++i)
             Sleep(10);
     };
@@ -88,7 +78,7 @@ TEST_F(K402Test, TheCallbackRunsOnAnotherThreadAndTheLastCallIsTheTotal) {
     EXPECT_EQ(20u, calls.back().total);
     EXPECT_EQ(0, LiveCheckDiskProgressRecords());
 
-    flash.onCheckDisk = nullptr;
+    Hooks().beforeCheckDisk = nullptr;
     EXPECT_EQ(1, Qv02_CheckDisk(handle, 0, nullptr, 0));
     EXPECT_EQ(1, Qv02_CheckDisk(handle, 1, nullptr, 0));
 }
@@ -103,15 +93,13 @@ void __stdcall SlowRecord(int user, unsigned position, unsigned total) {
 
 TEST_F(K402Test, AFailedCheckDiskCommandEndsTheThreadAndReportsTheTotal) {
     g_callerThread = GetCurrentThreadId();
-    flash.revision = "2.10";
-    flash.blocksPerBank = 4096;
-    flash.fail = [&](const FlashCommand& c) {
-        if (c.op != 0x09) return false;
+    Plug(Geometry("2.10", 1, 4096));
+    Hooks().beforeCheckDisk = [&] {
         for (int i = 0; i < 500 && !progress.AnyFromAnotherThread(); ++i)
             Sleep(10);
-        return true;
     };
     const int handle = Open();
+    Arm("check-disk");
     EXPECT_EQ(0, Qv02_CheckDisk(handle, 0, SlowRecord, 0));
     EXPECT_EQ(0, LiveCheckDiskProgressRecords()) << "the thread outlived the export";
     const int word = Qv02_GetLastError();
@@ -121,7 +109,7 @@ TEST_F(K402Test, AFailedCheckDiskCommandEndsTheThreadAndReportsTheTotal) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(20u, calls.back().position);
     EXPECT_EQ(20u, calls.back().total);
-    EXPECT_TRUE(flash.messageBoxes.empty());
+    EXPECT_TRUE(Seam().messageBoxes.empty());
 }
 
 // A callback that does not come back in time: the run says so, and the thread cleans up after
@@ -141,21 +129,20 @@ TEST_F(K402Test, ACallbackThatBlocksGivesWaitTimeOutAndNothingBreaksAfterwards) 
     g_release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     g_blockingCalls = 0;
     SetCheckDiskTiming({1, 50});
-    flash.revision = "2.10";
-    flash.blocksPerBank = 4096;
-    flash.onCheckDisk = [] { WaitForSingleObject(g_entered, 5000); };
-    flash.PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
+    Plug(Geometry("2.10", 1, 4096));
+    Hooks().beforeCheckDisk = [] { WaitForSingleObject(g_entered, 5000); };
+    PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
     const int handle = Open();
     // The box waits for the user; the disk must not depend on what happens while it is up.
     std::string productIdAtTheBox;
-    flash.onMessageBox = [&] {
-        const std::vector<BYTE> block = flash.Data(0, 0);
+    Hooks().onMessageBox = [&] {
+        const std::vector<BYTE> block = Data(0);
         productIdAtTheBox.assign(block.begin() + 768, block.begin() + 784);
     };
 
     EXPECT_EQ(0, Qv02_CheckDisk(handle, 0, Blocking, 0));
     EXPECT_EQ(0, Qv02_GetLastError());
-    EXPECT_EQ(std::vector<std::string>{"Wait Time Out"}, flash.messageBoxes);
+    EXPECT_EQ(std::vector<std::string>{"Wait Time Out"}, Seam().messageBoxes);
     EXPECT_EQ("MY_PRODUCT_ID_16", productIdAtTheBox);
     // The device did its work; the new system block still got what the old one knew.
     DeviceRecord* device = Device(handle);
@@ -190,14 +177,19 @@ TEST_F(K402Test, TheNewSystemBlockKeepsWhatTheOldOneKnew) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.revision) + " " + c.signature + " " + std::to_string(c.oldCapacity) +
                      " type " + std::to_string(c.flashType));
-        flash.revision = c.revision;
-        flash.flashType = c.flashType;
-        flash.blocks.clear();
-        flash.PutSystemBlock(5, OldInfo(c.signature, c.oldCapacity), 0xFD);
-        flash.PutSystemBlock(6, OldInfo(c.signature, c.oldCapacity), 0xFB);
+        qvsim::DiskConfig config = Geometry(c.revision, 1, 1024, 32, c.flashType);
+        // The fresh identity the device's check disk writes.
+        config.product = "FACTORY PRODUCT";
+        config.usbVid = 0x1111;
+        Plug(config);
+        PutSystemBlock(5, OldInfo(c.signature, c.oldCapacity), 0xFD);
+        PutSystemBlock(6, OldInfo(c.signature, c.oldCapacity), 0xFB);
         // Flash type 2 keeps the first page of the information in the block's last page; what
         // the first page holds then is not the information.
-        if (c.flashType == 2) std::fill_n(flash.At(0, 5).data.begin(), 512, 0x5A);
+        if (c.flashType == 2) {
+            std::vector<BYTE> page(512, 0x5A);
+            ASSERT_TRUE(disk->Model().WritePage(0, 5, 0, page.data(), nullptr));
+        }
         int handle = Open();
         ASSERT_EQ(1, Qv02_CheckDisk(handle, 0, nullptr, 0)) << Hex(Qv02_GetLastError());
         EXPECT_EQ(0, Device(handle)->systemBlock);
@@ -230,9 +222,13 @@ TEST_F(K402Test, TheNewSystemBlockKeepsWhatTheOldOneKnew) {
 // The device may leave only a temporary block; the open takes it as the system block, and so
 // must the run, or the two would disagree about where the information lives.
 TEST_F(K402Test, ADiskWhoseFirstMarkerIs0xFBReopensAfterCheckDisk) {
-    flash.revision = "2.30";
-    flash.checkDiskMarkers = {0xFB, 0xFD};
-    flash.PutSystemBlock(9, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
+    Plug(Geometry("2.30"));
+    // The device's check disk leaves its first block marked 0xFB and the next 0xFD.
+    Hooks().afterCheckDisk = [this] {
+        RemarkBlock(0, qvsim::kTempMarker);
+        RemarkBlock(1, qvsim::kSystemMarker);
+    };
+    PutSystemBlock(9, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
     int handle = Open();
     ASSERT_EQ(1, Qv02_CheckDisk(handle, 0, nullptr, 0)) << Hex(Qv02_GetLastError());
     EXPECT_EQ(0, Device(handle)->systemBlock);
@@ -246,107 +242,59 @@ TEST_F(K402Test, ADiskWhoseFirstMarkerIs0xFBReopensAfterCheckDisk) {
     EXPECT_TRUE(Device(handle)->info.Matches(768, "MY_PRODUCT_ID_16", 16));
 }
 
+// Each failure is an armed fault on the nth command of its kind after the open; the log shows
+// which command it hit.
 TEST_F(K402Test, EveryFailureHasItsWordAndMessageAndEndsTheThread) {
     struct Case {
         const char* name;
         const char* revision;
         int blocks, mode;
-        std::function<bool(const FlashCommand&)> fail;
-        std::vector<BYTE> markers;
+        const char* selector;  // null: no fault
+        int nth, times;        // fails from the nth command of its kind on, this many times
+        const char* hit;       // op bank:block
+        bool unmarked;         // the device's check disk leaves no marker
         int word;
         const char* message;
     } const cases[] = {
-        {"old block",
-         "2.10",
-         1024,
-         0,
-         [](const FlashCommand& c) { return c.op == 0x04 && c.block == 5; },
-         {0xFD, 0xFB},
-         0x702,
+        {"old block", "2.10", 1024, 0, "read-block", 1, 1, "04 0:5", false, 0x702,
          "Communication Fail : Read Flash (K402)"},
-        {"spare",
-         "2.10",
-         1024,
-         0,
-         [](const FlashCommand& c) { return c.op == 0x0D && c.block == 1; },
-         {0xFD, 0xFB},
-         0x705,
+        {"spare", "2.10", 1024, 0, "read-spare", 2, 1, "0D 0:1", false, 0x705,
          "Communication Fail : Read Spare, Block No-1, (K402)"},
-        {"no marker",
-         "2.10",
-         1024,
-         0,
-         nullptr,
-         {},
-         0x704,
+        {"no marker", "2.10", 1024, 0, nullptr, 0, 0, "none", true, 0x704,
          "Check Disk Finished, But i can't find system block (K402)"},
-        {"new block read",
-         "2.10",
-         1024,
-         0,
-         [](const FlashCommand& c) { return c.op == 0x04 && c.block == 0; },
-         {0xFD, 0xFB},
-         0x702,
+        {"new block read", "2.10", 1024, 0, "read-block", 2, 1, "04 0:0", false, 0x702,
          "Communication Fail : Read Flash (K402)"},
-        {"new block write",
-         "2.10",
-         1024,
-         0,
-         [](const FlashCommand& c) { return c.op == 0x03; },
-         {0xFD, 0xFB},
-         0x707,
+        {"new block write", "2.10", 1024, 0, "write-block", 1, 1, "03 0:0", false, 0x707,
          "Communication Fail : Write Flash (K402)"},
-        {"set bad block",
-         "2.10",
-         256,
-         1,
-         [](const FlashCommand& c) { return c.op == 0x06 && c.block == 10; },
-         {0xFD, 0xFB},
-         0x708,
+        {"set bad block", "2.10", 256, 1, "erase", 13, 2, "06 0:10", false, 0x708,
          "(FULL FORMAT)Communication Fail : Set Bad Block(0, 10) (K402)"},
-        {"block full check",
-         "2.30",
-         256,
-         1,
-         [](const FlashCommand& c) { return c.op == 0x15 && c.block == 7; },
-         {0xFD, 0xFB},
-         0x709,
+        {"block full check", "2.30", 256, 1, "full-check", 8, 1, "15 0:7", false, 0x709,
          "(FULL FORMAT)Communication Fail : Block Full Check(0, 7) (K402)"},
-        {"bad-block mark",
-         "2.10",
-         256,
-         1,
-         [](const FlashCommand& c) { return c.op == 0x02 && c.block == 7; },
-         {0xFD, 0xFB},
-         0x706,
+        {"bad-block mark", "2.10", 256, 1, "bad-mark", 17, 2, "02 0:7", false, 0x706,
          "(FULL FORMAT)Communication Fail : Get Bad Block Mark(0, 7) (K402)"},
-        {"restore",
-         "2.30",
-         256,
-         1,
-         [](const FlashCommand& c) { return c.op == 0x03 && c.block == 6; },
-         {0xFD, 0xFB},
-         0x707,
+        {"restore", "2.30", 256, 1, "write-block", 2, 1, "03 0:6", false, 0x707,
          "(FULL FORMAT , SAVE SYS BLK)Communication Fail : Write Flash(0, 6) (K402)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        flash.revision = c.revision;
-        flash.blocksPerBank = c.blocks;
-        flash.checkDiskMarkers = c.markers;
-        flash.blocks.clear();
-        flash.PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
-        flash.PutSystemBlock(6, OldInfo("SB23", 0xFFFFFFFF), 0xFB);
+        Plug(Geometry(c.revision, 1, c.blocks));
+        Hooks().afterCheckDisk = nullptr;
+        if (c.unmarked) {
+            Hooks().afterCheckDisk = [this] {
+                RemarkBlock(0, 0xFF);
+                RemarkBlock(1, 0xFF);
+            };
+        }
+        PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
+        PutSystemBlock(6, OldInfo("SB23", 0xFFFFFFFF), 0xFB);
         progress.Clear();
         const int handle = Open();
         Qv02_GetLastError();
-        flash.fail = c.fail;
-        EXPECT_EQ(0, Qv02_CheckDisk(handle, c.mode, Record, 0));
+        EXPECT_EQ(0, CheckDiskFailing(handle, c.mode, Record, c.selector, c.nth, c.hit, c.times));
         EXPECT_EQ(0, LiveCheckDiskProgressRecords());
         const int word = Qv02_GetLastError();
         EXPECT_EQ(Hex(c.word), Hex(word));
         EXPECT_EQ(c.message, LoggedMessage(word));
-        flash.fail = nullptr;
         Qv02_CloseDevice(handle);
     }
 }
@@ -356,33 +304,32 @@ TEST_F(K402Test, EveryFailureHasItsWordAndMessageAndEndsTheThread) {
 TEST_F(K402Test, AFailureAfterTheDevicesCheckDiskLeavesNoStaleRecord) {
     struct Case {
         const char* name;
-        std::function<bool(const FlashCommand&)> fail;
+        const char* selector;
+        int nth;
+        const char* hit;  // op bank:block
         int word;
     } const cases[] = {
-        {"spare", [](const FlashCommand& c) { return c.op == 0x0D && c.block == 1; }, 0x705},
-        {"new block read", [](const FlashCommand& c) { return c.op == 0x04 && c.block == 0; }, 0x702},
-        {"new block write", [](const FlashCommand& c) { return c.op == 0x03 && c.block == 0; }, 0x707},
+        {"spare", "read-spare", 2, "0D 0:1", 0x705},
+        {"new block read", "read-block", 2, "04 0:0", 0x702},
+        {"new block write", "write-block", 1, "03 0:0", 0x707},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        flash.revision = "2.10";
-        flash.blocks.clear();
-        flash.PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
-        flash.PutSystemBlock(6, OldInfo("SB23", 0xFFFFFFFF), 0xFB);
+        Plug(Geometry("2.10"));
+        PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
+        PutSystemBlock(6, OldInfo("SB23", 0xFFFFFFFF), 0xFB);
         const int handle = Open();
-        flash.fail = c.fail;
-        EXPECT_EQ(0, Qv02_CheckDisk(handle, 0, nullptr, 0));
+        EXPECT_EQ(0, CheckDiskFailing(handle, 0, nullptr, c.selector, c.nth, c.hit));
         EXPECT_EQ(Hex(c.word), Hex(Qv02_GetLastError()));
-        flash.fail = nullptr;
         EXPECT_EQ(-1, Device(handle)->systemBlock);
         EXPECT_EQ(-1, Device(handle)->tempSystemBlock);
 
-        const std::vector<BYTE> left = flash.Data(0, 0);
+        const std::vector<BYTE> left = Data(0);
         ZoneInfoTable table = {};
         table.count = 1;
-        table.zones[0].size = static_cast<unsigned>(flash.BlockSize());
+        table.zones[0].size = static_cast<unsigned>(disk->Config().BlockSize());
         EXPECT_EQ(0, Qv02_SetZoneInfo(handle, &table));
-        EXPECT_TRUE(BytesEqual(left, flash.Data(0, 0))) << "the device's new block was written over";
+        EXPECT_TRUE(BytesEqual(left, Data(0))) << "the device's new block was written over";
         Qv02_CloseDevice(handle);
     }
 }
@@ -390,81 +337,66 @@ TEST_F(K402Test, AFailureAfterTheDevicesCheckDiskLeavesNoStaleRecord) {
 // A system block that cannot be saved before its test is not written back afterwards: the
 // buffer holds nothing of it. The run goes on and finishes.
 TEST_F(K402Test, AnUnsavedSystemBlockIsNotWrittenBack) {
-    flash.revision = "2.30";
-    flash.blocksPerBank = 256;
-    flash.PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
-    flash.PutSystemBlock(6, OldInfo("SB23", 0xFFFFFFFF), 0xFB);
+    Plug(Geometry("2.30", 1, 256));
+    PutSystemBlock(5, OldInfo("SB23", 0xFFFFFFFF), 0xFD);
+    PutSystemBlock(6, OldInfo("SB23", 0xFFFFFFFF), 0xFB);
     const int handle = Open();
-    int reads = 0;
-    flash.fail = [&](const FlashCommand& c) {
-        return c.op == 0x04 && c.block == 5 && c.cdb[11] > 1 && ++reads == 2;
-    };
-    flash.log.clear();
-    ASSERT_EQ(1, Qv02_CheckDisk(handle, 1, nullptr, 0));
+    // The second whole-block read of block 5: the save before pass 1.
+    ASSERT_EQ(1, CheckDiskFailing(handle, 1, nullptr, "read-block", 2, "04 0:5"));
     const int word = Qv02_GetLastError();
     EXPECT_EQ(0x702, word);
     EXPECT_EQ("(FULL FORMAT, SAVE SYS BLK)Communication Fail : Read Flash(0, 5) (K402)", LoggedMessage(word));
-    EXPECT_EQ(1, flash.Writes(5)) << "pass 0 wrote back what it never read";
-    EXPECT_EQ(2, flash.Writes(6));
+    EXPECT_EQ(1, Writes(5)) << "pass 0 wrote back what it never read";
+    EXPECT_EQ(2, Writes(6));
 }
 
 // However a full format ends, the disk opens again with what it knew: the system and temporary
 // blocks saved before their test go back with their markers, even when the run fails later;
 // one the test found weak is left marked bad, and the device's new blocks get its identity.
 TEST_F(K402Test, AFullFormatLeavesTheDiskOpenableWithItsIdentity) {
-    int fired = 0;
-    const auto once = [&fired](BYTE op, int block) {
-        return
-            [&fired, op, block](const FlashCommand& c) { return c.op == op && c.block == block && !fired++; };
-    };
     struct Case {
         const char* name;
         const char* revision;
-        std::set<int> weak;
-        std::function<bool(const FlashCommand&)> fail;
+        std::set<qvsim::BlockAddr> weak;  // in the block's last byte
+        const char* selector;             // null: no fault
+        int nth;
+        bool erases;      // the device erases the block before it fails
+        const char* hit;  // op bank:block
         int result, word;
         int systemBlock, tempSystemBlock;  // on the next open
     } const cases[] = {
-        {"check disk fails after the device's block checks", "2.30", {}, once(0x09, -1), 0, 0x703, 5, 6},
-        {"weak system block, host test", "2.10", {5}, nullptr, 1, 0, 0, 1},
-        {"weak system block, device check", "2.30", {5}, nullptr, 1, 0, 0, 1},
-        {"weak temporary block, device check", "2.30", {6}, nullptr, 1, 0, 0, 1},
-        {"bad mark fails after the erase", "2.10", {5}, once(0x0E, 5), 0, 0x708, 5, 6},
-        {"block check fails after the erase",
-         "2.30",
-         {},
-         [this](const FlashCommand& c) {
-             if (c.op != 0x15 || c.block != 5) return false;
-             flash.blocks.erase(CFakeFlash::Key(0, 5));
-             return true;
-         },
-         0,
-         0x709,
-         5,
-         6},
+        {"check disk fails after the device's block checks", "2.30", {}, "check-disk", 1, false, "09 -1:-1", 0,
+         0x703, 5, 6},
+        {"weak system block, host test", "2.10", {{0, 5}}, nullptr, 0, false, "none", 1, 0, 0, 1},
+        {"weak system block, device check", "2.30", {{0, 5}}, nullptr, 0, false, "none", 1, 0, 0, 1},
+        {"weak temporary block, device check", "2.30", {{0, 6}}, nullptr, 0, false, "none", 1, 0, 0, 1},
+        {"bad mark fails after the erase", "2.10", {{0, 5}}, "write-spare", 1, false, "0E 0:5", 0, 0x708, 5, 6},
+        {"block check fails after the erase", "2.30", {}, "full-check", 6, true, "15 0:5", 0, 0x709, 5, 6},
+        // The second pass's check of the system block, after the first pass put it back.
+        {"second block check of the system block fails", "2.30", {}, "full-check", 256 + 6, false, "15 0:5", 0,
+         0x709, 5, 6},
     };
     const std::vector<BYTE> old = OldInfo("SB23", 0xFFFFFFFF);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        flash.revision = c.revision;
-        flash.blocksPerBank = 256;
-        flash.blocks.clear();
-        flash.bad.clear();
-        flash.weak = c.weak;
-        flash.PutSystemBlock(5, old, 0xFD);
-        flash.PutSystemBlock(6, old, 0xFB);
+        qvsim::DiskConfig config = Geometry(c.revision, 1, 256);
+        config.weakTail = c.weak;
+        Plug(config);
+        PutSystemBlock(5, old, 0xFD);
+        PutSystemBlock(6, old, 0xFB);
         int handle = Open();
         Qv02_GetLastError();
-        fired = 0;
-        flash.fail = c.fail;
-        EXPECT_EQ(c.result, Qv02_CheckDisk(handle, 1, nullptr, 0));
+        if (c.erases) Arm(c.selector, qvsim::FaultKind::EraseBlock, c.nth);
+        EXPECT_EQ(c.result, CheckDiskFailing(handle, 1, nullptr, c.selector, c.nth, c.hit));
         EXPECT_EQ(Hex(c.word), Hex(Qv02_GetLastError()));
-        flash.fail = nullptr;
         Qv02_CloseDevice(handle);
 
+        // Unplugged and plugged in again: the device loads what the flash holds.
+        ASSERT_TRUE(disk->Replug());
         handle = Open();
         const DeviceRecord* device = Device(handle);
         ASSERT_NE(nullptr, device);
+        EXPECT_TRUE(device->IsFormatted());
         EXPECT_EQ(c.systemBlock, device->systemBlock);
         EXPECT_EQ(c.tempSystemBlock, device->tempSystemBlock);
         const DeviceInfoBlock& info = device->info;
@@ -481,33 +413,34 @@ TEST_F(K402Test, AFullFormatLeavesTheDiskOpenableWithItsIdentity) {
 TEST_F(K402Test, TheFullFormatMarksWeakBlocksBad) {
     for (const char* revision : {"2.10", "2.30"}) {
         SCOPED_TRACE(revision);
-        flash.revision = revision;
-        flash.blocksPerBank = 256;
-        flash.bad.clear();
-        flash.weak = {CFakeFlash::Key(0, 9), CFakeFlash::Key(0, 200)};
-        flash.log.clear();
+        qvsim::DiskConfig config = Geometry(revision, 1, 256);
+        config.weakTail = {{0, 9}, {0, 200}};
+        Plug(config);
         const int handle = Open();
-        flash.onCheckDisk = [&] {
-            EXPECT_EQ((std::set<int>{CFakeFlash::Key(0, 9), CFakeFlash::Key(0, 200)}), flash.bad);
-        };
+        disk->ClearLog();
+        // Found before the device's own check disk, which marks every weak block itself.
+        Hooks().beforeCheckDisk = [&] { EXPECT_EQ((std::set<qvsim::BlockAddr>{{0, 9}, {0, 200}}), BadBlocks()); };
         ASSERT_EQ(1, Qv02_CheckDisk(handle, 1, nullptr, 0)) << Hex(Qv02_GetLastError());
         if (std::string(revision) == "2.30") {
-            const auto checks = flash.Logged(0x15);
+            const auto checks = Logged(0x15);
             ASSERT_EQ(512u, checks.size());
             EXPECT_EQ(0x55, checks[0].cdb[9]);
             EXPECT_EQ(0xAA, checks[0].cdb[10]);
             EXPECT_EQ(0xAA, checks[256].cdb[9]);
             EXPECT_EQ(0x55, checks[256].cdb[10]);
-            EXPECT_EQ(0u, flash.Logged(0x0E).size()) << "the host marked blocks itself";
+            EXPECT_EQ(0u, Logged(0x0E).size()) << "the host marked blocks itself";
         } else {
-            EXPECT_EQ(0u, flash.Logged(0x15).size());
+            EXPECT_EQ(0u, Logged(0x15).size());
             std::vector<int> marked;
-            for (const FlashCommand& c : flash.Logged(0x0E))
+            for (const SentCommand& c : Logged(0x0E))
                 marked.push_back(c.block);
             EXPECT_EQ((std::vector<int>{9, 200}), marked);
         }
-        flash.onCheckDisk = nullptr;
+        Hooks().beforeCheckDisk = nullptr;
         Qv02_CloseDevice(handle);
+        const int again = Open();
+        EXPECT_TRUE(Device(again)->IsFormatted());
+        EXPECT_EQ(1, Qv02_CloseDevice(again));
     }
 }
 

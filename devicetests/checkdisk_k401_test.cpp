@@ -4,44 +4,33 @@
 
 #include <functional>
 
-#include "checkdisk_fake_flash.h"
 #include "byte_compare.h"
+#include "checkdisk_fixture.h"
 
 namespace {
 
 class K401Test : public CheckDiskTest {
 protected:
-    void SetUp() override {
-        CheckDiskTest::SetUp();
-        flash.revision = "1.10";
+    static qvsim::DiskConfig Disk(int banks = 1, int blocksPerBank = 1024, int pagesPerBlock = 32) {
+        return Geometry("1.10", banks, blocksPerBank, pagesPerBlock);
     }
-
-public:
-    void MarkBad(int from, int to) {
+    static void MarkBad(qvsim::DiskConfig& config, int from, int to) {
         for (int b = from; b <= to; ++b)
-            flash.bad.insert(CFakeFlash::Key(0, b));
+            config.factoryBad.insert({0, b});
     }
-
-protected:
     // Entry i of a replacement table (big-endian, one per block of the bank).
     int Entry(int tableBlock, int i) {
-        const std::vector<BYTE> table = flash.Data(0, tableBlock);
+        const std::vector<BYTE> table = Data(tableBlock);
         return table[2 * i] << 8 | table[2 * i + 1];
     }
 };
-
-std::string Hex(int word) {
-    char text[16];
-    snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(word));
-    return text;
-}
 
 // A system block as an earlier format left it, with what a user made of the disk.
 std::vector<BYTE> OldInfo(uint32_t capacity) {
     std::vector<BYTE> info(8192, 0);
     memcpy(info.data(), "SBLK", 4);
     info[4] = 1, info[5] = 2, info[6] = 3, info[7] = 4, info[9] = 5;
-    CFakeFlash::PutBe32(info.data() + 40, capacity);
+    qvsim::PutBe32(info.data() + 40, capacity);
     memcpy(info.data() + 16, "OLDVENDR", 8);
     info[44] = 0x12, info[45] = 0x34, info[46] = 0x56, info[47] = 0x78;
     memcpy(info.data() + 52, "\x01\x02\x03\x04\x05\x06\x07\x08PASSWORD", 16);
@@ -53,11 +42,12 @@ std::vector<BYTE> OldInfo(uint32_t capacity) {
 }
 
 TEST_F(K401Test, AQuickCheckWritesOnlyTheTablesAndTheSystemBlock) {
+    Plug(Disk());
     const int handle = Open();
-    flash.log.clear();
+    disk->ClearLog();
     ASSERT_EQ(1, Qv02_CheckDisk(handle, 0, Record, 3)) << Hex(Qv02_GetLastError());
-    EXPECT_EQ((std::vector<int>{1, 0}), flash.WrittenBlocks());
-    EXPECT_EQ(1024u, flash.Logged(0xF2).size());
+    EXPECT_EQ((std::vector<int>{1, 0}), WrittenBlocks());
+    EXPECT_EQ(1024u, Logged(0xF2).size());
 
     const DeviceInfoBlock& info = Device(handle)->info;
     EXPECT_TRUE(info.Matches(0, "SBLK", 4));
@@ -93,7 +83,7 @@ TEST_F(K401Test, BadBlocksDecideTheLayoutOrRefuseTheDisk) {
     struct Case {
         const char* name;
         int banks, blocks, pages;
-        std::function<void(K401Test&)> bad;
+        std::function<void(qvsim::DiskConfig&)> bad;
         int word;  // 0: success
         const char* message;
         uint32_t capacity;
@@ -103,7 +93,7 @@ TEST_F(K401Test, BadBlocksDecideTheLayoutOrRefuseTheDisk) {
          1,
          1024,
          32,
-         [](K401Test& t) { t.MarkBad(0, 0); },
+         [](qvsim::DiskConfig& d) { MarkBad(d, 0, 0); },
          0x704,
          "Bad First Block (K401)",
          0,
@@ -112,7 +102,7 @@ TEST_F(K401Test, BadBlocksDecideTheLayoutOrRefuseTheDisk) {
          1,
          1024,
          32,
-         [](K401Test& t) { t.MarkBad(1, 250); },
+         [](qvsim::DiskConfig& d) { MarkBad(d, 1, 250); },
          0,
          "",
          32 * (774 - 8),
@@ -121,7 +111,7 @@ TEST_F(K401Test, BadBlocksDecideTheLayoutOrRefuseTheDisk) {
          1,
          1024,
          32,
-         [](K401Test& t) { t.MarkBad(1, 251); },
+         [](qvsim::DiskConfig& d) { MarkBad(d, 1, 251); },
          0x704,
          "Too Many Bad Block : 251 (K401)",
          0,
@@ -130,7 +120,7 @@ TEST_F(K401Test, BadBlocksDecideTheLayoutOrRefuseTheDisk) {
          1,
          256,
          32,
-         [](K401Test& t) { t.MarkBad(8, 255); },
+         [](qvsim::DiskConfig& d) { MarkBad(d, 8, 255); },
          0x704,
          "Too Many Bad Block : 248 (K401)",
          0,
@@ -139,32 +129,29 @@ TEST_F(K401Test, BadBlocksDecideTheLayoutOrRefuseTheDisk) {
          1,
          256,
          32,
-         [](K401Test& t) { t.MarkBad(6, 255); },
+         [](qvsim::DiskConfig& d) { MarkBad(d, 6, 255); },
          0x704,
          "Too Many Bad Block : 250 (K401)",
          0,
          {}},
-        {"nine usable", 1, 256, 32, [](K401Test& t) { t.MarkBad(9, 255); }, 0, "", 32, {1, 2, 3, 4, 5}},
+        {"nine usable", 1, 256, 32, [](qvsim::DiskConfig& d) { MarkBad(d, 9, 255); }, 0, "", 32, {1, 2, 3, 4, 5}},
         {"five banks", 5, 256, 32, nullptr, 0x704, "Too Many Flash Banks : 5 (K401)", 0, {}},
         {"table too long", 1, 4352, 16, nullptr, 0x704, "Too Many Blocks In A Bank : 4352 (K401)", 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        flash.banks = c.banks;
-        flash.blocksPerBank = c.blocks;
-        flash.pagesPerBlock = c.pages;
-        flash.bad.clear();
-        flash.blocks.clear();
-        if (c.bad) c.bad(*this);
+        qvsim::DiskConfig config = Disk(c.banks, c.blocks, c.pages);
+        if (c.bad) c.bad(config);
+        Plug(config);
         const int handle = Open();
-        flash.log.clear();
+        disk->ClearLog();
         const int result = Qv02_CheckDisk(handle, 0, nullptr, 0);
         const int word = Qv02_GetLastError();
         if (c.word) {
             EXPECT_EQ(0, result);
             EXPECT_EQ(Hex(c.word), Hex(word));
             EXPECT_EQ(c.message, LoggedMessage(word));
-            EXPECT_TRUE(flash.WrittenBlocks().empty()) << "a refused disk was written to";
+            EXPECT_TRUE(WrittenBlocks().empty()) << "a refused disk was written to";
         } else {
             ASSERT_EQ(1, result) << Hex(word);
             const DeviceInfoBlock& info = Device(handle)->info;
@@ -179,13 +166,13 @@ TEST_F(K401Test, BadBlocksDecideTheLayoutOrRefuseTheDisk) {
 // A bad block past the system area is replaced by the highest free block; the walk stops where
 // the replacements begin. Each bank has its own table.
 TEST_F(K401Test, BadBlocksGetReplacementsFromTheTopInTheTableOfTheirBank) {
-    flash.banks = 2;
-    flash.blocksPerBank = 256;
-    flash.bad = {CFakeFlash::Key(0, 100), CFakeFlash::Key(1, 10), CFakeFlash::Key(1, 20)};
+    qvsim::DiskConfig config = Disk(2, 256);
+    config.factoryBad = {{0, 100}, {1, 10}, {1, 20}};
+    Plug(config);
     const int handle = Open();
-    flash.log.clear();
+    disk->ClearLog();
     ASSERT_EQ(1, Qv02_CheckDisk(handle, 0, nullptr, 0)) << Hex(Qv02_GetLastError());
-    EXPECT_EQ((std::vector<int>{1, 2, 0}), flash.WrittenBlocks());
+    EXPECT_EQ((std::vector<int>{1, 2, 0}), WrittenBlocks());
     EXPECT_EQ(511, Entry(1, 100));
     EXPECT_EQ(0xFFFF, Entry(1, 99));
     EXPECT_EQ(510, Entry(2, 10));
@@ -198,28 +185,31 @@ TEST_F(K401Test, BadBlocksGetReplacementsFromTheTopInTheTableOfTheirBank) {
 // The full format tests each block with two patterns that fill the whole block, and writes
 // back what the first five good blocks held; the sixth is saved but not restored.
 TEST_F(K401Test, TheFullFormatFindsWeakBlocksAcrossTheWholeBlockAndRestoresFiveBlocks) {
-    flash.blocksPerBank = 256;
-    flash.pagesPerBlock = 64;  // 32 KB blocks, twice the pattern
-    flash.weak = {CFakeFlash::Key(0, 20)};
-    for (int b = 0; b < 8; ++b) {
-        auto& block = flash.At(0, b);
-        std::fill(block.data.begin(), block.data.end(), static_cast<BYTE>(0x10 + b));
-    }
+    qvsim::DiskConfig config = Disk(1, 256, 64);  // 32 KB blocks, twice the pattern
+    config.weakTail = {{0, 20}};  // only its last byte fails
+    Plug(config);
+    for (int b = 0; b < 8; ++b)
+        WriteBlock(*disk, b, std::vector<BYTE>(32768, static_cast<BYTE>(0x10 + b)));
     const int handle = Open();
-    flash.log.clear();
+    disk->ClearLog();
     ASSERT_EQ(1, Qv02_CheckDisk(handle, 1, Record, 0)) << Hex(Qv02_GetLastError());
-    const auto marked = flash.Logged(0xF6);
+    const auto marked = Logged(0xF6);
     ASSERT_EQ(1u, marked.size());
     EXPECT_EQ(20, marked[0].block);
+    EXPECT_TRUE(disk->Model().IsBad(0, 20));
     EXPECT_EQ(255, Entry(1, 20));
 
     for (int b : {2, 3, 4})
-        EXPECT_EQ(std::vector<BYTE>(32768, static_cast<BYTE>(0x10 + b)), flash.Data(0, b)) << "block " << b;
-    EXPECT_EQ(std::vector<BYTE>(32768, 0), flash.Data(0, 5)) << "the sixth block";
+        EXPECT_EQ(std::vector<BYTE>(32768, static_cast<BYTE>(0x10 + b)), Data(b)) << "block " << b;
+    EXPECT_EQ(std::vector<BYTE>(32768, 0), Data(5)) << "the sixth block";
     const auto calls = progress.Calls();
     ASSERT_EQ(17u, calls.size());
     EXPECT_EQ(240u, calls[15].position);
     EXPECT_EQ(256u, calls[16].position);
+    Qv02_CloseDevice(handle);
+
+    const int again = Open();
+    EXPECT_TRUE(Device(again)->IsFormatted());
 }
 
 TEST_F(K401Test, AFormattedDiskKeepsItsIdentityAndUserData) {
@@ -236,13 +226,13 @@ TEST_F(K401Test, AFormattedDiskKeepsItsIdentityAndUserData) {
         SCOPED_TRACE(c.name);
         std::vector<BYTE> old = OldInfo(1000);
         c.edit(old);
-        flash.blocks.clear();
-        flash.PutSystemBlock(0, old, 0xFF);
-        flash.locked = true;
+        Plug(Disk());
+        PutSystemBlock(0, old, 0xFF);
+        disk->Ram().locks[0] = 1;
         int handle = Open();
-        flash.log.clear();
+        disk->ClearLog();
         ASSERT_EQ(1, Qv02_CheckDisk(handle, 0, nullptr, 0)) << Hex(Qv02_GetLastError());
-        EXPECT_EQ(0xF8, flash.log.at(1).op) << "a locked zone is unlocked first";
+        EXPECT_EQ(0xF8, Sent().at(1).op) << "a locked zone is unlocked first";
         Qv02_CloseDevice(handle);
 
         handle = Open();
@@ -259,31 +249,31 @@ TEST_F(K401Test, AFormattedDiskKeepsItsIdentityAndUserData) {
     }
 }
 
+// Each failure is an armed fault on the nth command of its kind; the log shows which command
+// it hit.
 TEST_F(K401Test, FailuresHaveTheirWordAndMessage) {
     struct Case {
         const char* name;
-        std::function<bool(const FlashCommand&)> fail;
+        const char* selector;
+        int nth;
+        const char* hit;  // op bank:block
         int word;
         const char* message;
         int mode = 0;
     } const cases[] = {
-        {"lock mode", [](const FlashCommand& c) { return c.op == 0xFE; }, 0x70A,
-         "Communication Fail : Get Protect Mode (K401)"},
-        {"table", [](const FlashCommand& c) { return c.op == 0xF3 && c.block == 1; }, 0x707,
-         "Communication Fail : Write Flash (K401)"},
-        {"system block", [](const FlashCommand& c) { return c.op == 0xF3 && c.block == 0; }, 0x707,
-         "Communication Fail : Write Flash (K401)"},
-        {"bad-block mark", [](const FlashCommand& c) { return c.op == 0xF2 && c.block == 300; }, 0x706,
+        {"lock mode", "lock-mode", 1, "FE -1:-1", 0x70A, "Communication Fail : Get Protect Mode (K401)"},
+        {"table", "write-block", 1, "F3 0:1", 0x707, "Communication Fail : Write Flash (K401)"},
+        {"system block", "write-block", 2, "F3 0:0", 0x707, "Communication Fail : Write Flash (K401)"},
+        {"bad-block mark", "bad-mark", 301, "F2 0:300", 0x706,
          "Communication Fail : Get Bad Block Mark(0, 300) (K401)"},
-        {"bad-block mark, full format", [](const FlashCommand& c) { return c.op == 0xF2 && c.block == 3; },
-         0x706, "Communication Fail : Get Bad Block Mark(0, 3) (K401)", 1},
+        {"bad-block mark, full format", "bad-mark", 4, "F2 0:3", 0x706,
+         "Communication Fail : Get Bad Block Mark(0, 3) (K401)", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Plug(Disk());
         const int handle = Open();
-        flash.fail = c.fail;
-        flash.log.clear();
-        EXPECT_EQ(0, Qv02_CheckDisk(handle, c.mode, nullptr, 0));
+        EXPECT_EQ(0, CheckDiskFailing(handle, c.mode, nullptr, c.selector, c.nth, c.hit));
         const int word = Qv02_GetLastError();
         EXPECT_EQ(Hex(c.word), Hex(word));
         EXPECT_EQ(c.message, LoggedMessage(word));
@@ -293,9 +283,8 @@ TEST_F(K401Test, FailuresHaveTheirWordAndMessage) {
         EXPECT_FALSE(Device(handle)->IsFormatted());
         // Only the surface test writes before the marks are all known.
         if (c.mode == 0 && c.word == 0x706) {
-            EXPECT_EQ(std::vector<int>{}, flash.WrittenBlocks());
+            EXPECT_EQ(std::vector<int>{}, WrittenBlocks());
         }
-        flash.fail = nullptr;
         Qv02_CloseDevice(handle);
     }
 }
