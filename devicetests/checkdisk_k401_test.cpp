@@ -196,6 +196,7 @@ TEST_F(K401Test, TheFullFormatFindsWeakBlocksAcrossTheWholeBlockAndRestoresFiveB
     const auto marked = Logged(0xF6);
     ASSERT_EQ(1u, marked.size());
     EXPECT_EQ(20, marked[0].block);
+    EXPECT_TRUE(disk->Model().IsBad(0, 20));
     EXPECT_EQ(255, Entry(1, 20));
 
     for (int b : {2, 3, 4})
@@ -205,6 +206,10 @@ TEST_F(K401Test, TheFullFormatFindsWeakBlocksAcrossTheWholeBlockAndRestoresFiveB
     ASSERT_EQ(17u, calls.size());
     EXPECT_EQ(240u, calls[15].position);
     EXPECT_EQ(256u, calls[16].position);
+    Qv02_CloseDevice(handle);
+
+    const int again = Open();
+    EXPECT_TRUE(Device(again)->IsFormatted());
 }
 
 TEST_F(K401Test, AFormattedDiskKeepsItsIdentityAndUserData) {

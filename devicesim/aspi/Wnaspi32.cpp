@@ -5,8 +5,10 @@
 // device that stopped answering does.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,46 @@ BYTE DiskCount() {
     return static_cast<BYTE>(std::min<size_t>(SimDisksFromEnvironment().size(), 16));
 }
 
+// The disks this process sends commands to keep their image files open between commands, as
+// an open volume does on the NT front. A 95-line program opens and closes nothing, so a disk is
+// held from its first command until the process ends, or until QRVL_SIM_DISKS no longer names it.
+class HeldDisks {
+public:
+    static void Use(const std::vector<std::string>& listed, const std::string& dir) {
+        static HeldDisks* const held = new HeldDisks;  // never destroyed, as the worker
+        held->Track(listed, dir);
+    }
+
+private:
+    HeldDisks() { InitializeCriticalSection(&lock_); }
+    void Track(const std::vector<std::string>& listed, const std::string& dir) {
+        EnterCriticalSection(&lock_);
+        for (auto it = dirs_.begin(); it != dirs_.end();) {
+            if (std::find(listed.begin(), listed.end(), *it) != listed.end()) {
+                ++it;
+                continue;
+            }
+            ImageStore::Release(*it);
+            it = dirs_.erase(it);
+        }
+        if (dirs_.insert(dir).second) ImageStore::Hold(dir);
+        LeaveCriticalSection(&lock_);
+    }
+
+    CRITICAL_SECTION lock_;
+    std::set<std::string> dirs_;
+};
+
 // Runs one execute request against its disk and fills in its status; false when the
 // request is to stay pending.
 bool Execute(SRB_ExecSCSICmd* srb) {
     std::vector<std::string> dirs = SimDisksFromEnvironment();
+    // The disk list may have changed since the request was taken: the target is gone.
+    if (srb->SRB_Target >= dirs.size()) {
+        srb->SRB_Status = SS_NO_DEVICE;
+        return true;
+    }
+    HeldDisks::Use(dirs, dirs[srb->SRB_Target]);
     const Command c = AspiCommand(*srb);
     const Reply r = ImageStore(dirs[srb->SRB_Target]).Execute(c, Origin{"aspi", srb->SRB_Target});
     return CompleteAspiRequest(srb, c, r);

@@ -199,6 +199,24 @@ bool Truncate(const std::string& path) {
     return ok != FALSE;
 }
 
+// Makes room for a new disk's image file. The old file goes out of the way under a name of
+// its own and is deleted there: a process that holds it open (a front keeps its disks' files
+// open between commands) may hold it as a deleted file whose name Wine keeps until the last
+// handle closes, and a new disk written into that file would vanish with it. A file that cannot
+// be moved (Windows refuses a file that waits for its deletion) is cut in place.
+void Discard(const std::string& path) {
+    static volatile LONG counter = 0;
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".old-%lu-%ld", GetCurrentProcessId(),
+                  InterlockedIncrement(&counter));
+    const std::string aside = path + suffix;
+    if (MoveFileExA(path.c_str(), aside.c_str(), 0)) {
+        DeleteFileA(aside.c_str());
+        return;
+    }
+    Truncate(path);
+}
+
 }  // namespace
 
 bool ReadTextFile(const std::string& path, std::string* out) {
@@ -279,9 +297,10 @@ bool ImageStore::Create(const std::string& dir, const DiskConfig& config, bool f
     OpenDisk& d = lock.Disk();
     d.Forget();
     d.Bump();
-    // The image files are cut in place rather than deleted: another process may have them open.
+    // Every process that has the disk loaded reads it anew (the generation above), and opens the
+    // new files then.
     for (const char* f : {kFlash, kSectors, kLog})
-        Truncate(s.Path(f));
+        Discard(s.Path(f));
     for (const char* f : {kRam, kFaults})
         DeleteFileA(s.Path(f).c_str());
     if (!WriteTextFile(s.Path(kConfig), config.Format())) {

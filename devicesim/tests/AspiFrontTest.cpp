@@ -2,6 +2,8 @@
 // native override, from beside the program (see the test's registration).
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "AspiLayout.h"
 #include "ImageStore.h"
 #include "ProcessHelpers.h"
@@ -143,6 +145,40 @@ TEST_F(AspiFront, PendingRequestsCompleteInOrder) {
     EXPECT_EQ("2A", log[0].cdb.substr(0, 2));
     EXPECT_EQ("28", log[1].cdb.substr(0, 2));
     EXPECT_EQ("2A", log[2].cdb.substr(0, 2));
+}
+
+// A request that waits behind another, and whose disk leaves QRVL_SIM_DISKS meanwhile, is
+// refused when its turn comes, as a request for a target that is not there.
+TEST_F(AspiFront, ARequestWhoseDiskLeftTheListWhileItWaitedIsRefused) {
+    // This process's use of the first disk keeps the layer's request for it waiting.
+    HANDLE entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE leave = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread busy([&] {
+        ImageStore(first).With([&](DeviceModel&, DiskConfig&, RamState&, FaultPlan&) {
+            SetEvent(entered);
+            WaitForSingleObject(leave, 30000);
+        });
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(entered, 30000));
+    HANDLE done[2] = {CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                      CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    uint8_t inquiry[2][36] = {};
+    SRB_ExecSCSICmd srbs[2] = {
+        Exec(0, {0x12, 0, 0, 0, 36, 0}, 6, SRB_DIR_IN | SRB_EVENT_NOTIFY, inquiry[0], 36),
+        Exec(1, {0x12, 0, 0, 0, 36, 0}, 6, SRB_DIR_IN | SRB_EVENT_NOTIFY, inquiry[1], 36)};
+    for (int i = 0; i < 2; ++i) {
+        srbs[i].SRB_PostProc = done[i];
+        if (send(&srbs[i]) != SS_PENDING) SetEvent(done[i]);
+    }
+    SetEnvironmentVariableA("QRVL_SIM_DISKS", first.c_str());
+    SetEvent(leave);
+    busy.join();
+    EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForMultipleObjects(2, done, TRUE, 30000));
+    EXPECT_EQ(SS_COMP, srbs[0].SRB_Status);
+    EXPECT_EQ(SS_NO_DEVICE, srbs[1].SRB_Status);
+    EXPECT_TRUE(ImageStore(second).Log().empty()) << ImageStore(second).LogText();
+    for (HANDLE h : {entered, leave, done[0], done[1]})
+        CloseHandle(h);
 }
 
 TEST_F(AspiFront, ErrorsTimeOutsAndRefusedRequests) {

@@ -80,7 +80,8 @@ TEST(ImageStore, FaultsFireOnceAcrossProcessesAndAreLogged) {
 }
 
 // A process keeps a held disk's state and files open between commands; what other processes do
-// to the disk meanwhile (arm a fault, clear the log, make the disk anew, delete it) reaches it.
+// to the disk meanwhile (arm a fault, clear the log, make the disk anew, delete it and make it
+// again in the same place) reaches it, and a disk made anew outlives the old files held open.
 TEST(ImageStore, AHeldDiskSeesWhatOtherProcessesDo) {
     ScratchDir dir("held");
     const std::string d = dir / "disk", q = QvsimExe() + " ";
@@ -104,6 +105,23 @@ TEST(ImageStore, AHeldDiskSeesWhatOtherProcessesDo) {
     EXPECT_EQ(std::vector<uint8_t>(1024, 0), back) << "the new disk's sectors";
     EXPECT_EQ(1u, s.Log().size()) << s.LogText();
 
+    // A test's clean-up deletes the files while they are held (Wine keeps the names of files
+    // deleted while open until they close), and the next test makes a disk in the same place.
+    ASSERT_TRUE(s.Replug());  // reads the flash
+    ASSERT_TRUE(Send(s, ZoneIo(0x0C, 100, 2), Dir::Out, data.data(), 1024).Ok());
+    for (const char* f : {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "commands.log"})
+        DeleteFileA((d + "\\" + f).c_str());
+    ASSERT_EQ(0, RunProgram(q + "create " + Quote(d) + " --gen K402 --revision 2.10 --formatted"));
+    ASSERT_TRUE(Send(s, ZoneIo(0x0B, 100, 2), Dir::In, back.data(), 1024).Ok());
+    EXPECT_EQ(std::vector<uint8_t>(1024, 0), back) << "the disk made in the deleted one's place";
+    ImageStore::Release(d);
+    // Plugged in again, the disk finds its system block on the flash.
+    ImageStore fresh(d);
+    ASSERT_TRUE(fresh.Replug());
+    EXPECT_TRUE(Send(fresh, ZoneIo(0x0B, 100, 2), Dir::In, back.data(), 1024).Ok())
+        << "the new disk lost its flash with the old files";
+
+    ImageStore::Hold(d);
     ASSERT_TRUE(DeleteFileA((d + "\\config.ini").c_str()));
     EXPECT_EQ(int(Outcome::Timeout), int(Send(s, V(0x07), Dir::In, &b, 1).outcome)) << "a deleted disk";
     ImageStore::Release(d);
