@@ -25,8 +25,8 @@ public:
     };
     // Centred text.
     static constexpr TitleLook kCentredTitle = {WS_CHILD | WS_VISIBLE | SS_CENTER, {10, 10, 110, 40}};
-    // The format and preference dialogs' title: its style has carried the bit
-    // 0x20 beside SS_CENTER since their first skins, and skins are drawn for it.
+    // The format and preference dialogs' title: their own style word (SS_CENTER
+    // with the bit 0x20) and a smaller first box.
     static constexpr TitleLook kFormTitle = {0x50000021, {10, 10, 100, 30}};
 
     CManagerSkinDialog(UINT nIDTemplate, UINT nSectionId, CWnd* pParent,
