@@ -95,7 +95,3 @@ void CChangePasswordDlg::OnChange() {
     SecureZeroMemory(oldPassword, sizeof oldPassword);
     SecureZeroMemory(newPassword, sizeof newPassword);
 }
-
-void CChangePasswordDlg::OnCancelButton() {
-    EndDialog(IDCANCEL);
-}

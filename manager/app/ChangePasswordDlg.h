@@ -17,7 +17,6 @@ protected:
     BOOL OnInitDialog() override;
 
     afx_msg void OnChange();
-    afx_msg void OnCancelButton();
     DECLARE_MESSAGE_MAP()
 
     CIconListBox zoneList;

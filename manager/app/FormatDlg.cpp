@@ -230,10 +230,6 @@ void CFormatDlg::OnPegMoved(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
 }
 
-void CFormatDlg::OnCancelButton() {
-    OnCancel();
-}
-
 // ---------------------------------------------------------------------------
 // Minimum sizes and the plan
 

@@ -99,7 +99,6 @@ protected:
     afx_msg void OnQuickFormat();
     afx_msg void OnFullFormat();
     afx_msg void OnFormat();
-    afx_msg void OnCancelButton();
     afx_msg void OnZoneCountSelected();
     afx_msg void OnOptionCommitted(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnPegMoved(NMHDR* pNMHDR, LRESULT* pResult);

@@ -98,7 +98,3 @@ void CLogInOutDlg::OnLogOut() {
         ShowDeviceError(kMsgLogoutFailed);
     }
 }
-
-void CLogInOutDlg::OnCancelButton() {
-    EndDialog(IDCANCEL);
-}

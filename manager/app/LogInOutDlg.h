@@ -15,7 +15,6 @@ protected:
     afx_msg void OnSelChange();
     afx_msg void OnLogIn();
     afx_msg void OnLogOut();
-    afx_msg void OnCancelButton();
     DECLARE_MESSAGE_MAP()
 
     CIconListBox zoneList;

@@ -22,6 +22,10 @@ void CManagerSkinDialog::OnSkinButton(UINT nControlId) {
 
 void CManagerSkinDialog::OnUnskinnedLook(bool /*backgroundFailed*/) {}
 
+void CManagerSkinDialog::OnCancelButton() {
+    EndDialog(IDCANCEL);
+}
+
 void CManagerSkinDialog::StartDialog() {
     SetSectionId(sectionId);
     InitControlTable();

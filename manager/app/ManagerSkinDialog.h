@@ -54,6 +54,8 @@ protected:
     // file, or (backgroundFailed) after a skin whose background could not be
     // loaded had placed and styled the controls. The base does nothing.
     virtual void OnUnskinnedLook(bool backgroundFailed);
+    // The dialog's own Cancel button: it ends with IDCANCEL.
+    afx_msg void OnCancelButton();
 
 private:
     UINT sectionId;

@@ -101,7 +101,3 @@ void CPreferenceDlg::OnApply() {
     }
     OnOK();
 }
-
-void CPreferenceDlg::OnCancelButton() {
-    EndDialog(IDCANCEL);
-}

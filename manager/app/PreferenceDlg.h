@@ -18,7 +18,6 @@ protected:
     void OnUnskinnedLook(bool backgroundFailed) override;
 
     afx_msg void OnApply();
-    afx_msg void OnCancelButton();
     afx_msg void OnAlwaysOnTop();
     afx_msg void OnAutorun();
     afx_msg void OnAutoStart();

@@ -180,7 +180,3 @@ void CSkinChooserDlg::OnSkinSelected() {
 void CSkinChooserDlg::OnApply() {
     OnOK();
 }
-
-void CSkinChooserDlg::OnCancelButton() {
-    EndDialog(IDCANCEL);
-}

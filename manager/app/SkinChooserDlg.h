@@ -36,7 +36,6 @@ protected:
 
     afx_msg void OnSkinSelected();
     afx_msg void OnApply();
-    afx_msg void OnCancelButton();
     DECLARE_MESSAGE_MAP()
 
     CSkinPicture picture;

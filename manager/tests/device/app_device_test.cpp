@@ -36,7 +36,7 @@ protected:
     void MakeDisk(const char* letters, std::initializer_list<unsigned char> types) {
         qvsim::DiskConfig config;
         config.letters = letters;
-        AddDisk(config);
+        AddSimDisk(config);
         ASSERT_TRUE(app.SelectDevice()) << app.GetLastErrorId();
         int capacity = 0;
         ASSERT_TRUE(app.GetTotalCap(capacity));

@@ -61,24 +61,8 @@ void SimDeviceTest::SetUp() {
 }
 
 void SimDeviceTest::TearDown() {
-    SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
     SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", nullptr);
-    for (const std::string& dir : dirs)
-        for (const char* f : {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
-            DeleteFileA((dir + "\\" + f).c_str());
-    for (const std::string& dir : dirs)
-        RemoveDirectoryA(dir.c_str());
-}
-
-void SimDeviceTest::AddDisk(const qvsim::DiskConfig& config, bool formatted) {
-    const std::string dir = scratch / ("disk" + std::to_string(dirs.size()));
-    std::string error;
-    ASSERT_TRUE(qvsim::ImageStore::Create(dir, config, formatted, &error)) << error;
-    dirs.push_back(dir);
-    std::string all;
-    for (const std::string& d : dirs)
-        all += d + ";";
-    SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
+    SimDisksTest::TearDown();
 }
 
 void SimDeviceTest::Arm(const char* selector, size_t disk, int nth) {

@@ -11,7 +11,7 @@
 
 #include "DeviceLibrary.h"
 #include "ImageStore.h"
-#include "ProcessHelpers.h"
+#include "sim_disk_folders.h"
 
 // A whole file's bytes ("" when it cannot be read), and a file written anew.
 std::string ReadFileBytes(const std::string& path);
@@ -24,19 +24,14 @@ std::vector<std::string> FilesIn(const std::string& folder);
 // The rows of a list box, as it shows them.
 std::vector<std::string> ListRows(HWND list);
 
-class SimDeviceTest : public ::testing::Test {
+class SimDeviceTest : public SimDisksTest {
 protected:
-    SimDeviceTest() : scratch("qvmgrdev") {}
+    SimDeviceTest() : SimDisksTest("qvmgrdev") {}
     void SetUp() override;
     void TearDown() override;
 
-    // A disk in the next folder; the library lists it after the ones before.
-    void AddDisk(const qvsim::DiskConfig& config, bool formatted = true);
     qvsim::ImageStore Disk(size_t i = 0) const { return qvsim::ImageStore(dirs.at(i)); }
     void Arm(const char* selector, size_t disk = 0, int nth = 0);
     void ClearLogs();
     int Commands(size_t disk = 0) const { return static_cast<int>(Disk(disk).Log().size()); }
-
-    qvsim::ScratchDir scratch;
-    std::vector<std::string> dirs;
 };

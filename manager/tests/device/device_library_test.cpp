@@ -115,7 +115,7 @@ protected:
 TEST_F(SimLibraryTest, ListsProbesAndRefusesEntriesWithTheRightWord) {
     // No disk: none found (the 95 line's listing fails outright without an adapter).
     EXPECT_GE(0, lib.Enumerate("USB-DISK", "QUARVEL_FLASHUSB"));
-    AddDisk(qvsim::DiskConfig());
+    AddSimDisk(qvsim::DiskConfig());
     ASSERT_EQ(1, lib.Enumerate("USB-DISK", "QUARVEL_FLASHUSB"));
     DeviceListEntry entry = {};
     ASSERT_TRUE(lib.ProbeDevice(0, entry)) << lib.GetError();
@@ -141,7 +141,7 @@ TEST_F(SimLibraryTest, ListsProbesAndRefusesEntriesWithTheRightWord) {
 }
 
 TEST_F(SimLibraryTest, FitsTheZoneBeforeThePrivateZonesOrTheLast) {
-    AddDisk(qvsim::DiskConfig());
+    AddSimDisk(qvsim::DiskConfig());
     OpenFirst();
     int capacity = 0;
     ASSERT_TRUE(lib.GetTotalCap(capacity));
@@ -178,7 +178,7 @@ TEST_F(SimLibraryTest, FitsTheZoneBeforeThePrivateZonesOrTheLast) {
 }
 
 TEST_F(SimLibraryTest, RefusedPlansSendNoCommand) {
-    AddDisk(qvsim::DiskConfig());
+    AddSimDisk(qvsim::DiskConfig());
     OpenFirst();
     const unsigned U = 16384;
     const struct {
@@ -208,7 +208,7 @@ TEST_F(SimLibraryTest, RefusedPlansSendNoCommand) {
 }
 
 TEST_F(SimLibraryTest, RoundsTheWrittenSizesToTheAllocationUnit) {
-    AddDisk(qvsim::DiskConfig());
+    AddSimDisk(qvsim::DiskConfig());
     OpenFirst();
     int capacity = 0;
     ASSERT_TRUE(lib.GetTotalCap(capacity));
@@ -221,7 +221,7 @@ TEST_F(SimLibraryTest, RoundsTheWrittenSizesToTheAllocationUnit) {
 // A format goes on past a zone that fails, then reports that zone's word, and
 // says the new layout is on the disk so that saved private zones can go back.
 TEST_F(SimLibraryTest, FormatReportsAFailedZoneAfterFormattingTheRest) {
-    AddDisk(qvsim::DiskConfig());
+    AddSimDisk(qvsim::DiskConfig());
     for (bool fault : {false, true}) {
         SCOPED_TRACE(fault ? "MakeFS of zone 0 fails" : "all zones succeed");
         OpenFirst();

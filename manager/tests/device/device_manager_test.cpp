@@ -68,7 +68,7 @@ TEST_F(DeviceManagerTest, SelectsTheOnlyDiskWithoutAsking) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AddDisk(Config(c.gen, c.revision, "SERIAL-1", "E-------"));
+        AddSimDisk(Config(c.gen, c.revision, "SERIAL-1", "E-------"));
         ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
         EXPECT_TRUE(g_shown.empty());
         EXPECT_EQ(0, dm.GetSelectedIndex());
@@ -90,8 +90,8 @@ TEST_F(DeviceManagerTest, SelectsTheOnlyDiskWithoutAsking) {
 }
 
 TEST_F(DeviceManagerTest, AsksAmongSeveralDisksAndKeepsTheChoice) {
-    AddDisk(Config(qvsim::Generation::K402, "2.10", "FIRST", "E-------"));
-    AddDisk(Config(qvsim::Generation::K402, "2.10", "SECOND", "M-------"));
+    AddSimDisk(Config(qvsim::Generation::K402, "2.10", "FIRST", "E-------"));
+    AddSimDisk(Config(qvsim::Generation::K402, "2.10", "SECOND", "M-------"));
     g_answer = 1;
     ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
     ASSERT_EQ(2u, g_shown.size());
@@ -126,7 +126,7 @@ TEST_F(DeviceManagerTest, FailsWithoutIdentityOrDisk) {
     EXPECT_FALSE(dm.ReselectBySerial(kVendor, kProduct, "SERIAL", found));
     EXPECT_EQ(kMsgNoDiskFound, dm.GetError());
     // A disk of the identity but another serial: not found, nothing selected.
-    AddDisk(Config(qvsim::Generation::K402, "2.10", "OTHER", "E-------"));
+    AddSimDisk(Config(qvsim::Generation::K402, "2.10", "OTHER", "E-------"));
     EXPECT_FALSE(dm.ReselectBySerial(kVendor, kProduct, "SERIAL", found));
     EXPECT_EQ(-1, dm.GetSelectedIndex());
     EXPECT_FALSE(dm.IsOpen());
@@ -135,7 +135,7 @@ TEST_F(DeviceManagerTest, FailsWithoutIdentityOrDisk) {
 // Every operation closes the disk on success and on failure; a leaked handle
 // would run into the library's limit of open devices within twenty rounds.
 TEST_F(DeviceManagerTest, NoOperationLeavesTheDiskOpen) {
-    AddDisk(Config(qvsim::Generation::K402, "2.10", "SERIAL-1", "E-------"));
+    AddSimDisk(Config(qvsim::Generation::K402, "2.10", "SERIAL-1", "E-------"));
     ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
@@ -160,7 +160,7 @@ TEST_F(DeviceManagerTest, NoOperationLeavesTheDiskOpen) {
 }
 
 TEST_F(DeviceManagerTest, SwitchesTheWriteProtection) {
-    AddDisk(Config(qvsim::Generation::K402, "2.10", "SERIAL-1", "E-------"));
+    AddSimDisk(Config(qvsim::Generation::K402, "2.10", "SERIAL-1", "E-------"));
     ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
     EXPECT_TRUE(dm.HasWPMode());
     for (int on : {1, 0}) {
@@ -174,8 +174,8 @@ TEST_F(DeviceManagerTest, SwitchesTheWriteProtection) {
 }
 
 TEST_F(DeviceManagerTest, RefreshesByDriveLetter) {
-    AddDisk(Config(qvsim::Generation::K402, "2.10", "FIRST", "E-------"));
-    AddDisk(Config(qvsim::Generation::K402, "2.10", "SECOND", "M-------"));
+    AddSimDisk(Config(qvsim::Generation::K402, "2.10", "FIRST", "E-------"));
+    AddSimDisk(Config(qvsim::Generation::K402, "2.10", "SECOND", "M-------"));
     g_answer = 1;
     ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
     EXPECT_TRUE(dm.RefreshByDrive(kVendor, kProduct, 'E'));

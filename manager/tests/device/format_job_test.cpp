@@ -149,7 +149,7 @@ protected:
 
     // A disk alone in the list, laid out as given, its private zone filled.
     void PrepareDisk(const qvsim::DiskConfig& config, const std::vector<Zone>& layout) {
-        AddDisk(config);
+        AddSimDisk(config);
         ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
         if (!layout.empty()) {
             ZoneInfoTable t = Table(layout);

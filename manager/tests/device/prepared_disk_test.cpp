@@ -45,7 +45,7 @@ protected:
 TEST_F(PreparedDiskTest, ManagerLogsInAndAFormatKeepsThePrivateZone) {
     qvsim::DiskConfig config;
     config.letters = "MN------";
-    AddDisk(config);
+    AddSimDisk(config);
     const std::string crc = Prep(
         "layout normal:rest,security:2M,private:1M password 1 secret12 \"a hint\" "
         "fill 2 7 crc 2");
@@ -116,7 +116,7 @@ TEST_F(PreparedDiskTest, QvprepReportsWhatItCannotDo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commands);
-        if (dirs.empty() && std::string(c.commands) != "crc 0") AddDisk(qvsim::DiskConfig());
+        if (dirs.empty() && std::string(c.commands) != "crc 0") AddSimDisk(qvsim::DiskConfig());
         EXPECT_EQ(0u, Prep(c.commands).find(c.exit));
     }
 }

@@ -91,7 +91,7 @@ TEST_F(SelectDeviceTest, ADoubleClickChoosesAndClosingChoosesNothing) {
             config.revision = c.revision;
             config.serial = letters[0] == 'M' ? "FIRST" : "SECOND";
             config.letters = letters;
-            AddDisk(config);
+            AddSimDisk(config);
         }
         std::vector<std::string> rows;
         qvtest::RunWhen(FindDialog, [&] {

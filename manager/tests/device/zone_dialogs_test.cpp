@@ -68,7 +68,7 @@ protected:
         qvsim::DiskConfig config;
         config.gen = gen;
         config.revision = revision;
-        AddDisk(config);
+        AddSimDisk(config);
         ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
         int capacity = 0;
         ASSERT_TRUE(dm.GetTotalCap(capacity)) << dm.GetError();

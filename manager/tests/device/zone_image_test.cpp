@@ -30,7 +30,7 @@ class ZoneImageTest : public SimDeviceTest {
 protected:
     void SetUp() override {
         SimDeviceTest::SetUp();
-        AddDisk(qvsim::DiskConfig());
+        AddSimDisk(qvsim::DiskConfig());
         ASSERT_TRUE(dm.LoadAndInit()) << dm.GetError();
         ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
         int capacity = 0;

@@ -151,7 +151,7 @@ protected:
         config.vendor = kTestVendor;
         config.product = kTestProduct;
         config.letters = "E-------";
-        AddDisk(config, formatted);
+        AddSimDisk(config, formatted);
         ASSERT_FALSE(HasFatalFailure());
         SetEnvironmentVariableA("QRVL_SIM_DISKS", (dirs.back() + ";").c_str());
         ASSERT_TRUE(app->SelectDevice()) << app->GetLastErrorId();
@@ -526,7 +526,7 @@ TEST_F(FormatDialogTest, FailedMinimumsAreShownAndLeftAtZero) {
             blank.vendor = kTestVendor;
             blank.product = kTestProduct;
             blank.letters = "E-------";
-            AddDisk(blank, false);
+            AddSimDisk(blank, false);
             SetEnvironmentVariableA("QRVL_SIM_DISKS", (dirs.back() + ";").c_str());
         }
         boxes.Clear();
