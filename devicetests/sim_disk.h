@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,3 +129,31 @@ protected:
         dirs.clear();
     }
 };
+
+// One zone of a layout: its type and its size in allocation blocks; 0 blocks takes what the
+// other zones leave of the disk.
+struct SimZone {
+    unsigned char type;
+    unsigned blocks;
+};
+
+// Lays out the zones of a disk open in this process's library and has the disk take them up.
+inline void LayOutSimZones(int handle, std::initializer_list<SimZone> layout) {
+    MemoryStatus memory = {};
+    int capacity = 0;
+    Qv02_GetMemStatus(handle, &memory);
+    Qv02_GetTotalCap(handle, &capacity);
+    const unsigned block = static_cast<unsigned>(memory.banks[0].pagesPerBlock) * 512;
+    const unsigned whole = block ? static_cast<unsigned>(capacity) / block * block : 0;
+    unsigned fixed = 0;
+    for (const SimZone& zone : layout)
+        fixed += zone.blocks * block;
+    ZoneInfoTable zones = {};
+    for (const SimZone& zone : layout) {
+        ZoneInfoEntry& entry = zones.zones[zones.count++];
+        entry.type = zone.type;
+        entry.size = zone.blocks ? zone.blocks * block : whole - fixed;
+    }
+    EXPECT_EQ(1, Qv02_SetZoneInfo(handle, &zones));
+    EXPECT_EQ(1, Qv02_UpdateParam(handle));
+}

@@ -16,6 +16,7 @@
 #include "OsSeam.h"
 #include "ProcessHelpers.h"
 #include "SimOsSeam.h"
+#include "sim_disk.h"
 #include "TrailerLayout.h"
 #include "listings_registry.h"
 #include "qvtest/capture.h"
@@ -76,9 +77,9 @@ int WindowHeight(CWnd& w) {
 }
 
 // Simulated disks and the simulator's binding of the library for one test.
-class LoginDisks : public ::testing::Test {
+class LoginDisks : public SimDisksTest {
 protected:
-    LoginDisks() : scratch("login") {}
+    LoginDisks() : SimDisksTest("login") {}
 
     void SetUp() override {
         SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", "1");
@@ -88,15 +89,9 @@ protected:
     void TearDown() override {
         Qv02_InitLibrary();
         SetOsSeam(nullptr);
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", nullptr);
         SetEnvironmentVariableA("QRVL_SIM_NO_WAIT", nullptr);
-        for (const std::string& dir : dirs) DeleteDisk(dir);
+        SimDisksTest::TearDown();
         AfxDeleteTempMaps();
-    }
-    static void DeleteDisk(const std::string& dir) {
-        for (const char* f : {"config.ini", "flash.bin", "sectors.bin", "ram.ini", "faults.txt", "commands.log"})
-            DeleteFileA((dir + "\\" + f).c_str());
-        RemoveDirectoryA(dir.c_str());
     }
 
     // A disk with a locked security zone (K402: zone 0 normal, zone 1 security;
@@ -111,13 +106,9 @@ protected:
         config.letters = letters;
         config.blocksPerBank = 256;
         config.serial = "SER00000" + std::to_string(dirs.size());
-        const std::string dir = scratch / ("disk" + std::to_string(dirs.size()));
-        std::string error;
-        EXPECT_TRUE(qvsim::ImageStore::Create(dir, config, true, &error)) << error;
-        dirs.push_back(dir);
-        std::string all;
-        for (const std::string& d : dirs) all += d + ";";
-        SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
+        AddSimDisk(config);
+        if (HasFatalFailure()) return std::string();
+        const std::string dir = dirs.back();
 
         Qv02_InitLibrary();
         DeviceList list = {};
@@ -128,27 +119,12 @@ protected:
         if (!entry) return dir;
         const int h = Qv02_OpenDevice(entry);
         EXPECT_NE(QV_INVALID_DEVICE, h);
-        MemoryStatus memory = {};
-        int capacity = 0;
-        Qv02_GetMemStatus(h, &memory);
-        Qv02_GetTotalCap(h, &capacity);
-        const unsigned block = static_cast<unsigned>(memory.banks[0].pagesPerBlock) * 512;
-        const unsigned whole = static_cast<unsigned>(capacity) / block * block;
-        ZoneInfoTable zones = {};
-        if (gen == qvsim::Generation::K402) {
-            zones.count = 2;
-            zones.zones[0].type = QV_ZONE_NORMAL;
-            zones.zones[0].size = 32 * block;
-            zones.zones[1].type = QV_ZONE_SECURITY;
-            zones.zones[1].size = whole - 32 * block;
-        } else {
-            zones.count = 1;
-            zones.zones[0].type = QV_ZONE_SECURITY;
-            zones.zones[0].size = whole;
-        }
-        EXPECT_EQ(1, Qv02_SetZoneInfo(h, &zones));
-        EXPECT_EQ(1, Qv02_UpdateParam(h));
-        const int security = gen == qvsim::Generation::K402 ? 1 : 0;
+        const bool k402 = gen == qvsim::Generation::K402;
+        if (k402)
+            LayOutSimZones(h, {{QV_ZONE_NORMAL, 32}, {QV_ZONE_SECURITY, 0}});
+        else
+            LayOutSimZones(h, {{QV_ZONE_SECURITY, 0}});
+        const int security = k402 ? 1 : 0;
         EXPECT_EQ(1, Qv02_ChangePin(h, security, "", kPassword, kHint));
         EXPECT_EQ(1, Qv02_LockDevice(h, security));
         Qv02_CloseDevice(h);
@@ -183,8 +159,6 @@ protected:
         return result;
     }
 
-    qvsim::ScratchDir scratch;
-    std::vector<std::string> dirs;
     std::unique_ptr<IOsSeam> seam;
     RecordedBoxes boxes;
 };
@@ -1113,8 +1087,7 @@ TEST_F(LoginEndToEnd, RestampedCopiesFindOnlyTheirOwnDisk) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The case's disk is the only one: disks of one letter would hide each other.
-        for (const std::string& old : dirs) DeleteDisk(old);
-        dirs.clear();
+        RemoveDisks();
         const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------", c.diskVendor, c.diskProduct);
         std::string stamped = image;
         unsigned char trailer[kShortTrailerSize] = {};

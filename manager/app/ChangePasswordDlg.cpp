@@ -6,8 +6,6 @@
 
 namespace {
 const UINT kSection = 16004;
-const int kPasswordLength = 8;
-const int kHintLength = 512;
 const int kHintBuffer = 521;
 }  // namespace
 
@@ -41,17 +39,8 @@ BOOL CChangePasswordDlg::PrepareImageList(int count) {
 }
 
 BOOL CChangePasswordDlg::OnInitDialog() {
-    StartSkin({{SKIN_ICONLIST, &zoneList},
-               {SKIN_STATIC, &currentLabel},
-               {SKIN_STATIC, &newLabel},
-               {SKIN_STATIC, &confirmLabel},
-               {SKIN_STATIC, &hintLabel},
-               {SKIN_EDIT, &currentEdit},
-               {SKIN_EDIT, &newEdit},
-               {SKIN_EDIT, &confirmEdit},
-               {SKIN_EDIT, &hintEdit},
-               {SKIN_BUTTON, &changeButton},
-               {SKIN_BUTTON, &cancelButton}});
+    StartSkin({&zoneList, &currentLabel, &newLabel, &confirmLabel, &hintLabel, &currentEdit, &newEdit,
+               &confirmEdit, &hintEdit, &changeButton, &cancelButton});
 
     changed = FALSE;
     BuildRows();
@@ -62,10 +51,10 @@ BOOL CChangePasswordDlg::OnInitDialog() {
     FillList(zoneList);
     if (rowCount > 0) zoneList.SetCurSel(0);
 
-    currentEdit.LimitText(kPasswordLength);
-    newEdit.LimitText(kPasswordLength);
-    confirmEdit.LimitText(kPasswordLength);
-    hintEdit.LimitText(kHintLength);
+    currentEdit.LimitText(QV_PASSWORD_LEN);
+    newEdit.LimitText(QV_PASSWORD_LEN);
+    confirmEdit.LimitText(QV_PASSWORD_LEN);
+    hintEdit.LimitText(QV_HINT_LEN);
     const BOOL any = rowCount > 0;
     currentEdit.EnableWindow(any);
     newEdit.EnableWindow(any);
@@ -87,12 +76,12 @@ void CChangePasswordDlg::OnChange() {
         changed = FALSE;
         return;
     }
-    char oldPassword[kPasswordLength + 1];
-    char newPassword[kPasswordLength + 1];
+    char oldPassword[QV_PASSWORD_LEN + 1];
+    char newPassword[QV_PASSWORD_LEN + 1];
     char hint[kHintBuffer];
-    ReadEdit(currentEdit, oldPassword, sizeof oldPassword, kPasswordLength);
-    ReadEdit(newEdit, newPassword, sizeof newPassword, kPasswordLength);
-    ReadEdit(hintEdit, hint, sizeof hint, kHintLength);
+    ReadEdit(currentEdit, oldPassword, sizeof oldPassword, QV_PASSWORD_LEN);
+    ReadEdit(newEdit, newPassword, sizeof newPassword, QV_PASSWORD_LEN);
+    ReadEdit(hintEdit, hint, sizeof hint, QV_HINT_LEN);
     const int row = zoneList.GetCurSel();
     if (row < 0 || row >= rowCount) {
         if (pApp) pApp->ShowMessage(kMsgNoZoneSelected, 0, MB_ICONHAND);

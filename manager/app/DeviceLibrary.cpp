@@ -16,7 +16,7 @@ CDeviceLibrary::~CDeviceLibrary() {
     if (m_pfnUninitLibrary)
         m_pfnUninitLibrary();
     else
-        SetError(kEntryPointError);
+        SetError(kMsgLibraryEntryPoint);
     FreeLibraryModule();
 }
 
@@ -72,7 +72,7 @@ bool Fetch(HMODULE module, const char* name, T& pfn) {
 bool CDeviceLibrary::Load() {
     ClearEntryPoints();
     char dir[MAX_PATH + 1];
-    if (GetModuleDir(dir, sizeof(dir)) == 0) return SetError(kNoProgramDir);
+    if (GetModuleDir(dir, sizeof(dir)) == 0) return SetError(kMsgNoProgramDir);
     char path[MAX_PATH + 32];
     sprintf(path, "%s%s", dir, "QrvlLibX.dll");
     if (module) {
@@ -80,7 +80,7 @@ bool CDeviceLibrary::Load() {
         module = nullptr;
     }
     module = ::LoadLibraryA(path);
-    if (!module) return SetError(kLoadError);
+    if (!module) return SetError(kMsgLibraryLoad);
     bool all = true;
     all &= Fetch(module, "Qv02_InitLibrary", m_pfnInitLibrary);
     all &= Fetch(module, "Qv02_UninitLibrary", m_pfnUninitLibrary);
@@ -113,7 +113,7 @@ bool CDeviceLibrary::Load() {
     all &= Fetch(module, "Qv02_GetWPMode", m_pfnGetWPMode);
     all &= Fetch(module, "Qv02_SetWP", m_pfnSetWP);
     all &= Fetch(module, "Qv02_IsHighSpeed", m_pfnIsHighSpeed);
-    return all || SetError(kEntryPointError);
+    return all || SetError(kMsgLibraryEntryPoint);
 }
 
 bool CDeviceLibrary::LoadAndInit() {
@@ -125,7 +125,7 @@ bool CDeviceLibrary::LoadAndInit() {
 
 bool CDeviceLibrary::FreeLibraryModule() {
     if (!module) return true;
-    if (!::FreeLibrary(module)) return SetError(kUnloadError);
+    if (!::FreeLibrary(module)) return SetError(kMsgLibraryUnload);
     module = nullptr;
     ClearEntryPoints();
     return true;
@@ -133,7 +133,7 @@ bool CDeviceLibrary::FreeLibraryModule() {
 
 int CDeviceLibrary::GetLibraryError() {
     if (!m_pfnGetLastError) {
-        SetError(kEntryPointError);
+        SetError(kMsgLibraryEntryPoint);
         return 0;
     }
     return m_pfnGetLastError();
@@ -157,7 +157,7 @@ int CDeviceLibrary::Enumerate(const char* vendor, const char* product) {
 }
 
 bool CDeviceLibrary::ProbeDevice(int index, DeviceListEntry& out) {
-    if (index < 0 || index >= QV_MAX_LIST_ENTRIES) return SetError(kNoDevice);
+    if (index < 0 || index >= QV_MAX_LIST_ENTRIES) return SetError(kMsgNoDeviceHandle);
     if (IsOpen() && !Close()) return false;
     if (!Bound(m_pfnOpenDevice)) return false;
     handle = m_pfnOpenDevice(&deviceList.entries[index]);
@@ -179,7 +179,7 @@ bool CDeviceLibrary::Open(const DeviceListEntry& entry) {
     if (IsOpen()) Close();
     if (!Bound(m_pfnOpenDevice)) return false;
     int h = m_pfnOpenDevice(&entry);
-    if (h == -1) return SetError(kNoDevice);
+    if (h == -1) return SetError(kMsgNoDeviceHandle);
     handle = h;
     return true;
 }
@@ -192,7 +192,7 @@ bool CDeviceLibrary::Close() {
 }
 
 bool CDeviceLibrary::IsWriteProtected(int index, int& out) {
-    if (index < 0 || index >= QV_MAX_LIST_ENTRIES) return SetError(kNoDevice);
+    if (index < 0 || index >= QV_MAX_LIST_ENTRIES) return SetError(kMsgNoDeviceHandle);
     if (!Bound(m_pfnIsWP)) return false;
     return m_pfnIsWP(&deviceList.entries[index], &out) || LibraryFailed();
 }
@@ -257,8 +257,8 @@ bool CDeviceLibrary::IsValidPlan(const ZoneInfoTable& table) {
 bool CDeviceLibrary::FitZonesToCapacity(ZoneInfoTable& table) {
     int capacity = 0;
     if (!GetTotalCap(capacity)) return false;
-    if (capacity == 0) return SetError(kNoCapacity);
-    if (table.count < 1 || table.count > QV_MAX_ZONES) return SetError(kNoCapacity);
+    if (capacity == 0) return SetError(kMsgNoCapacity);
+    if (table.count < 1 || table.count > QV_MAX_ZONES) return SetError(kMsgNoCapacity);
     unsigned long long total = 0;
     int firstPrivate = -1;
     for (int i = 0; i < table.count; ++i) {
@@ -271,7 +271,7 @@ bool CDeviceLibrary::FitZonesToCapacity(ZoneInfoTable& table) {
     unsigned long long others = total - table.zones[target].size;
     unsigned unit = 0;
     if (!GetAllocationUnit(unit)) return false;
-    if (others >= cap || cap - others < (unit ? unit : 1)) return SetError(kNoCapacity);
+    if (others >= cap || cap - others < (unit ? unit : 1)) return SetError(kMsgNoCapacity);
     table.zones[target].size = static_cast<unsigned>(cap - others);
     return true;
 }
@@ -358,7 +358,7 @@ bool CDeviceLibrary::Format(const MakeFsOptions& templ, ZoneInfoTable& table, co
     if (layoutWritten) *layoutWritten = false;
     if (!NeedsHandle()) return false;
     // A plan the disk cannot take is refused before the disk is touched.
-    if (!IsValidPlan(table)) return SetError(kNoCapacity);
+    if (!IsValidPlan(table)) return SetError(kMsgNoCapacity);
     if (!Bound(m_pfnCheckDisk) || !Bound(m_pfnMakeFS) || !Bound(m_pfnChangePin) || !Bound(m_pfnUpdateParam) ||
         !Bound(m_pfnResetDevice))
         return false;

@@ -5,6 +5,7 @@
 // error word.
 #include <windows.h>
 
+#include "MessageIds.h"
 #include "QrvlLibX.h"
 
 // The per-zone record of a format: the password the zone gets and its hint.
@@ -16,14 +17,6 @@ struct ZonePasswordBlock {
 
 class CDeviceLibrary {
 public:
-    // Message ids the binder records; other failures record the library's word.
-    static constexpr int kLoadError = 16401;
-    static constexpr int kEntryPointError = 16402;
-    static constexpr int kUnloadError = 16403;
-    static constexpr int kNoDevice = 16404;
-    static constexpr int kNoCapacity = 16405;
-    static constexpr int kNoProgramDir = 16500;
-
     CDeviceLibrary();
     virtual ~CDeviceLibrary();
     CDeviceLibrary(const CDeviceLibrary&) = delete;
@@ -124,10 +117,10 @@ protected:
 private:
     // The library's word after a failed call: recorded, false.
     bool LibraryFailed() { return SetError(GetLibraryError()); }
-    bool NeedsHandle() { return handle != -1 || SetError(kNoDevice); }
+    bool NeedsHandle() { return handle != -1 || SetError(kMsgNoDeviceHandle); }
     template <typename F>
     bool Bound(F* pfn) {
-        return pfn != nullptr || SetError(kEntryPointError);
+        return pfn != nullptr || SetError(kMsgLibraryEntryPoint);
     }
     void ClearEntryPoints();
     bool GetAllocationUnit(unsigned& unit);

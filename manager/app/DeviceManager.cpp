@@ -86,7 +86,7 @@ bool CDeviceManager::ReadSerial(char (&serial)[65]) {
 
 bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
     ClearSelection();
-    if (!vendor || !*vendor || !product || !*product) return SetError(kNoIdentity);
+    if (!vendor || !*vendor || !product || !*product) return SetError(kMsgNoIdentity);
     const int n = Enumerate(vendor, product);
     if (n <= 0) {
         ClearSelection();
@@ -106,7 +106,7 @@ bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
         int chosen = -1;
         if (!g_chooser(entries, count, chosen) || chosen < 0 || chosen >= count) {
             ClearSelection();
-            return SetError(kChoiceCancelled);
+            return SetError(kMsgNoDiskChosen);
         }
         info.entry = entries[chosen];
         info.selectedIndex = chosen;
@@ -155,7 +155,7 @@ bool CDeviceManager::ReselectBySerial(const char* vendor, const char* product, c
         if (attempt) ::Sleep(200);
         n = Enumerate(wantedVendor, wantedProduct);
     }
-    if (n <= 0) return SetError(kNotFoundAgain);
+    if (n <= 0) return SetError(kMsgNoDiskFound);
 
     SelectedDeviceInfo candidate = {};
     bool found = false;
@@ -419,17 +419,17 @@ bool CDeviceManager::SaveZoneImage(const char* vendor, const char* product, cons
     }
     if (!header.count) return false;
     for (int k = 0; k < header.count; ++k)
-        if (header.sizes[k] < 0) return SetError(kImageTooShort);
+        if (header.sizes[k] < 0) return SetError(kMsgZoneImageShort);
 
     if (!OpenSelected()) return false;
     HANDLE file = ::CreateFileA(path, GENERIC_WRITE | GENERIC_READ, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         Close();
-        return SetError(kImageFileError);
+        return SetError(kMsgZoneImageFile);
     }
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kChunk]);
-    if (!buffer || !WriteAll(file, &header, sizeof(header))) return FailSave(file, path, kImageFileError);
+    if (!buffer || !WriteAll(file, &header, sizeof(header))) return FailSave(file, path, kMsgZoneImageFile);
     unsigned long long total = sizeof(header);
     for (int k = 0; k < header.count; ++k) {
         const unsigned size = static_cast<unsigned>(header.sizes[k]);
@@ -440,7 +440,7 @@ bool CDeviceManager::SaveZoneImage(const char* vendor, const char* product, cons
             memset(buffer.get(), 0, piece);
             if (length && !ReadSecByZone(header.zoneNumbers[k], done / 512, length, buffer.get()))
                 return FailSave(file, path, 0);
-            if (!WriteAll(file, buffer.get(), piece)) return FailSave(file, path, kImageFileError);
+            if (!WriteAll(file, buffer.get(), piece)) return FailSave(file, path, kMsgZoneImageFile);
             crc = Crc32(crc, buffer.get(), piece);
             done += piece;
         }
@@ -453,19 +453,19 @@ bool CDeviceManager::SaveZoneImage(const char* vendor, const char* product, cons
     if (!::FlushFileBuffers(file) || !::GetFileSizeEx(file, &length) ||
         static_cast<unsigned long long>(length.QuadPart) != total ||
         ::SetFilePointer(file, sizeof(header), nullptr, FILE_BEGIN) != sizeof(header))
-        return FailSave(file, path, kImageFileError);
+        return FailSave(file, path, kMsgZoneImageFile);
     for (int k = 0; k < header.count; ++k) {
         const unsigned size = static_cast<unsigned>(header.sizes[k]);
         uint32_t crc = 0;
         for (unsigned done = 0; done < size;) {
             const unsigned piece = size - done < kChunk ? size - done : kChunk;
-            if (!ReadAll(file, buffer.get(), piece)) return FailSave(file, path, kImageFileError);
+            if (!ReadAll(file, buffer.get(), piece)) return FailSave(file, path, kMsgZoneImageFile);
             crc = Crc32(crc, buffer.get(), piece);
             done += piece;
         }
-        if (crc != crcs[k]) return FailSave(file, path, kImageFileError);
+        if (crc != crcs[k]) return FailSave(file, path, kMsgZoneImageFile);
     }
-    if (!::CloseHandle(file)) return FailSave(INVALID_HANDLE_VALUE, path, kImageFileError);
+    if (!::CloseHandle(file)) return FailSave(INVALID_HANDLE_VALUE, path, kMsgZoneImageFile);
     return true;
 }
 
@@ -476,48 +476,48 @@ bool CDeviceManager::RestoreZoneImage(const char* vendor, const char* product, c
                                       ZoneInfoTable zones, const char* path) {
     FileHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.h == INVALID_HANDLE_VALUE) return SetError(kImageFileError);
+    if (file.h == INVALID_HANDLE_VALUE) return SetError(kMsgZoneImageFile);
     LARGE_INTEGER length = {};
-    if (!::GetFileSizeEx(file.h, &length)) return SetError(kImageFileError);
-    if (length.QuadPart < static_cast<LONGLONG>(sizeof(ZoneImageHeader))) return SetError(kImageEmpty);
+    if (!::GetFileSizeEx(file.h, &length)) return SetError(kMsgZoneImageFile);
+    if (length.QuadPart < static_cast<LONGLONG>(sizeof(ZoneImageHeader))) return SetError(kMsgZoneImageEmpty);
     ZoneImageHeader header = {};
-    if (!ReadAll(file.h, &header, sizeof(header))) return SetError(kImageFileError);
-    if (header.count == 0 || header.count > 8) return SetError(kImageWithoutZones);
+    if (!ReadAll(file.h, &header, sizeof(header))) return SetError(kMsgZoneImageFile);
+    if (header.count == 0 || header.count > 8) return SetError(kMsgZoneImageUnreadable);
     int first = -1;
     for (int i = 0; i < zones.count && i < QV_MAX_ZONES && first < 0; ++i)
         if (zones.zones[i].type == QV_ZONE_PRIVATE) first = i;
-    if (first < 0) return SetError(kNoPrivateZone);
+    if (first < 0) return SetError(kMsgNoPrivateZone);
     long long sum = 0;
     for (int k = 0; k < header.count; ++k) {
-        if (header.sizes[k] < 0) return SetError(kImageTooShort);
+        if (header.sizes[k] < 0) return SetError(kMsgZoneImageShort);
         sum += header.sizes[k];
     }
-    if (sum > length.QuadPart - static_cast<LONGLONG>(sizeof(header))) return SetError(kImageTooShort);
+    if (sum > length.QuadPart - static_cast<LONGLONG>(sizeof(header))) return SetError(kMsgZoneImageShort);
     char wantedVendor[9] = {}, wantedProduct[17] = {}, wanted[65] = {};
     lstrcpynA(wantedVendor, vendor ? vendor : "", sizeof(wantedVendor));
     lstrcpynA(wantedProduct, product ? product : "", sizeof(wantedProduct));
     lstrcpynA(wanted, serial ? serial : "", sizeof(wanted));
     if (strncmp(header.vendor, wantedVendor, 8) != 0 || strncmp(header.product, wantedProduct, 16) != 0 ||
         strncmp(header.serial, wanted, 64) != 0)
-        return SetError(kImageOtherDisk);
+        return SetError(kMsgZoneImageOtherDisk);
     // Slot k goes back into the k-th zone from the first private zone: it must be a
     // private zone that can hold it.
     for (int k = 0; k < header.count; ++k) {
         const int target = first + k;
         if (target >= zones.count || target >= QV_MAX_ZONES || zones.zones[target].type != QV_ZONE_PRIVATE ||
             zones.zones[target].size < static_cast<unsigned>(header.sizes[k]))
-            return SetError(kNoPrivateZone);
+            return SetError(kMsgNoPrivateZone);
     }
 
     std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[kChunk]);
     std::unique_ptr<unsigned char[]> check(new (std::nothrow) unsigned char[kChunk]);
-    if (!data || !check) return SetError(kImageFileError);
+    if (!data || !check) return SetError(kMsgZoneImageFile);
     if (!OpenSelected()) return false;
     for (int pass = 0; pass < 2; ++pass) {
         const bool verify = pass == 1;
         if (::SetFilePointer(file.h, sizeof(header), nullptr, FILE_BEGIN) != sizeof(header)) {
             Close();
-            return SetError(kImageFileError);
+            return SetError(kMsgZoneImageFile);
         }
         for (int k = 0; k < header.count; ++k) {
             const unsigned size = static_cast<unsigned>(header.sizes[k]);
@@ -525,13 +525,13 @@ bool CDeviceManager::RestoreZoneImage(const char* vendor, const char* product, c
                 const unsigned length = TransferLength(size, done);
                 const unsigned piece = length ? length : size - done;
                 bool ok = ReadAll(file.h, data.get(), piece);
-                if (!ok) SetError(kImageFileError);
+                if (!ok) SetError(kMsgZoneImageFile);
                 if (ok && length) {
                     if (!verify) {
                         ok = WriteSecByZone(first + k, done / 512, length, data.get());
                     } else {
                         ok = ReadSecByZone(first + k, done / 512, length, check.get());
-                        if (ok && memcmp(data.get(), check.get(), length) != 0) ok = SetError(kImageFileError);
+                        if (ok && memcmp(data.get(), check.get(), length) != 0) ok = SetError(kMsgZoneImageFile);
                     }
                 }
                 if (!ok) {
@@ -550,7 +550,7 @@ bool CDeviceManager::RestoreZoneImage(const char* vendor, const char* product, c
 bool CDeviceManager::ReadZoneImageHeader(ZoneImageHeader& out, const char* path) {
     FileHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.h == INVALID_HANDLE_VALUE) return SetError(kImageWithoutZones);
+    if (file.h == INVALID_HANDLE_VALUE) return SetError(kMsgZoneImageUnreadable);
     ZoneImageHeader header = {};
     DWORD done = 0;
     ::ReadFile(file.h, &header, sizeof(header), &done, nullptr);

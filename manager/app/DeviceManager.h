@@ -31,16 +31,6 @@ static_assert(sizeof(ZoneImageHeader) == 229, "zone image files have a 229-byte 
 
 class CDeviceManager : public CDeviceLibrary {
 public:
-    static constexpr int kNoIdentity = 16420;
-    static constexpr int kChoiceCancelled = 16550;
-    static constexpr int kNotFoundAgain = 16551;
-    static constexpr int kImageWithoutZones = 16676;
-    static constexpr int kImageEmpty = 16684;
-    static constexpr int kNoPrivateZone = 16685;
-    static constexpr int kImageTooShort = 16686;
-    static constexpr int kImageFileError = 16687;
-    static constexpr int kImageOtherDisk = 16688;
-
     // Asks the user which of several disks to use: true with the chosen index,
     // false when the user closed the choice. The select-device dialog by
     // default; tests plug in their own answer, and null brings the dialog back.

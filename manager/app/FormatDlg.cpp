@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "MessageIds.h"
 #include "SkinFormat.h"
 #include "TollvaneApp.h"
 
@@ -30,12 +31,6 @@ enum : UINT {
     kTextHint = 16114,
 };
 
-enum : int {
-    kMsgCapacity = 16667,
-    kMsgMinZoneSize = 16669,
-    kMsgCopyFileList = 16670,
-};
-
 // The copy-file list's kind and boot variant of each minimum.
 enum { kKindNormal = 0, kKindSecurity = 1, kBootFilesWanted = 0 };
 
@@ -55,7 +50,7 @@ Item* Insert(COptionTree& tree, Item* item, COptionTreeItem* parent, const CStri
 BEGIN_MESSAGE_MAP(COptionHostStatic, CStatic)
 END_MESSAGE_MAP()
 
-BEGIN_MESSAGE_MAP(CFormatDlg, CSkinDialog)
+BEGIN_MESSAGE_MAP(CFormatDlg, CManagerSkinDialog)
 ON_BN_CLICKED(kQuickId, OnQuickFormat)
 ON_BN_CLICKED(kFullId, OnFullFormat)
 ON_BN_CLICKED(kFormatId, OnFormat)
@@ -65,20 +60,17 @@ ON_NOTIFY(static_cast<UINT>(OTN_ITEM_CHANGED), kOptionHostId, OnOptionCommitted)
 ON_NOTIFY(MSN_PEGMOVED, kSliderId, OnPegMoved)
 END_MESSAGE_MAP()
 
-CFormatDlg::CFormatDlg(CWnd* pParent) : CSkinDialog(IDD, pParent) {
+CFormatDlg::CFormatDlg(CWnd* pParent) : CManagerSkinDialog(IDD, IDS_SECTION_FORMAT, pParent, kFormTitle) {
     memset(&m_plan, 0, sizeof(m_plan));
     memset(m_items, 0, sizeof(m_items));
     std::fill(std::begin(m_pegPos), std::end(m_pegPos), 0.0f);
     std::fill(std::begin(m_zoneMin), std::end(m_zoneMin), 0.0f);
 }
 
-CFormatDlg::~CFormatDlg() {
-    delete m_pCloseButton;
-    delete m_pTitle;
-}
+CFormatDlg::~CFormatDlg() = default;
 
 void CFormatDlg::DoDataExchange(CDataExchange* pDX) {
-    CSkinDialog::DoDataExchange(pDX);
+    CManagerSkinDialog::DoDataExchange(pDX);
     DDX_Control(pDX, kZoneCountLabelId, m_zoneCountLabel);
     DDX_Control(pDX, kZoneCountId, m_zoneCount);
     DDX_Control(pDX, kFormatOptionLabelId, m_formatOptionLabel);
@@ -91,9 +83,7 @@ void CFormatDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CFormatDlg::OnInitDialog() {
-    SetSectionId(IDS_SECTION_FORMAT);
-    InitControlTable();
-    CSkinDialog::OnInitDialog();
+    StartDialog();
 
     CTollvaneApp* app = App();
     m_nPrivateCount = 0;
@@ -157,79 +147,37 @@ BOOL CFormatDlg::OnInitDialog() {
     m_tree.SetNotify(1, this);
     BuildOptionTree(m_nZoneCount, app->GetDiskColors(), &m_plan.zones);
 
-    const CString skinPath = app->GetSkinPath();
-    if (!skinPath.IsEmpty() && ::GetFileAttributesA(skinPath) != INVALID_FILE_ATTRIBUTES) {
-        SetSkinPath(skinPath);
-        SetSkinMode(TRUE);
-        AddSkinControl(SKIN_STATIC, &m_zoneCountLabel);
-        AddSkinControl(SKIN_COMBO, &m_zoneCount);
-        AddSkinControl(SKIN_STATIC, &m_formatOptionLabel);
-        AddSkinControl(SKIN_BUTTON, &m_quick);
-        AddSkinControl(SKIN_BUTTON, &m_full);
-        AddSkinControl(SKIN_SLIDER, &m_slider);
-        AddSkinControl(SKIN_GRIDHOST, &m_optionHost);
-        AddSkinControl(SKIN_BUTTON, &m_format);
-        AddSkinControl(SKIN_BUTTON, &m_cancel);
-        MakeSkinTitleAndClose();
-        CWnd* placed[] = {&m_zoneCountLabel, &m_zoneCount, &m_formatOptionLabel,
-                          &m_quick,          &m_full,      &m_slider,
-                          &m_optionHost,     &m_format,    &m_cancel};
-        CRect templateRects[sizeof(placed) / sizeof(placed[0])];
-        for (size_t i = 0; i < sizeof(placed) / sizeof(placed[0]); ++i) {
-            placed[i]->GetWindowRect(&templateRects[i]);
-            ScreenToClient(&templateRects[i]);
-        }
-        ApplySkin(GetSectionId(), TRUE, skinPath);
-        // A skin whose background cannot be had would leave a frameless window
-        // without a picture: the dialog shows its plain look instead, with the
-        // controls back where the template has them and readable on the plain face.
-        if (LoadSkinBackground() != SKIN_BACKGROUND_LOADED) {
-            UseUnskinnedLook();
-            for (size_t i = 0; i < sizeof(placed) / sizeof(placed[0]); ++i)
-                placed[i]->MoveWindow(&templateRects[i]);
-            m_format.SetButtonStyle(BS_PUSHBUTTON);
-            m_cancel.SetButtonStyle(BS_PUSHBUTTON);
-            m_zoneCountLabel.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
-            m_formatOptionLabel.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
-            for (CWnd* skinOnly : {static_cast<CWnd*>(m_pTitle), static_cast<CWnd*>(m_pCloseButton)})
-                if (skinOnly) skinOnly->ShowWindow(SW_HIDE);
-            m_optionHost.GetClientRect(&host);
-            m_tree.MoveWindow(&host);
-        }
-    } else {
-        UseUnskinnedLook();
+    m_skinned = {&m_zoneCountLabel, &m_zoneCount, &m_formatOptionLabel,
+                 &m_quick,          &m_full,      &m_slider,
+                 &m_optionHost,     &m_format,    &m_cancel};
+    m_templateRects.resize(m_skinned.size());
+    for (size_t i = 0; i < m_skinned.size(); ++i) {
+        m_skinned[i]->GetWindowRect(&m_templateRects[i]);
+        ScreenToClient(&m_templateRects[i]);
     }
-
-    ApplyLanguage();
+    ApplySkinAndLanguage(m_skinned);
     OnQuickFormat();
     UpdateData(FALSE);
     CenterWindow();
     return TRUE;
 }
 
-void CFormatDlg::UseUnskinnedLook() {
-    SetSkinMode(FALSE);
-    ApplySkin(GetSectionId(), FALSE, "");
+void CFormatDlg::OnUnskinnedLook(bool backgroundFailed) {
     // Without the skin's pictures the two format choices show as option buttons.
     m_quick.SetButtonStyle(BS_RADIOBUTTON);
     m_full.SetButtonStyle(BS_RADIOBUTTON);
-}
-
-void CFormatDlg::MakeSkinTitleAndClose() {
-    m_pTitle = new CSkinStatic;
-    if (m_pTitle->Create("", 0x50000021, CRect(10, 10, 100, 30), this, kTitleId)) {
-        AddSkinControl(SKIN_TITLE, m_pTitle);
-    } else {
-        delete m_pTitle;
-        m_pTitle = nullptr;
-    }
-    m_pCloseButton = new CSkinCommandButton;
-    if (m_pCloseButton->Create("", WS_VISIBLE | WS_CHILD, CRect(0, 0, 1, 1), this, kCloseId)) {
-        AddSkinControl(SKIN_BUTTON, m_pCloseButton);
-    } else {
-        delete m_pCloseButton;
-        m_pCloseButton = nullptr;
-    }
+    if (!backgroundFailed) return;
+    // The skin had placed and styled the controls: they go back where the
+    // template has them, readable on the plain face.
+    for (size_t i = 0; i < m_skinned.size() && i < m_templateRects.size(); ++i)
+        m_skinned[i]->MoveWindow(&m_templateRects[i]);
+    m_format.SetButtonStyle(BS_PUSHBUTTON);
+    m_cancel.SetButtonStyle(BS_PUSHBUTTON);
+    m_zoneCountLabel.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+    m_formatOptionLabel.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+    CRect host;
+    m_optionHost.GetClientRect(&host);
+    m_tree.MoveWindow(&host);
 }
 
 void CFormatDlg::SetSliderLook() {
@@ -282,20 +230,8 @@ void CFormatDlg::OnPegMoved(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
 }
 
-void CFormatDlg::OnSkinButton(UINT nControlId) {
-    if (nControlId == kCloseId) OnCancel();
-}
-
 void CFormatDlg::OnCancelButton() {
     OnCancel();
-}
-
-BOOL CFormatDlg::PreTranslateMessage(MSG* pMsg) {
-    // The dialog ends only through its buttons: keys that would end it are dropped.
-    if (pMsg->message == WM_KEYDOWN &&
-        (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_F4))
-        return TRUE;
-    return CSkinDialog::PreTranslateMessage(pMsg);
 }
 
 // ---------------------------------------------------------------------------
@@ -310,7 +246,7 @@ int CFormatDlg::QueryMinZoneSize(int kind, int bootType) {
     }
     int total = 0;
     if (!app->GetTotalCap(total)) {
-        app->ShowMessage(kMsgCapacity, app->GetLastErrorId(), MB_ICONHAND);
+        app->ShowMessage(kMsgCapacityFailed, app->GetLastErrorId(), MB_ICONHAND);
         return 0;
     }
     MinZoneSizeRequest request;
@@ -335,7 +271,7 @@ int CFormatDlg::BuildFormatPlan(FormatPlan& out) {
     memset(&plan, 0, sizeof(plan));
     int total = 0;
     if (!app->GetTotalCap(total)) {
-        app->ShowMessage(kMsgCapacity, app->GetLastErrorId(), MB_ICONHAND);
+        app->ShowMessage(kMsgCapacityFailed, app->GetLastErrorId(), MB_ICONHAND);
         return 0;
     }
     plan.zones.count = m_nZoneCount;

@@ -5,9 +5,10 @@
 // capacity and the minimum zone sizes; "Format" turns the choices into one
 // FormatPlan for the format job.
 #include <cstdint>
+#include <vector>
 
 #include "FormatPlan.h"
-#include "SkinDialog.h"
+#include "ManagerSkinDialog.h"
 #include "resource.h"
 #include "propgrid/OptionTree.h"
 #include "propgrid/OptionTreeCheckBoxItem.h"
@@ -35,7 +36,7 @@ struct ZoneOptionItems {
     COptionTreeEditItem* hint;
 };
 
-class CFormatDlg : public CSkinDialog {
+class CFormatDlg : public CManagerSkinDialog {
 public:
     enum { IDD = IDD_FORMAT };
     enum {
@@ -89,12 +90,11 @@ public:
     CMultiSliderCtrl& GetSlider() { return m_slider; }
 
     CWnd* GetPropertyGrid() override { return &m_tree; }
-    void OnSkinButton(UINT nControlId) override;
-    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    void OnUnskinnedLook(bool backgroundFailed) override;
 
     afx_msg void OnQuickFormat();
     afx_msg void OnFullFormat();
@@ -109,8 +109,6 @@ private:
     void ResetSlider(int count);
     void SpreadPegs(int count);
     void SetSliderLook();
-    void MakeSkinTitleAndClose();
-    void UseUnskinnedLook();
     CString Text(UINT keyId);
     CString CategoryLabel(int zone);
     void AddPasswordRows(ZoneOptionItems& items);
@@ -118,8 +116,6 @@ private:
     void AddBootTypeRow(ZoneOptionItems& items);
     void RemoveBootTypeRow(ZoneOptionItems& items);
 
-    CSkinCommandButton* m_pCloseButton = nullptr;
-    CSkinStatic* m_pTitle = nullptr;
     COptionTree m_tree;
     int m_minNormal = 0;
     int m_minBoot = 0;
@@ -144,4 +140,7 @@ private:
     COptionHostStatic m_optionHost;
     CSkinCommandButton m_format;
     CSkinCommandButton m_cancel;
+    // The controls a skin places, and where the template has them.
+    std::vector<CWnd*> m_skinned;
+    std::vector<CRect> m_templateRects;
 };

@@ -117,7 +117,7 @@ UINT __cdecl FormatJobThread(LPVOID param) {
     if (job.imageState == kImageNone && keepsPrivate && HasZoneOfType(disk.zones, QV_ZONE_PRIVATE)) {
         char dir[MAX_PATH + 1] = {};
         if (!app.GetProgramDir(dir)) {
-            app.ShowMessage(kMsgFormatFailed, CDeviceLibrary::kNoProgramDir, MB_ICONERROR);
+            app.ShowMessage(kMsgFormatFailed, kMsgNoProgramDir, MB_ICONERROR);
             job.restoreState = kRestoreSaveFailed;
             return EndJob(job, 0, static_cast<UINT>(-1));
         }
@@ -128,7 +128,7 @@ UINT __cdecl FormatJobThread(LPVOID param) {
         ::CreateDirectoryA(folder, nullptr);
         job.imageState = kImageWaiting;
         if (path.GetLength() >= static_cast<int>(sizeof(job.imagePath))) {
-            app.ShowMessage(kMsgFormatFailed, CDeviceManager::kImageFileError, MB_ICONERROR);
+            app.ShowMessage(kMsgFormatFailed, kMsgZoneImageFile, MB_ICONERROR);
             job.restoreState = kRestoreSaveFailed;
             return EndJob(job, 0, static_cast<UINT>(-1));
         }

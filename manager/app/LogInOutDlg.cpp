@@ -6,8 +6,6 @@
 
 namespace {
 const UINT kSection = 16003;
-const int kPasswordLength = 8;
-const int kHintLength = 512;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLogInOutDlg, CSkinDialog)
@@ -32,14 +30,8 @@ void CLogInOutDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CLogInOutDlg::OnInitDialog() {
-    StartSkin({{SKIN_ICONLIST, &zoneList},
-               {SKIN_STATIC, &passwordLabel},
-               {SKIN_STATIC, &hintLabel},
-               {SKIN_EDIT, &passwordEdit},
-               {SKIN_EDIT, &hintEdit},
-               {SKIN_BUTTON, &logInButton},
-               {SKIN_BUTTON, &logOutButton},
-               {SKIN_BUTTON, &cancelButton}});
+    StartSkin({&zoneList, &passwordLabel, &hintLabel, &passwordEdit, &hintEdit, &logInButton, &logOutButton,
+               &cancelButton});
 
     BuildRows();
     CreateImageList(rowCount);
@@ -50,8 +42,8 @@ BOOL CLogInOutDlg::OnInitDialog() {
     FillList(zoneList);
     zoneList.SetCurSel(-1);
 
-    passwordEdit.LimitText(kPasswordLength);
-    hintEdit.LimitText(kHintLength);
+    passwordEdit.LimitText(QV_PASSWORD_LEN);
+    hintEdit.LimitText(QV_HINT_LEN);
     const BOOL firstLoggedIn = IsRowLoggedIn(0);
     logInButton.EnableWindow(!firstLoggedIn);
     logOutButton.EnableWindow(firstLoggedIn);
@@ -66,14 +58,14 @@ void CLogInOutDlg::OnSelChange() {
     passwordEdit.EnableWindow(locked);
     passwordEdit.SetWindowText("");
     hintEdit.EnableWindow(locked);
-    char hint[kHintLength + 1] = {};
+    char hint[QV_HINT_LEN + 1] = {};
     if (locked) {
         CTollvaneApp* pApp = CTollvaneApp::GetInstance();
         if (pApp == nullptr || !pApp->GetHint(zoneNumbers[row], hint)) {
             hint[0] = '\0';
             ShowDeviceError(kMsgHintRead);
         }
-        hint[kHintLength] = '\0';
+        hint[QV_HINT_LEN] = '\0';
     }
     hintEdit.SetWindowText(hint);
     logInButton.EnableWindow(locked);
@@ -83,8 +75,8 @@ void CLogInOutDlg::OnSelChange() {
 void CLogInOutDlg::OnLogIn() {
     const int row = zoneList.GetCurSel();
     if (row < 0 || row >= rowCount) return;
-    char password[kPasswordLength + 1];
-    ReadEdit(passwordEdit, password, sizeof password, kPasswordLength);
+    char password[QV_PASSWORD_LEN + 1];
+    ReadEdit(passwordEdit, password, sizeof password, QV_PASSWORD_LEN);
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     if (pApp && pApp->LogIn(zoneNumbers[row], password)) {
         SetRowState(zoneList, row, TRUE);

@@ -4,15 +4,14 @@
 
 #include "TollvaneApp.h"
 
-CManagerSkinDialog::CManagerSkinDialog(UINT nIDTemplate, UINT nSectionId, CWnd* pParent)
-    : CSkinDialog(nIDTemplate, pParent), sectionId(nSectionId) {}
+CManagerSkinDialog::CManagerSkinDialog(UINT nIDTemplate, UINT nSectionId, CWnd* pParent,
+                                       const TitleLook& title)
+    : CSkinDialog(nIDTemplate, pParent), sectionId(nSectionId), titleLook(title) {}
 
 CManagerSkinDialog::~CManagerSkinDialog() = default;
 
 BOOL CManagerSkinDialog::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN &&
-        (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_F4))
-        return TRUE;
+    if (IsDialogEndKey(pMsg)) return TRUE;
     return CSkinDialog::PreTranslateMessage(pMsg);
 }
 
@@ -21,22 +20,32 @@ void CManagerSkinDialog::OnSkinButton(UINT nControlId) {
     if (pSection && nControlId == static_cast<UINT>(pSection->nFirstId) + 1) EndDialog(IDCANCEL);
 }
 
-void CManagerSkinDialog::StartSkin(const std::vector<std::pair<int, CWnd*>>& controls) {
+void CManagerSkinDialog::OnUnskinnedLook(bool /*backgroundFailed*/) {}
+
+void CManagerSkinDialog::StartDialog() {
     SetSectionId(sectionId);
     InitControlTable();
     CSkinDialog::OnInitDialog();
+}
 
+void CManagerSkinDialog::StartSkin(const std::vector<CWnd*>& controls) {
+    StartDialog();
+    ApplySkinAndLanguage(controls);
+}
+
+void CManagerSkinDialog::ApplySkinAndLanguage(const std::vector<CWnd*>& controls) {
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     const CString skinPath = pApp ? pApp->GetSkinPath() : CString();
     SetSkinMode(!skinPath.IsEmpty() && _access(skinPath, 4) == 0);
     if (IsSkinned()) {
         SetSkinPath(skinPath);
-        for (const auto& control : controls)
-            AddSkinControl(control.first, control.second);
+        for (CWnd* pControl : controls)
+            if (pControl && pControl->m_hWnd)
+                AddSkinControl(GetControlType(static_cast<UINT>(pControl->GetDlgCtrlID())), pControl);
         const SkinSection* pSection = FindSkinSection(sectionId);
         const UINT titleId = pSection ? static_cast<UINT>(pSection->nFirstId) : 0;
         titleText.reset(new CSkinStatic);
-        if (titleText->Create("", WS_CHILD | WS_VISIBLE | SS_CENTER, CRect(10, 10, 110, 40), this, titleId))
+        if (titleText->Create("", titleLook.style, CRect(titleLook.rect), this, titleId))
             AddSkinControl(SKIN_TITLE, titleText.get());
         else
             titleText.reset();
@@ -54,9 +63,11 @@ void CManagerSkinDialog::StartSkin(const std::vector<std::pair<int, CWnd*>>& con
             ApplySkin(sectionId, FALSE, skinPath);
             if (titleText) titleText->ShowWindow(SW_HIDE);
             if (closeButton) closeButton->ShowWindow(SW_HIDE);
+            OnUnskinnedLook(true);
         }
     } else {
         ApplySkin(sectionId, FALSE, skinPath);
+        OnUnskinnedLook(false);
     }
     ApplyLanguage();
 }

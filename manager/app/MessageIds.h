@@ -3,6 +3,25 @@
 // language file keeps under the id in its MESSAGE section, with an English
 // fallback in the program's string table.
 
+// The device library's binding, which records these as its error.
+const int kMsgLibraryLoad = 16401;
+const int kMsgLibraryEntryPoint = 16402;
+const int kMsgLibraryUnload = 16403;
+const int kMsgNoDeviceHandle = 16404;
+const int kMsgNoCapacity = 16405;
+const int kMsgNoProgramDir = 16500;
+
+// The device manager's errors: the disk's identity and choice, and zone image
+// files (with kMsgZoneImageUnreadable below).
+const int kMsgNoIdentity = 16420;
+const int kMsgNoDiskChosen = 16550;
+const int kMsgNoDiskFound = 16551;
+const int kMsgZoneImageEmpty = 16684;
+const int kMsgNoPrivateZone = 16685;
+const int kMsgZoneImageShort = 16686;
+const int kMsgZoneImageFile = 16687;
+const int kMsgZoneImageOtherDisk = 16688;
+
 // Trailer, registry and platform.
 const int kMsgTrailerOpen = 16421;
 const int kMsgRegistryOpen = 16422;
@@ -40,9 +59,11 @@ const int kMsgHighSpeedNote = 16587;
 const int kMsgDeviceQuery = 16665;
 const int kMsgCapacityFailed = 16667;
 const int kMsgFormatFailed = 16668;
+const int kMsgMinZoneSize = 16669;
 const int kMsgCopyFileList = 16670;
 const int kMsgNotFoundAgain = 16672;
 const int kMsgRestoreFailed = 16675;
+// Also the device manager's error for a zone image file it cannot open or that holds no zones.
 const int kMsgZoneImageUnreadable = 16676;
 const int kMsgNoZoneBackup = 16689;
 
@@ -61,13 +82,16 @@ const int kMsgWriteProtectChange = 16690;
 
 // Every id above, for the checks that each has its texts.
 const int kManagerMessageIds[] = {
+    kMsgLibraryLoad, kMsgLibraryEntryPoint, kMsgLibraryUnload, kMsgNoDeviceHandle, kMsgNoCapacity,
+    kMsgNoProgramDir, kMsgNoIdentity, kMsgNoDiskChosen, kMsgNoDiskFound, kMsgZoneImageEmpty, kMsgNoPrivateZone,
+    kMsgZoneImageShort, kMsgZoneImageFile, kMsgZoneImageOtherDisk,
     kMsgTrailerOpen,     kMsgRegistryOpen,   kMsgRegistryCreate, kMsgRegistryWrite,       kMsgUnknownPlatform,
     kMsgRunningAlready,  kMsgSettingsMissing, kMsgSettingsData,  kMsgTrailerMissing,      kMsgTrayBuild,
     kMsgSettingRead,     kMsgSettingWrite,   kMsgLanguageFiles,  kMsgLanguageDir,         kMsgSkinDir,
     kMsgSecurityFileMissing, kMsgSecurityFileZero, kMsgSetLanguage,
     kMsgApplyLanguage, kMsgPreferenceSave, kMsgExitQuestion, kMsgSkinSave,
     kMsgRetryRestore, kMsgWriteProtected, kMsgFormatCompleted, kMsgZoneBackupFound, kMsgHighSpeedNote,
-    kMsgDeviceQuery, kMsgCapacityFailed, kMsgFormatFailed, kMsgCopyFileList, kMsgNotFoundAgain,
+    kMsgDeviceQuery, kMsgCapacityFailed, kMsgFormatFailed, kMsgMinZoneSize, kMsgCopyFileList, kMsgNotFoundAgain,
     kMsgRestoreFailed, kMsgZoneImageUnreadable, kMsgNoZoneBackup,
     kMsgNoZoneSelected, kMsgPasswordChanged, kMsgLoginFailed, kMsgPasswordMismatch, kMsgChangeFailed,
     kMsgHintRead, kMsgLockStateRead, kMsgLogoutFailed,

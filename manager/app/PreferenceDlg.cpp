@@ -1,7 +1,5 @@
 #include "PreferenceDlg.h"
 
-#include <io.h>
-
 #include "MessageIds.h"
 #include "TollvaneApp.h"
 #include "TollvaneDlg.h"
@@ -11,7 +9,7 @@ namespace {
 const UINT kSection = 16007;
 }
 
-BEGIN_MESSAGE_MAP(CPreferenceDlg, CSkinDialog)
+BEGIN_MESSAGE_MAP(CPreferenceDlg, CManagerSkinDialog)
 ON_BN_CLICKED(IDC_PREF_APPLY, OnApply)
 ON_BN_CLICKED(IDC_PREF_CANCEL, OnCancelButton)
 ON_BN_CLICKED(IDC_PREF_ALWAYSONTOP, OnAlwaysOnTop)
@@ -20,15 +18,11 @@ ON_BN_CLICKED(IDC_PREF_AUTOSTART, OnAutoStart)
 ON_BN_CLICKED(IDC_PREF_SHORTCUT, OnShortCut)
 END_MESSAGE_MAP()
 
-CPreferenceDlg::CPreferenceDlg(CWnd* pParent) : CSkinDialog(IDD_PREFERENCE, pParent) {}
-
-CPreferenceDlg::~CPreferenceDlg() {
-    delete titleText;
-    delete closeButton;
-}
+CPreferenceDlg::CPreferenceDlg(CWnd* pParent)
+    : CManagerSkinDialog(IDD_PREFERENCE, kSection, pParent, kFormTitle) {}
 
 void CPreferenceDlg::DoDataExchange(CDataExchange* pDX) {
-    CSkinDialog::DoDataExchange(pDX);
+    CManagerSkinDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PREF_ALWAYSONTOP, alwaysOnTopButton);
     DDX_Control(pDX, IDC_PREF_AUTORUN, autorunButton);
     DDX_Control(pDX, IDC_PREF_AUTOSTART, autoStartButton);
@@ -39,54 +33,12 @@ void CPreferenceDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CPreferenceDlg::OnInitDialog() {
-    SetSectionId(kSection);
-    InitControlTable();
-    CSkinDialog::OnInitDialog();
+    StartSkin(
+        {&alwaysOnTopButton, &autorunButton, &autoStartButton, &shortCutButton, &applyButton, &cancelButton});
+    // The skin draws the options' group itself.
+    if (IsSkinned()) frame.ShowWindow(SW_HIDE);
 
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
-    const CString skinPath = pApp ? pApp->GetSkinPath() : CString();
-    CSkinCommandButton* options[] = {&alwaysOnTopButton, &autorunButton, &autoStartButton, &shortCutButton};
-    SetSkinMode(!skinPath.IsEmpty() && _access(skinPath, 4) == 0);
-    if (IsSkinned()) {
-        SetSkinPath(skinPath);
-        frame.ShowWindow(SW_HIDE);
-        for (CSkinCommandButton* pButton : options)
-            AddSkinButton(pButton);
-        AddSkinButton(&applyButton);
-        AddSkinButton(&cancelButton);
-        titleText = new (std::nothrow) CSkinStatic;
-        if (titleText && !titleText->Create("", 0x50000021, CRect(10, 10, 100, 30), this, IDC_PREF_TITLE)) {
-            delete titleText;
-            titleText = nullptr;
-        }
-        if (titleText) AddSkinControl(1, titleText);
-        closeButton = new (std::nothrow) CSkinCommandButton;
-        if (closeButton && !closeButton->Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 1, 1),
-                                                this, IDC_PREF_CLOSE)) {
-            delete closeButton;
-            closeButton = nullptr;
-        }
-        if (closeButton) AddSkinButton(closeButton);
-        ApplySkin(kSection, TRUE, skinPath);
-        // Without its background the dialog would come up with every option
-        // off, and Apply would store that over the user's choice: it goes on
-        // unskinned instead.
-        if (LoadSkinBackground() != SKIN_BACKGROUND_LOADED) {
-            SetSkinMode(FALSE);
-            ApplySkin(kSection, FALSE, skinPath);
-            frame.ShowWindow(SW_SHOW);
-        }
-    } else {
-        ApplySkin(kSection, FALSE, skinPath);
-    }
-    if (!IsSkinned()) {
-        for (CSkinCommandButton* pButton : options) {
-            pButton->SetButtonStyle(BS_CHECKBOX, FALSE);
-            pButton->Invalidate();
-        }
-    }
-    ApplyLanguage();
-
     BOOL start = FALSE, top = FALSE, run = FALSE, cut = FALSE;
     if (pApp && pApp->GetPreferences(start, top, run, cut)) {
         autoStart = start ? 1 : 0;
@@ -103,6 +55,15 @@ BOOL CPreferenceDlg::OnInitDialog() {
     autorunButton.SetCheck(autorun);
     UpdateData(FALSE);
     return TRUE;
+}
+
+void CPreferenceDlg::OnUnskinnedLook(bool /*backgroundFailed*/) {
+    // Without the skin's pictures the options show as check boxes.
+    for (CSkinCommandButton* pButton :
+         {&alwaysOnTopButton, &autorunButton, &autoStartButton, &shortCutButton}) {
+        pButton->SetButtonStyle(BS_CHECKBOX, FALSE);
+        pButton->Invalidate();
+    }
 }
 
 void CPreferenceDlg::Toggle(BYTE& flag, CSkinCommandButton& button) {
@@ -143,13 +104,4 @@ void CPreferenceDlg::OnApply() {
 
 void CPreferenceDlg::OnCancelButton() {
     EndDialog(IDCANCEL);
-}
-
-BOOL CPreferenceDlg::PreTranslateMessage(MSG* pMsg) {
-    if (IsDialogEndKey(pMsg)) return TRUE;
-    return CSkinDialog::PreTranslateMessage(pMsg);
-}
-
-void CPreferenceDlg::OnSkinButton(UINT nControlId) {
-    if (nControlId == IDC_PREF_CLOSE) EndDialog(IDCANCEL);
 }

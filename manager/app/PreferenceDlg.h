@@ -4,22 +4,18 @@
 // them; Cancel leaves the stored ones as they were.
 #include <afxwin.h>
 
+#include "ManagerSkinDialog.h"
 #include "SkinButton.h"
-#include "SkinDialog.h"
-#include "SkinStatic.h"
 
-class CPreferenceDlg : public CSkinDialog {
+class CPreferenceDlg : public CManagerSkinDialog {
 public:
     // With no parent (the first run) Apply only stores the preferences.
     explicit CPreferenceDlg(CWnd* pParent = nullptr);
-    ~CPreferenceDlg() override;
-
-    BOOL PreTranslateMessage(MSG* pMsg) override;
-    void OnSkinButton(UINT nControlId) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    void OnUnskinnedLook(bool backgroundFailed) override;
 
     afx_msg void OnApply();
     afx_msg void OnCancelButton();
@@ -33,8 +29,6 @@ protected:
     BYTE alwaysOnTop = 0;
     BYTE shortCut = 0;
     BYTE autorun = 0;
-    CSkinStatic* titleText = nullptr;
-    CSkinCommandButton* closeButton = nullptr;
     CSkinCommandButton alwaysOnTopButton;
     CSkinCommandButton autorunButton;
     CSkinCommandButton autoStartButton;

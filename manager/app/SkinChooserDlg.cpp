@@ -92,11 +92,7 @@ void CSkinChooserDlg::LoadSkins(const CString& folder) {
 }
 
 BOOL CSkinChooserDlg::OnInitDialog() {
-    StartSkin({{SKIN_LISTBOX, &list},
-               {SKIN_PICTURE, &picture},
-               {SKIN_EDIT, &info},
-               {SKIN_BUTTON, &applyButton},
-               {SKIN_BUTTON, &cancelButton}});
+    StartSkin({&list, &picture, &info, &applyButton, &cancelButton});
 
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     const CString skinDir = pApp ? pApp->GetSkinDir() : CString();

@@ -7,6 +7,7 @@
 #include "FormatDlg.h"
 #include "LogInOutDlg.h"
 #include "LogoSplashWnd.h"
+#include "ManagerSkinDialog.h"
 #include "MessageIds.h"
 #include "PreferenceDlg.h"
 #include "ProgramPath.h"

@@ -189,13 +189,6 @@ private:
     void RelabelOpenDialogs(WORD code, LPCSTR file);
 };
 
-// Escape, Enter and F4: the keys that would end a dialog, which the manager's
-// dialogs swallow so that only their own buttons end them.
-inline bool IsDialogEndKey(const MSG* pMsg) {
-    return pMsg->message == WM_KEYDOWN &&
-           (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_F4);
-}
-
 // The about box of the system menu.
 class CAboutBoxDlg : public CNewDialog {
 public:

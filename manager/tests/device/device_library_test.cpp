@@ -52,9 +52,9 @@ TEST(DeviceBinding, LoadsOnlyACompleteLibraryAndInitialisesItOnce) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     const Case cases[] = {
-        {"no library file", std::string(temp), false, CDeviceLibrary::kLoadError, "", ""},
+        {"no library file", std::string(temp), false, kMsgLibraryLoad, "", ""},
         // The entry points found stay bound, so the binder's end still winds the library down.
-        {"one entry point missing", WinPath(QV_FAKELIB_MISSING_DIR), false, CDeviceLibrary::kEntryPointError, "",
+        {"one entry point missing", WinPath(QV_FAKELIB_MISSING_DIR), false, kMsgLibraryEntryPoint, "",
          "UninitLibrary;detach;"},
         {"complete", WinPath(QV_FAKELIB_DIR), true, 0, "InitLibrary;", "InitLibrary;UninitLibrary;detach;"},
     };
@@ -71,7 +71,7 @@ TEST(DeviceBinding, LoadsOnlyACompleteLibraryAndInitialisesItOnce) {
             EXPECT_EQ(c.error, lib.GetError());
             EXPECT_EQ(c.afterLoad, FakeLog());
             // A library that failed to bind stays loaded until the binder goes.
-            EXPECT_EQ(c.error != CDeviceLibrary::kLoadError, GetModuleHandleA(library.c_str()) != nullptr);
+            EXPECT_EQ(c.error != kMsgLibraryLoad, GetModuleHandleA(library.c_str()) != nullptr);
         }
         EXPECT_EQ(c.afterDestruction, FakeLog());
         EXPECT_EQ(nullptr, GetModuleHandleA(library.c_str()));
@@ -86,9 +86,9 @@ TEST(DeviceBinding, UnloadWithoutModuleSucceeds) {
     // Unbound, every wrapper refuses instead of calling through a null pointer.
     DeviceListEntry entry = {};
     EXPECT_EQ(0, lib.Enumerate("USB-DISK", "QUARVEL_FLASHUSB"));
-    EXPECT_EQ(CDeviceLibrary::kEntryPointError, lib.GetError());
+    EXPECT_EQ(kMsgLibraryEntryPoint, lib.GetError());
     EXPECT_FALSE(lib.Open(entry));
-    EXPECT_EQ(CDeviceLibrary::kEntryPointError, lib.GetError());
+    EXPECT_EQ(kMsgLibraryEntryPoint, lib.GetError());
     EXPECT_FALSE(lib.ResetDevice());
 }
 
@@ -127,17 +127,17 @@ TEST_F(SimLibraryTest, ListsProbesAndRefusesEntriesWithTheRightWord) {
     DeviceListEntry unknown = {};
     strcpy(unknown.vendor, "NOBODY");
     EXPECT_FALSE(lib.Open(unknown));
-    EXPECT_EQ(CDeviceLibrary::kNoDevice, lib.GetError());
+    EXPECT_EQ(kMsgNoDeviceHandle, lib.GetError());
     EXPECT_FALSE(lib.ProbeDevice(5, entry));
     EXPECT_NE(0, lib.GetError());
-    EXPECT_NE(CDeviceLibrary::kNoDevice, lib.GetError());
+    EXPECT_NE(kMsgNoDeviceHandle, lib.GetError());
     EXPECT_FALSE(lib.IsOpen());
 
     // Without an open disk nothing reaches the library.
     int value = 0;
     lib.SetError(0);
     EXPECT_FALSE(lib.GetTotalCap(value));
-    EXPECT_EQ(CDeviceLibrary::kNoDevice, lib.GetError());
+    EXPECT_EQ(kMsgNoDeviceHandle, lib.GetError());
 }
 
 TEST_F(SimLibraryTest, FitsTheZoneBeforeThePrivateZonesOrTheLast) {
@@ -172,7 +172,7 @@ TEST_F(SimLibraryTest, FitsTheZoneBeforeThePrivateZonesOrTheLast) {
         const ZoneInfoTable before = t;
         lib.SetError(0);
         EXPECT_FALSE(lib.FitZonesToCapacity(t));
-        EXPECT_EQ(CDeviceLibrary::kNoCapacity, lib.GetError());
+        EXPECT_EQ(kMsgNoCapacity, lib.GetError());
         EXPECT_EQ(0, memcmp(&before, &t, sizeof t));
     }
 }
@@ -202,7 +202,7 @@ TEST_F(SimLibraryTest, RefusedPlansSendNoCommand) {
         bool written = true;
         EXPECT_FALSE(lib.Format(MakeFsOptions(), plan, nullptr, true, 0, NoProgress, 0, &written));
         EXPECT_FALSE(written);
-        EXPECT_EQ(CDeviceLibrary::kNoCapacity, lib.GetError());
+        EXPECT_EQ(kMsgNoCapacity, lib.GetError());
         EXPECT_EQ(0, Commands());
     }
 }

@@ -111,7 +111,7 @@ TEST_F(DeviceManagerTest, AsksAmongSeveralDisksAndKeepsTheChoice) {
     // Closing the choice is a failure, and leaves nothing selected.
     g_answer = -1;
     EXPECT_FALSE(dm.SelectDevice(kVendor, kProduct));
-    EXPECT_EQ(CDeviceManager::kChoiceCancelled, dm.GetError());
+    EXPECT_EQ(kMsgNoDiskChosen, dm.GetError());
     EXPECT_EQ(-1, dm.GetSelectedIndex());
     EXPECT_STREQ("", Info().serial);
     EXPECT_FALSE(dm.IsOpen());
@@ -119,12 +119,12 @@ TEST_F(DeviceManagerTest, AsksAmongSeveralDisksAndKeepsTheChoice) {
 
 TEST_F(DeviceManagerTest, FailsWithoutIdentityOrDisk) {
     EXPECT_FALSE(dm.SelectDevice("", kProduct));
-    EXPECT_EQ(CDeviceManager::kNoIdentity, dm.GetError());
+    EXPECT_EQ(kMsgNoIdentity, dm.GetError());
     EXPECT_FALSE(dm.SelectDevice(kVendor, kProduct));
     EXPECT_EQ(-1, dm.GetSelectedIndex());
     SelectedDeviceInfo found = {};
     EXPECT_FALSE(dm.ReselectBySerial(kVendor, kProduct, "SERIAL", found));
-    EXPECT_EQ(CDeviceManager::kNotFoundAgain, dm.GetError());
+    EXPECT_EQ(kMsgNoDiskFound, dm.GetError());
     // A disk of the identity but another serial: not found, nothing selected.
     AddDisk(Config(qvsim::Generation::K402, "2.10", "OTHER", "E-------"));
     EXPECT_FALSE(dm.ReselectBySerial(kVendor, kProduct, "SERIAL", found));

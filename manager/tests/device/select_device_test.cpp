@@ -123,7 +123,7 @@ TEST_F(SelectDeviceTest, ADoubleClickChoosesAndClosingChoosesNothing) {
 
         qvtest::RunWhen(FindDialog, [] { PostMessageA(FindDialog(), WM_CLOSE, 0, 0); });
         EXPECT_FALSE(dm.SelectDevice(kVendor, kProduct));
-        EXPECT_EQ(CDeviceManager::kChoiceCancelled, dm.GetError());
+        EXPECT_EQ(kMsgNoDiskChosen, dm.GetError());
         EXPECT_EQ(-1, dm.GetSelectedIndex());
         EXPECT_FALSE(dm.IsOpen());
         TearDown();

@@ -120,19 +120,19 @@ TEST_F(ZoneImageTest, RefusesHostileImagesBeforeWriting) {
         ZoneInfoTable table;
         int error;
     } cases[] = {
-        {"empty", "", written, CDeviceManager::kImageEmpty},
-        {"100 bytes", good.substr(0, 100), written, CDeviceManager::kImageEmpty},
-        {"count 0", with(156, &zero, 1), written, CDeviceManager::kImageWithoutZones},
-        {"count 200", with(156, &many, 1), written, CDeviceManager::kImageWithoutZones},
-        {"one byte short", good.substr(0, good.size() - 1), written, CDeviceManager::kImageTooShort},
-        {"size beyond the file", with(193, &huge, 4), written, CDeviceManager::kImageTooShort},
-        {"size -1", with(193, &minusOne, 4), written, CDeviceManager::kImageTooShort},
-        {"another serial", with(26, "9876543210", 10), written, CDeviceManager::kImageOtherDisk},
-        {"target too small", good, small, CDeviceManager::kNoPrivateZone},
-        {"no private zone", good, none, CDeviceManager::kNoPrivateZone},
+        {"empty", "", written, kMsgZoneImageEmpty},
+        {"100 bytes", good.substr(0, 100), written, kMsgZoneImageEmpty},
+        {"count 0", with(156, &zero, 1), written, kMsgZoneImageUnreadable},
+        {"count 200", with(156, &many, 1), written, kMsgZoneImageUnreadable},
+        {"one byte short", good.substr(0, good.size() - 1), written, kMsgZoneImageShort},
+        {"size beyond the file", with(193, &huge, 4), written, kMsgZoneImageShort},
+        {"size -1", with(193, &minusOne, 4), written, kMsgZoneImageShort},
+        {"another serial", with(26, "9876543210", 10), written, kMsgZoneImageOtherDisk},
+        {"target too small", good, small, kMsgNoPrivateZone},
+        {"no private zone", good, none, kMsgNoPrivateZone},
         {"second slot without a target",
          with(156, &twoSlots, 1).replace(161, 4, reinterpret_cast<const char*>(&two), 4).replace(197, 4, "\0\0\0\0", 4),
-         written, CDeviceManager::kNoPrivateZone},
+         written, kMsgNoPrivateZone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +169,7 @@ TEST_F(ZoneImageTest, AFailedSaveLeavesNoFile) {
     // A folder that cannot be written.
     const std::string nowhere = scratch / "missing\\zones.img";
     EXPECT_FALSE(Save(nowhere));
-    EXPECT_EQ(CDeviceManager::kImageFileError, dm.GetError());
+    EXPECT_EQ(kMsgZoneImageFile, dm.GetError());
     EXPECT_FALSE(Exists(nowhere));
 
     // No private zone in the table: nothing to save, no file.

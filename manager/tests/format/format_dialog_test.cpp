@@ -14,6 +14,7 @@
 #include "ProgramPath.h"
 #include "TollvaneApp.h"
 #include "app_fixture.h"
+#include "bmp_fixture.h"
 #include "device_fixture.h"
 #include "MultiSliderRenderer.h"
 #include "qvtest/capture.h"
@@ -745,33 +746,11 @@ namespace {
 
 // A 24-bit picture of one colour, with the transparent colour in its corners.
 void WriteBitmap(const std::string& path, int width, int height, COLORREF colour) {
-    const int stride = (width * 3 + 3) & ~3;
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof(info);
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + stride * height;
-    std::string pixels(static_cast<size_t>(stride) * height, '\0');
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const bool corner = (x < 2 || x >= width - 2) && (y < 2 || y >= height - 2);
-            const COLORREF c = corner && width > 100 ? RGB(255, 0, 255) : colour;
-            char* p = &pixels[static_cast<size_t>(y) * stride + x * 3];
-            p[0] = static_cast<char>(GetBValue(c));
-            p[1] = static_cast<char>(GetGValue(c));
-            p[2] = static_cast<char>(GetRValue(c));
-        }
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, f) << path;
-    fwrite(&file, sizeof(file), 1, f);
-    fwrite(&info, sizeof(info), 1, f);
-    fwrite(pixels.data(), 1, pixels.size(), f);
-    fclose(f);
+    const std::vector<uint8_t> bmp = MakeBmp(width, height, [&](int x, int y) {
+        const bool corner = (x < 2 || x >= width - 2) && (y < 2 || y >= height - 2);
+        return corner && width > 100 ? RGB(255, 0, 255) : colour;
+    });
+    WriteFileBytes(path, std::string(bmp.begin(), bmp.end()));
 }
 
 }  // namespace

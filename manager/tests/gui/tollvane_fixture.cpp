@@ -15,6 +15,7 @@
 #include "ProgramPath.h"
 #include "QrvlLibX.h"
 #include "SimOsSeam.h"
+#include "sim_disk.h"
 #include "menu/newframe.h"
 #include "menu/newmenu.h"
 #include "menu/options.h"
@@ -283,55 +284,27 @@ void TollvaneTest::AddDisk(Layout layout, const char* revision) {
     std::string error;
     ASSERT_TRUE(qvsim::ImageStore::Create(dir, config, true, &error)) << error;
     disks.push_back(dir);
-    std::string all;
-    for (const std::string& d : disks)
-        all += d + ";";
-    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", all.c_str());
+    UseSimDisks(disks);
 
     const int h = OpenDisk(static_cast<size_t>(n));
     ASSERT_NE(QV_INVALID_DEVICE, h);
-    MemoryStatus memory = {};
-    int capacity = 0;
-    Qv02_GetMemStatus(h, &memory);
-    Qv02_GetTotalCap(h, &capacity);
-    const unsigned block = static_cast<unsigned>(memory.banks[0].pagesPerBlock) * 512;
-    const unsigned whole = static_cast<unsigned>(capacity) / block * block;
-    ZoneInfoTable zones = {};
     switch (layout) {
         case Layout::NormalSecurity:
-            zones.count = 2;
-            zones.zones[0].type = QV_ZONE_NORMAL;
-            zones.zones[0].size = 32 * block;
-            zones.zones[1].type = QV_ZONE_SECURITY;
-            zones.zones[1].size = whole - 32 * block;
+            LayOutSimZones(h, {{QV_ZONE_NORMAL, 32}, {QV_ZONE_SECURITY, 0}});
             break;
         case Layout::SecurityOnly:
-            zones.count = 1;
-            zones.zones[0].type = QV_ZONE_SECURITY;
-            zones.zones[0].size = whole;
+            LayOutSimZones(h, {{QV_ZONE_SECURITY, 0}});
             break;
         case Layout::NormalOnly:
-            zones.count = 1;
-            zones.zones[0].type = QV_ZONE_NORMAL;
-            zones.zones[0].size = whole;
+            LayOutSimZones(h, {{QV_ZONE_NORMAL, 0}});
             break;
         case Layout::PrivateOnly:
-            zones.count = 1;
-            zones.zones[0].type = QV_ZONE_PRIVATE;
-            zones.zones[0].size = whole;
+            LayOutSimZones(h, {{QV_ZONE_PRIVATE, 0}});
             break;
         case Layout::NormalNormalPrivate:
-            zones.count = 3;
-            zones.zones[0].type = QV_ZONE_NORMAL;
-            zones.zones[0].size = 64 * block;
-            zones.zones[1].type = QV_ZONE_NORMAL;
-            zones.zones[1].size = whole - 68 * block;
-            zones.zones[2].type = QV_ZONE_PRIVATE;
-            zones.zones[2].size = 4 * block;
+            LayOutSimZones(h, {{QV_ZONE_NORMAL, 64}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, 4}});
             break;
     }
-    EXPECT_EQ(1, Qv02_SetZoneInfo(h, &zones));
-    EXPECT_EQ(1, Qv02_UpdateParam(h));
     CloseDisk(h);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// A small picture file for the picture and splash tests.
+// Small picture files for the tests: 24-bit BMPs of a few colours.
+#include <windows.h>
+
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-// A 24-bit BMP file of w x h: the left half red, the right half blue.
-inline std::vector<uint8_t> MakeBmp(int w, int h) {
+// A 24-bit BMP file of w x h whose pixel (x, y) has colour(x, y); y counts from the bottom row.
+inline std::vector<uint8_t> MakeBmp(int w, int h, const std::function<COLORREF(int, int)>& colour) {
     const int stride = (w * 3 + 3) & ~3;
     const uint32_t data = static_cast<uint32_t>(stride * h), total = 54 + data;
     std::vector<uint8_t> b(total, 0);
@@ -24,11 +27,16 @@ inline std::vector<uint8_t> MakeBmp(int w, int h) {
     put32(34, data);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
+            const COLORREF c = colour(x, y);
             uint8_t* p = &b[54 + y * stride + x * 3];  // blue, green, red
-            if (x < w / 2)
-                p[2] = 0xFF;
-            else
-                p[0] = 0xFF;
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
         }
     return b;
+}
+
+// A BMP of w x h: the left half red, the right half blue.
+inline std::vector<uint8_t> MakeBmp(int w, int h) {
+    return MakeBmp(w, h, [w](int x, int) { return x < w / 2 ? RGB(255, 0, 0) : RGB(0, 0, 255); });
 }
