@@ -58,8 +58,8 @@ constexpr size_t kZoneCdromUnits = 2;  // 24-bit
 // Offsets into the information block, first controller generation (K401, one zone).
 namespace InfoK401 {
 constexpr size_t kSignature = 0;  // "SBLK"
-// The blocks a low-level format reserves after the system block: the four that hold the
-// replacement tables of banks 0 to 3 (one byte each), then the sixth (16-bit).
+// A low-level format reserves six blocks, the system block first: the next four hold the
+// replacement tables of banks 0 to 3 (one byte each here), the sixth is recorded at 8 (16-bit).
 constexpr size_t kTableBlocks = 4;
 constexpr int kTableBlockCount = 4;
 constexpr size_t kSixthReservedBlock = 8;
