@@ -86,8 +86,8 @@ CAspiTransport::~CAspiTransport() {
     if (m_abandoned == 0) Os().FreeLibrary(m_module);
 }
 
-int CAspiTransport::Execute(int host, int target, int direction, DWORD dataLength, void* buffer,
-                            const BYTE cdb[16], int cdbLength, DWORD waitMs, bool fullReply) {
+int CAspiTransport::ExecuteScsi(int host, int target, int direction, DWORD dataLength, void* buffer,
+                                const BYTE cdb[16], int cdbLength, DWORD waitMs, bool fullReply) {
     // Whatever the device leaves out of a reply must read as zero, not as the caller's old bytes.
     if (direction == kDataIn && dataLength != 0 && buffer) std::memset(buffer, 0, dataLength);
     if (host < 0 || host > kMaxId || target < 0 || target > kMaxId) return 0;
@@ -141,20 +141,15 @@ int CAspiTransport::Execute(int host, int target, int direction, DWORD dataLengt
     return 1;
 }
 
-int CAspiTransport::ExecuteScsi(const DeviceRecord* device, int direction, DWORD dataLength, void* buffer,
-                                const BYTE cdb[16], int cdbLength, DWORD waitMs) {
-    return Execute(device->hostId, device->targetId, direction, dataLength, buffer, cdb, cdbLength, waitMs);
-}
-
 int CAspiTransport::Send(DeviceRecord* device, const DeviceCommand& command, void* data) {
-    return Execute(device->hostId, device->targetId, command.direction, command.transferLength, data,
-                   command.cdb, command.cdbLength95, command.timeout95, command.fullReply);
+    return ExecuteScsi(device->hostId, device->targetId, command.direction, command.transferLength, data,
+                       command.cdb, command.cdbLength95, command.timeout95, command.fullReply);
 }
 
 int CAspiTransport::ReadStatusText(HANDLE, int host, int target, char text[4]) {
     const DeviceCommand command = CommandSet::StatusText();
-    return Execute(host, target, command.direction, command.transferLength, text, command.cdb,
-                   command.cdbLength95, command.timeout95);
+    return ExecuteScsi(host, target, command.direction, command.transferLength, text, command.cdb,
+                       command.cdbLength95, command.timeout95);
 }
 
 int CAspiTransport::OpenDevice(DeviceRecord* device, const DeviceListEntry*) {
@@ -285,8 +280,8 @@ int CAspiTransport::List(const ListingRequest& wanted, DeviceList* list) {
         for (int target = 0; target < kTargetsPerHost; ++target) {
             if (list->count >= QV_MAX_LIST_ENTRIES) return 1;
             BYTE inquiry[kInquiryLength];
-            if (!Execute(host, target, inquiryCommand.direction, kInquiryLength, inquiry, inquiryCommand.cdb,
-                         inquiryCommand.cdbLength95, inquiryCommand.timeout95))
+            if (!ExecuteScsi(host, target, inquiryCommand.direction, kInquiryLength, inquiry,
+                             inquiryCommand.cdb, inquiryCommand.cdbLength95, inquiryCommand.timeout95))
                 continue;
             if (inquiry[0] != 0) continue;  // direct-access devices only
             const char* vendor = reinterpret_cast<const char*>(inquiry + 8);

@@ -33,12 +33,6 @@ public:
 
     bool HasLayer() const { return m_sendCommand != nullptr; }
 
-    // The send path of the line: one request to the record's host and target, logical unit 0,
-    // waiting at most `waitMs` for it. A data-in buffer is zeroed first. 1 when the layer reports
-    // the request completed without error.
-    int ExecuteScsi(const DeviceRecord* device, int direction, DWORD dataLength, void* buffer,
-                    const BYTE cdb[16], int cdbLength, DWORD waitMs);
-
     // One disk as the device registry knows it: its identity and the drive letter of each logical
     // unit, a blank where a unit has none.
     struct DiskLetters {
@@ -60,15 +54,18 @@ protected:
     int Send(DeviceRecord* device, const DeviceCommand& command, void* data) override;
 
 private:
-    // `fullReply`: a data-in reply that the layer reports as short (a data underrun) fails.
-    int Execute(int host, int target, int direction, DWORD dataLength, void* buffer, const BYTE cdb[16],
-                int cdbLength, DWORD waitMs, bool fullReply = false);
+    // The send path of the line: one request to a host and target, logical unit 0, waiting at most
+    // `waitMs` for it. A data-in buffer is zeroed first. 1 when the layer reports the request
+    // completed without error; with `fullReply`, a data-in reply that the layer reports as short
+    // (a data underrun) fails.
+    int ExecuteScsi(int host, int target, int direction, DWORD dataLength, void* buffer, const BYTE cdb[16],
+                    int cdbLength, DWORD waitMs, bool fullReply = false);
     int List(const ListingRequest& wanted, DeviceList* list);
 
     HMODULE m_module = nullptr;
     GetASPI32SupportInfoFn m_getSupportInfo = nullptr;
     SendASPI32CommandFn m_sendCommand = nullptr;
     BYTE m_hostCount = 0;
-    // Requests left to the layer after it did not give them back (see Execute).
+    // Requests left to the layer after it did not give them back (see ExecuteScsi).
     int m_abandoned = 0;
 };
