@@ -145,15 +145,18 @@ void CLoginDlg::OnCancel() {
     EndDialog(IDOK);
 }
 
+int CLoginDlg::OpenDevice() {
+    const int handle = Qv02_OpenDevice(&device);
+    if (handle == QV_INVALID_DEVICE) ShowMessage(texts[kNoDevice], MB_ICONSTOP);
+    return handle;
+}
+
 void CLoginDlg::OnLogin() {
     if (loggedIn) return;
     char password[QV_PASSWORD_LEN + 1] = {};
     GetDlgItemText(IDC_PASSWORD, password, sizeof(password));
-    const int handle = Qv02_OpenDevice(&device);
-    if (handle == QV_INVALID_DEVICE) {
-        ShowMessage(texts[kNoDevice], MB_ICONSTOP);
-        return;
-    }
+    const int handle = OpenDevice();
+    if (handle == QV_INVALID_DEVICE) return;
     if (!Qv02_Login(handle, zone, password)) {
         ShowMessage(texts[kWrongPassword], MB_ICONSTOP);
         Qv02_CloseDevice(handle);
@@ -182,11 +185,8 @@ void CLoginDlg::OnShowHint() {
         ResizeTo(collapsedRect);
         return;
     }
-    const int handle = Qv02_OpenDevice(&device);
-    if (handle == QV_INVALID_DEVICE) {
-        ShowMessage(texts[kNoDevice], MB_ICONSTOP);
-        return;
-    }
+    const int handle = OpenDevice();
+    if (handle == QV_INVALID_DEVICE) return;
     char hint[QV_HINT_LEN + 1] = {};
     if (!Qv02_GetHint(handle, zone, hint)) {
         ShowMessage(texts[kHintFailure], MB_ICONSTOP);
@@ -239,11 +239,8 @@ void CLoginDlg::OnApply() {
         ShowMessage(texts[kBadNewPassword], MB_ICONSTOP);
         return;
     }
-    const int handle = Qv02_OpenDevice(&device);
-    if (handle == QV_INVALID_DEVICE) {
-        ShowMessage(texts[kNoDevice], MB_ICONSTOP);
-        return;
-    }
+    const int handle = OpenDevice();
+    if (handle == QV_INVALID_DEVICE) return;
     if (!Qv02_ChangePin(handle, zone, oldPassword, newPassword, hint)) {
         ShowMessage(texts[kWrongPassword], MB_ICONSTOP);
         Qv02_CloseDevice(handle);

@@ -56,6 +56,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
     void OnCancel() override;
+    // The disk opened; QV_INVALID_DEVICE after telling the user it is not there.
+    int OpenDevice();
 
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg void OnPaint();
