@@ -312,7 +312,7 @@ TEST_F(TollvaneTest, SkinWithAMissingBackgroundLeavesTheDialogsUnskinned) {
     WriteFile(Program("Setting.dat"),
               ReplaceLine(ReplaceLine(settings, "Name=\n", "Name=Broken\n"), "File=\n", "File=Broken.ini\n"));
     int checks[4] = {};
-    bool preferenceFramed = false, mainFramed = false;
+    bool preferenceFramed = false, mainFramed = false, skinCloseShown = true;
     Run([&](CTollvaneDlg& main) {
         mainFramed = (main.GetStyle() & WS_CAPTION) == WS_CAPTION;
         qvtest::ActionScope actions;
@@ -325,6 +325,7 @@ TEST_F(TollvaneTest, SkinWithAMissingBackgroundLeavesTheDialogsUnskinned) {
                 HWND dlg = qvtest::WaitForWindowNoPump("#32770", "Preference", 0);
                 if (!dlg) return;
                 preferenceFramed = (::GetWindowLongA(dlg, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+                skinCloseShown = ::IsWindowVisible(::GetDlgItem(dlg, IDC_PREF_CLOSE)) != FALSE;
                 const int ids[] = {IDC_PREF_ALWAYSONTOP, IDC_PREF_SHORTCUT, IDC_PREF_AUTORUN,
                                    IDC_PREF_AUTOSTART};
                 for (int i = 0; i < 4; ++i)
@@ -337,6 +338,7 @@ TEST_F(TollvaneTest, SkinWithAMissingBackgroundLeavesTheDialogsUnskinned) {
     });
     EXPECT_TRUE(mainFramed);
     EXPECT_TRUE(preferenceFramed);
+    EXPECT_FALSE(skinCloseShown) << "the skin's own close button goes with the skin";
     EXPECT_EQ(BST_CHECKED, checks[0]);
     EXPECT_EQ(BST_UNCHECKED, checks[1]);
     EXPECT_EQ(BST_CHECKED, checks[2]);
