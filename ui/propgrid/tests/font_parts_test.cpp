@@ -11,6 +11,7 @@
 #include "host.h"
 #include "propgrid/propgrid_fontres.h"
 #include "qvtest/capture.h"
+#include "qvtest/drive.h"
 #include "qvtest/msgseq.h"
 #include "qvtest/pump.h"
 
@@ -272,6 +273,11 @@ TEST_F(ColorButton, RelaysThePopupReportsToItsParent) {
 
 TEST_F(ColorButton, ClickOpensThePopupAndAChoiceReachesTheParent) {
     button_.SetColor(RGB(255, 0, 0));
+    // The popup cancels itself when the program loses activation (as it must): let the host's
+    // own activation settle first, so that a late deactivation from the last window cannot land
+    // while the popup is open.
+    ASSERT_TRUE(qvtest::BringToFront(host_.GetSafeHwnd()));
+    qvtest::PumpPending();
     qvtest::MessageRecorder recorder;
     recorder.Watch(host_.GetSafeHwnd());
     host_.SendMessage(WM_COMMAND, MAKEWPARAM(143, BN_CLICKED), reinterpret_cast<LPARAM>(button_.GetSafeHwnd()));
