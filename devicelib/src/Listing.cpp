@@ -15,6 +15,12 @@ constexpr int kMaxId = 15;  // host and target numbers the 95 line addresses
 constexpr DWORD kStoredIdReadLimit = 16384;
 constexpr size_t kIdentityBytes = 1024;  // the two sectors that hold the serial and the product id
 
+// The product id a formatted disk keeps in its information block, as a C string.
+void TakeStoredId(const BYTE* info, char productId[17]) {
+    std::memcpy(productId, info + InfoK402::kStoredProductId, 16);
+    productId[16] = '\0';
+}
+
 // The serial (its first descriptor) and the stored product id of the start of an information
 // block.
 void TakeIdentity(const BYTE* info, char serial[260], char productId[17]) {
@@ -23,8 +29,7 @@ void TakeIdentity(const BYTE* info, char serial[260], char productId[17]) {
     const int n = chars ? WideCharToMultiByte(CP_ACP, 0, wide, chars, serial, 259, nullptr, nullptr) : 0;
     serial[n > 0 ? n : 0] = '\0';
     CharUpperA(serial);
-    std::memcpy(productId, info + InfoK402::kStoredProductId, 16);
-    productId[16] = '\0';
+    TakeStoredId(info, productId);
 }
 
 }  // namespace
@@ -110,8 +115,7 @@ int ReadStoredProductId(CDeviceTransport* transport, HANDLE volume, char product
         std::strcpy(productId, kNotFormattedId);
         return 1;
     }
-    std::memcpy(productId, buffer.get() + InfoK402::kStoredProductId, 16);
-    productId[16] = '\0';
+    TakeStoredId(buffer.get(), productId);
     return 1;
 }
 

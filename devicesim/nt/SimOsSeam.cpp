@@ -110,7 +110,7 @@ public:
             SetLastError(ERROR_FILE_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
-        Guard g(lock_);
+        SectionLock g(lock_);
         HANDLE h = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x51570000 + 4 * ++handleCounter_));
         volumes_[h] = u;
         // An open volume keeps its disk's image files open: the commands on it need not open them.
@@ -120,7 +120,7 @@ public:
     BOOL CloseVolume(HANDLE volume) override {
         std::shared_ptr<ISimDisk> store;
         {
-            Guard g(lock_);
+            SectionLock g(lock_);
             auto it = volumes_.find(volume);
             if (it == volumes_.end()) {
                 SetLastError(ERROR_INVALID_HANDLE);
@@ -199,7 +199,7 @@ public:
             }
             set->devices.push_back(AddInstance(d.UsbId(), d.index));
         }
-        Guard g(lock_);
+        SectionLock g(lock_);
         sets_.insert(set);
         return reinterpret_cast<HDEVINFO>(set);
     }
@@ -227,7 +227,7 @@ public:
                                        DWORD paramsSize) override {
         if (!FindSet(handle) || !data || !params || paramsSize < sizeof(SP_PROPCHANGE_PARAMS))
             return Invalid();
-        Guard g(lock_);
+        SectionLock g(lock_);
         pendingChange_[data->DevInst] = reinterpret_cast<SP_PROPCHANGE_PARAMS*>(params)->StateChange;
         return TRUE;
     }
@@ -236,7 +236,7 @@ public:
         std::string id;
         int disk = -1;
         {
-            Guard g(lock_);
+            SectionLock g(lock_);
             auto it = pendingChange_.find(data->DevInst);
             if (function != DIF_PROPERTYCHANGE || it == pendingChange_.end() || it->second != DICS_PROPCHANGE)
                 return TRUE;
@@ -252,7 +252,7 @@ public:
         return TRUE;
     }
     BOOL SetupDiDestroyDeviceInfoList(HDEVINFO handle) override {
-        Guard g(lock_);
+        SectionLock g(lock_);
         auto* set = reinterpret_cast<DevSet*>(handle);
         if (!sets_.erase(set)) return Invalid();
         delete set;
@@ -260,7 +260,7 @@ public:
     }
     CONFIGRET CM_Get_Device_ID_ExA(DEVINST instance, PCHAR buffer, ULONG bufferLength, ULONG,
                                    HMACHINE) override {
-        Guard g(lock_);
+        SectionLock g(lock_);
         if (instance == 0 || instance > instances_.size()) return CR_INVALID_DEVNODE;
         const std::string& id = instances_[instance - 1].first;
         if (!buffer || bufferLength <= id.size()) return CR_BUFFER_SMALL;
@@ -272,7 +272,7 @@ public:
     LONG RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) override {
         if (root == HKEY_LOCAL_MACHINE && subKey && result) {
             std::string key = Upper(subKey);
-            Guard g(lock_);
+            SectionLock g(lock_);
             auto it = keys_.find(key);
             if (it != keys_.end()) {
                 *result = reinterpret_cast<HKEY>(it->second.get());
@@ -285,7 +285,7 @@ public:
                           LPDWORD dataLength) override {
         FakeKey* fake = FindKey(key);
         if (!fake) return COsSeamWin32::RegQueryValueExA(key, valueName, nullptr, type, data, dataLength);
-        Guard g(lock_);
+        SectionLock g(lock_);
         auto it = fake->values.find(Upper(valueName ? valueName : ""));
         if (it == fake->values.end()) return ERROR_FILE_NOT_FOUND;
         const RegValue& v = it->second;
@@ -328,17 +328,6 @@ public:
     }
 
 private:
-    class Guard {
-    public:
-        explicit Guard(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-        ~Guard() { LeaveCriticalSection(&cs_); }
-        Guard(const Guard&) = delete;
-        Guard& operator=(const Guard&) = delete;
-
-    private:
-        CRITICAL_SECTION& cs_;
-    };
-
     static BOOL Invalid() {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -398,7 +387,7 @@ private:
     }
 
     DEVINST AddInstance(const std::string& id, int disk) {
-        Guard g(lock_);
+        SectionLock g(lock_);
         for (size_t i = 0; i < instances_.size(); ++i)
             if (instances_[i].first == id) return static_cast<DEVINST>(i + 1);
         instances_.push_back({id, disk});
@@ -412,7 +401,7 @@ private:
     }
 
     void AddUnitKeys(const Disk& d, int unit, const std::string& id, bool line95) {
-        Guard g(lock_);
+        SectionLock g(lock_);
         char letter = d.Letter(unit);
         if (!line95) {
             Key(kEnumNt + Upper(id));  // no ParentIdPrefix: the id's last part is the search text
@@ -438,13 +427,13 @@ private:
     }
 
     DevSet* FindSet(HDEVINFO handle) {
-        Guard g(lock_);
+        SectionLock g(lock_);
         auto* set = reinterpret_cast<DevSet*>(handle);
         return sets_.count(set) ? set : nullptr;
     }
 
     FakeKey* FindKey(HKEY key) {
-        Guard g(lock_);
+        SectionLock g(lock_);
         for (auto& k : keys_)
             if (reinterpret_cast<HKEY>(k.second.get()) == key) return k.second.get();
         return nullptr;
@@ -455,7 +444,7 @@ private:
               bool buffered) {
         Unit u;
         {
-            Guard g(lock_);
+            SectionLock g(lock_);
             auto it = volumes_.find(volume);
             if (it == volumes_.end()) {
                 SetLastError(ERROR_INVALID_HANDLE);

@@ -2,21 +2,6 @@
 
 namespace qvsim {
 
-namespace {
-
-class Locked {
-public:
-    explicit Locked(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-    ~Locked() { LeaveCriticalSection(&cs_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    CRITICAL_SECTION& cs_;
-};
-
-}  // namespace
-
 MemoryDisk::MemoryDisk(const DiskConfig& config) : config_(config) {
     InitializeCriticalSection(&lock_);
     model_.reset(new DeviceModel(config_, ram_, flash_, sectors_, &plan_));
@@ -42,7 +27,7 @@ std::unique_ptr<MemoryDisk> MemoryDisk::Create(const DiskConfig& config, bool fo
 }
 
 Reply MemoryDisk::Execute(const Command& command, const Origin& origin) {
-    Locked g(lock_);
+    SectionLock g(lock_);
     Reply reply;
     if (!plugged_) {
         reply.outcome = Outcome::Timeout;
@@ -54,7 +39,7 @@ Reply MemoryDisk::Execute(const Command& command, const Origin& origin) {
 }
 
 bool MemoryDisk::Peek(DiskConfig* config, RamState* ram) const {
-    Locked g(lock_);
+    SectionLock g(lock_);
     if (!plugged_) return false;
     *config = config_;
     *ram = ram_;
@@ -62,24 +47,24 @@ bool MemoryDisk::Peek(DiskConfig* config, RamState* ram) const {
 }
 
 bool MemoryDisk::Replug() {
-    Locked g(lock_);
+    SectionLock g(lock_);
     plugged_ = true;
     model_->PowerOn();
     return true;
 }
 
 void MemoryDisk::ArmFault(const Fault& fault) {
-    Locked g(lock_);
+    SectionLock g(lock_);
     plan_.faults.push_back(fault);
 }
 
 std::string MemoryDisk::LogText() const {
-    Locked g(lock_);
+    SectionLock g(lock_);
     return log_;
 }
 
 void MemoryDisk::ClearLog() {
-    Locked g(lock_);
+    SectionLock g(lock_);
     log_.clear();
 }
 

@@ -4,6 +4,8 @@
 // in this process's memory (MemoryDisk), which the library's tests make, inspect and drop.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -53,6 +55,18 @@ public:
     // While a front holds the disk (an open volume) it may keep what it needs at hand.
     virtual void Hold() {}
     virtual void Release() {}
+};
+
+// Holds a critical section for the life of a scope (the fronts and the disk kept in memory).
+class SectionLock {
+public:
+    explicit SectionLock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
+    ~SectionLock() { LeaveCriticalSection(&cs_); }
+    SectionLock(const SectionLock&) = delete;
+    SectionLock& operator=(const SectionLock&) = delete;
+
+private:
+    CRITICAL_SECTION& cs_;
 };
 
 }  // namespace qvsim

@@ -9,7 +9,7 @@ const UINT kSection = 16004;
 const int kHintBuffer = 521;
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CChangePasswordDlg, CSkinDialog)
+BEGIN_MESSAGE_MAP(CChangePasswordDlg, CSecurityZoneDlg)
 ON_BN_CLICKED(IDC_CHANGEPW_CHANGE, OnChange)
 ON_BN_CLICKED(IDC_CHANGEPW_CANCEL, OnCancelButton)
 END_MESSAGE_MAP()
@@ -18,7 +18,7 @@ CChangePasswordDlg::CChangePasswordDlg(CWnd* pParent)
     : CSecurityZoneDlg(IDD_CHANGEPASSWORD, kSection, pParent) {}
 
 void CChangePasswordDlg::DoDataExchange(CDataExchange* pDX) {
-    CSkinDialog::DoDataExchange(pDX);
+    CSecurityZoneDlg::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_CHANGEPW_LIST, zoneList);
     DDX_Control(pDX, IDC_CHANGEPW_CURRENT_LABEL, currentLabel);
     DDX_Control(pDX, IDC_CHANGEPW_NEW_LABEL, newLabel);

@@ -8,7 +8,7 @@ namespace {
 const UINT kSection = 16003;
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CLogInOutDlg, CSkinDialog)
+BEGIN_MESSAGE_MAP(CLogInOutDlg, CSecurityZoneDlg)
 ON_LBN_SELCHANGE(IDC_LOGIN_LIST, OnSelChange)
 ON_BN_CLICKED(IDC_LOGIN_LOGIN, OnLogIn)
 ON_BN_CLICKED(IDC_LOGIN_LOGOUT, OnLogOut)
@@ -18,7 +18,7 @@ END_MESSAGE_MAP()
 CLogInOutDlg::CLogInOutDlg(CWnd* pParent) : CSecurityZoneDlg(IDD_LOGINOUT, kSection, pParent) {}
 
 void CLogInOutDlg::DoDataExchange(CDataExchange* pDX) {
-    CSkinDialog::DoDataExchange(pDX);
+    CSecurityZoneDlg::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_LOGIN_LIST, zoneList);
     DDX_Control(pDX, IDC_LOGIN_PASSWORD_LABEL, passwordLabel);
     DDX_Control(pDX, IDC_LOGIN_HINT_LABEL, hintLabel);
