@@ -2,7 +2,7 @@
 #include <menu/options.h>
 
 #include "LogoSplashWnd.h"
-#include "MessageIds.h"
+#include "Messages.h"
 #include "PreferenceDlg.h"
 #include "ProgramPath.h"
 #include "TollvaneApp.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "SkinAppServices.h"  // LanguageEntry, shared with the skinned dialogs
+#include <skin/SkinAppServices.h>  // LanguageEntry, shared with the skinned dialogs
 
 // What Load hands back: the count and the entries, in the order the folder listed them.
 struct LanguageList {
@@ -44,7 +44,9 @@ public:
     static int GetModuleDir(CString& dir);
 
     int GetCount() const { return list.count; }
-    const LanguageEntry* GetEntry(int i) const { return i >= 0 && i < list.count ? &list.entries[i] : nullptr; }
+    const LanguageEntry* GetEntry(int i) const {
+        return i >= 0 && i < list.count ? &list.entries[i] : nullptr;
+    }
     CString GetDirectory() const { return directory; }
 
 private:

@@ -6,7 +6,7 @@
 
 #include "DeviceManager.h"
 #include "ExeTrailer.h"
-#include "MessageIds.h"
+#include "Messages.h"
 #include "ProgramPath.h"
 #include "resource.h"
 
@@ -262,7 +262,8 @@ BOOL CTollvaneApp::WriteRegDword(HKEY key, LPCSTR name, DWORD value) {
 BOOL CTollvaneApp::ReadFlag(HKEY key, LPCSTR name, uint8_t& flag) {
     char text[260] = {};
     DWORD size = sizeof(text) - 1, type = 0;
-    if (::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS) {
+    if (::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
+        ERROR_SUCCESS) {
         flag = atoi(text) != 0 ? 1 : 0;
         return TRUE;
     }
@@ -289,7 +290,8 @@ BOOL CTollvaneApp::WriteRunValue(BOOL autoStart) {
 BOOL CTollvaneApp::ReadRegistryPreferences() {
     for (;;) {
         HKEY base = nullptr, identity = nullptr;
-        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, GetBaseKeyPath(), 0, KEY_ALL_ACCESS, &base) != ERROR_SUCCESS) {
+        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, GetBaseKeyPath(), 0, KEY_ALL_ACCESS, &base) !=
+            ERROR_SUCCESS) {
             if (!CreateRegistryKey(HKEY_LOCAL_MACHINE, "Software", "Wendarcore\\Tollvane 2.0")) return FALSE;
             continue;
         }
@@ -298,7 +300,8 @@ BOOL CTollvaneApp::ReadRegistryPreferences() {
         if (::RegOpenKeyExA(base, identityName, 0, KEY_ALL_ACCESS, &identity) != ERROR_SUCCESS) {
             ::RegCloseKey(base);
             if (!CreateRegistryKey(HKEY_LOCAL_MACHINE, GetBaseKeyPath(), identityName)) return FALSE;
-            Preferences prefs = {settings.autoStart, settings.alwaysOnTop, settings.autorun, settings.shortCut};
+            Preferences prefs = {settings.autoStart, settings.alwaysOnTop, settings.autorun,
+                                 settings.shortCut};
             if (g_preferenceRequest(prefs)) {
                 settings.alwaysOnTop = prefs.alwaysOnTop ? 1 : 0;
                 settings.autorun = prefs.autorun ? 1 : 0;
@@ -313,8 +316,8 @@ BOOL CTollvaneApp::ReadRegistryPreferences() {
         BOOL ok = TRUE;
         char value[MAX_PATH + 1];
         DWORD size = sizeof(value) - 1;
-        if (::RegQueryValueExA(identity, "Install_Dir", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) !=
-            ERROR_SUCCESS)
+        if (::RegQueryValueExA(identity, "Install_Dir", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+                               &size) != ERROR_SUCCESS)
             ok = WriteRegString(identity, "Install_Dir", GetProgramDirectory());
         ok = ok && ReadFlag(identity, "AlwaysOntop", settings.alwaysOnTop);
         ok = ok && ReadFlag(identity, "Autorun", settings.autorun);
@@ -325,8 +328,8 @@ BOOL CTollvaneApp::ReadRegistryPreferences() {
             char name[16];
             sprintf(name, "Disk%d_Color", i);
             DWORD color = 0, colorSize = sizeof(color);
-            if (::RegQueryValueExA(identity, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&color), &colorSize) ==
-                ERROR_SUCCESS)
+            if (::RegQueryValueExA(identity, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&color),
+                                   &colorSize) == ERROR_SUCCESS)
                 settings.diskColors[i] = color;
             else
                 ok = WriteRegDword(identity, name, settings.diskColors[i]);
@@ -348,8 +351,8 @@ BOOL CTollvaneApp::GetPreferences(BOOL& autoStart, BOOL& alwaysOnTop, BOOL& auto
 BOOL CTollvaneApp::WritePreferenceValues(HKEY identity) {
     char value[MAX_PATH + 1];
     DWORD size = sizeof(value) - 1;
-    if (::RegQueryValueExA(identity, "Install_Dir", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) !=
-            ERROR_SUCCESS &&
+    if (::RegQueryValueExA(identity, "Install_Dir", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+                           &size) != ERROR_SUCCESS &&
         !WriteRegString(identity, "Install_Dir", GetProgramDirectory()))
         return FALSE;
     const uint8_t flags[] = {settings.alwaysOnTop, settings.autorun, settings.autoStart};
@@ -368,7 +371,8 @@ BOOL CTollvaneApp::SavePreferences(BOOL autoStart, BOOL alwaysOnTop, BOOL autoru
     settings.autorun = autorun ? 1 : 0;
     settings.shortCut = shortCut ? 1 : 0;
     HKEY identity = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, GetIdentityKeyPath(), 0, KEY_ALL_ACCESS, &identity) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, GetIdentityKeyPath(), 0, KEY_ALL_ACCESS, &identity) !=
+        ERROR_SUCCESS)
         return FALSE;
     BOOL ok = WritePreferenceValues(identity);
     ::RegCloseKey(identity);
@@ -377,7 +381,8 @@ BOOL CTollvaneApp::SavePreferences(BOOL autoStart, BOOL alwaysOnTop, BOOL autoru
 
 BOOL CTollvaneApp::SaveDiskColors() {
     HKEY identity = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, GetIdentityKeyPath(), 0, KEY_ALL_ACCESS, &identity) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, GetIdentityKeyPath(), 0, KEY_ALL_ACCESS, &identity) !=
+        ERROR_SUCCESS)
         return FALSE;
     BOOL ok = TRUE;
     for (int i = 0; ok && i < 8; ++i) {
@@ -442,7 +447,8 @@ BOOL CTollvaneApp::GetLanguageDir(char* buffer) {
 BOOL CTollvaneApp::GetLanguageDir(CString& dir) {
     CString program = GetProgramDirectory();
     if (program.IsEmpty()) return FALSE;
-    dir.Format("%s%s", static_cast<LPCSTR>(program), static_cast<LPCSTR>(CString(MAKEINTRESOURCEA(IDS_LANGUAGE_DIR))));
+    dir.Format("%s%s", static_cast<LPCSTR>(program),
+               static_cast<LPCSTR>(CString(MAKEINTRESOURCEA(IDS_LANGUAGE_DIR))));
     // The callers' buffers hold MAX_PATH + 1 bytes.
     return dir.GetLength() <= MAX_PATH;
 }
@@ -470,7 +476,8 @@ BOOL CTollvaneApp::SetLanguage(const LanguageEntry& entry) {
     if (!GetSetting("Language", "Id", oldId) || !GetSetting("Language", "File", oldFile)) return FALSE;
     CString code;
     code.Format("%d", entry.wLangCode);
-    if (PutSetting("Language", "ID", code) && PutSetting("Language", "File", entry.szFileName) && GetLanguageDir(dir)) {
+    if (PutSetting("Language", "ID", code) && PutSetting("Language", "File", entry.szFileName) &&
+        GetLanguageDir(dir)) {
         languageFile = dir + entry.szFileName;
         languageCode = entry.wLangCode;
         return TRUE;
@@ -555,7 +562,8 @@ BOOL CTollvaneApp::LoadSkin() {
     ::GetPrivateProfileStringA("SKIN_INFO", "Author", "", loaded.author, sizeof(loaded.author), path);
     ::GetPrivateProfileStringA("SKIN_INFO", "Comment", "", loaded.comment, sizeof(loaded.comment), path);
     ::GetPrivateProfileStringA("SKIN_INFO", "Homepage", "", loaded.homepage, sizeof(loaded.homepage), path);
-    ::GetPrivateProfileStringA("SKIN_INFO", "Screenshot", "", loaded.screenshot, sizeof(loaded.screenshot), path);
+    ::GetPrivateProfileStringA("SKIN_INFO", "Screenshot", "", loaded.screenshot, sizeof(loaded.screenshot),
+                               path);
     ::GetPrivateProfileStringA("SKIN_INFO", "Version", "", loaded.version, sizeof(loaded.version), path);
     skin = loaded;
     return TRUE;
@@ -642,8 +650,8 @@ int CTollvaneApp::GetDeviceModel() const {
 // Sizes come from the zone table read at selection; a security or private
 // zone counts with its front area. Only zones with a drive of their own -
 // normal and security zones - have a place on the zone bar and free space.
-BOOL CTollvaneApp::GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity, ULONGLONG* pPrivate,
-                                ULONGLONG* pFree, float* pZoneMB) {
+BOOL CTollvaneApp::GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity,
+                                ULONGLONG* pPrivate, ULONGLONG* pFree, float* pZoneMB) {
     if (!IsDevicePresent()) return SetError(deviceManager.GetError());
     SelectedDeviceInfo info;
     deviceManager.GetDeviceInfo(info);
@@ -681,10 +689,11 @@ BOOL CTollvaneApp::GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG
 }
 
 // The skinned dialogs draw whole megabytes.
-BOOL CTollvaneApp::GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity, ULONGLONG* pPrivate,
-                                ULONGLONG* pFree, int* pZoneMB) {
+BOOL CTollvaneApp::GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity,
+                                ULONGLONG* pPrivate, ULONGLONG* pFree, int* pZoneMB) {
     float boundaries[QV_MAX_ZONES] = {};
-    if (!GetDiskSpace(pTotal, pNormal, pSecurity, pPrivate, pFree, pZoneMB ? boundaries : nullptr)) return FALSE;
+    if (!GetDiskSpace(pTotal, pNormal, pSecurity, pPrivate, pFree, pZoneMB ? boundaries : nullptr))
+        return FALSE;
     if (pZoneMB) {
         SelectedDeviceInfo info;
         deviceManager.GetDeviceInfo(info);

@@ -8,7 +8,7 @@
 
 #include "DeviceManager.h"
 #include "LanguageFiles.h"
-#include "SkinAppServices.h"
+#include <skin/SkinAppServices.h>
 #include "SystemTray.h"
 
 // The manager's settings record; zeroed at construction.
@@ -149,7 +149,9 @@ public:
     BOOL IsAnyDevicePresent();
     BOOL RefreshByDrive(char letter);
     BOOL IsDriveInList(char letter) const { return deviceManager.IsDriveInList(letter); }
-    BOOL FindEntryByDrive(char letter, DeviceListEntry& out) { return deviceManager.FindEntryByDrive(letter, out); }
+    BOOL FindEntryByDrive(char letter, DeviceListEntry& out) {
+        return deviceManager.FindEntryByDrive(letter, out);
+    }
     BOOL Reselect() { return deviceManager.Reselect(); }
     void ClearSelection() { deviceManager.ClearSelection(); }
     int GetSelectedIndex() const { return deviceManager.GetSelectedIndex(); }
@@ -182,15 +184,16 @@ public:
     BOOL FormatDisk(const MakeFsOptions& templ, ZoneInfoTable& table, const ZonePasswordBlock* passwords,
                     bool skipReset, int checkMode, CheckDiskProgressProc progress, int user,
                     bool* layoutWritten = nullptr) {
-        return deviceManager.Format(templ, table, passwords, skipReset, checkMode, progress, user, layoutWritten);
+        return deviceManager.Format(templ, table, passwords, skipReset, checkMode, progress, user,
+                                    layoutWritten);
     }
     const ZoneInfoTable& GetWrittenZoneTable() const { return deviceManager.GetWrittenZoneTable(); }
-    BOOL SaveZoneImage(const char* vendor, const char* product, const char* serial, const ZoneInfoTable& zones,
-                       const char* path) {
+    BOOL SaveZoneImage(const char* vendor, const char* product, const char* serial,
+                       const ZoneInfoTable& zones, const char* path) {
         return deviceManager.SaveZoneImage(vendor, product, serial, zones, path);
     }
-    BOOL RestoreZoneImage(const char* vendor, const char* product, const char* serial, const ZoneInfoTable& zones,
-                          const char* path) {
+    BOOL RestoreZoneImage(const char* vendor, const char* product, const char* serial,
+                          const ZoneInfoTable& zones, const char* path) {
         return deviceManager.RestoreZoneImage(vendor, product, serial, zones, path);
     }
     BOOL ReadZoneImageHeader(ZoneImageHeader& out, const char* path) {

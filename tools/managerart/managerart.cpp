@@ -1,5 +1,5 @@
 // managerart OUTDIR: draws the manager's own bitmaps and its program icon.
-// managerart --logo FILE: draws the product logo of the splash (manager/Logo.bmp).
+// managerart --logo FILE: draws the product logo of the splash (manager/data/Logo.bmp).
 //   Tollvane.ico   the program and tray icon (32 x 32 and 16 x 16)
 //   flags.bmp      the language flags of the language menus, 20 x 14 each, in
 //                  the order of the menus' language table
@@ -359,8 +359,8 @@ Image PopupBackground() {
             const bool edge = d > (r - 1) * (r - 1) || x == 0 || y == 0 || x == w - 1 || y == h - 1;
             // Top to bottom from F4F8FC to D6E4F2.
             const int g = y * 100 / (h - 1);
-            const Rgb fill = ((0xF4 - (0xF4 - 0xD6) * g / 100) << 16) | ((0xF8 - (0xF8 - 0xE4) * g / 100) << 8) |
-                             (0xFC - (0xFC - 0xF2) * g / 100);
+            const Rgb fill = ((0xF4 - (0xF4 - 0xD6) * g / 100) << 16) |
+                             ((0xF8 - (0xF8 - 0xE4) * g / 100) << 8) | (0xFC - (0xFC - 0xF2) * g / 100);
             Rgb c = edge ? 0x1E4468 : fill;
             if (y == h - 21 && x >= 10 && x < w - 10) c = 0x9AB4D0;
             // The disk: a blue body with a grey plug, bottom left.
@@ -382,7 +382,10 @@ Image PopupClose() {
             for (int x = 0; x < n; ++x) {
                 const bool edge = x == 0 || y == 0 || x == n - 1 || y == n - 1;
                 const bool cross = x >= 3 && x <= n - 4 && (x == y || x == n - 1 - y);
-                img.Set(f * n + x, y, edge ? 0x1E4468 : cross && y >= 3 && y <= n - 4 ? crosses[f] : fills[f]);
+                img.Set(f * n + x, y,
+                        edge                            ? 0x1E4468
+                        : cross && y >= 3 && y <= n - 4 ? crosses[f]
+                                                        : fills[f]);
             }
     return img;
 }

@@ -1,4 +1,4 @@
-// The shipped skin, manager/Skins/Default: slate blue title bands over a light
+// The shipped skin, manager/data/Skins/Default: slate blue title bands over a light
 // body. Its places (which Ember shares) must agree with Default.ini and
 // Ember.ini beside the bitmaps.
 #include "SkinPainter.h"

@@ -1,4 +1,4 @@
-// The second shipped skin, manager/Skins/Ember: graphite windows with cut
+// The second shipped skin, manager/data/Skins/Ember: graphite windows with cut
 // corners, amber accents and light text. It shares the places of the default
 // skin; only colours and corners differ.
 #include "SkinPainter.h"

@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "MessageIds.h"
-#include "SkinControlTable.h"
-#include "SkinFormat.h"
+#include "Messages.h"
+#include <skin/SkinControlTable.h>
+#include <skin/SkinFormat.h>
 #include "TollvaneApp.h"
 #include "shipped_data.h"
 
@@ -65,7 +65,7 @@ TEST(ShippedLanguage, FormatTextsHoldTheConversionTheirCallersPass) {
     EXPECT_NE(-1, out.Find("128.00")) << static_cast<const char*>(out);
 }
 
-// Every message id the manager's parts name; the constants of MessageIds.h are added to it.
+// Every message id the manager's parts name; the constants of Messages.h are added to it.
 const int kMessageIds[] = {
     16401, 16402, 16403, 16404, 16405, 16420, 16421, 16422, 16423, 16425, 16426, 16500, 16501, 16503, 16504,
     16505, 16507, 16508, 16509, 16510, 16511, 16512, 16513, 16515, 16516, 16519, 16520, 16521, 16522, 16550,

@@ -2,9 +2,9 @@
 // English texts, read the way the main dialog reads them, and shown at full size.
 #include <gtest/gtest.h>
 
-#include "PopupNotify.h"
-#include "SkinImage.h"
-#include "SkinIni.h"
+#include <skin/PopupNotify.h>
+#include <skin/SkinImage.h>
+#include <skin/SkinIni.h>
 #include "qvtest/afxmsgbox.h"
 #include "qvtest/capture.h"
 #include "shipped_data.h"

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "SkinControlTable.h"
-#include "SkinIni.h"
+#include <skin/SkinControlTable.h>
+#include <skin/SkinIni.h>
 
 namespace shipped {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The data the manager ships, read the way the program reads it: the default
-// skin (manager/Skins/Default) and the English language file.
+// skin (manager/data/Skins/Default) and the English language file.
 #include <afxwin.h>
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "SkinControlTable.h"
-#include "SkinImage.h"
+#include <skin/SkinControlTable.h>
+#include <skin/SkinImage.h>
 #include "shipped_data.h"
 
 using namespace shipped;

@@ -11,8 +11,8 @@
 
 #include "DeviceManager.h"
 #include "FormatJob.h"
-#include "MessageIds.h"
-#include "SkinProgress.h"
+#include "Messages.h"
+#include <skin/SkinProgress.h>
 #include "TollvaneApp.h"
 #include "app_device_fixture.h"
 #include "qvtest/pump.h"

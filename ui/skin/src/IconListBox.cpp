@@ -1,4 +1,4 @@
-#include "IconListBox.h"
+#include <skin/IconListBox.h>
 
 IMPLEMENT_DYNAMIC(CIconListBox, CListBox)
 

@@ -1,4 +1,4 @@
-#include "MultiSlider.h"
+#include <skin/MultiSlider.h>
 
 #include <algorithm>
 #include <cmath>

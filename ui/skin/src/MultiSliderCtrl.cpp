@@ -1,9 +1,9 @@
-#include "MultiSliderCtrl.h"
+#include <skin/MultiSliderCtrl.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "MultiSliderRenderer.h"
+#include <skin/MultiSliderRenderer.h>
 
 IMPLEMENT_DYNAMIC(CMultiSliderCtrl, CWnd)
 

@@ -1,9 +1,9 @@
-#include "MultiSliderRenderer.h"
+#include <skin/MultiSliderRenderer.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "MultiSliderCtrl.h"
+#include <skin/MultiSliderCtrl.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "PopupNotify.h"
+#include <skin/PopupNotify.h>
 
 #include <utility>
 
-#include "SkinImage.h"
+#include <skin/SkinImage.h>
 
 IMPLEMENT_DYNAMIC(CPopupNotify, CWnd)
 

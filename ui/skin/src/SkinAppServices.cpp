@@ -1,4 +1,4 @@
-#include "SkinAppServices.h"
+#include <skin/SkinAppServices.h>
 
 namespace {
 ISkinAppServices* g_pServices = nullptr;

@@ -1,6 +1,6 @@
-#include "SkinButton.h"
+#include <skin/SkinButton.h>
 
-#include "SkinImage.h"
+#include <skin/SkinImage.h>
 
 IMPLEMENT_DYNAMIC(CSkinButton, CButton)
 IMPLEMENT_DYNAMIC(CSkinCommandButton, CSkinButton)

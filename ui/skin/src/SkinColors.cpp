@@ -1,4 +1,4 @@
-#include "SkinColors.h"
+#include <skin/SkinColors.h>
 
 CSkinColors::CSkinColors(bool bHollowBrush) {
     if (bHollowBrush) {

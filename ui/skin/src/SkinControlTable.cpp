@@ -1,4 +1,4 @@
-#include "SkinControlTable.h"
+#include <skin/SkinControlTable.h>
 
 namespace {
 

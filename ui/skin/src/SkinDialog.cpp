@@ -1,4 +1,4 @@
-#include "SkinDialog.h"
+#include <skin/SkinDialog.h>
 
 IMPLEMENT_DYNAMIC(CSkinDialog, CNewDialog)
 
@@ -238,7 +238,8 @@ SkinBackgroundResult CSkinDialog::LoadSkinBackground() {
     const COLORREF crTransparent = ParseColor(strValue);
     const CString strImage = GetFileDirectory(m_strSkinPath) + strFile;
 
-    HBITMAP hBitmap = static_cast<HBITMAP>(::LoadImageA(nullptr, strImage, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    HBITMAP hBitmap =
+        static_cast<HBITMAP>(::LoadImageA(nullptr, strImage, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     if (hBitmap == nullptr) return SKIN_BACKGROUND_FAILED;
 
     HRGN hRegion = CreateRegionFromBitmap(hBitmap, crTransparent);

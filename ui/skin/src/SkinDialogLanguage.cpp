@@ -1,6 +1,6 @@
 // The language texts of a skinned dialog.
-#include "SkinDialog.h"
-#include "SkinFormat.h"
+#include <skin/SkinDialog.h>
+#include <skin/SkinFormat.h>
 
 namespace {
 

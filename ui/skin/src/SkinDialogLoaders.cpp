@@ -1,6 +1,6 @@
 // The skin loaders: one entry of the dialog's skin section applied to one
 // registered control, and the variants that make their control first.
-#include "SkinDialog.h"
+#include <skin/SkinDialog.h>
 
 struct CSkinDialog::LoaderStart {
     int nRow = -1;
@@ -160,8 +160,7 @@ BOOL CSkinDialog::ApplyStaticEntry(CSkinStatic& control, const LoaderStart& star
     const BOOL bLanguage = ParseBool(v);
     const int nAlign = ParseAlign(v);
 
-    if (bLanguage)
-        control.SetWindowText(GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId)));
+    if (bLanguage) control.SetWindowText(GetLanguageString(m_nSectionId, static_cast<UINT>(start.nKeyId)));
     control.SetTextColor(f.font.crText);
     f.font.ApplyTo(control, CurrentCharSet());
     control.EnableWindow(TRUE);

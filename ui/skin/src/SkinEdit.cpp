@@ -1,4 +1,4 @@
-#include "SkinEdit.h"
+#include <skin/SkinEdit.h>
 
 const UINT UWM_CHECKTEXT_MSG =
     ::RegisterWindowMessageA("UWM_CHECKTEXT_MSG-{D53C7065_FD4C_138A_BC72_01A0253651C0}");

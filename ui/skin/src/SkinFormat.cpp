@@ -1,4 +1,4 @@
-#include "SkinFormat.h"
+#include <skin/SkinFormat.h>
 
 #include <cctype>
 #include <cstring>

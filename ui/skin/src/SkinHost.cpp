@@ -1,4 +1,4 @@
-#include "SkinHost.h"
+#include <skin/SkinHost.h>
 
 ISkinHost* SkinHostOf(const CWnd* pControl) {
     if (pControl == nullptr || pControl->m_hWnd == nullptr) return nullptr;

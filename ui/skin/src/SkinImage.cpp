@@ -1,4 +1,4 @@
-#include "SkinImage.h"
+#include <skin/SkinImage.h>
 
 #include <ole2.h>
 #include <olectl.h>

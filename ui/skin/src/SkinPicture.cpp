@@ -1,6 +1,6 @@
-#include "SkinPicture.h"
+#include <skin/SkinPicture.h>
 
-#include "SkinImage.h"
+#include <skin/SkinImage.h>
 
 IMPLEMENT_DYNAMIC(CSkinPicture, CStatic)
 

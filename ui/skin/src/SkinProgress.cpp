@@ -1,7 +1,7 @@
-#include "SkinProgress.h"
+#include <skin/SkinProgress.h>
 
-#include "SkinFormat.h"
-#include "SkinImage.h"
+#include <skin/SkinFormat.h>
+#include <skin/SkinImage.h>
 
 IMPLEMENT_DYNAMIC(CSkinProgress, CProgressCtrl)
 

@@ -1,4 +1,4 @@
-#include "SkinStatic.h"
+#include <skin/SkinStatic.h>
 
 IMPLEMENT_DYNAMIC(CSkinStatic, CStatic)
 

@@ -1,4 +1,4 @@
-#include "SkinToolTip.h"
+#include <skin/SkinToolTip.h>
 
 BOOL CSkinToolTip::Make(CWnd& owner) {
     if (m_toolTip.m_hWnd != nullptr) return TRUE;

@@ -1,7 +1,7 @@
 // Skinned buttons: the state image shown, the text, hover and the click report,
 // and the font family.
-#include "SkinButton.h"
-#include "SkinStatic.h"
+#include <skin/SkinButton.h>
+#include <skin/SkinStatic.h>
 #include "qvtest/drive.h"
 #include "skin_fixture.h"
 

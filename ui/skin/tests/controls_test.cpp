@@ -1,10 +1,10 @@
 // The skinned edit, list box, picture and progress bar.
 #include <cstring>
 
-#include "SkinEdit.h"
-#include "SkinListBox.h"
-#include "SkinPicture.h"
-#include "SkinProgress.h"
+#include <skin/SkinEdit.h>
+#include <skin/SkinListBox.h>
+#include <skin/SkinPicture.h>
+#include <skin/SkinProgress.h>
 #include "skin_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // conversion its value fits.
 #include <gtest/gtest.h>
 
-#include "SkinFormat.h"
+#include <skin/SkinFormat.h>
 
 namespace {
 

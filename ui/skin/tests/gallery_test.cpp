@@ -1,12 +1,12 @@
 // Every skinned control in its skinned look, in one window for people to judge.
-#include "IconListBox.h"
-#include "SkinButton.h"
-#include "SkinEdit.h"
-#include "SkinImage.h"
-#include "SkinListBox.h"
-#include "SkinPicture.h"
-#include "SkinProgress.h"
-#include "SkinStatic.h"
+#include <skin/IconListBox.h>
+#include <skin/SkinButton.h>
+#include <skin/SkinEdit.h>
+#include <skin/SkinImage.h>
+#include <skin/SkinListBox.h>
+#include <skin/SkinPicture.h>
+#include <skin/SkinProgress.h>
+#include <skin/SkinStatic.h>
 #include "skin_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The icon list box: item records, moves, drawing and the double click on a
 // disabled item.
-#include "IconListBox.h"
+#include <skin/IconListBox.h>
 #include "qvtest/drive.h"
 #include "skin_fixture.h"
 

@@ -1,7 +1,7 @@
 // Regions made from bitmaps, image files into bitmaps, and parts of bitmaps.
 #include <cstring>
 
-#include "SkinImage.h"
+#include <skin/SkinImage.h>
 #include "skin_fixture.h"
 
 namespace {

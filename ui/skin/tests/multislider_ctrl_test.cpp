@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../../../mfclite/tests/surface.h"
-#include "MultiSliderCtrl.h"
-#include "MultiSliderRenderer.h"
+#include <skin/MultiSliderCtrl.h>
+#include <skin/MultiSliderRenderer.h>
 #include "qvtest/capture.h"
 #include "qvtest/pump.h"
 #include "skin_test_res.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "MultiSlider.h"
+#include <skin/MultiSlider.h>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "PopupNotify.h"
-#include "SkinImage.h"
+#include <skin/PopupNotify.h>
+#include <skin/SkinImage.h>
 #include "qvtest/capture.h"
 #include "qvtest/drive.h"
 #include "qvtest/msgseq.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SkinHost.h"
+#include <skin/SkinHost.h>
 #include "afxcmn.h"
 #include "afxdlgs.h"
 #include "qvtest/capture.h"

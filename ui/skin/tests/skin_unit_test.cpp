@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "FakeSkinApp.h"
-#include "SkinControlTable.h"
-#include "SkinIni.h"
+#include <skin/SkinControlTable.h>
+#include <skin/SkinIni.h>
 
 namespace {
 

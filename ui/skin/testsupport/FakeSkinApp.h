@@ -4,7 +4,7 @@
 // registers itself while it lives.
 #include <vector>
 
-#include "SkinAppServices.h"
+#include <skin/SkinAppServices.h>
 
 class FakeSkinApp : public ISkinAppServices {
 public:

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "SkinDialog.h"
+#include <skin/SkinDialog.h>
 
 class CSkinTestDialog : public CSkinDialog {
 public:

@@ -1,0 +1,561 @@
+#include "DeviceManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "Crc32.h"
+#include "SelectDeviceDlg.h"
+#include "TollvaneApp.h"
+
+namespace {
+
+CDeviceManager::DeviceChooser g_chooser = CSelectDeviceDlg::Choose;
+
+const unsigned kChunk = QV_MAX_SECTOR_BYTES;
+
+bool WriteAll(HANDLE file, const void* data, DWORD length) {
+    DWORD done = 0;
+    return ::WriteFile(file, data, length, &done, nullptr) && done == length;
+}
+
+bool ReadAll(HANDLE file, void* data, DWORD length) {
+    DWORD done = 0;
+    return ::ReadFile(file, data, length, &done, nullptr) && done == length;
+}
+
+bool IsEmptyEntry(const DeviceListEntry& entry) {
+    static const DeviceListEntry empty = {};
+    return memcmp(&entry, &empty, sizeof(entry)) == 0;
+}
+
+// The bytes of a zone the disk transfers: whole sectors only.
+unsigned TransferLength(unsigned size, unsigned done) {
+    unsigned left = size - done;
+    return left >= kChunk ? kChunk : left - left % 512;
+}
+
+// Closes the file handle on every path.
+struct FileHandle {
+    HANDLE h;
+    explicit FileHandle(HANDLE handle) : h(handle) {}
+    ~FileHandle() {
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    }
+    bool Close() {
+        bool ok = h == INVALID_HANDLE_VALUE || ::CloseHandle(h);
+        h = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+};
+
+}  // namespace
+
+void CDeviceManager::SetDeviceChooser(DeviceChooser chooser) {
+    g_chooser = chooser ? chooser : CSelectDeviceDlg::Choose;
+}
+
+CDeviceManager::CDeviceManager() {
+    memset(&info, 0, sizeof(info));
+}
+
+void CDeviceManager::ClearSelection() {
+    memset(info.serial, 0, sizeof(info.serial));
+    memset(&info.entry, 0, sizeof(info.entry));
+    memset(&info.zones, 0, sizeof(info.zones));
+}
+
+int CDeviceManager::GetSelectedIndex() const {
+    return IsEmptyEntry(info.entry) ? -1 : info.selectedIndex;
+}
+
+bool CDeviceManager::IsRevision2(const DeviceListEntry& entry) const {
+    char revision[sizeof(entry.revision) + 1] = {};
+    memcpy(revision, entry.revision, sizeof(entry.revision));
+    return atof(revision) >= 2.0;
+}
+
+bool CDeviceManager::ReadSerial(char (&serial)[65]) {
+    char buffer[QV_SERIAL_MAX + 1] = {};
+    memset(serial, 0, sizeof(serial));
+    if (!GetSerialNo(buffer)) return false;
+    memcpy(serial, buffer, sizeof(serial) - 1);
+    return true;
+}
+
+bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
+    ClearSelection();
+    if (!vendor || !*vendor || !product || !*product) return SetError(kMsgNoIdentity);
+    const int n = Enumerate(vendor, product);
+    if (n <= 0) {
+        ClearSelection();
+        return false;
+    }
+    if (n == 1) {
+        if (!ProbeDevice(0, info.entry)) return false;
+        info.selectedIndex = 0;
+    } else {
+        DeviceListEntry entries[QV_MAX_LIST_ENTRIES] = {};
+        const int count = n < QV_MAX_LIST_ENTRIES ? n : QV_MAX_LIST_ENTRIES;
+        for (int i = 0; i < count; ++i)
+            if (!ProbeDevice(i, entries[i])) {
+                ClearSelection();
+                return false;
+            }
+        int chosen = -1;
+        if (!g_chooser(entries, count, chosen) || chosen < 0 || chosen >= count) {
+            ClearSelection();
+            return SetError(kMsgNoDiskChosen);
+        }
+        info.entry = entries[chosen];
+        info.selectedIndex = chosen;
+    }
+    if (!Open(info.entry)) {
+        ClearSelection();
+        return false;
+    }
+    int mode = 0;
+    if (!GetZoneInfo(info.zones) || !ReadSerial(info.serial) ||
+        (IsRevision2(info.entry) && !CDeviceLibrary::GetWPMode(mode))) {
+        Close();
+        ClearSelection();
+        return false;
+    }
+    info.wpMode = mode;
+    if (!Close()) {
+        ClearSelection();
+        return false;
+    }
+    return true;
+}
+
+bool CDeviceManager::Reselect() {
+    if (IsOpen()) Close();
+    char vendor[9] = {}, product[17] = {};
+    if (CTollvaneApp* app = CTollvaneApp::GetInstance()) {
+        lstrcpynA(vendor, app->Settings().vendorId, sizeof(vendor));
+        lstrcpynA(product, app->Settings().productId, sizeof(product));
+    }
+    char serial[65];
+    memcpy(serial, info.serial, sizeof(serial));
+    return ReselectBySerial(vendor, product, serial, info);
+}
+
+bool CDeviceManager::ReselectBySerial(const char* vendor, const char* product, const char* serial,
+                                      SelectedDeviceInfo& out) {
+    char wantedVendor[9] = {}, wantedProduct[17] = {}, wanted[65] = {};
+    lstrcpynA(wantedVendor, vendor ? vendor : "", sizeof(wantedVendor));
+    lstrcpynA(wantedProduct, product ? product : "", sizeof(wantedProduct));
+    lstrcpynA(wanted, serial ? serial : "", sizeof(wanted));
+    ClearSelection();
+
+    int n = 0;
+    for (int attempt = 0; attempt < 4 && n <= 0; ++attempt) {
+        if (attempt) ::Sleep(200);
+        n = Enumerate(wantedVendor, wantedProduct);
+    }
+    if (n <= 0) return SetError(kMsgNoDiskFound);
+
+    SelectedDeviceInfo candidate = {};
+    bool found = false;
+    for (int j = 0; j < n && j < QV_MAX_LIST_ENTRIES && !found; ++j) {
+        memset(&candidate, 0, sizeof(candidate));
+        candidate.selectedIndex = j;
+        int mode = 0;
+        if (!ProbeDevice(j, candidate.entry) || !Open(candidate.entry) || !ReadSerial(candidate.serial) ||
+            (IsRevision2(candidate.entry) && !CDeviceLibrary::GetWPMode(mode))) {
+            if (IsOpen()) Close();
+            ClearSelection();
+            return false;
+        }
+        candidate.wpMode = mode;
+        if (strcmp(candidate.serial, wanted) == 0) {
+            found = true;
+        } else if (!Close()) {
+            ClearSelection();
+            return false;
+        }
+    }
+    if (!found) {
+        ClearSelection();
+        return false;
+    }
+    if (!GetZoneInfo(candidate.zones)) {
+        Close();
+        return false;
+    }
+    Close();
+    out = candidate;
+    return true;
+}
+
+bool CDeviceManager::IsSelectedPresent() {
+    if (!info.entry.driveLetters[0] || !info.entry.vendor[0] || !info.entry.product[0]) return false;
+    if (!OpenSelected()) {
+        ClearSelection();
+        return false;
+    }
+    Close();
+    return true;
+}
+
+bool CDeviceManager::IsAnyDevicePresent(const char* vendor, const char* product) {
+    return Enumerate(vendor, product) > 0;
+}
+
+bool CDeviceManager::RefreshByDrive(const char* vendor, const char* product, char letter) {
+    const int n = Enumerate(vendor, product);
+    if (n < 1) return false;
+    const DeviceListEntry selected = info.entry;
+    bool result = false;
+    for (int i = 0; i < n && i < QV_MAX_LIST_ENTRIES; ++i) {
+        DeviceListEntry probed = {};
+        if (!ProbeDevice(i, probed)) return false;
+        if (!probed.driveLetters[0]) continue;
+        if (strncmp(probed.driveLetters, selected.driveLetters, sizeof(probed.driveLetters)) == 0) {
+            info.entry = probed;
+            info.selectedIndex = i;
+        }
+        if (letter && memchr(probed.driveLetters, letter, sizeof(probed.driveLetters))) result = true;
+    }
+    return result;
+}
+
+bool CDeviceManager::IsDriveInList(char letter) const {
+    if (!letter) return false;
+    for (const DeviceListEntry& entry : GetDeviceList().entries)
+        if (memchr(entry.driveLetters, letter, sizeof(entry.driveLetters))) return true;
+    return false;
+}
+
+bool CDeviceManager::FindEntryByDrive(char letter, DeviceListEntry& out) {
+    for (int i = 0; i < QV_MAX_LIST_ENTRIES; ++i) {
+        DeviceListEntry probed = {};
+        if (!ProbeDevice(i, probed)) return false;
+        if (letter && memchr(probed.driveLetters, letter, sizeof(probed.driveLetters))) {
+            out = probed;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDeviceManager::CountZoneTypes(int& normal, int& security, int& privateZones) {
+    normal = security = privateZones = 0;
+    if (!OpenSelected()) return false;
+    for (int i = 0; i < info.zones.count && i < QV_MAX_ZONES; ++i) {
+        normal += info.zones.zones[i].type == QV_ZONE_NORMAL;
+        security += info.zones.zones[i].type == QV_ZONE_SECURITY;
+        privateZones += info.zones.zones[i].type == QV_ZONE_PRIVATE;
+    }
+    Close();
+    return true;
+}
+
+int CDeviceManager::FindSecurityZone(int* loggedIn) {
+    if (loggedIn) *loggedIn = 0;
+    if (!OpenSelected()) return -1;
+    int last = -1;
+    for (int i = 0; i < info.zones.count && i < QV_MAX_ZONES; ++i) {
+        if (info.zones.zones[i].type != QV_ZONE_SECURITY) continue;
+        last = i;
+        int unlocked = 0;
+        if (loggedIn && CDeviceLibrary::GetLockMode(i, unlocked) && unlocked == 1) ++*loggedIn;
+    }
+    Close();
+    return last;
+}
+
+int CDeviceManager::FindPrivateZone() {
+    if (!OpenSelected()) return -1;
+    int first = -1;
+    for (int i = 0; i < info.zones.count && i < QV_MAX_ZONES && first < 0; ++i)
+        if (info.zones.zones[i].type == QV_ZONE_PRIVATE) first = i;
+    Close();
+    return first;
+}
+
+bool CDeviceManager::IsWriteProtected(int& out) {
+    if (info.selectedIndex == -1) return false;
+    return CDeviceLibrary::IsWriteProtected(info.selectedIndex, out);
+}
+
+bool CDeviceManager::GetWPMode(int& out) {
+    if (!OpenSelected()) return false;
+    int mode = 0;
+    bool ok = info.selectedIndex != -1 && (!IsRevision2(info.entry) || CDeviceLibrary::GetWPMode(mode));
+    if (!Close()) ok = false;
+    if (ok && (mode == 0 || mode == 1)) out = mode;
+    return ok;
+}
+
+bool CDeviceManager::SetWP(int on) {
+    if (!OpenSelected()) return false;
+    bool ok = info.selectedIndex != -1 && IsRevision2(info.entry) && CDeviceLibrary::SetWP(on);
+    if (!Close()) ok = false;
+    return ok;
+}
+
+char CDeviceManager::GetZoneDriveLetter(int zone) const {
+    if (info.zones.count <= 0 || zone < 0 || zone >= QV_MAX_ZONES) return ' ';
+    return info.entry.driveLetters[zone];
+}
+
+bool CDeviceManager::GetTotalCap(int& bytes) {
+    if (!OpenSelected()) return false;
+    bool ok = CDeviceLibrary::GetTotalCap(bytes);
+    Close();
+    return ok;
+}
+
+bool CDeviceManager::Login(int zone, const char* password) {
+    if (!OpenSelected()) return false;
+    bool ok = CDeviceLibrary::Login(zone, password);
+    Close();
+    return ok;
+}
+
+bool CDeviceManager::Lock(int zone) {
+    if (!OpenSelected()) return false;
+    bool ok = CDeviceLibrary::Lock(zone);
+    Close();
+    return ok;
+}
+
+bool CDeviceManager::GetLockMode(int zone, int& out) {
+    if (!OpenSelected()) return false;
+    bool ok = CDeviceLibrary::GetLockMode(zone, out);
+    Close();
+    return ok;
+}
+
+bool CDeviceManager::GetHint(int zone, char* buffer) {
+    if (!OpenSelected()) return false;
+    bool ok = CDeviceLibrary::GetHint(zone, buffer);
+    Close();
+    return ok;
+}
+
+bool CDeviceManager::ChangePin(int zone, const char* oldPassword, const char* newPassword, const char* hint) {
+    if (!OpenSelected()) return false;
+    bool ok = CDeviceLibrary::ChangePin(zone, oldPassword, newPassword, hint);
+    Close();
+    return ok;
+}
+
+bool CDeviceManager::Format(const MakeFsOptions& templ, ZoneInfoTable& table,
+                            const ZonePasswordBlock* passwords, bool skipReset, int checkMode,
+                            CheckDiskProgressProc progress, int user, bool* layoutWritten) {
+    if (layoutWritten) *layoutWritten = false;
+    if (!OpenSelected()) return false;
+    bool ok =
+        CDeviceLibrary::Format(templ, table, passwords, skipReset, checkMode, progress, user, layoutWritten);
+    // After a reset the disk is gone from under the handle: closing may fail and
+    // decides nothing, but the handle must not stay recorded.
+    const int error = GetError();
+    if (!Close()) handle = -1;
+    SetError(error);
+    return ok;
+}
+
+bool CDeviceManager::ResetSelected() {
+    if (!OpenSelected()) return false;
+    const bool ok = CDeviceLibrary::ResetDevice();
+    // The reset takes the disk from under the handle, as in Format.
+    const int error = GetError();
+    if (!Close()) handle = -1;
+    SetError(error);
+    return ok;
+}
+
+bool CDeviceManager::GetMinZoneSize(int& out, const MinZoneSizeRequest& request) {
+    if (!OpenSelected()) return false;
+    out = CDeviceLibrary::GetMinZoneSize(request);
+    Close();
+    return true;
+}
+
+bool CDeviceManager::IsHighSpeed() {
+    if (!OpenSelected()) return false;
+    const bool fast = CDeviceLibrary::IsHighSpeed() == 1;
+    Close();
+    return fast;
+}
+
+int CDeviceManager::MakeTimeStamp(char* buffer) {
+    SYSTEMTIME t;
+    ::GetLocalTime(&t);
+    return sprintf(buffer, "%.2u%.2u%.2u%.2u%.2u%.2u%.3u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                   t.wSecond, t.wMilliseconds);
+}
+
+bool CDeviceManager::FailSave(void* file, const char* path, int error) {
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    ::DeleteFileA(path);
+    if (IsOpen()) {
+        const int kept = GetError();
+        Close();
+        SetError(kept);
+    }
+    return error ? SetError(error) : false;
+}
+
+// Written zone by zone in transfers the library takes, each write checked, and
+// the file read back against a CRC of each zone: the format that follows erases
+// the only other copy.
+bool CDeviceManager::SaveZoneImage(const char* vendor, const char* product, const char* serial,
+                                   ZoneInfoTable zones, const char* path) {
+    ZoneImageHeader header = {};
+    lstrcpynA(header.vendor, vendor ? vendor : "", sizeof(header.vendor));
+    lstrcpynA(header.product, product ? product : "", sizeof(header.product));
+    lstrcpynA(header.serial, serial ? serial : "", sizeof(header.serial));
+    MakeTimeStamp(header.timeStamp);
+    uint32_t crcs[8] = {};
+    for (int i = 0; i < zones.count && i < QV_MAX_ZONES && header.count < 8; ++i) {
+        if (zones.zones[i].type != QV_ZONE_PRIVATE) continue;
+        header.zoneNumbers[header.count] = i;
+        header.sizes[header.count] = static_cast<int32_t>(zones.zones[i].size);
+        ++header.count;
+    }
+    if (!header.count) return false;
+    for (int k = 0; k < header.count; ++k)
+        if (header.sizes[k] < 0) return SetError(kMsgZoneImageShort);
+
+    if (!OpenSelected()) return false;
+    HANDLE file = ::CreateFileA(path, GENERIC_WRITE | GENERIC_READ, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Close();
+        return SetError(kMsgZoneImageFile);
+    }
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kChunk]);
+    if (!buffer || !WriteAll(file, &header, sizeof(header))) return FailSave(file, path, kMsgZoneImageFile);
+    unsigned long long total = sizeof(header);
+    for (int k = 0; k < header.count; ++k) {
+        const unsigned size = static_cast<unsigned>(header.sizes[k]);
+        uint32_t crc = 0;
+        for (unsigned done = 0; done < size;) {
+            const unsigned length = TransferLength(size, done);
+            const unsigned piece = length ? length : size - done;  // a tail below one sector stays zero
+            memset(buffer.get(), 0, piece);
+            if (length && !ReadSecByZone(header.zoneNumbers[k], done / 512, length, buffer.get()))
+                return FailSave(file, path, 0);
+            if (!WriteAll(file, buffer.get(), piece)) return FailSave(file, path, kMsgZoneImageFile);
+            crc = Crc32(crc, buffer.get(), piece);
+            done += piece;
+        }
+        crcs[k] = crc;
+        total += size;
+    }
+    Close();
+
+    LARGE_INTEGER length = {};
+    if (!::FlushFileBuffers(file) || !::GetFileSizeEx(file, &length) ||
+        static_cast<unsigned long long>(length.QuadPart) != total ||
+        ::SetFilePointer(file, sizeof(header), nullptr, FILE_BEGIN) != sizeof(header))
+        return FailSave(file, path, kMsgZoneImageFile);
+    for (int k = 0; k < header.count; ++k) {
+        const unsigned size = static_cast<unsigned>(header.sizes[k]);
+        uint32_t crc = 0;
+        for (unsigned done = 0; done < size;) {
+            const unsigned piece = size - done < kChunk ? size - done : kChunk;
+            if (!ReadAll(file, buffer.get(), piece)) return FailSave(file, path, kMsgZoneImageFile);
+            crc = Crc32(crc, buffer.get(), piece);
+            done += piece;
+        }
+        if (crc != crcs[k]) return FailSave(file, path, kMsgZoneImageFile);
+    }
+    if (!::CloseHandle(file)) return FailSave(INVALID_HANDLE_VALUE, path, kMsgZoneImageFile);
+    return true;
+}
+
+// The file is checked whole before the first write: a short, hostile or foreign
+// image must never reach the disk. After writing, the zones are read back and
+// compared with the file.
+bool CDeviceManager::RestoreZoneImage(const char* vendor, const char* product, const char* serial,
+                                      ZoneInfoTable zones, const char* path) {
+    FileHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.h == INVALID_HANDLE_VALUE) return SetError(kMsgZoneImageFile);
+    LARGE_INTEGER length = {};
+    if (!::GetFileSizeEx(file.h, &length)) return SetError(kMsgZoneImageFile);
+    if (length.QuadPart < static_cast<LONGLONG>(sizeof(ZoneImageHeader))) return SetError(kMsgZoneImageEmpty);
+    ZoneImageHeader header = {};
+    if (!ReadAll(file.h, &header, sizeof(header))) return SetError(kMsgZoneImageFile);
+    if (header.count == 0 || header.count > 8) return SetError(kMsgZoneImageUnreadable);
+    int first = -1;
+    for (int i = 0; i < zones.count && i < QV_MAX_ZONES && first < 0; ++i)
+        if (zones.zones[i].type == QV_ZONE_PRIVATE) first = i;
+    if (first < 0) return SetError(kMsgNoPrivateZone);
+    long long sum = 0;
+    for (int k = 0; k < header.count; ++k) {
+        if (header.sizes[k] < 0) return SetError(kMsgZoneImageShort);
+        sum += header.sizes[k];
+    }
+    if (sum > length.QuadPart - static_cast<LONGLONG>(sizeof(header))) return SetError(kMsgZoneImageShort);
+    char wantedVendor[9] = {}, wantedProduct[17] = {}, wanted[65] = {};
+    lstrcpynA(wantedVendor, vendor ? vendor : "", sizeof(wantedVendor));
+    lstrcpynA(wantedProduct, product ? product : "", sizeof(wantedProduct));
+    lstrcpynA(wanted, serial ? serial : "", sizeof(wanted));
+    if (strncmp(header.vendor, wantedVendor, 8) != 0 || strncmp(header.product, wantedProduct, 16) != 0 ||
+        strncmp(header.serial, wanted, 64) != 0)
+        return SetError(kMsgZoneImageOtherDisk);
+    // Slot k goes back into the k-th zone from the first private zone: it must be a
+    // private zone that can hold it.
+    for (int k = 0; k < header.count; ++k) {
+        const int target = first + k;
+        if (target >= zones.count || target >= QV_MAX_ZONES || zones.zones[target].type != QV_ZONE_PRIVATE ||
+            zones.zones[target].size < static_cast<unsigned>(header.sizes[k]))
+            return SetError(kMsgNoPrivateZone);
+    }
+
+    std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[kChunk]);
+    std::unique_ptr<unsigned char[]> check(new (std::nothrow) unsigned char[kChunk]);
+    if (!data || !check) return SetError(kMsgZoneImageFile);
+    if (!OpenSelected()) return false;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool verify = pass == 1;
+        if (::SetFilePointer(file.h, sizeof(header), nullptr, FILE_BEGIN) != sizeof(header)) {
+            Close();
+            return SetError(kMsgZoneImageFile);
+        }
+        for (int k = 0; k < header.count; ++k) {
+            const unsigned size = static_cast<unsigned>(header.sizes[k]);
+            for (unsigned done = 0; done < size;) {
+                const unsigned length = TransferLength(size, done);
+                const unsigned piece = length ? length : size - done;
+                bool ok = ReadAll(file.h, data.get(), piece);
+                if (!ok) SetError(kMsgZoneImageFile);
+                if (ok && length) {
+                    if (!verify) {
+                        ok = WriteSecByZone(first + k, done / 512, length, data.get());
+                    } else {
+                        ok = ReadSecByZone(first + k, done / 512, length, check.get());
+                        if (ok && memcmp(data.get(), check.get(), length) != 0)
+                            ok = SetError(kMsgZoneImageFile);
+                    }
+                }
+                if (!ok) {
+                    const int error = GetError();
+                    Close();
+                    return SetError(error);
+                }
+                done += piece;
+            }
+        }
+    }
+    Close();
+    return true;
+}
+
+bool CDeviceManager::ReadZoneImageHeader(ZoneImageHeader& out, const char* path) {
+    FileHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.h == INVALID_HANDLE_VALUE) return SetError(kMsgZoneImageUnreadable);
+    ZoneImageHeader header = {};
+    DWORD done = 0;
+    ::ReadFile(file.h, &header, sizeof(header), &done, nullptr);
+    out = header;
+    return true;
+}

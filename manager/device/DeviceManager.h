@@ -1,0 +1,96 @@
+#pragma once
+// The one Quarvel disk the manager works on: which entry of the device list it
+// is, its write-protect mode, zone table and serial number. Every operation
+// opens the disk, does its work and closes it again on every path, so that no
+// handle stays open between two user actions.
+#include <cstdint>
+
+#include "DeviceLibrary.h"
+
+struct SelectedDeviceInfo {
+    int selectedIndex;
+    int wpMode;  // 1 = software write protection; 0 below revision 2.0
+    DeviceListEntry entry;
+    ZoneInfoTable zones;
+    char serial[65];
+};
+
+#pragma pack(push, 1)
+// The head of a zone image file; the saved zones' data follow it in slot order.
+struct ZoneImageHeader {
+    char vendor[9];
+    char product[17];
+    char serial[65];
+    char timeStamp[65];
+    uint8_t count;
+    int32_t zoneNumbers[9];
+    int32_t sizes[9];
+};
+#pragma pack(pop)
+static_assert(sizeof(ZoneImageHeader) == 229, "zone image files have a 229-byte header");
+
+class CDeviceManager : public CDeviceLibrary {
+public:
+    // Asks the user which of several disks to use: true with the chosen index,
+    // false when the user closed the choice. The select-device dialog by
+    // default; tests plug in their own answer, and null brings the dialog back.
+    using DeviceChooser = bool (*)(const DeviceListEntry* entries, int count, int& chosen);
+    static void SetDeviceChooser(DeviceChooser chooser);
+
+    CDeviceManager();
+
+    bool SelectDevice(const char* vendor, const char* product);
+    void ClearSelection();
+    bool Reselect();
+    bool ReselectBySerial(const char* vendor, const char* product, const char* serial,
+                          SelectedDeviceInfo& out);
+    bool IsSelectedPresent();
+    bool IsAnyDevicePresent(const char* vendor, const char* product);
+    bool RefreshByDrive(const char* vendor, const char* product, char letter);
+    bool IsDriveInList(char letter) const;
+    bool FindEntryByDrive(char letter, DeviceListEntry& out);
+    bool CountZoneTypes(int& normal, int& security, int& privateZones);
+    int FindSecurityZone(int* loggedIn = nullptr);
+    int FindPrivateZone();
+    // The list index of the selected disk, -1 while none is selected.
+    int GetSelectedIndex() const;
+
+    bool IsWriteProtected(int& out);
+    bool GetWPMode(int& out);
+    bool HasWPMode() const { return info.wpMode != 0; }
+    bool SetWP(int on);
+
+    char GetZoneDriveLetter(int zone) const;
+    bool GetTotalCap(int& bytes);
+    bool Login(int zone, const char* password);
+    bool Lock(int zone);
+    bool GetLockMode(int zone, int& out);
+    bool GetHint(int zone, char* buffer);
+    bool ChangePin(int zone, const char* oldPassword, const char* newPassword, const char* hint);
+    bool Format(const MakeFsOptions& templ, ZoneInfoTable& table, const ZonePasswordBlock* passwords,
+                bool skipReset, int checkMode, CheckDiskProgressProc progress, int user,
+                bool* layoutWritten = nullptr);
+    bool GetMinZoneSize(int& out, const MinZoneSizeRequest& request);
+    // A reset the format skipped while private zones waited to be restored.
+    bool ResetSelected();
+    // Whether the selected disk runs at high speed; false also when it does not open.
+    bool IsHighSpeed();
+
+    // The private zones of `zones` to a file before a format, and back after it.
+    bool SaveZoneImage(const char* vendor, const char* product, const char* serial, ZoneInfoTable zones,
+                       const char* path);
+    bool RestoreZoneImage(const char* vendor, const char* product, const char* serial, ZoneInfoTable zones,
+                          const char* path);
+    bool ReadZoneImageHeader(ZoneImageHeader& out, const char* path);
+    static int MakeTimeStamp(char* buffer);
+    void GetDeviceInfo(SelectedDeviceInfo& out) const { out = info; }
+
+private:
+    bool OpenSelected() { return Open(info.entry); }
+    // Reads the serial into a zeroed buffer the library may fill to its end and keeps 64 characters.
+    bool ReadSerial(char (&serial)[65]);
+    bool IsRevision2(const DeviceListEntry& entry) const;
+    bool FailSave(void* file, const char* path, int error);
+
+    SelectedDeviceInfo info;
+};

@@ -1,0 +1,327 @@
+// The log-in/out and change-password dialogs on simulated disks, driven as a
+// user drives them: rows and hints read back from the windows, boxes through
+// the recorder, and the zones' lock state and hints read back from the disk.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChangePasswordDlg.h"
+#include "LogInOutDlg.h"
+#include "Messages.h"
+#include "TollvaneApp.h"
+#include "app_device_fixture.h"
+#include "qvtest/capture.h"
+#include "qvtest/drive.h"
+#include "resource.h"
+
+namespace {
+
+const char kVendor[] = "USB-DISK";
+const char kProduct[] = "QUARVEL_FLASHUSB";
+
+// The application with a skin path a test chooses.
+class SkinnableApp : public CTollvaneApp {
+public:
+    void SetSkinFile(const std::string& path) {
+        lstrcpynA(skin.skinPath, path.c_str(), sizeof skin.skinPath);
+    }
+};
+
+struct Zone {
+    unsigned char type;
+    const char* password;
+    const char* hint;
+};
+
+std::string Text(HWND dialog, int id) {
+    char text[1024] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+void Select(HWND dialog, int listId, int row) {
+    HWND list = GetDlgItem(dialog, listId);
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+void Press(HWND dialog, int id) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+bool Enabled(HWND dialog, int id) {
+    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
+}
+
+}  // namespace
+
+class ZoneDialogTest : public SimAppTest<SkinnableApp> {
+protected:
+    void SetUp() override {
+        SimAppTest::SetUp();
+        if (HasFatalFailure()) return;
+        SetSkinAppServices(app.get());
+    }
+
+    // A disk alone in the list, laid out with these zones and their passwords.
+    void PrepareDisk(qvsim::Generation gen, const char* revision, const std::vector<Zone>& zones) {
+        qvsim::DiskConfig config;
+        config.gen = gen;
+        config.revision = revision;
+        AddSimDisk(config);
+        ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
+        int capacity = 0;
+        ASSERT_TRUE(dm.GetTotalCap(capacity)) << dm.GetError();
+        ZoneInfoTable table = {};
+        std::vector<ZonePasswordBlock> passwords(QV_MAX_ZONES, ZonePasswordBlock());
+        table.count = static_cast<int>(zones.size());
+        const unsigned share = static_cast<unsigned>(capacity) / table.count / 16384 * 16384;
+        for (size_t i = 0; i < zones.size(); ++i) {
+            table.zones[i].type = zones[i].type;
+            table.zones[i].size = i + 1 < zones.size() ? share : static_cast<unsigned>(capacity) - share * i;
+            lstrcpynA(passwords[i].newPassword, zones[i].password, 9);
+            lstrcpynA(passwords[i].confirmPassword, zones[i].password, 9);
+            lstrcpynA(passwords[i].hint, zones[i].hint, 513);
+        }
+        ASSERT_TRUE(dm.Format(MakeFsOptions(), table, passwords.data(), false, 0, NoProgress, 0))
+            << dm.GetError();
+        ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
+        ClearLogs();
+    }
+    static void CALLBACK NoProgress(int, unsigned, unsigned) {}
+
+    // 1 logged in, 0 locked, -1 unreadable.
+    int LockMode(int zone) {
+        int mode = -1;
+        return dm.GetLockMode(zone, mode) ? mode : -1;
+    }
+    std::string Message(int id) { return std::string(app->GetMessageText(static_cast<unsigned>(id))); }
+    std::vector<std::string> BoxTexts() {
+        std::vector<std::string> texts;
+        for (const qvtest::RecordedBox& b : boxes.Boxes())
+            texts.push_back(b.text);
+        return texts;
+    }
+
+    qvtest::MessageBoxRecorder boxes;
+};
+
+TEST_F(ZoneDialogTest, LogInAndOutOfEachSecurityZone) {
+    const struct Case {
+        const char* name;
+        qvsim::Generation gen;
+        const char* revision;
+        std::vector<Zone> zones;
+        std::vector<std::string> rows;
+        int firstZone;
+    } cases[] = {
+        {"K402",
+         qvsim::Generation::K402,
+         "2.10",
+         {{QV_ZONE_NORMAL, "", ""},
+          {QV_ZONE_SECURITY, "12345678", "first hint"},
+          {QV_ZONE_SECURITY, "pw2", "two"}},
+         {"F:", "G:"},
+         1},
+        {"K401", qvsim::Generation::K401, "1.10", {{QV_ZONE_SECURITY, "12345678", "first hint"}}, {"E:"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareDisk(c.gen, c.revision, c.zones);
+        ASSERT_EQ(0, LockMode(c.firstZone));
+        CLogInOutDlg dlg;
+        std::vector<std::string> rows;
+        std::string hint, loggedInHint;
+        bool lockedAfterWrong = false, editsOffWhenIn = false, logOutOnlyWhenIn = false;
+        int modeIn = -1, modeOut = -1;
+        std::vector<std::string> texts;
+        qvtest::RunWhen(
+            [&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); },
+            [&] {
+                HWND d = dlg.m_hWnd;
+                rows = ListRows(GetDlgItem(d, IDC_LOGIN_LIST));
+                Select(d, IDC_LOGIN_LIST, 0);
+                hint = Text(d, IDC_LOGIN_HINT);
+                // The ninth character cannot be typed: the eight before it log in.
+                SetDlgItemTextA(d, IDC_LOGIN_PASSWORD, "wrong");
+                Press(d, IDC_LOGIN_LOGIN);
+                lockedAfterWrong = !dlg.IsRowLoggedIn(0) && LockMode(c.firstZone) == 0;
+                SendDlgItemMessageA(d, IDC_LOGIN_PASSWORD, EM_REPLACESEL, 0,
+                                    reinterpret_cast<LPARAM>(""));  // keeps the edit's limit in force below
+                SetDlgItemTextA(d, IDC_LOGIN_PASSWORD, "");
+                for (const char* ch = "123456789"; *ch; ++ch)
+                    SendDlgItemMessageA(d, IDC_LOGIN_PASSWORD, WM_CHAR, static_cast<WPARAM>(*ch), 0);
+                Press(d, IDC_LOGIN_LOGIN);
+                modeIn = LockMode(c.firstZone);
+                loggedInHint = Text(d, IDC_LOGIN_HINT);
+                editsOffWhenIn =
+                    dlg.IsRowLoggedIn(0) && !Enabled(d, IDC_LOGIN_PASSWORD) && !Enabled(d, IDC_LOGIN_HINT);
+                logOutOnlyWhenIn = !Enabled(d, IDC_LOGIN_LOGIN) && Enabled(d, IDC_LOGIN_LOGOUT);
+                qvtest::SaveScreenshot(d, std::string("login-dialog-") + c.name);
+                Press(d, IDC_LOGIN_LOGOUT);
+                modeOut = LockMode(c.firstZone);
+                Press(d, IDC_LOGIN_CANCEL);
+            });
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        EXPECT_EQ(c.rows, rows);
+        EXPECT_EQ("first hint", hint);
+        const std::vector<std::string> expected = {Message(kMsgLoginFailed) + " " + Message(0x1604)};
+        EXPECT_EQ(expected, BoxTexts());
+        EXPECT_TRUE(lockedAfterWrong);
+        EXPECT_EQ(1, modeIn) << "the eight typed characters did not log in";
+        EXPECT_EQ("", loggedInHint);
+        EXPECT_TRUE(editsOffWhenIn);
+        EXPECT_TRUE(logOutOnlyWhenIn);
+        EXPECT_EQ(0, modeOut);
+        EXPECT_FALSE(dlg.IsRowLoggedIn(0));
+        boxes.Clear();
+        TearDown();
+        dirs.clear();
+        SetUp();
+    }
+}
+
+// A zone whose lock state cannot be read: the box, and the rows before it stay usable.
+TEST_F(ZoneDialogTest, AnUnreadableLockStateKeepsTheRowsBeforeIt) {
+    PrepareDisk(qvsim::Generation::K402, "2.10",
+                {{QV_ZONE_NORMAL, "", ""}, {QV_ZONE_SECURITY, "a", "h1"}, {QV_ZONE_SECURITY, "b", "h2"}});
+    Arm("lock-mode", 0, 2);
+    CLogInOutDlg dlg;
+    std::vector<std::string> rows;
+    int modeIn = -1;
+    qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); },
+                    [&] {
+                        HWND d = dlg.m_hWnd;
+                        rows = ListRows(GetDlgItem(d, IDC_LOGIN_LIST));
+                        Select(d, IDC_LOGIN_LIST, 0);
+                        SetDlgItemTextA(d, IDC_LOGIN_PASSWORD, "a");
+                        Press(d, IDC_LOGIN_LOGIN);
+                        modeIn = LockMode(1);
+                        Press(d, IDC_LOGIN_CANCEL);
+                    });
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(std::vector<std::string>{"F:"}, rows);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(0u, BoxTexts()[0].find(Message(kMsgLockStateRead))) << BoxTexts()[0];
+    EXPECT_EQ(1u, boxes.Count());
+    EXPECT_EQ(1, modeIn);
+}
+
+TEST_F(ZoneDialogTest, ChangePasswordRefusesAMismatchAndChangesWithALongHint) {
+    PrepareDisk(qvsim::Generation::K402, "2.10",
+                {{QV_ZONE_NORMAL, "", ""}, {QV_ZONE_SECURITY, "old", "h1"}, {QV_ZONE_SECURITY, "b", "h2"}});
+    const std::string longHint(512, 'h');
+    CChangePasswordDlg dlg;
+    std::vector<std::string> rows;
+    int commandsAfterMismatch = -1;
+    qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); },
+                    [&] {
+                        HWND d = dlg.m_hWnd;
+                        rows = ListRows(GetDlgItem(d, IDC_CHANGEPW_LIST));
+                        SetDlgItemTextA(d, IDC_CHANGEPW_CURRENT, "old");
+                        SetDlgItemTextA(d, IDC_CHANGEPW_NEW, "newpass");
+                        SetDlgItemTextA(d, IDC_CHANGEPW_CONFIRM, "newpasS");
+                        SetDlgItemTextA(d, IDC_CHANGEPW_HINT, longHint.c_str());
+                        ClearLogs();
+                        Press(d, IDC_CHANGEPW_CHANGE);
+                        commandsAfterMismatch = Commands();
+                        SetDlgItemTextA(d, IDC_CHANGEPW_CONFIRM, "newpass");
+                        SetDlgItemTextA(d, IDC_CHANGEPW_CURRENT, "wrong");
+                        Press(d, IDC_CHANGEPW_CHANGE);
+                        SetDlgItemTextA(d, IDC_CHANGEPW_CURRENT, "old");
+                        qvtest::SaveScreenshot(d, "change-password-dialog");
+                        Press(d, IDC_CHANGEPW_CHANGE);
+                        Press(d, IDC_CHANGEPW_CANCEL);
+                    });
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ((std::vector<std::string>{"F:", "G:"}), rows);
+    EXPECT_EQ(0, commandsAfterMismatch);
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(3u, texts.size());
+    EXPECT_EQ(Message(kMsgPasswordMismatch) + " ", texts[0]);
+    // The library's error word for the refused password follows the message.
+    EXPECT_EQ(0u, texts[1].find(Message(kMsgChangeFailed) + " (0x")) << texts[1];
+    EXPECT_EQ(Message(kMsgPasswordChanged) + " ", texts[2]);
+    EXPECT_TRUE(dlg.IsChanged());
+    char hint[QV_HINT_LEN + 1] = {};
+    ASSERT_TRUE(dm.GetHint(1, hint)) << dm.GetError();
+    EXPECT_EQ(longHint, std::string(hint));
+    EXPECT_FALSE(dm.Login(1, "old"));
+    EXPECT_TRUE(dm.Login(1, "newpass")) << dm.GetError();
+}
+
+TEST_F(ZoneDialogTest, ADiskWithoutSecurityZonesOffersNothingToChange) {
+    PrepareDisk(qvsim::Generation::K402, "2.10", {{QV_ZONE_NORMAL, "", ""}});
+    CChangePasswordDlg dlg;
+    bool editsOff = false;
+    size_t rows = 99;
+    qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); },
+                    [&] {
+                        HWND d = dlg.m_hWnd;
+                        rows = ListRows(GetDlgItem(d, IDC_CHANGEPW_LIST)).size();
+                        editsOff = !Enabled(d, IDC_CHANGEPW_CURRENT) && !Enabled(d, IDC_CHANGEPW_NEW) &&
+                                   !Enabled(d, IDC_CHANGEPW_CONFIRM) && !Enabled(d, IDC_CHANGEPW_HINT);
+                        Press(d, IDC_CHANGEPW_CHANGE);
+                        Press(d, IDC_CHANGEPW_CANCEL);
+                    });
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(0u, rows);
+    EXPECT_TRUE(editsOff);
+    EXPECT_EQ(std::vector<std::string>{Message(kMsgNoZoneSelected) + " "}, BoxTexts());
+}
+
+// A skin whose background cannot be loaded: the dialog comes up unskinned,
+// with its frame and its zones.
+TEST_F(ZoneDialogTest, AnUnloadableSkinBackgroundLeavesTheDialogUnskinnedAndFilled) {
+    PrepareDisk(qvsim::Generation::K402, "2.10", {{QV_ZONE_SECURITY, "a", "h1"}});
+    folder->MakeDir("Skins");
+    folder->Write("Skins\\Broken.ini", "[LOGINOUT]\r\nmain=missing.bmp,FF00FF\r\n");
+    app->SetSkinFile(*folder / "Skins\\Broken.ini");
+    CLogInOutDlg dlg;
+    std::vector<std::string> rows;
+    bool framed = false;
+    qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); },
+                    [&] {
+                        HWND d = dlg.m_hWnd;
+                        rows = ListRows(GetDlgItem(d, IDC_LOGIN_LIST));
+                        framed = (GetWindowLongA(d, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+                        qvtest::SaveScreenshot(d, "login-dialog-broken-skin");
+                        Press(d, IDC_LOGIN_CANCEL);
+                    });
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(std::vector<std::string>{"E:"}, rows);
+    EXPECT_TRUE(framed);
+    EXPECT_FALSE(dlg.IsSkinned());
+}
+
+// The shipped skin, for the look.
+TEST_F(ZoneDialogTest, TheDefaultSkinShapesBothDialogs) {
+    PrepareDisk(qvsim::Generation::K402, "2.10",
+                {{QV_ZONE_NORMAL, "", ""}, {QV_ZONE_SECURITY, "a", "h1"}, {QV_ZONE_SECURITY, "b", "h2"}});
+    app->SetSkinFile(QV_MANAGER_DATA_DIR "\\Skins\\Default\\Default.ini");
+    {
+        CLogInOutDlg dlg;
+        qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); },
+                        [&] {
+                            Select(dlg.m_hWnd, IDC_LOGIN_LIST, 0);
+                            qvtest::SaveScreenshot(dlg.m_hWnd, "login-dialog-skinned");
+                            dlg.OnSkinButton(IDC_LOGIN_CLOSE);
+                        });
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        EXPECT_TRUE(dlg.IsSkinned());
+    }
+    {
+        CChangePasswordDlg dlg;
+        qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); },
+                        [&] {
+                            qvtest::SaveScreenshot(dlg.m_hWnd, "change-password-dialog-skinned");
+                            dlg.OnSkinButton(IDC_CHANGEPW_CLOSE);
+                        });
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        EXPECT_TRUE(dlg.IsSkinned());
+    }
+    EXPECT_EQ(0u, boxes.Count()) << (boxes.Count() ? boxes.Boxes()[0].text : "");
+}

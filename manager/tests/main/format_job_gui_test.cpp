@@ -1,0 +1,345 @@
+// The Format command of the main window on a simulated disk: the job runs on
+// its own thread, the bar counts, the window refuses to end meanwhile, and
+// the completion box brings the buttons back.
+#include <cstring>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FormatPlan.h"
+#include "Messages.h"
+#include <skin/SkinProgress.h>
+#include "TollvaneDlg.h"
+#include "qvtest/capture.h"
+#include "qvtest/drive.h"
+#include "qvtest/pump.h"
+#include "resource.h"
+#include "device_fixture.h"
+#include "tollvane_fixture.h"
+
+namespace {
+
+bool Enabled(CWnd& dlg, int id) {
+    CWnd* item = dlg.GetDlgItem(id);
+    return item && item->IsWindowEnabled();
+}
+
+size_t CountBoxes(const qvtest::AfxRecordedBoxes& boxes, const std::string& text) {
+    size_t n = 0;
+    for (const auto& box : boxes.Boxes())
+        if (box.text.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+// Calls `seen` on this thread each time another thread sets the bar's position. The bar
+// takes its percent and text before it sends itself the position, and the sender waits
+// until this thread has handled that: here they are the ones just set, never half an update.
+class BarPositions {
+public:
+    BarPositions(CSkinProgress& bar, std::function<void()> seen) : bar(bar), seen(std::move(seen)) {
+        active = this;
+        hook = ::SetWindowsHookExA(WH_CALLWNDPROC, Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~BarPositions() {
+        if (hook) ::UnhookWindowsHookEx(hook);
+        active = nullptr;
+    }
+    BarPositions(const BarPositions&) = delete;
+    BarPositions& operator=(const BarPositions&) = delete;
+    bool Installed() const { return hook != nullptr; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        const CWPSTRUCT* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && active && msg->message == PBM_SETPOS && msg->hwnd == active->bar.m_hWnd &&
+            ::InSendMessage())
+            active->seen();
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static BarPositions* active;
+    CSkinProgress& bar;
+    std::function<void()> seen;
+    HHOOK hook = nullptr;
+};
+BarPositions* BarPositions::active = nullptr;
+
+}  // namespace
+
+TEST_F(TollvaneTest, FormatRunsOnTheWorkerAndReportsWhenDone) {
+    AddDisk(Layout::NormalOnly);
+    WriteIdentity("0000");
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        const std::string exitQuestion = static_cast<LPCSTR>(app->GetMessageText(kMsgExitQuestion));
+        const std::string completed = static_cast<LPCSTR>(app->GetMessageText(kMsgFormatCompleted));
+        ASSERT_FALSE(exitQuestion.empty());
+        ASSERT_FALSE(completed.empty());
+        // The disk's own layout again, fully formatted.
+        int asked = 0;
+        dlg.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL& full) -> INT_PTR {
+            ++asked;
+            full = TRUE;
+            return IDOK;
+        });
+        // Any question the window should not have asked is cancelled.
+        boxes.SetDefaultAnswer(IDCANCEL);
+        boxes.Clear();
+        auto* bar = dynamic_cast<CSkinProgress*>(dlg.GetDlgItem(IDC_MAIN_PROGRESS));
+        ASSERT_NE(nullptr, bar);
+
+        dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+        EXPECT_EQ(1, asked);
+        ASSERT_TRUE(dlg.IsJobRunning()) << "the job runs on its own thread; the click returned";
+        for (int id : {IDC_MAIN_FORMAT, IDC_MAIN_LOGINOUT, IDC_MAIN_CHANGEPW, IDC_MAIN_WRITEPROTECT})
+            EXPECT_FALSE(Enabled(dlg, id)) << id;
+        // While the job runs: no end of the program, no second format.
+        dlg.SendMessage(WM_CLOSE);
+        dlg.SendMessage(WM_COMMAND, ID_EXIT, 0);
+        dlg.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+        EXPECT_EQ(0u, CountBoxes(boxes, exitQuestion)) << "refused without asking";
+        EXPECT_EQ(1, asked);
+        EXPECT_TRUE(dlg.ContinueModal());
+
+        // The bar counts while the job runs, and says so.
+        std::set<int> percents;
+        std::vector<std::string> texts;
+        bool shot = false;
+        {
+            BarPositions positions(*bar, [&] {
+                const int percent = bar->GetPercent();
+                percents.insert(percent);
+                texts.push_back(static_cast<LPCSTR>(bar->GetText()));
+                // Well under way, for the picture.
+                if (!shot && percent >= 40 && percent < 100) {
+                    bar->Invalidate();
+                    bar->UpdateWindow();
+                    shot = !qvtest::SaveScreenshot(dlg.m_hWnd, "format-progress").empty();
+                }
+            });
+            ASSERT_TRUE(positions.Installed());
+            const bool ended =
+                qvtest::PumpUntil([&] { return !dlg.IsJobRunning() && boxes.Count() > 0; }, 300000);
+            ASSERT_TRUE(ended) << "the job did not end";
+        }
+        EXPECT_TRUE(shot) << "no progress seen while the job ran";
+        for (const std::string& text : texts)
+            EXPECT_TRUE(std::regex_match(text, std::regex("Format completed [0-9]+ %"))) << text;
+        EXPECT_GE(percents.size(), 2u) << "the percent advanced";
+
+        // The completion box is the only box of the job.
+        const auto got = boxes.Boxes();
+        ASSERT_EQ(1u, got.size());
+        EXPECT_NE(std::string::npos, got[0].text.find(completed)) << got[0].text;
+        EXPECT_EQ(static_cast<UINT>(MB_ICONINFORMATION), got[0].type & MB_ICONMASK);
+        qvtest::PumpFor(200);
+        EXPECT_FALSE(dlg.IsJobRunning());
+        EXPECT_TRUE(Enabled(dlg, IDC_MAIN_FORMAT));
+        EXPECT_TRUE(dlg.ContinueModal()) << "the refused close did not come back later";
+        boxes.SetDefaultAnswer(IDOK);
+    });
+    EXPECT_TRUE(ran);
+}
+
+namespace {
+
+// The format dialog the main window opened, if any: a dialog of this thread with the zone slider.
+HWND FindFormatDialog() {
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+            if (!::IsWindowVisible(hwnd) || !::GetDlgItem(hwnd, IDC_FORMAT_SLIDER)) return TRUE;
+            *reinterpret_cast<HWND*>(lParam) = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+}  // namespace
+
+TEST_F(TollvaneTest, FormatCommandAsksTheFormatDialogAndCancelStartsNoJob) {
+    AddDisk(Layout::NormalOnly);
+    WriteIdentity("0000");
+    bool shown = false, ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        qvtest::RunWhen([] { return FindFormatDialog() != nullptr; },
+                        [&] {
+                            shown = true;
+                            ::SendMessage(FindFormatDialog(), WM_COMMAND,
+                                          MAKEWPARAM(IDC_FORMAT_CANCEL, BN_CLICKED), 0);
+                        });
+        dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+        EXPECT_TRUE(shown) << "no format dialog";
+        EXPECT_FALSE(dlg.IsJobRunning());
+        EXPECT_TRUE(Enabled(dlg, IDC_MAIN_FORMAT));
+    });
+    EXPECT_TRUE(ran);
+}
+
+namespace {
+
+// The format job through the window on a disk with a private zone: Format clicked, the plan
+// taken from the format dialog's seam, the boxes answered by the recorder.
+class FormatWindowTest : public TollvaneTest {
+protected:
+    // Clicks Format and pumps until the window has the job back, after a retry too: the job
+    // ended and the buttons enabled again. `change` edits the plan (the disk's own layout);
+    // `seen` runs each time the bar is sent a position, while the job waits for it.
+    bool FormatAndWait(CTollvaneDlg& dlg, const std::function<void()>& seen = nullptr,
+                       const std::function<void(FormatPlan&)>& change = nullptr) {
+        dlg.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan& plan, BOOL& full) -> INT_PTR {
+            if (change) change(plan);
+            full = FALSE;
+            return IDOK;
+        });
+        auto* bar = dynamic_cast<CSkinProgress*>(dlg.GetDlgItem(IDC_MAIN_PROGRESS));
+        if (!bar) return false;
+        BarPositions positions(*bar, [&] {
+            if (seen) seen();
+        });
+        dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+        const bool back =
+            qvtest::PumpUntil([&] { return !dlg.IsJobRunning() && Enabled(dlg, IDC_MAIN_FORMAT); }, 120000);
+        dlg.SetFormatPlanProvider(nullptr);
+        return back;
+    }
+    // The boxes so far, by the messages they start with; then forgotten.
+    void ExpectBoxes(const std::vector<int>& ids) {
+        const auto got = boxes.Boxes();
+        boxes.Clear();
+        std::string all;
+        for (const auto& box : got)
+            all += "[" + box.text + "] ";
+        ASSERT_EQ(ids.size(), got.size()) << all;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            CString text;
+            CTollvaneApp::ExpandLineBreaks(text, app->GetMessageText(ids[i]));
+            EXPECT_EQ(0u, got[i].text.find(static_cast<LPCSTR>(text)))
+                << "box " << i << ": expected " << ids[i] << " (" << static_cast<LPCSTR>(text) << "), got "
+                << got[i].text;
+        }
+    }
+    std::vector<std::string> TempFiles() const { return FilesIn(Program("Temp\\")); }
+    unsigned PowerOns() const {
+        qvsim::DiskConfig config;
+        qvsim::RamState ram;
+        EXPECT_TRUE(Disk().Peek(&config, &ram));
+        return ram.powerOns;
+    }
+    void ArmZoneFault(const char* selector, int nth) {
+        qvsim::Fault fault;
+        fault.selector = selector;
+        fault.nth = nth;
+        ASSERT_TRUE(Disk().ArmFault(fault)) << selector;
+    }
+
+    static const int kPrivate = 2;  // of Layout::NormalNormalPrivate
+};
+
+}  // namespace
+
+// The private zone's data go to Temp\ while the disk is formatted and checked, come back
+// unchanged, and the disk is reset once they are back (the format itself skipped its reset).
+TEST_F(FormatWindowTest, KeepsThePrivateZone) {
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const uint32_t crc = FillZone(kPrivate, 7);
+    const ZoneInfoTable before = ZoneTable();
+    const unsigned powerOns = PowerOns();
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        bool imageWhileChecked = false;
+        ASSERT_TRUE(FormatAndWait(dlg, [&] { imageWhileChecked |= TempFiles().size() == 1; }));
+        ExpectBoxes({kMsgFormatCompleted});
+        EXPECT_TRUE(imageWhileChecked) << "the image is in Temp\\ while the disk is checked";
+        EXPECT_TRUE(TempFiles().empty()) << "and gone once restored";
+        EXPECT_EQ(powerOns + 1, PowerOns()) << "one reset, after the restore";
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "the private data";
+    const ZoneInfoTable after = ZoneTable();
+    ASSERT_EQ(before.count, after.count);
+    for (int i = 0; i < after.count; ++i)
+        EXPECT_EQ(before.zones[i].type, after.zones[i].type) << i;
+}
+
+// A restore that fails is offered for retry. Retry formats again and restores the data;
+// Cancel keeps the image, resets the disk, and the next Format offers the image (asked
+// twice, the second answer decides) and restores it.
+TEST_F(FormatWindowTest, AFailedRestoreIsRetriedOrKeptForTheNextFormat) {
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const uint32_t crc = FillZone(kPrivate, 7);
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        // The zone writes of a job that keeps the private zone: the restore's one comes last.
+        ASSERT_TRUE(Disk().ClearLog());
+        ASSERT_TRUE(FormatAndWait(dlg));
+        ExpectBoxes({kMsgFormatCompleted});
+        const int restoreWrite = CountK402(Disk().Log(), 0x0C);
+        ASSERT_GT(restoreWrite, 1);
+
+        ArmZoneFault("write-zone", restoreWrite);
+        boxes.QueueAnswer(IDOK);
+        boxes.QueueAnswer(IDRETRY);
+        ASSERT_TRUE(FormatAndWait(dlg));
+        ExpectBoxes({kMsgRestoreFailed, kMsgRetryRestore, kMsgFormatCompleted});
+        EXPECT_TRUE(TempFiles().empty());
+        EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "restored by the retry";
+
+        const uint32_t crc2 = FillZone(kPrivate, 9);
+        ArmZoneFault("write-zone", restoreWrite);
+        const unsigned powerOns = PowerOns();
+        boxes.QueueAnswer(IDOK);
+        boxes.QueueAnswer(IDCANCEL);
+        ASSERT_TRUE(FormatAndWait(dlg));
+        ExpectBoxes({kMsgRestoreFailed, kMsgRetryRestore});
+        EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
+        EXPECT_EQ(powerOns + 1, PowerOns()) << "the disk is reset after Cancel";
+
+        boxes.QueueAnswer(IDNO);
+        boxes.QueueAnswer(IDYES);
+        ASSERT_TRUE(FormatAndWait(dlg));
+        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+        EXPECT_TRUE(TempFiles().empty());
+        EXPECT_EQ(crc2, ZoneCrc(kPrivate)) << "the kept image restored";
+    });
+    EXPECT_TRUE(ran);
+}
+
+// A save that fails stops the job before anything on the disk changes.
+TEST_F(FormatWindowTest, AFailedSaveLeavesTheDiskAsItWas) {
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const uint32_t crc = FillZone(kPrivate, 7);
+    const ZoneInfoTable before = ZoneTable();
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        ASSERT_TRUE(Disk().ClearLog());
+        ArmZoneFault("read-zone", 1);
+        // A new layout, which must not reach the disk.
+        ASSERT_TRUE(FormatAndWait(dlg, nullptr, [&](FormatPlan& plan) {
+            plan.zones.zones[0].size += before.zones[2].size / 4;
+            plan.zones.zones[1].size -= before.zones[2].size / 4;
+        }));
+        ExpectBoxes({kMsgFormatFailed});
+        const auto log = Disk().Log();
+        EXPECT_EQ(0, CountK402(log, 0x09) + CountK402(log, 0x15)) << "no disk check";
+        EXPECT_EQ(0, CountK402(log, 0x0C)) << "no zone write";
+        EXPECT_TRUE(TempFiles().empty());
+    });
+    EXPECT_TRUE(ran);
+    const ZoneInfoTable after = ZoneTable();
+    EXPECT_EQ(0, memcmp(&before, &after, sizeof(before))) << "the old layout";
+    EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "the private data";
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The start that the manager's skinned dialogs share: their section's skin
+// and language texts, a title and a close button of their own while skinned,
+// and only their own buttons to end them.
+#include <afxwin.h>
+
+#include <memory>
+#include <vector>
+
+#include <skin/SkinDialog.h>
+
+// Escape, Enter and F4: the keys that would end a dialog, which the manager's
+// dialogs swallow so that only their own buttons end them.
+inline bool IsDialogEndKey(const MSG* pMsg) {
+    return pMsg->message == WM_KEYDOWN &&
+           (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_F4);
+}
+
+class CManagerSkinDialog : public CSkinDialog {
+public:
+    // The skin's title static: its style, and its place until the skin's entry places it.
+    struct TitleLook {
+        DWORD style;
+        RECT rect;
+    };
+    // Centred text.
+    static constexpr TitleLook kCentredTitle = {WS_CHILD | WS_VISIBLE | SS_CENTER, {10, 10, 110, 40}};
+    // The format and preference dialogs' title: their own style word (SS_CENTER
+    // with the bit 0x20) and a smaller first box.
+    static constexpr TitleLook kFormTitle = {0x50000021, {10, 10, 100, 30}};
+
+    CManagerSkinDialog(UINT nIDTemplate, UINT nSectionId, CWnd* pParent,
+                       const TitleLook& title = kCentredTitle);
+    ~CManagerSkinDialog() override;
+
+    // Escape, Enter and F4 do not end these dialogs: only their buttons do.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The skin's close button cancels.
+    void OnSkinButton(UINT nControlId) override;
+
+protected:
+    // The start of OnInitDialog: StartDialog, then ApplySkinAndLanguage.
+    void StartSkin(const std::vector<CWnd*>& controls);
+    // The section's control table and the base's start, which binds the
+    // controls: a dialog that fills them before it is skinned starts with this.
+    void StartDialog();
+    // The section's skin and language texts. With a skin file the controls are
+    // registered under the skin types the control table gives their ids, and
+    // the title and close button made (the section's first two ids); a
+    // background that cannot be loaded leaves the dialog unskinned, and the
+    // start goes on.
+    void ApplySkinAndLanguage(const std::vector<CWnd*>& controls);
+    // The dialog ends up unskinned, before its language texts: without a skin
+    // file, or (backgroundFailed) after a skin whose background could not be
+    // loaded had placed and styled the controls. The base does nothing.
+    virtual void OnUnskinnedLook(bool backgroundFailed);
+    // The dialog's own Cancel button: it ends with IDCANCEL.
+    afx_msg void OnCancelButton();
+
+private:
+    UINT sectionId;
+    TitleLook titleLook;
+    std::unique_ptr<CSkinStatic> titleText;
+    std::unique_ptr<CSkinCommandButton> closeButton;
+};

@@ -1,0 +1,484 @@
+#include "TollvaneDlg.h"
+
+#include <io.h>
+
+#include "ChangePasswordDlg.h"
+#include "DesktopShortcut.h"
+#include "FormatDlg.h"
+#include "LogInOutDlg.h"
+#include "LogoSplashWnd.h"
+#include "ManagerSkinDialog.h"
+#include "Messages.h"
+#include "PreferenceDlg.h"
+#include "ProgramPath.h"
+#include "SkinChooserDlg.h"
+#include <skin/SkinFormat.h>
+#include "TollvaneApp.h"
+#include "resource.h"
+
+namespace {
+
+// The section of the main window in the skin and language files.
+const UINT kProgressKey = 16039;
+const UINT kTotalKey = 16040;
+const UINT kFreeKey = 16041;
+// How long the logo stays unless a key or click closes it.
+const UINT kSplashMilliseconds = 3000;
+
+CTollvaneApp* App() {
+    return CTollvaneApp::GetInstance();
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTollvaneDlg, CSkinDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_TIMER()
+ON_COMMAND(ID_APP_ABOUT, OnAbout)
+ON_COMMAND(ID_SHOW, OnShow)
+ON_COMMAND(ID_HIDE, OnHide)
+ON_COMMAND(ID_PREFERENCE, OnPreference)
+ON_COMMAND(ID_EXIT, OnExit)
+ON_COMMAND(ID_FORMAT, OnFormat)
+ON_BN_CLICKED(IDC_MAIN_FORMAT, OnFormat)
+ON_COMMAND(ID_SKIN, OnSkin)
+ON_BN_CLICKED(IDC_MAIN_CHANGEPW, OnChangePassword)
+ON_BN_CLICKED(IDC_MAIN_LOGINOUT, OnLogInOut)
+ON_BN_CLICKED(IDC_MAIN_WRITEPROTECT, OnWriteProtect)
+ON_COMMAND(ID_CHANGE_PASSWORD, OnChangePassword)
+ON_COMMAND(ID_LOGINOUT, OnLogInOut)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_WM_CONTEXTMENU()
+ON_WM_INITMENUPOPUP()
+ON_BN_CLICKED(IDC_MAIN_LANGUAGE, OnLanguageButton)
+ON_COMMAND_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnLanguage)
+ON_UPDATE_COMMAND_UI_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnUpdateLanguage)
+END_MESSAGE_MAP()
+
+CTollvaneDlg::CTollvaneDlg(CWnd* pParent) : CSkinDialog(IDD_TOLLVANE_DIALOG, pParent), formatJob(App()) {
+    icon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr;
+}
+
+CTollvaneDlg::~CTollvaneDlg() {
+    delete minimizeButton;
+    delete skinButton;
+    delete languageButton;
+    delete titleText;
+    menuImages.DeleteImageList();
+}
+
+void CTollvaneDlg::DoDataExchange(CDataExchange* pDX) {
+    CSkinDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_MAIN_PROGRESS, progressBar);
+    DDX_Control(pDX, IDC_MAIN_WRITEPROTECT, writeProtectButton);
+    DDX_Control(pDX, IDC_MAIN_FREE, freeSpaceText);
+    DDX_Control(pDX, IDC_MAIN_TOTAL, totalSizeText);
+    DDX_Control(pDX, IDC_MAIN_FORMAT, formatButton);
+    DDX_Control(pDX, IDC_MAIN_LOGINOUT, logInOutButton);
+    DDX_Control(pDX, IDC_MAIN_CHANGEPW, changePasswordButton);
+    DDX_Control(pDX, IDC_MAIN_ZONEBAR, zoneBar);
+}
+
+int CTollvaneDlg::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CSkinDialog::OnCreate(lpCreateStruct) == -1) return -1;
+    ShowLogoSplash();
+    return 0;
+}
+
+void CTollvaneDlg::ShowLogoSplash() {
+    CTollvaneApp* pApp = App();
+    if (!pApp) return;
+    // No logo file, no splash: a missing logo is no error worth a box.
+    const CString logo = pApp->GetLogoPath();
+    const DWORD attributes = ::GetFileAttributesA(logo);
+    if (logo.IsEmpty() || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    CLogoSplashWnd::ShowSplash(this, logo, kSplashMilliseconds);
+}
+
+void CTollvaneDlg::OnAbout() {
+    // The tray's About greets with the logo; the system menu has the about box.
+    ShowLogoSplash();
+}
+
+CSkinCommandButton* CTollvaneDlg::MakeSkinButton(UINT nId) {
+    CSkinCommandButton* pButton = new (std::nothrow) CSkinCommandButton;
+    if (!pButton) return nullptr;
+    if (!pButton->Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 1, 1), this, nId)) {
+        delete pButton;
+        return nullptr;
+    }
+    return pButton;
+}
+
+BOOL CTollvaneDlg::OnInitDialog() {
+    SetSectionId(IDS_SECTION_TOLLVANE);
+    InitControlTable();
+    CSkinDialog::OnInitDialog();
+
+    CString about;
+    about.LoadString(IDS_ABOUTBOX);
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        if (!about.IsEmpty()) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+        }
+    }
+    SetIcon(icon, TRUE);
+    SetIcon(icon, FALSE);
+    writeProtectButton.SetToggleMode(TRUE);
+
+    CTollvaneApp* pApp = App();
+    const CString skinPath = pApp ? pApp->GetSkinPath() : CString();
+    // The notices follow the skin file even when the window's own background fails.
+    const BOOL skinFileReadable = !skinPath.IsEmpty() && _access(skinPath, 4) == 0;
+    if (!skinFileReadable) {
+        SetSkinMode(FALSE);
+    } else {
+        SetSkinMode(TRUE);
+        SetSkinPath(skinPath);
+        AddSkinButton(&changePasswordButton);
+        AddSkinButton(&logInOutButton);
+        AddSkinButton(&formatButton);
+        AddSkinButton(&writeProtectButton);
+        AddSkinControl(3, &totalSizeText);
+        AddSkinControl(3, &freeSpaceText);
+        AddSkinControl(5, &progressBar);
+        AddSkinControl(7, &zoneBar);
+        titleText = new (std::nothrow) CSkinStatic;
+        if (titleText && !titleText->Create("", 0x50000021, CRect(10, 10, 100, 30), this, IDC_MAIN_TITLE)) {
+            delete titleText;
+            titleText = nullptr;
+        }
+        if (titleText) AddSkinControl(1, titleText);
+        if ((minimizeButton = MakeSkinButton(IDC_MAIN_MINIMIZE)) != nullptr) AddSkinButton(minimizeButton);
+        if ((skinButton = MakeSkinButton(IDC_MAIN_SKIN)) != nullptr) AddSkinControl(2, skinButton);
+        if ((languageButton = MakeSkinButton(IDC_MAIN_LANGUAGE)) != nullptr)
+            AddSkinControl(2, languageButton);
+    }
+    ApplySkin(IDS_SECTION_TOLLVANE, IsSkinned(), GetSkinPath());
+    // A skin whose background is missing or cannot be loaded leaves the
+    // window unskinned rather than half done: the texts, the zone bar and the
+    // timers below must still be set up.
+    if (IsSkinned() && LoadSkinBackground() != SKIN_BACKGROUND_LOADED) {
+        SetSkinMode(FALSE);
+        ApplySkin(IDS_SECTION_TOLLVANE, FALSE, GetSkinPath());
+    }
+    ApplyLanguage();
+
+    for (float& boundary : zoneBoundaries)
+        boundary = 0.0f;
+    SetZoneBar(100.0f, 1);
+
+    progressBar.SetRange(0, 0);
+    progressBar.SetShowText(TRUE);
+    progressBar.SetText(GetLanguageString(IDS_SECTION_TOLLVANE, kProgressKey));
+
+    if (pApp && pApp->IsDevicePresent()) {
+        RefreshDiskStatus();
+        PollWriteProtect();
+        StartTimer(TIMER_WP);
+    } else {
+        CenterWindow();
+        ShowWindow(SW_SHOWMINIMIZED);
+        StartTimer(TIMER_HIDE);
+    }
+
+    AppSettings settings = {};
+    if (pApp) pApp->GetSettings(settings);
+    if (settings.alwaysOnTop) SetTopMost(TRUE);
+
+    ModifyStyle(0, WS_SYSMENU | WS_MINIMIZEBOX);
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE)) pSysMenu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+
+    StampSecurityCopyFile();
+    CenterWindow();
+    SetUpPopup(skinFileReadable);
+    return TRUE;
+}
+
+void CTollvaneDlg::SetZoneBar(float total, int pegs) {
+    CTollvaneApp* pApp = App();
+    zoneBar.GetModel()->SetUseZeroColor(FALSE);
+    zoneBar.SetUseSysColor(FALSE);
+    COLORREF colors[9] = {};
+    if (pApp) memcpy(colors, pApp->GetDiskColors(), 8 * sizeof(COLORREF));
+    zoneBar.SetPegs(0.0f, total, pegs, zoneBoundaries, nullptr, colors);
+    zoneBar.SetMarkerOption(FALSE, FALSE);
+    zoneBar.SetMarkerOption(TRUE, FALSE);
+    zoneBar.SetBkColor(0xFFFFFF);
+    zoneBar.EnableToolTips(TRUE);
+}
+
+void CTollvaneDlg::RefreshDiskStatus() {
+    CTollvaneApp* pApp = App();
+    if (!pApp) return;
+    int normal = 0, security = 0, privateZones = 0;
+    if (!pApp->CountZoneTypes(normal, security, privateZones)) return;
+    ULONGLONG total = 0, normalBytes = 0, securityBytes = 0, privateBytes = 0, freeBytes = 0;
+    pApp->GetDiskSpace(&total, &normalBytes, &securityBytes, &privateBytes, &freeBytes, zoneBoundaries);
+
+    const BOOL wpMode = pApp->HasWPMode();
+    if (writeProtectButton.IsWindowEnabled() != wpMode) writeProtectButton.EnableWindow(wpMode);
+    logInOutButton.EnableWindow(security > 0);
+    changePasswordButton.EnableWindow(security > 0);
+
+    const double totalMB = static_cast<DWORD>(normalBytes + securityBytes) / 1024.0 / 1024.0;
+    // One peg between each two zones of the bar; a disk of one zone (or of
+    // private zones only) has none.
+    const int pegs = normal + security > 1 ? normal + security - 1 : 0;
+    // The bar takes no empty range: without normal and security zones it stays
+    // at its start-up range, with no peg.
+    SetZoneBar(totalMB > 0 ? static_cast<float>(totalMB) : 100.0f, pegs);
+    zoneBar.Invalidate();
+
+    SetDiskSpaceTexts(totalMB, freeBytes / 1024.0 / 1024.0);
+    Invalidate();
+}
+
+void CTollvaneDlg::SetDiskSpaceTexts(double totalMB, double freeMB) {
+    CString text;
+    const CString totalFormat = GetLanguageString(IDS_SECTION_TOLLVANE, kTotalKey);
+    if (!SkinFormatDouble(text, totalFormat, totalMB)) text = totalFormat;
+    totalSizeText.SetWindowText(text);
+    const CString freeFormat = GetLanguageString(IDS_SECTION_TOLLVANE, kFreeKey);
+    if (!SkinFormatDouble(text, freeFormat, freeMB)) text = freeFormat;
+    freeSpaceText.SetWindowText(text);
+}
+
+void CTollvaneDlg::CloseOpenDialogs() {
+    // In the order format, log-in/out, skin chooser, change password, preference;
+    // each dialog registers itself here while it runs from this window.
+    if (openPreferenceDlg && ::IsWindow(openPreferenceDlg->m_hWnd)) openPreferenceDlg->EndDialog(IDCANCEL);
+    if (openFormatDlg && ::IsWindow(openFormatDlg->m_hWnd)) openFormatDlg->EndDialog(IDCANCEL);
+    if (openSkinChooserDlg && ::IsWindow(openSkinChooserDlg->m_hWnd)) openSkinChooserDlg->EndDialog(IDCANCEL);
+    if (openLogInOutDlg && ::IsWindow(openLogInOutDlg->m_hWnd)) openLogInOutDlg->EndDialog(IDCANCEL);
+    if (openChangePasswordDlg && ::IsWindow(openChangePasswordDlg->m_hWnd))
+        openChangePasswordDlg->EndDialog(IDCANCEL);
+    dialogOpen = 0;
+}
+
+void CTollvaneDlg::EnableCommandButtons(BOOL bEnable) {
+    for (UINT id : {IDC_MAIN_CHANGEPW, IDC_MAIN_LOGINOUT, IDC_MAIN_FORMAT, IDC_MAIN_WRITEPROTECT})
+        if (CWnd* pItem = GetDlgItem(id)) pItem->EnableWindow(bEnable);
+}
+
+BOOL CTollvaneDlg::SetTopMost(BOOL bTopMost) {
+    CRect rect;
+    GetWindowRect(&rect);
+    SetWindowPos(bTopMost ? &wndTopMost : &wndNoTopMost, rect.left, rect.top, rect.Width(), rect.Height(),
+                 SWP_SHOWWINDOW);
+    return TRUE;
+}
+
+int CTollvaneDlg::UpdateDesktopShortcut(BOOL bCreate) {
+    return ::UpdateDesktopShortcut(bCreate);
+}
+
+void CTollvaneDlg::SetTimerFor(BOOL bStart, UINT_PTR nIDEvent) {
+    UINT elapse = 0;
+    switch (nIDEvent) {
+        case TIMER_WP: {
+            CTollvaneApp* pApp = App();
+            // Disks with a write-protect mode report their state only on request:
+            // no poll runs for them.
+            if (pApp && pApp->HasWPMode()) {
+                if (writeProtectButton.GetCheck()) writeProtectButton.EnableWindow(TRUE);
+                return;
+            }
+            if (writeProtectButton.GetCheck()) writeProtectButton.EnableWindow(FALSE);
+            elapse = 1000;
+            break;
+        }
+        case TIMER_JOB:
+        case TIMER_RETRY:
+            elapse = 500;
+            break;
+        case TIMER_HIDE:
+            elapse = 1000;
+            break;
+        default:
+            return;
+    }
+    if (bStart)
+        SetTimer(nIDEvent, elapse, nullptr);
+    else
+        KillTimer(nIDEvent);
+}
+
+void CTollvaneDlg::HideToTray() {
+    ShowWindow(SW_SHOWMINIMIZED);
+    ShowWindow(SW_HIDE);
+}
+
+void CTollvaneDlg::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == TIMER_JOB) {
+        WatchFormatJob();
+    } else if (nIDEvent == TIMER_RETRY) {
+        // Once: the retry starts its own watch.
+        StopTimer(TIMER_RETRY);
+        RetryFormatJob();
+    } else if (nIDEvent == TIMER_HIDE) {
+        CloseOpenDialogs();
+        StopTimer(TIMER_HIDE);
+        HideToTray();
+    } else if (nIDEvent == TIMER_WP) {
+        PollWriteProtect();
+    }
+    CSkinDialog::OnTimer(nIDEvent);
+}
+
+void CTollvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutBoxDlg about;
+        about.DoModal();
+    } else if ((nID & 0xFFF0) == SC_MINIMIZE) {
+        CloseOpenDialogs();
+        ShowWindow(SW_HIDE);
+    } else {
+        CSkinDialog::OnSysCommand(nID, lParam);
+    }
+}
+
+void CTollvaneDlg::OnPaint() {
+    if (!IsIconic()) {
+        CSkinDialog::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    CRect rect;
+    GetClientRect(&rect);
+    const int x = (rect.Width() - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (rect.Height() - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+    dc.DrawIcon(x, y, icon);
+}
+
+HCURSOR CTollvaneDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(icon);
+}
+
+BOOL CTollvaneDlg::PreTranslateMessage(MSG* pMsg) {
+    // The window ends only through Exit or Close and their question.
+    if (IsDialogEndKey(pMsg)) return TRUE;
+    return CSkinDialog::PreTranslateMessage(pMsg);
+}
+
+void CTollvaneDlg::OnSkinButton(UINT nControlId) {
+    if (nControlId == IDC_MAIN_MINIMIZE) {
+        CloseOpenDialogs();
+        StopTimer(TIMER_WP);
+        HideToTray();
+    } else if (nControlId == IDC_MAIN_SKIN) {
+        OnSkin();
+    }
+}
+
+void CTollvaneDlg::OnShow() {
+    if (IsJobRunning()) return;
+    CTollvaneApp* pApp = App();
+    if (pApp && !pApp->IsDevicePresent() && pApp->SelectDevice()) {
+        EnableCommandButtons(TRUE);
+        RefreshDiskStatus();
+    }
+    ShowWindow(SW_SHOWNORMAL);
+    SetForegroundWindow();
+    StartTimer(TIMER_WP);
+}
+
+void CTollvaneDlg::OnHide() {
+    if (IsJobRunning()) return;
+    StopTimer(TIMER_WP);
+    HideToTray();
+}
+
+void CTollvaneDlg::OnPreference() {
+    CPreferenceDlg dlg(this);
+    RunOpenDialog(dlg, openPreferenceDlg);
+}
+
+void CTollvaneDlg::OnExit() {
+    if (IsJobRunning()) return;
+    OnClose();
+}
+
+void CTollvaneDlg::OnClose() {
+    // Ending now would unload the library under the job thread.
+    if (IsJobRunning()) return;
+    CTollvaneApp* pApp = App();
+    const int answer = pApp ? pApp->ShowMessage(kMsgExitQuestion, 0, MB_OKCANCEL | MB_ICONINFORMATION) : IDOK;
+    if (answer != IDOK) return;
+    for (UINT_PTR id : {TIMER_WP, TIMER_JOB, TIMER_RETRY})
+        StopTimer(id);
+    CloseOpenDialogs();
+    // The default handling of WM_CLOSE itself: reached from Exit, the
+    // message being handled is the command, which would close nothing.
+    DefWindowProc(WM_CLOSE, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Skins
+
+void CTollvaneDlg::OnSkin() {
+    // The restart would end the program under the format job's thread.
+    if (IsJobRunning()) return;
+    CTollvaneApp* pApp = App();
+    if (!pApp) return;
+    StopTimer(TIMER_WP);
+    ::Sleep(100);
+    CSkinChooserDlg dlg(this);
+    if (RunOpenDialog(dlg, openSkinChooserDlg) == IDOK) {
+        SkinInfo current = {};
+        pApp->GetSkinInfo(current);
+        const SkinInfo& chosen = dlg.GetSelectedSkin();
+        if (lstrcmpiA(chosen.skinPath, current.skinPath) != 0) {
+            if (!pApp->SaveSkin(chosen)) {
+                pApp->ShowMessage(kMsgSkinSave, pApp->GetError(), MB_ICONERROR);
+            } else {
+                RestartProgram();
+                return;
+            }
+        }
+    }
+    if (pApp->IsDevicePresent()) StartTimer(TIMER_WP);
+}
+
+void CTollvaneDlg::RestartProgram() {
+    // The new copy must find the single-instance mutex free.
+    CTollvaneApp* pApp = App();
+    if (pApp) pApp->ReleaseInstanceMutex();
+    for (UINT_PTR id : {TIMER_WP, TIMER_JOB, TIMER_RETRY})
+        KillTimer(id);
+    const CString program = GetProgramPath();
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (::CreateProcessA(program, nullptr, nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                         &startup, &process)) {
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    } else {
+        AfxMessageBox(
+            "Application cannot be restarted automatically!\r\n\r\nPlease restart Tollvane manually.",
+            MB_ICONWARNING);
+    }
+    OnCancel();
+}
+
+void CTollvaneDlg::ReapplySkin() {
+    CTollvaneApp* pApp = App();
+    const CString path = pApp ? pApp->GetSkinPath() : CString();
+    WIN32_FIND_DATAA found;
+    HANDLE search = path.IsEmpty() ? INVALID_HANDLE_VALUE : ::FindFirstFileA(path, &found);
+    const BOOL skinned = search != INVALID_HANDLE_VALUE;
+    if (skinned) ::FindClose(search);
+    ApplySkin(IDS_SECTION_TOLLVANE, skinned, path);
+    Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+
+CAboutBoxDlg::CAboutBoxDlg() : CNewDialog(IDD_ABOUTBOX, nullptr) {}

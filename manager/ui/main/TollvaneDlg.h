@@ -1,0 +1,178 @@
+#pragma once
+// The manager's main window: the selected disk's zones as a coloured bar, its
+// total and free space, the format progress and the command buttons. It runs
+// modally for the whole life of the program; when there is no disk, or the
+// user hides it, the program lives on in the tray.
+#include <afxcmn.h>
+#include <afxwin.h>
+
+#include <functional>
+
+#include "CommandIds.h"
+#include "FormatJob.h"
+#include "FormatPlan.h"
+#include <skin/MultiSliderCtrl.h>
+#include <skin/PopupNotify.h>
+#include <skin/SkinButton.h>
+#include <skin/SkinDialog.h>
+#include <skin/SkinProgress.h>
+#include <skin/SkinStatic.h>
+
+class CFormatDlg;
+class CChangePasswordDlg;
+class CPreferenceDlg;
+class CLogInOutDlg;
+class CSkinChooserDlg;
+
+class CTollvaneDlg : public CSkinDialog {
+public:
+    // The window timers.
+    enum : UINT_PTR {
+        TIMER_WP = 323,     // polls the write-protect state
+        TIMER_JOB = 324,    // watches the format job
+        TIMER_RETRY = 325,  // retries a failed restore once
+        TIMER_HIDE = 326,   // hides the window after a start without a disk
+    };
+
+    explicit CTollvaneDlg(CWnd* pParent = nullptr);
+    ~CTollvaneDlg() override;
+
+    void RefreshDiskStatus();
+    void CloseOpenDialogs();
+    void EnableCommandButtons(BOOL bEnable);
+    BOOL SetTopMost(BOOL bTopMost);
+    // The format job owns the disk while it runs: commands that would touch
+    // the disk or end the program return at once.
+    BOOL IsJobRunning() const { return formatJob.IsRunning() ? TRUE : FALSE; }
+    BOOL IsDialogOpen() const { return dialogOpen != 0; }
+    int UpdateDesktopShortcut(BOOL bCreate);
+
+    void SetTimerFor(BOOL bStart, UINT_PTR nIDEvent);
+    void StartTimer(UINT_PTR nIDEvent) { SetTimerFor(TRUE, nIDEvent); }
+    void StopTimer(UINT_PTR nIDEvent) { SetTimerFor(FALSE, nIDEvent); }
+
+    // Asks the user for a format: IDOK with the plan and whether the format is
+    // full, anything else when the user cancelled. OnFormat holds the plan for
+    // the whole job (the job reads its passwords from it).
+    using FormatPlanProvider =
+        std::function<INT_PTR(CTollvaneDlg& owner, FormatPlan& plan, BOOL& fullFormat)>;
+    void SetFormatPlanProvider(FormatPlanProvider provider) { planProvider = std::move(provider); }
+
+    BOOL RetryFormatJob();
+    BOOL WatchFormatJob();
+    void ReselectBySerial();
+    const CFormatJobControl& FormatJobControl() const { return formatJob; }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnSkinButton(UINT nControlId) override;
+
+    // Applies the application's current skin file to this window again.
+    void ReapplySkin();
+    // The selected disk's write protection, arrivals and removals, and the end
+    // of the start: the disk notices and the log-in program copy's identity.
+    void PollWriteProtect();
+    int RunDriveAutorun(char letter);
+    void SetUpPopup(BOOL bSkinned);
+    void StampSecurityCopyFile();
+    CPopupNotify& GetPopup() { return popup; }
+    // The highest drive of a volume broadcast's unit mask; 0 when the
+    // broadcast is not of a volume or names no drive from A to Z.
+    static char VolumeDriveLetter(LPARAM lParam);
+    // The popup's texts from the current language.
+    void ApplyPopupTexts();
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnAbout();
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnShow();
+    afx_msg void OnHide();
+    afx_msg void OnPreference();
+    afx_msg void OnExit();
+    afx_msg void OnClose();
+    afx_msg void OnFormat();
+    // The skin chooser; another skin restarts the program in it.
+    afx_msg void OnSkin();
+    afx_msg void OnChangePassword();
+    afx_msg void OnLogInOut();
+    afx_msg void OnWriteProtect();
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The menus and the language switch.
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg void OnLanguageButton();
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    afx_msg void OnLanguage(UINT nID);
+    afx_msg void OnUpdateLanguage(CCmdUI* pCmdUI);
+
+    DECLARE_MESSAGE_MAP()
+
+    CSkinProgress progressBar;
+    CSkinCommandButton writeProtectButton;
+    CSkinStatic freeSpaceText;
+    CSkinStatic totalSizeText;
+    CSkinCommandButton formatButton;
+    CSkinCommandButton logInOutButton;
+    CSkinCommandButton changePasswordButton;
+    CMultiSliderCtrl zoneBar;
+    CSkinCommandButton* minimizeButton = nullptr;
+    CSkinCommandButton* skinButton = nullptr;
+    CSkinCommandButton* languageButton = nullptr;
+    CSkinStatic* titleText = nullptr;
+    CImageList menuImages;
+    float zoneBoundaries[8] = {};
+    CPopupNotify popup;
+    CFormatDlg* openFormatDlg = nullptr;
+    CChangePasswordDlg* openChangePasswordDlg = nullptr;
+    CPreferenceDlg* openPreferenceDlg = nullptr;
+    CLogInOutDlg* openLogInOutDlg = nullptr;
+    CSkinChooserDlg* openSkinChooserDlg = nullptr;
+    BYTE dialogOpen = 0;
+    CFormatJobControl formatJob;
+    FormatPlan formatPlan = {};
+    FormatPlanProvider planProvider;
+    HICON icon = nullptr;
+
+    // Runs a dialog modally as the open dialog of its kind (slot), so that
+    // CloseOpenDialogs can end it; the dialog-open flag is set meanwhile.
+    template <class Dialog>
+    INT_PTR RunOpenDialog(Dialog& dlg, Dialog*& slot) {
+        slot = &dlg;
+        dialogOpen = 1;
+        const INT_PTR result = dlg.DoModal();
+        slot = nullptr;
+        dialogOpen = 0;
+        return result;
+    }
+
+private:
+    // The logo of the settings over this window for a while, when its file exists.
+    void ShowLogoSplash();
+    // Creates a run-time control of the skin and registers it; null when it cannot be made.
+    CSkinCommandButton* MakeSkinButton(UINT nId);
+    void SetZoneBar(float total, int pegs);
+    void HideToTray();
+    void FinishFormatJob();
+    // Starts the program anew (in the skin just stored) and ends this copy.
+    void RestartProgram();
+    void OnDeviceChange(WPARAM nEvent, LPARAM lParam);
+    BOOL DressPopupFromSkin();
+    void DressPopupByDefault();
+    // Texts 210 and 211 from the current language's formats.
+    void SetDiskSpaceTexts(double totalMB, double freeMB);
+    // Greys the commands of a menu of this window that the disk and the open dialogs do not allow.
+    void UpdateMenuCommands(CMenu& menu);
+    // Every open dialog of this window takes the language's texts.
+    void RelabelOpenDialogs(WORD code, LPCSTR file);
+};
+
+// The about box of the system menu.
+class CAboutBoxDlg : public CNewDialog {
+public:
+    CAboutBoxDlg();
+};

@@ -1,0 +1,172 @@
+// The main window's side of the selected disk beyond its zone bar: disk
+// arrival and removal, the write-protect poll and button, the log-in/out and
+// change-password commands, and the AUTORUN.INF commands of an arrived disk.
+#include <windows.h>
+
+#include <dbt.h>
+#include <shellapi.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include "ChangePasswordDlg.h"
+#include "LogInOutDlg.h"
+#include "Messages.h"
+#include "TollvaneApp.h"
+#include "TollvaneDlg.h"
+
+namespace {
+
+CTollvaneApp* App() {
+    return CTollvaneApp::GetInstance();
+}
+
+}  // namespace
+
+char CTollvaneDlg::VolumeDriveLetter(LPARAM lParam) {
+    const DEV_BROADCAST_HDR* pHeader = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+    if (!pHeader || pHeader->dbch_devicetype != DBT_DEVTYP_VOLUME) return 0;
+    const DWORD mask = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lParam)->dbcv_unitmask;
+    // Only bits 0 to 25 name drives; a mask without one of them names none,
+    // and the message is then nothing to us.
+    for (int i = 25; i >= 0; --i)
+        if (mask & (1UL << i)) return static_cast<char>('A' + i);
+    return 0;
+}
+
+LRESULT CTollvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // While the format job runs the disk is the job's: arrivals and removals
+    // are left to the job's own end.
+    if (message == WM_DEVICECHANGE && !IsJobRunning()) OnDeviceChange(wParam, lParam);
+    return CSkinDialog::WindowProc(message, wParam, lParam);
+}
+
+void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
+    StopTimer(TIMER_WP);
+    if (nEvent != DBT_DEVICEARRIVAL && nEvent != DBT_DEVICEREMOVECOMPLETE) return;
+    const char letter = VolumeDriveLetter(lParam);
+    CTollvaneApp* pApp = App();
+    if (!letter || !pApp) return;
+
+    if (nEvent == DBT_DEVICEARRIVAL) {
+        if (pApp->RefreshByDrive(letter)) {
+            popup.ShowDefault(TRUE);
+            AppSettings settings = {};
+            pApp->GetSettings(settings);
+            if (settings.autorun) RunDriveAutorun(letter);
+        }
+        if (IsWindowVisible()) StartTimer(TIMER_WP);
+        return;
+    }
+
+    bool selectedGone = false;
+    for (int zone = 0; zone < pApp->GetZoneCount() && !selectedGone; ++zone)
+        selectedGone = pApp->GetZoneDriveLetter(zone) == letter;
+    if (selectedGone) {
+        // The system finishes the removal of the disk's other volumes first.
+        ::Sleep(100);
+        CloseOpenDialogs();
+        HideToTray();
+        popup.ShowDefault(FALSE);
+        pApp->SelectDevice();
+    } else if (pApp->IsDriveInList(letter)) {
+        popup.ShowDefault(FALSE);
+        pApp->SelectDevice();
+    }
+}
+
+void CTollvaneDlg::PollWriteProtect() {
+    CString unlockLabel, lockLabel;  // shown while protected, and while not
+    GetLockLabels(lockLabel, unlockLabel);
+    CTollvaneApp* pApp = App();
+    if (!pApp || pApp->GetSelectedIndex() == -1) {
+        // No disk: nothing to ask, and nothing protected.
+        StopTimer(TIMER_WP);
+        if (writeProtectButton.GetCheck()) {
+            writeProtectButton.SetCheck(FALSE);
+            writeProtectButton.SetWindowText(lockLabel);
+        }
+        return;
+    }
+    int state = 0;
+    if (!pApp->IsWriteProtected(state)) {
+        // Stopped before the box: its message loop would run the next poll
+        // and stack a box per second.
+        StopTimer(TIMER_WP);
+        pApp->ShowMessage(kMsgDeviceQuery, pApp->GetLastErrorId(), MB_ICONERROR);
+        HideToTray();
+        return;
+    }
+    const BOOL isProtected = state != 0;
+    if (writeProtectButton.GetCheck() != isProtected) writeProtectButton.SetCheck(isProtected);
+    const CString& label = isProtected ? unlockLabel : lockLabel;
+    CString caption;
+    writeProtectButton.GetWindowText(caption);
+    if (caption != label) writeProtectButton.SetWindowText(label);
+}
+
+void CTollvaneDlg::OnWriteProtect() {
+    if (IsJobRunning()) return;
+    CTollvaneApp* pApp = App();
+    // Only disks with a write-protect mode switch it in software.
+    if (!pApp || !pApp->HasWPMode()) return;
+    const BOOL wanted = !writeProtectButton.GetCheck();
+    if (pApp->SetWP(wanted))
+        writeProtectButton.SetCheck(wanted);
+    else
+        pApp->ShowMessage(kMsgWriteProtectChange, pApp->GetLastErrorId(), MB_ICONERROR);
+}
+
+void CTollvaneDlg::OnChangePassword() {
+    if (IsJobRunning()) return;
+    CTollvaneApp* pApp = App();
+    if (!pApp) return;
+    StopTimer(TIMER_WP);
+    int isProtected = 0;
+    if (!pApp->IsWriteProtected(isProtected)) {
+        pApp->ShowMessage(kMsgDeviceQuery, pApp->GetLastErrorId(), MB_ICONERROR);
+        return;
+    }
+    if (isProtected) {
+        pApp->ShowMessage(kMsgWriteProtected, 0, MB_ICONWARNING);
+        StartTimer(TIMER_WP);
+        return;
+    }
+    CChangePasswordDlg dlg(this);
+    RunOpenDialog(dlg, openChangePasswordDlg);
+    StartTimer(TIMER_WP);
+}
+
+void CTollvaneDlg::OnLogInOut() {
+    if (IsJobRunning()) return;
+    StopTimer(TIMER_WP);
+    CLogInOutDlg dlg(this);
+    RunOpenDialog(dlg, openLogInOutDlg);
+    StartTimer(TIMER_WP);
+}
+
+int CTollvaneDlg::RunDriveAutorun(char letter) {
+    CTollvaneApp* pApp = App();
+    DeviceListEntry entry = {};
+    if (!pApp || !pApp->FindEntryByDrive(letter, entry)) return 0;
+    char windows[MAX_PATH + 1] = {};
+    ::GetWindowsDirectoryA(windows, MAX_PATH);
+    // Every zone of the disk that carries a command opens it, whichever of
+    // its drives arrived.
+    for (char zoneLetter : entry.driveLetters) {
+        if (!isalpha(static_cast<unsigned char>(zoneLetter))) continue;
+        char inf[16];
+        std::snprintf(inf, sizeof inf, "%c:\\AUTORUN.INF", zoneLetter);
+        WIN32_FIND_DATAA found;
+        HANDLE search = ::FindFirstFileA(inf, &found);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        ::FindClose(search);
+        char open[MAX_PATH + 1] = {};
+        ::GetPrivateProfileStringA("AutoRun", "open", "", open, sizeof open, inf);
+        if (!open[0]) continue;
+        char command[MAX_PATH + 8];
+        std::snprintf(command, sizeof command, "%c:\\%s", zoneLetter, open);
+        ::ShellExecuteA(nullptr, "open", command, nullptr, windows, SW_SHOWNORMAL);
+    }
+    return 1;
+}
