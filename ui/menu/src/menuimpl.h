@@ -8,3 +8,7 @@ void RegisterStandardMenuThemes();
 class CNewMenu;
 // The CNewMenu that wraps a menu handle, or null.
 CNewMenu* NewMenuOf(HMENU hMenu);
+
+// Fills the rectangle with the brush, its pattern starting at origin (device
+// units of the DC), and leaves the DC's brush origin as it was.
+void FillBrushFrom(HDC hDC, const RECT& rect, HBRUSH hBrush, POINT origin);

@@ -1,5 +1,6 @@
 // CNewDockBar: the dock bar in the menu style's background.
 #include "menu/newframes.h"
+#include "menuimpl.h"
 
 IMPLEMENT_DYNCREATE(CNewDockBar, CDockBar)
 
@@ -16,12 +17,10 @@ BOOL CNewDockBar::OnEraseBkgnd(CDC* pDC) {
     ::GetWindowRect(::GetParent(m_hWnd), &parent);
     // The pattern starts at the parent's left edge, so that it runs on
     // unbroken from one bar of the parent to the next.
-    brush->UnrealizeObject();
-    CPoint old = pDC->SetBrushOrg(parent.left - bar.left, 0);
     RECT clip;
     pDC->GetClipBox(&clip);
-    pDC->FillRect(&clip, brush);
-    pDC->SetBrushOrg(old);
+    FillBrushFrom(pDC->GetSafeHdc(), clip, static_cast<HBRUSH>(brush->GetSafeHandle()),
+                  POINT{parent.left - bar.left, 0});
     return TRUE;
 }
 

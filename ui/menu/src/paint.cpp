@@ -2,6 +2,7 @@
 #include "menu/paint.h"
 
 #include "menu/options.h"
+#include "menuimpl.h"
 
 #include <vector>
 
@@ -91,6 +92,15 @@ CBrush* GetMenuStyleBrush() {
     CNewMenuStyleBrush* brush = MakeStyleBrush(kind, first, second);
     cache.list->AddHead(brush);
     return cache.last = brush;
+}
+
+void FillBrushFrom(HDC hDC, const RECT& rect, HBRUSH hBrush, POINT origin) {
+    // A brush already realised in another DC keeps its old origin on the 95 line.
+    ::UnrealizeObject(hBrush);
+    POINT old;
+    ::SetBrushOrgEx(hDC, origin.x, origin.y, &old);
+    ::FillRect(hDC, &rect, hBrush);
+    ::SetBrushOrgEx(hDC, old.x, old.y, nullptr);
 }
 
 void FillGradient(CDC* pDC, const RECT* pRect, COLORREF crFrom, COLORREF crTo, BOOL bHorizontal,

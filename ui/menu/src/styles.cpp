@@ -1,5 +1,6 @@
 // The draw styles: measuring and painting owner-drawn menu items.
 #include "menu/newmenu.h"
+#include "menuimpl.h"
 
 #include <algorithm>
 
@@ -45,6 +46,25 @@ void Outline(HDC dc, const RECT& r, COLORREF c) {
     ::SelectObject(dc, ob);
     ::SelectObject(dc, op);
     ::DeleteObject(pen);
+}
+
+// Fills r with the menu's own background brush, its pattern lined up with the
+// window the DC draws in (a DC of no window: with the DC), so that the items
+// of a bar join the bar around them without a seam. False when the menu has
+// no brush.
+bool FillMenuBrush(HDC dc, const RECT& r, HMENU menu) {
+    MENUINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    mi.fMask = MIM_BACKGROUND;
+    if (!::GetMenuInfo(menu, &mi) || !mi.hbrBack) return false;
+    POINT origin = {0, 0};
+    HWND wnd = ::WindowFromDC(dc);
+    RECT window;
+    POINT dcOrigin;
+    if (wnd && ::GetWindowRect(wnd, &window) && ::GetDCOrgEx(dc, &dcOrigin))
+        origin = {window.left - dcOrigin.x, window.top - dcOrigin.y};
+    FillBrushFrom(dc, r, mi.hbrBack, origin);
+    return true;
 }
 
 void Frame3D(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
@@ -111,7 +131,8 @@ void DrawLabel(HDC dc, const RECT& area, const CString& label, const CString& ac
     UINT prefix = (state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
     RECT r = area;
     if (bar) {
-        ::DrawTextA(dc, label, label.GetLength(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | prefix);
+        // Turns the label with the font of a vertical bar, which DrawText cannot.
+        DrawMnemonicText(dc, label, label.GetLength(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | prefix);
         return;
     }
     ::DrawTextA(dc, label, label.GetLength(), &r, DT_VCENTER | DT_SINGLELINE | prefix);
@@ -477,9 +498,12 @@ void CNewMenu::DrawClassicKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL gradient) 
     }
     bool selected = (state & ODS_SELECTED) != 0;
     bool hot = (state & ODS_HOTLIGHT) != 0;
-    if (gradient && !bar && !hc)
+    // A lit bar item of the gradient styles is shaded like a popup item; the
+    // others show the bar's own background.
+    bool lit = !bar || ((selected || hot) && !(state & ODS_INACTIVE));
+    if (gradient && lit && !hc)
         FillGradient(cdc, &rc, LightenColor(30, m), DarkenColor(30, m), FALSE);
-    else
+    else if (!(gradient && bar && FillMenuBrush(dc, rc, m_hMenu)))
         Fill(dc, rc, back);
     bool hasIcon = rec->m_pMenuIcon && rec->m_nMenuIconOffset >= 0;
     MENUITEMINFOA mii = {};
@@ -602,9 +626,7 @@ void CNewMenu::DrawItemMenuBarFlat(LPDRAWITEMSTRUCT lpDIS, BOOL bar) {
                  ::GetSysColor((state & ODS_GRAYED) ? COLOR_GRAYTEXT
                                : on                 ? COLOR_HIGHLIGHTTEXT
                                                     : COLOR_MENUTEXT));
-    RECT r = lpDIS->rcItem;
-    ::DrawTextA(dc, label, label.GetLength(), &r,
-                DT_CENTER | DT_VCENTER | DT_SINGLELINE | ((state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0));
+    DrawLabel(dc, lpDIS->rcItem, label, accel, hasAccel, state, TRUE);
 }
 
 // ---------------------------------------------------------------------------
@@ -650,7 +672,7 @@ void CNewMenu::DrawFlatKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL themed) {
             item.bottom -= 4;
         else
             item.right -= 4;
-        Fill(dc, rc, themed ? column : menuBar);
+        if (!(themed && FillMenuBrush(dc, rc, m_hMenu))) Fill(dc, rc, themed ? column : menuBar);
         if (selected) {
             COLORREF fill = hot ? selection : column;
             bool open = (state & ODS_SELECTED) && !hot;
@@ -663,8 +685,9 @@ void CNewMenu::DrawFlatKind(LPDRAWITEMSTRUCT lpDIS, BOOL bar, BOOL themed) {
                 DrawOpenBarShade(dc, rc, (state & kVertical) != 0, menuBar, themed != FALSE);
         }
         const auto [label, accel, hasAccel] = SplitText(rec->GetText(nullptr));
-        LabelInk ink(dc, state,
-                     ::GetSysColor((state & (ODS_GRAYED | ODS_INACTIVE)) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+        // Palette screens have no grey that reads on the themed bar.
+        COLORREF grey = themed && few ? base : ::GetSysColor(COLOR_GRAYTEXT);
+        LabelInk ink(dc, state, (state & (ODS_GRAYED | ODS_INACTIVE)) ? grey : ::GetSysColor(COLOR_MENUTEXT));
         DrawLabel(dc, item, label, accel, hasAccel, state, TRUE);
         return;
     }

@@ -231,8 +231,9 @@ int InkCount(const qvtest::Capture& c) {
     return n;
 }
 
-// The ink of a text drawn unclipped in the menu font on white.
-int FreeInk(const CString& text, UINT prefix = 0) {
+// The ink of a text drawn unclipped in the menu font on white; a bar label
+// as the bar items draw it, with its mnemonic underline.
+int FreeInk(const CString& text, UINT prefix = 0, bool barLabel = false) {
     if (text.IsEmpty())
         return 0;
     menutest::Surface s(400, 40, RGB(255, 255, 255));
@@ -244,7 +245,10 @@ int FreeInk(const CString& text, UINT prefix = 0) {
     ::SetTextColor(s.dc, RGB(0, 0, 0));
     ::SetBkMode(s.dc, TRANSPARENT);
     RECT r = {10, 5, 390, 35};
-    ::DrawTextA(s.dc, text, text.GetLength(), &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | prefix);
+    if (barLabel)
+        DrawMnemonicText(s.dc, text, text.GetLength(), &r, DT_SINGLELINE | DT_VCENTER | prefix);
+    else
+        ::DrawTextA(s.dc, text, text.GetLength(), &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | prefix);
     ::SelectObject(s.dc, old);
     ::DeleteObject(font);
     return InkCount(qvtest::CaptureDC(s.dc, 0, 0, 400, 40));
@@ -312,7 +316,7 @@ TEST(MenuHook, BarItemsDrawTheWholeTextInTheMeasuredItem) {
                 return;
             auto* rec = reinterpret_cast<CNewMenuItemData*>(dis.itemData);
             CString text = rec->m_szMenuText;
-            int want = FreeInk(text, (dis.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0);
+            int want = FreeInk(text, (dis.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0, true);
             const RECT& r = dis.rcItem;
             int got = InkCount(qvtest::CaptureDC(dis.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top));
             EXPECT_EQ(want, got) << "\"" << static_cast<LPCTSTR>(text) << "\" in a bar item " << r.right - r.left
