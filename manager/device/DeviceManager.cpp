@@ -54,6 +54,10 @@ void CDeviceManager::SetDeviceChooser(DeviceChooser chooser) {
     g_chooser = chooser;
 }
 
+CDeviceManager::DeviceChooser CDeviceManager::GetDeviceChooser() {
+    return g_chooser;
+}
+
 CDeviceManager::CDeviceManager() {
     memset(&info, 0, sizeof(info));
 }

@@ -37,6 +37,7 @@ public:
     // none installed, several disks end the selection as "no disk chosen".
     using DeviceChooser = bool (*)(const DeviceListEntry* entries, int count, int& chosen);
     static void SetDeviceChooser(DeviceChooser chooser);
+    static DeviceChooser GetDeviceChooser();
 
     CDeviceManager();
 

@@ -25,7 +25,9 @@ BOOL AskFirstRunPreferences(Preferences& prefs) {
 
 CManagerWindows::CManagerWindows(CTollvaneApp& app) : app(app), skinServices(app) {
     app.SetFrontEnd(this);
-    CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
+    // The user chooses among several disks in the select-device dialog,
+    // unless a chooser is installed already.
+    if (!CDeviceManager::GetDeviceChooser()) CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
 }
 
 CManagerWindows::~CManagerWindows() {
