@@ -1,6 +1,7 @@
 // The application's start-up and end: InitInstance runs the whole program.
 #include <menu/options.h>
 
+#include "DesktopShortcut.h"
 #include "LogoSplashWnd.h"
 #include "Messages.h"
 #include "PreferenceDlg.h"
@@ -22,6 +23,8 @@ BOOL AskFirstRunPreferences(Preferences& prefs) {
     if (dlg.DoModal() != IDOK) return FALSE;
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     if (pApp) pApp->GetPreferences(prefs.autoStart, prefs.alwaysOnTop, prefs.autorun, prefs.shortCut);
+    // Without a main window the dialog could not make the shortcut itself.
+    if (prefs.shortCut) UpdateDesktopShortcut(TRUE);
     return TRUE;
 }
 
