@@ -123,9 +123,9 @@ TEST_F(HostileFilesTest, EachEndsWithTheWindowOrOneClearBox) {
         ASSERT_NE(nullptr, first) << "no window";
         if (c.drive == Drive::kBox || c.drive == Drive::kLogin) {
             EXPECT_EQ(c.box, BoxText(first));
+            EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 500, first)) << "a second box";
             ::PostMessageA(first, WM_COMMAND, IDOK, 0);
             EXPECT_TRUE(program.Wait(kEnd)) << "the program did not end";
-            EXPECT_EQ(nullptr, WaitForProcessWindow(pid, "", 0)) << "a second box";
             continue;
         }
         ASSERT_NE(nullptr, ::GetDlgItem(first, IDC_MAIN_TOTAL)) << "not the main window: " << BoxText(first);
@@ -135,12 +135,16 @@ TEST_F(HostileFilesTest, EachEndsWithTheWindowOrOneClearBox) {
             ASSERT_NE(nullptr, box) << "no box on Format";
             const std::string text = BoxText(box);
             EXPECT_EQ(0u, text.find(c.box)) << text;
-            EXPECT_NE(std::string::npos, text.find("damaged0.img")) << text;
+            // Ten names at most, then an ellipsis.
+            size_t names = 0;
+            for (size_t at = text.find(".img"); at != std::string::npos; at = text.find(".img", at + 1))
+                ++names;
+            EXPECT_EQ(10u, names) << text;
+            EXPECT_EQ(text.size() - 4, text.rfind("\n...")) << text;
             EXPECT_EQ(text.find("cannot be read"), text.rfind("cannot be read")) << "said twice: " << text;
             ::PostMessageA(box, WM_COMMAND, IDOK, 0);
             HWND format = WaitForProcessWindow(pid, "Format", kEnd);
-            ASSERT_NE(nullptr, format) << "a second box instead of the format dialog: "
-                                       << BoxText(WaitForProcessWindow(pid, "Tollvane", 0, first));
+            ASSERT_NE(nullptr, format) << "no format dialog after the box";
             Click(format, IDC_FORMAT_CANCEL);
             for (DWORD waited = 0; ::IsWindow(format) && waited < kEnd; waited += 100)
                 ::Sleep(100);
