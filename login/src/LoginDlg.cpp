@@ -22,8 +22,8 @@ END_MESSAGE_MAP()
 namespace {
 
 // The controls of the change-password view.
-const int kPanelControls[] = {IDC_NEW_PASSWORD,  IDC_CONFIRM_PASSWORD, IDC_APPLY,    IDC_NEW_HINT,
-                              IDC_NEW_PASSWORD_LABEL, IDC_CONFIRM_LABEL, IDC_HINT_LABEL};
+const int kPanelControls[] = {IDC_NEW_PASSWORD,       IDC_CONFIRM_PASSWORD, IDC_APPLY,     IDC_NEW_HINT,
+                              IDC_NEW_PASSWORD_LABEL, IDC_CONFIRM_LABEL,    IDC_HINT_LABEL};
 
 }  // namespace
 
@@ -124,7 +124,8 @@ BOOL CLoginDlg::OnInitDialog() {
     SendDlgItemMessage(IDC_NEW_HINT, EM_LIMITTEXT, QV_HINT_LEN);
 
     GetWindowRect(&fullRect);
-    for (int id : kPanelControls) GetDlgItem(id)->EnableWindow(TRUE);
+    for (int id : kPanelControls)
+        GetDlgItem(id)->EnableWindow(TRUE);
 
     // Every size takes the full width; the markers give the heights.
     CRect marker;
@@ -162,11 +163,15 @@ void CLoginDlg::OnLogin() {
         Qv02_CloseDevice(handle);
         return;
     }
-    loggedIn = 1;
     if (!Qv02_RefreshWindow(handle, zone)) {
+        // Windows would not see the opened zone: lock it again, so that the
+        // disk and the drive agree, and let the user try again or leave.
+        Qv02_LockDevice(handle, zone);
         Qv02_CloseDevice(handle);
+        ShowMessage(texts[kNoDevice], MB_ICONSTOP);
         return;
     }
+    loggedIn = 1;
     Qv02_CloseDevice(handle);
     if (ResidentRevision())
         ShowWindow(SW_HIDE);  // stays until a suspend or the removal of its drive
@@ -197,7 +202,8 @@ void CLoginDlg::OnShowHint() {
     Qv02_CloseDevice(handle);
     hintShown = 1;
     GetDlgItem(IDC_CHANGE_TOGGLE)->EnableWindow(FALSE);
-    for (int id : kPanelControls) GetDlgItem(id)->ShowWindow(SW_HIDE);
+    for (int id : kPanelControls)
+        GetDlgItem(id)->ShowWindow(SW_HIDE);
     GetDlgItem(IDC_HINT_DISPLAY)->ShowWindow(SW_SHOW);
     ResizeTo(hintRect);
 }
@@ -214,7 +220,8 @@ void CLoginDlg::OnChangeToggle() {
     panelOpen = 1;
     GetDlgItem(IDC_HINT_DISPLAY)->ShowWindow(SW_HIDE);
     GetDlgItem(IDC_SHOW_HINT)->EnableWindow(FALSE);
-    for (int id : kPanelControls) GetDlgItem(id)->ShowWindow(SW_SHOW);
+    for (int id : kPanelControls)
+        GetDlgItem(id)->ShowWindow(SW_SHOW);
     ResizeTo(fullRect);
 }
 
@@ -271,7 +278,8 @@ LRESULT CLoginDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     } else if (message == WM_DEVICECHANGE && wParam == DBT_DEVICEREMOVECOMPLETE && lParam) {
         // Any process can send this message: read no more than its header says it holds.
         const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
-        if (header->dbch_devicetype == DBT_DEVTYP_VOLUME && header->dbch_size >= sizeof(DEV_BROADCAST_VOLUME)) {
+        if (header->dbch_devicetype == DBT_DEVTYP_VOLUME &&
+            header->dbch_size >= sizeof(DEV_BROADCAST_VOLUME)) {
             const DWORD mask = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lParam)->dbcv_unitmask;
             // Several drives may go at once: the program's own among them ends it.
             if (driveLetter >= 'A' && driveLetter <= 'Z' && (mask & (1u << (driveLetter - 'A'))))

@@ -57,8 +57,8 @@ Search FindInstallDir(const char* layoutKey, char (&folder)[kPathSize]) {
         std::memset(folder, 0, sizeof(folder));
         DWORD size = sizeof(folder) - 1;
         DWORD type = 0;
-        const LONG read = ::RegQueryValueExA(subkey, "Install_Dir", nullptr, &type,
-                                             reinterpret_cast<BYTE*>(folder), &size);
+        const LONG read =
+            ::RegQueryValueExA(subkey, "Install_Dir", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size);
         ::RegCloseKey(subkey);
         if (read == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && folder[0]) {
             result = Search::kFound;
@@ -80,9 +80,10 @@ void CLoginDlg::ReadTexts(const char* languageFile, bool firstLayout) {
         if (languageFile[0]) {
             char text[kPathSize] = {};
             ::GetPrivateProfileStringA(firstLayout ? e.firstSection : e.secondSection,
-                                       firstLayout ? e.firstKey : e.secondKey, fallback, text, sizeof(text),
+                                       firstLayout ? e.firstKey : e.secondKey, "", text, sizeof(text),
                                        languageFile);
-            texts[i] = text;
+            // A key present with nothing behind it counts as missing.
+            texts[i] = text[0] ? CString(text) : fallback;
         } else {
             texts[i] = fallback;
         }

@@ -43,14 +43,15 @@ void DrainQuit() {
 // A dialog with access to what the tests check.
 class CTestLoginDlg : public CLoginDlg {
 public:
+    using CLoginDlg::changeToggle;
     using CLoginDlg::CLoginDlg;
     using CLoginDlg::collapsedRect;
     using CLoginDlg::fullRect;
     using CLoginDlg::hintRect;
     using CLoginDlg::hintShown;
-    using CLoginDlg::panelOpen;
-    using CLoginDlg::changeToggle;
     using CLoginDlg::hintToggle;
+    using CLoginDlg::loggedIn;
+    using CLoginDlg::panelOpen;
     using CLoginDlg::zone;
 };
 
@@ -61,7 +62,8 @@ CString ItemText(CWnd& dlg, int id) {
 }
 
 void Click(CTestLoginDlg& dlg, int id) {
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dlg.GetDlgItem(id)->m_hWnd));
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(dlg.GetDlgItem(id)->m_hWnd));
     qvtest::PumpPending();
 }
 // A mouse click on a toggle, which flips its glyph as a real one does.
@@ -115,7 +117,8 @@ protected:
         EXPECT_EQ(1, Qv02_EnumDevice(vendor, product, &list));
         // The disks are listed in the order of their folders.
         EXPECT_EQ(static_cast<int>(dirs.size()), list.count) << "the new disk is not listed";
-        const DeviceListEntry* entry = list.count == static_cast<int>(dirs.size()) ? &list.entries[list.count - 1] : nullptr;
+        const DeviceListEntry* entry =
+            list.count == static_cast<int>(dirs.size()) ? &list.entries[list.count - 1] : nullptr;
         if (!entry) return dir;
         const int h = Qv02_OpenDevice(entry);
         EXPECT_NE(QV_INVALID_DEVICE, h);
@@ -422,23 +425,25 @@ TEST_F(LoginDisks, DiskFailuresDuringItsActions) {
         qvsim::ImageStore(dir).ClearFaults();
     }
 
-    // The drive that fails to show the opened zone: the window stays, its buttons do nothing.
+    // The drive that fails to show the opened zone: the user is told, the zone
+    // is locked again, and the dialog still works: a second try logs in.
     const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "MN------");
     Run("N:", [&](CTestLoginDlg& dlg) {
         arm(dir, "change-media");
         dlg.SetDlgItemText(IDC_PASSWORD, kPassword);
         Click(dlg, IDOK);
-        EXPECT_EQ(0, Locked(dir, 1)) << "the log-in itself went through";
+        EXPECT_EQ(1, Locked(dir, 1)) << "the zone was left open behind the drive";
         EXPECT_TRUE(dlg.IsWindowVisible());
-        const size_t before = LogSize(dir);
-        Click(dlg, IDC_SHOW_HINT);
-        Click(dlg, IDC_APPLY);
+        EXPECT_EQ(0, dlg.loggedIn);
+        ASSERT_EQ(1u, boxes.Count());
+        EXPECT_EQ("Plug In Device!", boxes.Boxes()[0].text);
+        qvsim::ImageStore(dir).ClearFaults();
         Click(dlg, IDOK);
-        EXPECT_EQ(before, LogSize(dir)) << "a button reached the disk";
-        EXPECT_EQ(0, dlg.hintShown);
+        EXPECT_EQ(0, Locked(dir, 1));
+        EXPECT_EQ(1, dlg.loggedIn);
+        EXPECT_EQ(1u, boxes.Count());
         dlg.EndDialog(IDCANCEL);
     });
-    EXPECT_EQ(0u, boxes.Count());
 
     // A disk that does not answer when an action opens it.
     for (int action : {IDOK, IDC_SHOW_HINT, IDC_APPLY}) {
@@ -562,8 +567,10 @@ class LoginTexts : public ::testing::Test {
 protected:
     LoginTexts() : scratch("logintexts") {}
     void TearDown() override {
-        for (const std::string& f : files) ::DeleteFileA(f.c_str());
-        for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::RemoveDirectoryA(it->c_str());
+        for (const std::string& f : files)
+            ::DeleteFileA(f.c_str());
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            ::RemoveDirectoryA(it->c_str());
         AfxDeleteTempMaps();
     }
     std::string Folder(const std::string& path) {
@@ -623,11 +630,12 @@ TEST_F(LoginTexts, FromTheManagersLanguageOrTheDefaults) {
     };
     const std::string wend = "SOFTWARE\\Wendarcore";
     const std::string tollvane = wend + "\\Tollvane 2.0";
-    const Shown defaults{"LogIn", "EXIT", "Show Hint", "Change Password", "Change Password", "Password",
-                         "Plug In Device!", "Password Changed!"};
-    const Shown german{"Anmelden", "Ende", "Hinweis", "Kennwort", "Kennwort", "PIN2", "Kein Datentraeger",
-                       "Password Changed!"};
-    const Shown english{"Sign in", "Quit", "Hint?", "New PIN", "New PIN", "PIN", "Insert\r\nthe disk", "Done"};
+    const Shown defaults{"LogIn",           "EXIT",     "Show Hint",       "Change Password",
+                         "Change Password", "Password", "Plug In Device!", "Password Changed!"};
+    const Shown german{"Anmelden", "Ende", "Hinweis",           "Kennwort",
+                       "Kennwort", "PIN2", "Kein Datentraeger", "Password Changed!"};
+    const Shown english{"Sign in", "Quit", "Hint?", "New PIN", "New PIN", "PIN", "Insert\r\nthe disk",
+                        "Done"};
     const Case cases[] = {
         {"no manager", [](CRegistryFixture&) {}, defaults},
         {"second layout behind a subkey without Install_Dir",
@@ -637,6 +645,16 @@ TEST_F(LoginTexts, FromTheManagersLanguageOrTheDefaults) {
              File(second + "\\Setting.dat", "[Language]\r\nFile=deutsch.ini\r\n");
          },
          german},
+        {"empty values count as missing",
+         [&](CRegistryFixture& reg) {
+             reg.Key("SOFTWARE", "Wendarcore\\Tollvane 2.0\\USB-DISK_QUARVEL_FLASHUSB");
+             reg.String(tollvane + "\\USB-DISK_QUARVEL_FLASHUSB", "Install_Dir", second + "\\");
+             File(second + "\\Languages\\leer.ini",
+                  "[LOGINOUT]\r\n16057=\r\n16051=Ende\r\n[CHANGEPW]\r\n16073=\r\n[MESSAGE]\r\n16404=\r\n");
+             File(second + "\\Setting.dat", "[Language]\r\nFile=leer.ini\r\n");
+         },
+         {"LogIn", "Ende", "Show Hint", "Change Password", "Change Password", "Password", "Plug In Device!",
+          "Password Changed!"}},
         {"first layout, a subkey without the value passed over",
          [&](CRegistryFixture& reg) {
              reg.Key("SOFTWARE", "Wendarcore\\A Old");
@@ -706,12 +724,13 @@ std::string TempCopy(char letter) {
 }
 std::string ReadAll(const std::string& path) {
     std::string data;
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             0, nullptr);
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return data;
     char buf[65536];
     DWORD n = 0;
-    while (::ReadFile(h, buf, sizeof(buf), &n, nullptr) && n) data.append(buf, n);
+    while (::ReadFile(h, buf, sizeof(buf), &n, nullptr) && n)
+        data.append(buf, n);
     ::CloseHandle(h);
     return data;
 }
@@ -763,7 +782,8 @@ int RunAndWait(const std::string& program, const std::string& args, const std::s
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+    if (!::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                          &pi))
         return -1;
     ::WaitForSingleObject(pi.hProcess, 20000);
     DWORD code = 0;
@@ -778,7 +798,8 @@ DWORD Start(const std::string& program, const std::string& args, const std::stri
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+    if (!::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                          &pi))
         return 0;
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
@@ -822,13 +843,16 @@ protected:
     void SetUp() override {
         LoginDisks::SetUp();
         program = BuildDir() + "\\sim\\Kestrune.exe";
-        for (char c : {'C', 'U', 'V', 'W'}) ::DeleteFileA(TempCopy(c).c_str());
+        for (char c : {'C', 'U', 'V', 'W'})
+            ::DeleteFileA(TempCopy(c).c_str());
         ASSERT_TRUE(::CopyFileA(program.c_str(), "U:\\Kestrune.exe", FALSE)) << "U: is not set up";
         ASSERT_EQ(DRIVE_REMOVABLE, ::GetDriveTypeA("U:\\"));
     }
     void TearDown() override {
-        for (DWORD pid : started) EndProcess(pid);
-        for (char c : {'C', 'U', 'V', 'W'}) ::DeleteFileA(TempCopy(c).c_str());
+        for (DWORD pid : started)
+            EndProcess(pid);
+        for (char c : {'C', 'U', 'V', 'W'})
+            ::DeleteFileA(TempCopy(c).c_str());
         ::DeleteFileA("U:\\Kestrune.exe");
         ::DeleteFileA("V:\\Kestrune.exe");
         ::DeleteFileA("U:\\sub\\Kestrune.exe");
@@ -970,7 +994,8 @@ TEST_F(LoginEndToEnd, NoCopyOutsideTheRootOfARemovableDrive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(0, RunAndWait(c.path, "", c.folder));
-        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(TempCopy(c.letter).c_str())) << "a copy was made";
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(TempCopy(c.letter).c_str()))
+            << "a copy was made";
         const std::string mutex = std::string(1, c.letter) + ":";
         EXPECT_FALSE(MutexExists(mutex.c_str()));
     }
@@ -980,8 +1005,8 @@ TEST_F(LoginEndToEnd, NoCopyOutsideTheRootOfARemovableDrive) {
 TEST_F(LoginEndToEnd, AFileThatCannotBeReplacedIsNotStarted) {
     // A program of the copy's name, held open so that the copy fails.
     ASSERT_TRUE(::CopyFileA(program.c_str(), TempCopy('U').c_str(), FALSE));
-    HANDLE held = ::CreateFileA(TempCopy('U').c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE held = ::CreateFileA(TempCopy('U').c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
     AddDisk(qvsim::Generation::K402, "2.10", "TU------");
     EXPECT_EQ(0, RunAndWait("U:\\Kestrune.exe", "", "U:\\"));
@@ -1088,7 +1113,8 @@ TEST_F(LoginEndToEnd, RestampedCopiesFindOnlyTheirOwnDisk) {
         SCOPED_TRACE(c.what);
         // The case's disk is the only one: disks of one letter would hide each other.
         RemoveDisks();
-        const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------", c.diskVendor, c.diskProduct);
+        const std::string dir =
+            AddDisk(qvsim::Generation::K402, "2.10", "TU------", c.diskVendor, c.diskProduct);
         std::string stamped = image;
         unsigned char trailer[kShortTrailerSize] = {};
         if (c.stampVendor) {
@@ -1109,12 +1135,14 @@ TEST_F(LoginEndToEnd, RestampedCopiesFindOnlyTheirOwnDisk) {
             ASSERT_NE(nullptr, dlg) << "no dialog for its disk";
             const DWORD pid = ProcessOf(dlg);
             started.push_back(pid);
-            ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
+            ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0,
+                           reinterpret_cast<LPARAM>(kPassword));
             ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
             qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); }, 10000);
             EXPECT_EQ(0, Locked(dir, 1)) << "logged in to its disk";
             DWORD_PTR result = 0;
-            ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_ABORTIFHUNG, 10000, &result);
+            ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_ABORTIFHUNG, 10000,
+                                  &result);
             EXPECT_TRUE(WaitForEnd(pid));
         } else {
             HWND box = WaitForOther("#32770", "UKestrune");
@@ -1153,7 +1181,8 @@ TEST_F(LoginEndToEnd, ShippedProgramWithoutADisk) {
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(::CreateProcessA(shipped.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_TRUE(
+        ::CreateProcessA(shipped.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     started.push_back(pi.dwProcessId);
     HWND box = WaitForOther("#32770", "Kestrune", pi.dwProcessId);
     ASSERT_NE(nullptr, box);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "ProgramPath.h"
+#include "TollvaneApp.h"
 
 int UpdateDesktopShortcut(BOOL create) {
     LPITEMIDLIST pidl = nullptr;
@@ -14,7 +15,11 @@ int UpdateDesktopShortcut(BOOL create) {
     ::CoTaskMemFree(pidl);
     char desktop[MAX_PATH] = {};
     if (!::SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOP, FALSE)) return 0;
-    CreateDesktopShortcut(create, CString(desktop) + "\\", "", "My Name");
+    // The shortcut's description is the program's name, as the tray shows it.
+    const CTollvaneApp* pApp = CTollvaneApp::GetInstance();
+    const CString name =
+        pApp && !pApp->GetAppName().IsEmpty() ? pApp->GetAppName() : CString(AfxGetAppName());
+    CreateDesktopShortcut(create, CString(desktop) + "\\", "", name);
     return 1;
 }
 

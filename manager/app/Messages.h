@@ -19,6 +19,7 @@
     X(kMsgNoDiskFound, 16551)                                                                          \
     X(kMsgZoneImageEmpty, 16684)                                                                       \
     X(kMsgNoPrivateZone, 16685)                                                                        \
+    X(kMsgPrivateZoneSmall, 16691)                                                                     \
     X(kMsgZoneImageShort, 16686)                                                                       \
     X(kMsgZoneImageFile, 16687)                                                                        \
     X(kMsgZoneImageOtherDisk, 16688)                                                                   \

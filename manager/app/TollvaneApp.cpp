@@ -39,6 +39,7 @@ bool FileExists(LPCSTR path, DWORD* size) {
 }
 
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+CTollvaneApp::RegistryWriter g_registryWriter = ::RegSetValueExA;
 const char* const kFlagNames[] = {"AlwaysOntop", "Autorun", "AutoStart", "ShortCut"};
 
 }  // namespace
@@ -64,6 +65,10 @@ CTollvaneApp* CTollvaneApp::GetInstance() {
 
 void CTollvaneApp::SetPreferenceRequest(PreferenceRequest request) {
     g_preferenceRequest = request ? request : CancelPreferenceRequest;
+}
+
+void CTollvaneApp::SetRegistryWriter(RegistryWriter writer) {
+    g_registryWriter = writer ? writer : ::RegSetValueExA;
 }
 
 // ---------------------------------------------------------------------------
@@ -246,14 +251,14 @@ BOOL CTollvaneApp::CreateRegistryKey(HKEY root, LPCSTR parentPath, LPCSTR childN
 }
 
 BOOL CTollvaneApp::WriteRegString(HKEY key, LPCSTR name, LPCSTR value) {
-    if (::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+    if (g_registryWriter(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                          static_cast<DWORD>(strlen(value) + 1)) != ERROR_SUCCESS)
         return SetError(kMsgRegistryWrite);
     return TRUE;
 }
 
 BOOL CTollvaneApp::WriteRegDword(HKEY key, LPCSTR name, DWORD value) {
-    if (::RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) !=
+    if (g_registryWriter(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) !=
         ERROR_SUCCESS)
         return SetError(kMsgRegistryWrite);
     return TRUE;
@@ -350,35 +355,42 @@ BOOL CTollvaneApp::GetPreferences(BOOL& autoStart, BOOL& alwaysOnTop, BOOL& auto
     return TRUE;
 }
 
-BOOL CTollvaneApp::WritePreferenceValues(HKEY identity) {
+BOOL CTollvaneApp::WritePreferenceValues(HKEY identity, const Preferences& prefs) {
     char value[MAX_PATH + 1];
     DWORD size = sizeof(value) - 1;
     if (::RegQueryValueExA(identity, "Install_Dir", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
                            &size) != ERROR_SUCCESS &&
         !WriteRegString(identity, "Install_Dir", GetProgramDirectory()))
         return FALSE;
-    const uint8_t flags[] = {settings.alwaysOnTop, settings.autorun, settings.autoStart};
+    const BOOL flags[] = {prefs.alwaysOnTop, prefs.autorun, prefs.autoStart};
     for (int i = 0; i < 3; ++i) {
-        sprintf(value, "%d", flags[i]);
+        sprintf(value, "%d", flags[i] ? 1 : 0);
         if (!WriteRegString(identity, kFlagNames[i], value)) return FALSE;
     }
-    if (!WriteRunValue(settings.autoStart)) return FALSE;
-    sprintf(value, "%d", settings.shortCut);
+    if (!WriteRunValue(prefs.autoStart)) return FALSE;
+    sprintf(value, "%d", prefs.shortCut ? 1 : 0);
     return WriteRegString(identity, "ShortCut", value);
 }
 
+// The registry first, then the flags in memory: a failure leaves both as they
+// were (the values written so far are put back) and records kMsgRegistryWrite.
 BOOL CTollvaneApp::SavePreferences(BOOL autoStart, BOOL alwaysOnTop, BOOL autorun, BOOL shortCut) {
-    settings.autoStart = autoStart ? 1 : 0;
-    settings.alwaysOnTop = alwaysOnTop ? 1 : 0;
-    settings.autorun = autorun ? 1 : 0;
-    settings.shortCut = shortCut ? 1 : 0;
+    const Preferences wanted = {autoStart ? 1 : 0, alwaysOnTop ? 1 : 0, autorun ? 1 : 0, shortCut ? 1 : 0};
+    const Preferences stored = {settings.autoStart, settings.alwaysOnTop, settings.autorun,
+                                settings.shortCut};
     HKEY identity = nullptr;
     if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, GetIdentityKeyPath(), 0, KEY_ALL_ACCESS, &identity) !=
         ERROR_SUCCESS)
-        return FALSE;
-    BOOL ok = WritePreferenceValues(identity);
+        return SetError(kMsgRegistryWrite);
+    const BOOL ok = WritePreferenceValues(identity, wanted);
+    if (!ok) WritePreferenceValues(identity, stored);
     ::RegCloseKey(identity);
-    return ok;
+    if (!ok) return SetError(kMsgRegistryWrite);
+    settings.autoStart = static_cast<uint8_t>(wanted.autoStart);
+    settings.alwaysOnTop = static_cast<uint8_t>(wanted.alwaysOnTop);
+    settings.autorun = static_cast<uint8_t>(wanted.autorun);
+    settings.shortCut = static_cast<uint8_t>(wanted.shortCut);
+    return TRUE;
 }
 
 BOOL CTollvaneApp::SaveDiskColors() {
@@ -399,12 +411,37 @@ BOOL CTollvaneApp::SaveDiskColors() {
 // ---------------------------------------------------------------------------
 // Message boxes
 
+namespace {
+
+// A text the user would see nothing of: empty, or only line breaks and blanks.
+bool ShowsNothing(const CString& text) {
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char ch = text[i];
+        if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') return false;
+    }
+    return true;
+}
+
+// One part of a box as shown: line breaks expanded, at most 255 characters.
+CString ShownPart(LPCSTR text) {
+    CString shown;
+    CTollvaneApp::ExpandLineBreaks(shown, text);
+    if (shown.GetLength() > 255) shown = shown.Left(255);
+    return shown;
+}
+
+}  // namespace
+
+// The language file's text; when it has none that shows, the English text the
+// program carries; "" for an id the program does not know either.
 CString CTollvaneApp::GetMessageText(unsigned id) {
     CString text;
     if (id >= kFirstMessageId && id <= kLastMessageId) {
         CString key;
         key.Format("%u", id);
-        return languageFiles.GetText(languageCode, "MESSAGE", key);
+        text = languageFiles.GetText(languageCode, "MESSAGE", key);
+        if (ShowsNothing(ShownPart(text)) && !text.LoadString(id)) text.Empty();
+        return text;
     }
     text.Format("(0x%x)", id);
     return text;
@@ -426,11 +463,8 @@ int CTollvaneApp::ShowMessage(unsigned idA, unsigned idB, UINT style) {
     const unsigned ids[2] = {idA, idB};
     for (int i = 0; i < 2; ++i) {
         if (ids[i] == 0) continue;
-        CString text = GetMessageText(ids[i]);
-        if (text.IsEmpty()) text.Format("0x%x", ids[i]);
-        ExpandLineBreaks(parts[i], text);
-        // Each part of a box holds 255 characters.
-        if (parts[i].GetLength() > 255) parts[i] = parts[i].Left(255);
+        parts[i] = ShownPart(GetMessageText(ids[i]));
+        if (ShowsNothing(parts[i])) parts[i].Format("0x%x", ids[i]);
     }
     return AfxMessageBox(parts[0] + " " + parts[1], style);
 }

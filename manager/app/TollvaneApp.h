@@ -63,6 +63,10 @@ public:
     // plugged in, the request answers "cancelled".
     using PreferenceRequest = BOOL (*)(Preferences& prefs);
     static void SetPreferenceRequest(PreferenceRequest request);
+    // Every registry value the application writes goes through this function
+    // (RegSetValueExA unless a test puts another in; null restores it).
+    using RegistryWriter = LONG(WINAPI*)(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD);
+    static void SetRegistryWriter(RegistryWriter writer);
 
     // The zone colours before the registry has its say.
     static const COLORREF kDefaultDiskColors[8];
@@ -234,5 +238,5 @@ protected:
 private:
     BOOL ReadFlag(HKEY key, LPCSTR name, uint8_t& flag);
     BOOL WriteRunValue(BOOL autoStart);
-    BOOL WritePreferenceValues(HKEY key);
+    BOOL WritePreferenceValues(HKEY key, const Preferences& prefs);
 };

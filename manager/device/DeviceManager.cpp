@@ -502,9 +502,10 @@ bool CDeviceManager::RestoreZoneImage(const char* vendor, const char* product, c
     // private zone that can hold it.
     for (int k = 0; k < header.count; ++k) {
         const int target = first + k;
-        if (target >= zones.count || target >= QV_MAX_ZONES || zones.zones[target].type != QV_ZONE_PRIVATE ||
-            zones.zones[target].size < static_cast<unsigned>(header.sizes[k]))
+        if (target >= zones.count || target >= QV_MAX_ZONES || zones.zones[target].type != QV_ZONE_PRIVATE)
             return SetError(kMsgNoPrivateZone);
+        if (zones.zones[target].size < static_cast<unsigned>(header.sizes[k]))
+            return SetError(kMsgPrivateZoneSmall);
     }
 
     std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[kChunk]);

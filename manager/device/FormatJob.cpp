@@ -249,11 +249,13 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
     device->GetDeviceInfo(disk);
     CString best;
     char bestStamp[sizeof(ZoneImageHeader::timeStamp) + 1] = {};
+    // One unreadable file must not hide a good image behind it: they are
+    // named together in one box after the search.
+    std::vector<CString> unreadable;
     for (const CString& file : files) {
         ZoneImageHeader header = {};
         if (!device->ReadZoneImageHeader(header, file)) {
-            // One unreadable file must not hide a good image behind it.
-            app->ShowMessage(kMsgZoneImageUnreadable, device->GetError(), MB_ICONERROR);
+            unreadable.push_back(file);
             continue;
         }
         char vendor[9], product[17], serial[66], stamp[sizeof(bestStamp)];
@@ -269,7 +271,7 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
         // An image of this disk that lost its data would erase the private
         // zone if restored: it is named and never offered.
         if (!IsWholeImage(header, file)) {
-            app->ShowMessage(kMsgZoneImageUnreadable, 0, MB_ICONERROR);
+            unreadable.push_back(file);
             continue;
         }
         if (best.IsEmpty() || strcmp(stamp, bestStamp) > 0) {
@@ -277,6 +279,7 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
             memcpy(bestStamp, stamp, sizeof(bestStamp));
         }
     }
+    if (!unreadable.empty()) ShowUnreadableImages(unreadable);
     if (best.IsEmpty()) {
         app->SetError(kMsgNoZoneBackup);
         return 0;
@@ -285,6 +288,20 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
     date.Format("%.4s/%.2s/%.2s %.2s:%.2s", bestStamp, bestStamp + 4, bestStamp + 6, bestStamp + 8,
                 bestStamp + 10);
     return 1;
+}
+
+// The message's text, then the files by name, a few of them at most.
+void CFormatJobControl::ShowUnreadableImages(const std::vector<CString>& files) {
+    const size_t kNamesShown = 10;
+    CString text;
+    CTollvaneApp::ExpandLineBreaks(text, app->GetMessageText(kMsgZoneImageUnreadable));
+    text += "\n";
+    for (size_t i = 0; i < files.size() && i < kNamesShown; ++i) {
+        const int slash = files[i].ReverseFind('\\');
+        text += "\n" + files[i].Mid(slash + 1);
+    }
+    if (files.size() > kNamesShown) text += "\n...";
+    AfxMessageBox(text, MB_ICONERROR);
 }
 
 bool CFormatJobControl::OfferZoneBackup() {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "DeviceManager.h"
 
@@ -89,6 +90,8 @@ public:
 
     // Looks in Temp\ for the newest image of the selected disk: 1 with its path
     // and its date as "yyyy/mm/dd hh:mm", else 0.
+    // Files it cannot use (unreadable, or an image of this disk that lost
+    // data) are named together in one box.
     int FindZoneBackup(CString& path, CString& date);
     // Clears the backup texts and asks the first 16584 when an image waits.
     bool OfferZoneBackup();
@@ -115,6 +118,7 @@ public:
     const CString& BackupDate() const { return backupDate; }
 
 private:
+    void ShowUnreadableImages(const std::vector<CString>& files);
     void ShowCompleted();
     void PrepareRetry();
 

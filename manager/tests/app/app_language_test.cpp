@@ -258,4 +258,40 @@ TEST_F(AppTest, RegistryValuesAndSaving) {
     EXPECT_EQ("<no key>", ReadValue(identity, "Disk0_Color"));
 }
 
+// A registry that refuses the value named here.
+std::string g_refusedValue;
+LONG WINAPI RefusingWriter(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+    if (name && g_refusedValue == name) return ERROR_ACCESS_DENIED;
+    return ::RegSetValueExA(key, name, reserved, type, data, size);
+}
+
+// A save that fails stores nothing, changes nothing in memory and records one
+// id, whichever step fails; the stored values are those of before.
+TEST_F(AppTest, FailedSaveChangesNeitherRegistryNorMemory) {
+    const std::string identity = app->GetIdentityKeyPath().operator LPCSTR();
+    ASSERT_TRUE(app->ReadRegistryPreferences());
+    ASSERT_TRUE(app->SavePreferences(FALSE, FALSE, FALSE, FALSE));
+    const char* names[] = {"AlwaysOntop", "Autorun", "AutoStart", "ShortCut"};
+    for (const char* refused : {"Autorun", "ShortCut", "<open>"}) {
+        SCOPED_TRACE(refused);
+        app->SetError(0);
+        g_refusedValue = refused;
+        CTollvaneApp::SetRegistryWriter(RefusingWriter);
+        // The last case: no key to open at all.
+        if (g_refusedValue == "<open>") DeleteRegistry();
+        EXPECT_FALSE(app->SavePreferences(TRUE, TRUE, TRUE, TRUE));
+        CTollvaneApp::SetRegistryWriter(nullptr);
+        EXPECT_EQ(kMsgRegistryWrite, app->GetError());
+        BOOL flags[4] = {TRUE, TRUE, TRUE, TRUE};
+        app->GetPreferences(flags[2], flags[0], flags[1], flags[3]);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FALSE(flags[i]) << names[i] << " changed in memory";
+            if (g_refusedValue != "<open>") {
+                EXPECT_EQ("0", ReadValue(identity, names[i])) << names[i];
+            }
+        }
+        EXPECT_EQ("<none>", ReadValue(kRun, kTestAppName));
+    }
+}
+
 }  // namespace

@@ -62,7 +62,8 @@ TEST_F(AppTest, SecurityFileListTable) {
         EXPECT_EQ(static_cast<size_t>(c.questions), boxes.Count());
         if (c.questions) {
             EXPECT_EQ(static_cast<UINT>(MB_OKCANCEL | MB_ICONHAND), boxes.Boxes()[0].type);
-            EXPECT_EQ("0x4083 ", boxes.Boxes()[0].text) << "asks with the text of 16515";
+            EXPECT_EQ("Security copy file not found. ", boxes.Boxes()[0].text)
+                << "asks with the text of 16515";
         }
         if (c.ok) {
             EXPECT_EQ(c.count, list.count);
@@ -108,17 +109,25 @@ TEST_F(AppTest, BootFileListTable) {
 // other numbers as hexadecimal.
 TEST_F(AppTest, ShowMessageTable) {
     const std::string long300(300, 'x');
+    std::string breaks900;
+    for (int i = 0; i < 900; ++i)
+        breaks900 += "\\n";
     WriteLanguage("English.ini", "English", 1033,
                   "[MESSAGE]\r\n16558=Login failed.\r\n16600=first\\nsecond\r\n16601=ends\\n\r\n16602=" +
-                      long300 + "\r\n");
+                      long300 + "\r\n16501=" + breaks900 + "x\r\n16504=  \\n \r\n");
     struct Case {
         const char* name;
         bool language;
         unsigned a, b;
         std::string text;
     } cases[] = {
-        {"no language", false, 16503, 0, "0x4077 "},
-        {"missing key", true, 16503, 0, "0x4077 "},
+        // Where the language has no text that shows, the program's English text;
+        // the hexadecimal form only for an id the program does not know.
+        {"no language", false, 16503, 0, "Setting file not found (Setting.dat). "},
+        {"missing key", true, 16503, 0, "Setting file not found (Setting.dat). "},
+        {"unknown id", true, 16999, 0, "0x4267 "},
+        {"only line breaks within 255", true, 16501, 0, "This program is running already. "},
+        {"only blanks", true, 16504, 16558, "Setting file data error Login failed."},
         {"with an error word", true, 16558, 0x1601, "Login failed. (0x1601)"},
         {"top bit set", true, 0xFFFFFFFF, 0, "(0xffffffff) "},
         {"line break inside", true, 16600, 0, "first\nsecond "},

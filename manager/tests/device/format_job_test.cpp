@@ -458,7 +458,12 @@ TEST_F(FormatJobTest, FindZoneBackupOffersTheNewestImageOfThisDisk) {
     EXPECT_EQ(1, control->FindZoneBackup(path, date));
     EXPECT_STREQ((Temp() + "a").c_str(), path) << "the system drops the name's last dot";
     EXPECT_STREQ("2004/08/23 15:30", date);
-    ExpectBoxes({kMsgZoneImageUnreadable, kMsgZoneImageUnreadable});
+    // The two damaged files of this disk, named in one box that says its sentence once.
+    ASSERT_EQ(1u, boxes.Count());
+    const std::string text = boxes.Boxes()[0].text;
+    const std::string said = Msg(kMsgZoneImageUnreadable);
+    EXPECT_TRUE(text == said + "\n\nd\ne" || text == said + "\n\ne\nd") << text;
+    boxes.Clear();
 
     for (const char* f : {"a.", "b.", "d.", "e."})
         folder->Remove("Temp\\" + std::string(f));

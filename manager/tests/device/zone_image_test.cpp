@@ -70,7 +70,9 @@ protected:
         EXPECT_TRUE(WithDisk(false, data)) << dm.GetError();
         return data;
     }
-    bool Save(const std::string& path) { return dm.SaveZoneImage(kVendor, kProduct, kSerial, written, path.c_str()); }
+    bool Save(const std::string& path) {
+        return dm.SaveZoneImage(kVendor, kProduct, kSerial, written, path.c_str());
+    }
     bool Restore(const ZoneInfoTable& table) {
         return dm.RestoreZoneImage(kVendor, kProduct, kSerial, table, image.c_str());
     }
@@ -128,10 +130,12 @@ TEST_F(ZoneImageTest, RefusesHostileImagesBeforeWriting) {
         {"size beyond the file", with(193, &huge, 4), written, kMsgZoneImageShort},
         {"size -1", with(193, &minusOne, 4), written, kMsgZoneImageShort},
         {"another serial", with(26, "9876543210", 10), written, kMsgZoneImageOtherDisk},
-        {"target too small", good, small, kMsgNoPrivateZone},
+        {"target too small", good, small, kMsgPrivateZoneSmall},
         {"no private zone", good, none, kMsgNoPrivateZone},
         {"second slot without a target",
-         with(156, &twoSlots, 1).replace(161, 4, reinterpret_cast<const char*>(&two), 4).replace(197, 4, "\0\0\0\0", 4),
+         with(156, &twoSlots, 1)
+             .replace(161, 4, reinterpret_cast<const char*>(&two), 4)
+             .replace(197, 4, "\0\0\0\0", 4),
          written, kMsgNoPrivateZone},
     };
     for (const Case& c : cases) {

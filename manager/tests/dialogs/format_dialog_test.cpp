@@ -506,6 +506,9 @@ TEST_F(FormatDialogTest, MinimumsComeFromTheRequestedFiles) {
 
 // A minimum that cannot be had is shown once, stays 0 and lets that zone shrink freely.
 TEST_F(FormatDialogTest, FailedMinimumsAreShownAndLeftAtZero) {
+    // Without a language the boxes carry the program's English texts (16670, 16667).
+    const std::string kListFailed = "The list of security files cannot be read.";
+    const std::string kNoCapacity = "Reading the capacity of the disk failed.";
     struct Case {
         const char* name;
         bool formatted;
@@ -513,8 +516,14 @@ TEST_F(FormatDialogTest, FailedMinimumsAreShownAndLeftAtZero) {
         std::vector<std::string> texts;  // the boxes' first parts
         int normal, boot, security;      // 1 when the minimum is had
     } cases[] = {
-        {"no security file", true, "Count=0\r\n", {"0x411e"}, 1, 1, 0},
-        {"no capacity", false, "Count=1\r\nValue0=Kestrune.exe\r\n", {"0x411b", "0x411b", "0x411b"}, 0, 0, 0},
+        {"no security file", true, "Count=0\r\n", {kListFailed}, 1, 1, 0},
+        {"no capacity",
+         false,
+         "Count=1\r\nValue0=Kestrune.exe\r\n",
+         {kNoCapacity, kNoCapacity, kNoCapacity},
+         0,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,7 +553,7 @@ TEST_F(FormatDialogTest, FailedMinimumsAreShownAndLeftAtZero) {
         const std::vector<qvtest::RecordedBox> shown = boxes.Boxes();
         ASSERT_EQ(c.texts.size(), shown.size()) << ::testing::PrintToString(BoxTexts());
         for (size_t i = 0; i < shown.size(); ++i) {
-            EXPECT_EQ(c.texts[i], shown[i].text.substr(0, shown[i].text.find(' ')));
+            EXPECT_EQ(c.texts[i], shown[i].text.substr(0, c.texts[i].size()));
             EXPECT_EQ(MB_ICONHAND, shown[i].type & MB_ICONMASK);
         }
     }

@@ -217,7 +217,6 @@ TEST_F(TollvaneTest, ContextMenuOffersTheWindowsCommands) {
     const std::string englishPath = Program("Languages\\English.ini");
     const std::string english = ReadFile(englishPath);
     const std::vector<UINT> all = {33032, 33033, 0, 33038, 33039, 33037, 0, 33034, 33035, kPopup};
-    const std::vector<UINT> withoutFormat = {33032, 33033, 0, 33039, 33037, 0, 33034, 33035, kPopup};
     Run([&](CTollvaneDlg& dlg) {
         COLORREF languageBack = CLR_INVALID;
         const TrackedMenu menu = OpenContextMenu(dlg, "context-menu", [&](HMENU) {
@@ -248,9 +247,12 @@ TEST_F(TollvaneTest, ContextMenuOffersTheWindowsCommands) {
             ASSERT_TRUE(show && hide);
             EXPECT_EQ("Tollvane &Show", show->text);
             EXPECT_EQ("&Hide %d%s%n", hide->text);
-            EXPECT_EQ(nullptr, FindRow(m.rows, 33038)) << "no Format row";
+            // A row the language leaves out shows the program's English text.
+            const MenuRow* format = FindRow(m.rows, 33038);
+            ASSERT_NE(nullptr, format);
+            EXPECT_EQ("&Format", format->text);
         }
-        EXPECT_EQ(withoutFormat, Ids(OpenContextMenu(dlg).rows)) << "and no gap";
+        EXPECT_EQ(all, Ids(OpenContextMenu(dlg).rows));
 
         // A catalogue that cannot be rebuilt (its only file lost its code)
         // ends the menu before the language row, with a box.

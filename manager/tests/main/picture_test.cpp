@@ -176,6 +176,10 @@ TEST_F(PictureTest, RendersIntoTheRectangle) {
     EXPECT_EQ(RGB(255, 255, 255), memory.GetPixel(33, 20 + 8));
     EXPECT_EQ(RGB(255, 255, 255), memory.GetPixel(31, 20 + 9));
     EXPECT_FALSE(picture.Render(nullptr, &whole));
+    // A draw the system refuses fails quietly: the splash draws from WM_PAINT,
+    // where a box would bring the next paint and the next box.
+    const CRect flat(0, 0, 0, 8);
+    EXPECT_FALSE(picture.Render(&memory, &flat));
 
     EXPECT_FALSE(memory.IsPrinting());
     EXPECT_TRUE(picture.UpdateSizeOnDC(&memory));

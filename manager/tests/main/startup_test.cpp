@@ -55,7 +55,7 @@ TEST_F(TollvaneTest, FatalStartupShowsItsBoxAndEnds) {
     const std::string settings = ReadFile(Program("Setting.dat"));
     const Case cases[] = {
         {"no Setting.dat", [](TollvaneTest& t) { ::DeleteFileA(t.Program("Setting.dat").c_str()); },
-         "0x4077 ", false},
+         "Setting file not found (Setting.dat). ", false},
         {"no language id",
          [&](TollvaneTest& t) {
              WriteFile(t.Program("Setting.dat"), ReplaceLine(settings, "ID=1033", "ID="));
@@ -238,6 +238,50 @@ TEST_F(TollvaneTest, FirstRunAsksForThePreferences) {
         });
     }
     EXPECT_FALSE(asked);
+}
+
+// The first run's ShortCut choice is carried out before the main window
+// exists: a shortcut to the program, described by the program's name.
+TEST_F(TollvaneTest, FirstRunShortcutIsMade) {
+    AddDisk(Layout::NormalOnly);
+    DeleteIdentity();
+    const std::string link = Desktop() + "\\Tollvane.lnk";
+    ::DeleteFileA(link.c_str());
+    qvtest::ActionScope actions;
+    qvtest::RunWhen([] { return qvtest::WaitForWindowNoPump("#32770", "Preference", 0) != nullptr; },
+                    [&] {
+                        HWND dlg = qvtest::WaitForWindowNoPump("#32770", "Preference", 0);
+                        if (!dlg) return;
+                        ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_PREF_SHORTCUT, BN_CLICKED),
+                                       reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PREF_SHORTCUT)));
+                        qvtest::SaveScreenshot(dlg, "first-run-preference-shortcut");
+                        ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_PREF_APPLY, BN_CLICKED),
+                                       reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_PREF_APPLY)));
+                    },
+                    10000);
+    bool linkBeforeMain = false;
+    Run([&](CTollvaneDlg&) { linkBeforeMain = ::PathFileExistsA(link.c_str()) != FALSE; });
+    EXPECT_TRUE(linkBeforeMain);
+    EXPECT_EQ("1", RegValue(kIdentityKey, "ShortCut"));
+
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+    IShellLinkA* shellLink = nullptr;
+    ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                             reinterpret_cast<void**>(&shellLink))));
+    IPersistFile* file = nullptr;
+    ASSERT_TRUE(SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
+    WCHAR wide[MAX_PATH] = {};
+    ::MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+    EXPECT_TRUE(SUCCEEDED(file->Load(wide, STGM_READ)));
+    char target[MAX_PATH] = {}, description[MAX_PATH] = {};
+    shellLink->GetPath(target, MAX_PATH, nullptr, 0);
+    shellLink->GetDescription(description, MAX_PATH);
+    file->Release();
+    shellLink->Release();
+    ::CoUninitialize();
+    EXPECT_STREQ(Program("Tollvane.exe").c_str(), target);
+    EXPECT_STREQ("Tollvane", description);
+    ::DeleteFileA(link.c_str());
 }
 
 TEST_F(TollvaneTest, PreferenceCommandAppliesShortcutAndTopMost) {
@@ -434,16 +478,18 @@ TEST_F(TollvaneTest, TrayMenuRowsFollowTheLanguageFile) {
         {"complete",
          true,
          {57664, 0, 33032, 33033, 0, 33038, 33039, 33037, 0, 33034, 33035, kPopup, 0, 57665}},
-        {"without 16013",
+        // A row the language leaves out or leaves empty shows the program's English text.
+        {"without 16013, 16016 empty",
          false,
-         {57664, 0, 33032, 33033, 0, 33039, 33037, 0, 33034, 33035, kPopup, 0, 57665}},
+         {57664, 0, 33032, 33033, 0, 33038, 33039, 33037, 0, 33034, 33035, kPopup, 0, 57665}},
     };
     const std::string english = ReadFile(Program("Languages\\English.ini"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.withFormat) {
             std::string without = ReplaceLine(english, "16013=&Format\r\n", "");
-            WriteFile(Program("Languages\\English.ini"), ReplaceLine(without, "16013=&Format\n", ""));
+            without = ReplaceLine(ReplaceLine(without, "16013=&Format\n", ""), "16016=&Preference", "16016=");
+            WriteFile(Program("Languages\\English.ini"), without);
         }
         std::vector<MenuRow> rows, languages;
         bool shownByDoubleClick = false;
@@ -459,6 +505,14 @@ TEST_F(TollvaneTest, TrayMenuRowsFollowTheLanguageFile) {
             ids.push_back(row.separator ? 0 : row.id);
         EXPECT_EQ(c.ids, ids);
         ASSERT_FALSE(rows.empty());
+        for (const MenuRow& row : rows) {
+            if (row.id == 33038) {
+                EXPECT_EQ("&Format", row.text);
+            }
+            if (row.id == 33034) {
+                EXPECT_EQ("&Preference", row.text);
+            }
+        }
         EXPECT_EQ("Tollvane &About...", rows.front().text);
         EXPECT_EQ("Tollvane E&xit", rows.back().text);
         ASSERT_EQ(1u, languages.size());

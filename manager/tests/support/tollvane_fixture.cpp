@@ -96,10 +96,11 @@ HWND FindTrayWindow() {
     return found;
 }
 
-bool Child::Start(const std::string& exe) {
+bool Child::Start(const std::string& exe, const std::string& arguments) {
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
     std::string line = "\"" + exe + "\"";
+    if (!arguments.empty()) line += " " + arguments;
     return ::CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) !=
            0;
 }

@@ -98,7 +98,7 @@ HWND FindTrayWindow();
 // test leaves it running.
 struct Child {
     PROCESS_INFORMATION pi = {};
-    bool Start(const std::string& exe);
+    bool Start(const std::string& exe, const std::string& arguments = "");
     // Takes the process that owns the window.
     bool Attach(HWND hwnd);
     bool Wait(DWORD ms) { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0; }

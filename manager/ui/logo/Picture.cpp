@@ -102,7 +102,32 @@ BOOL CPicture::LoadFromFile(LPCSTR path) {
     const CSize himetric = GetHimetricSize();
     height = MulDiv(himetric.cy, kScreenDpi, kHimetricPerInch);
     width = MulDiv(himetric.cx, kScreenDpi, kHimetricPerInch);
+    // Drawing says nothing when it fails (it runs from WM_PAINT, where a box
+    // would repaint its owner and fail again): a picture that cannot be drawn
+    // is told once, here.
+    if (!CanRender()) {
+        FreePicture();
+        ShowError(kNoMemory);
+        return FALSE;
+    }
     return TRUE;
+}
+
+BOOL CPicture::CanRender() {
+    if (width <= 0 || height <= 0) return FALSE;
+    CDC screen;
+    screen.Attach(::GetDC(nullptr));
+    CDC memory;
+    CBitmap canvas;
+    BOOL drawn = FALSE;
+    if (memory.CreateCompatibleDC(&screen) && canvas.CreateCompatibleBitmap(&screen, 1, 1)) {
+        CBitmap* previous = memory.SelectObject(&canvas);
+        const CRect whole(0, 0, width, height);
+        drawn = Render(&memory, &whole);
+        memory.SelectObject(previous);
+    }
+    ::ReleaseDC(nullptr, screen.Detach());
+    return drawn;
 }
 
 BOOL CPicture::LoadFromBuffer(const BYTE* data, int bytes) {
@@ -144,10 +169,8 @@ BOOL CPicture::Render(CDC* pDC, LPCRECT rect) {
     if (!pDC || !pDC->GetSafeHdc() || !picture || !rect) return FALSE;
     const CSize himetric = GetHimetricSize();
     if (FAILED(picture->Render(pDC->GetSafeHdc(), rect->left, rect->top, rect->right - rect->left,
-                               rect->bottom - rect->top, 0, himetric.cy, himetric.cx, -himetric.cy, rect))) {
-        ShowError(kNoMemory);
+                               rect->bottom - rect->top, 0, himetric.cy, himetric.cx, -himetric.cy, rect)))
         return FALSE;
-    }
     return TRUE;
 }
 

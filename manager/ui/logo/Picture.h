@@ -11,13 +11,14 @@ public:
     CPicture();
     virtual ~CPicture();
 
-    // 1 when a picture was loaded, else 0 (a file that cannot be opened says
-    // why in a box; a file that is no picture fails quietly).
+    // 1 when a picture was loaded and can be drawn, else 0 (a file that cannot
+    // be opened, or a picture that cannot be drawn, says so in a box; a file
+    // that is no picture fails quietly).
     BOOL LoadFromFile(LPCSTR path);
     // 1 once the loader ran on the data (look at GetPicture for its result);
     // 0 when the memory or the stream could not be made or the loader is missing.
     BOOL LoadFromBuffer(const BYTE* data, int bytes);
-    // The whole picture stretched into rect.
+    // The whole picture stretched into rect. Shows no box: paint code calls it.
     BOOL Render(CDC* pDC, LPCRECT rect);
     // At (x, y): baseWidth + scaleX times the picture's width in the DC's
     // pixels, and the same for the height.
@@ -42,6 +43,7 @@ public:
     static const char kErrorCaption[];
 
 private:
+    BOOL CanRender();
     CPicture(const CPicture&) = delete;
     CPicture& operator=(const CPicture&) = delete;
 

@@ -107,7 +107,10 @@ void AddCommandRows(CTollvaneApp& app, CNewMenu& menu, CImageList& flags, BOOL w
         }
         CString key;
         key.Format("%u", row.textKey);
-        const CString text = FormatRowText(app.GetLanguageText(app.GetLanguageCode(), section, key), appName);
+        // A language without the row's text gives the English row the program carries.
+        CString raw = app.GetLanguageText(app.GetLanguageCode(), section, key);
+        if (raw.IsEmpty()) raw.LoadString(row.textKey);
+        const CString text = FormatRowText(raw, appName);
         if (text.IsEmpty()) continue;
         if (row.id != ID_LANGUAGE) {
             menu.AddODItem(position++, text, MF_BYPOSITION | MF_STRING, row.id, row.icon);

@@ -2,6 +2,7 @@
 
 #include <menu/options.h>
 
+#include "DesktopShortcut.h"
 #include "LogoSplashWnd.h"
 #include "PreferenceDlg.h"
 #include "SelectDeviceDlg.h"
@@ -18,6 +19,8 @@ BOOL AskFirstRunPreferences(Preferences& prefs) {
     if (dlg.DoModal() != IDOK) return FALSE;
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     if (pApp) pApp->GetPreferences(prefs.autoStart, prefs.alwaysOnTop, prefs.autorun, prefs.shortCut);
+    // Without a main window the dialog could not make the shortcut itself.
+    if (prefs.shortCut) UpdateDesktopShortcut(TRUE);
     return TRUE;
 }
 

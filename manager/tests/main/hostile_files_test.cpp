@@ -1,0 +1,159 @@
+// The files a user can edit or replace, each damaged as a user could damage it,
+// through the real programs in processes of their own: every case ends with
+// the main window or one clear box, and a clean exit.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CommandIds.h"
+#include "DeviceManager.h"
+#include "resource.h"
+#include "tollvane_fixture.h"
+
+namespace {
+
+const DWORD kEnd = 20000;
+
+// What the user does with the program once it shows its first window.
+enum class Drive {
+    kBox,              // a box at start: OK, and the program ends
+    kClose,            // the main window: Close, then OK to the exit question
+    kFormatThenClose,  // the main window: Format, OK to its box, Cancel in the format dialog, then Close
+    kLogin,            // the log-in program: its box, OK, and it ends
+};
+
+struct Case {
+    const char* name;
+    std::function<void(TollvaneTest&)> prepare;
+    Drive drive;
+    // The box the user reads: at start, on Format, or the exit question.
+    std::string box;
+};
+
+std::string Lines(int n, const char* line) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += line;
+    return s;
+}
+
+// A zone image of the first disk that lost its data: the header promises more than the file holds.
+std::string DamagedImage(int n) {
+    ZoneImageHeader h = {};
+    strcpy(h.vendor, "USB-DISK");
+    strcpy(h.product, "QUARVEL_FLASHUSB");
+    strcpy(h.serial, "SERIAL0000");
+    snprintf(h.timeStamp, sizeof(h.timeStamp), "200408231530%05d", n);
+    h.count = 1;
+    h.zoneNumbers[0] = 1;
+    h.sizes[0] = 4096;
+    return std::string(reinterpret_cast<const char*>(&h), sizeof(h)) + "short";
+}
+
+void Click(HWND dlg, int id) {
+    ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)));
+}
+
+class HostileFilesTest : public TollvaneTest {};
+
+}  // namespace
+
+TEST_F(HostileFilesTest, EachEndsWithTheWindowOrOneClearBox) {
+    const std::string exitQuestion = "Do you want to exit the program? ";
+    const std::string english = ReadFile(Program("Languages\\English.ini"));
+    const Case cases[] = {
+        // Boxes that showed only a number: the program's own English text.
+        {"no Setting.dat", [](TollvaneTest& t) { ::DeleteFileA(t.Program("Setting.dat").c_str()); },
+         Drive::kBox, "Setting file not found (Setting.dat). "},
+        {"a language file of another language",
+         [&](TollvaneTest& t) {
+             WriteFile(t.Program("Languages\\English.ini"),
+                       ReplaceLine(english, "LangCode=1033", "LangCode=1031"));
+         },
+         Drive::kClose, exitQuestion},
+        // A language text that shows nothing: the English text instead.
+        {"a message of 900 line breaks",
+         [&](TollvaneTest& t) {
+             WriteFile(t.Program("Languages\\English.ini"),
+                       ReplaceLine(english, "16555=Do you want to exit the program?",
+                                   "16555=" + Lines(900, "\\n")));
+         },
+         Drive::kClose, exitQuestion},
+        // Twenty damaged zone images: one box that names them, its sentence once.
+        {"twenty damaged zone images",
+         [](TollvaneTest& t) {
+             ::CreateDirectoryA(t.Program("Temp").c_str(), nullptr);
+             for (int i = 0; i < 20; ++i)
+                 WriteFile(t.Program("Temp\\damaged" + std::to_string(i) + ".img"), DamagedImage(i));
+         },
+         Drive::kFormatThenClose, "The zone image file cannot be read or holds no zones.\n\n"},
+        // The log-in program with an empty text in the manager's language.
+        {"an empty text for the log-in program",
+         [&](TollvaneTest& t) {
+             WriteFile(t.Program("Languages\\English.ini"),
+                       ReplaceLine(english, "16404=Device Handle is invalid, can't open device", "16404="));
+             HKEY key = nullptr;
+             ASSERT_EQ(ERROR_SUCCESS,
+                       ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kIdentityKey, 0, KEY_SET_VALUE, &key));
+             const std::string dir = t.Program();
+             ::RegSetValueExA(key, "Install_Dir", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
+                              static_cast<DWORD>(dir.size() + 1));
+             ::RegCloseKey(key);
+         },
+         Drive::kLogin, "Plug In Device!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // The log-in program is to find no disk; the manager one with a security zone.
+        if (c.drive != Drive::kLogin) AddDisk(Layout::NormalSecurity);
+        WriteIdentity("0000");
+        c.prepare(*this);
+        Child program;
+        if (c.drive == Drive::kLogin) {
+            ASSERT_TRUE(program.Start(Program("Kestrune.exe"), "Q:"));
+        } else {
+            ASSERT_TRUE(program.Start(Program("Tollvane.exe")));
+        }
+        const DWORD pid = program.pi.dwProcessId;
+        const char* title = c.drive == Drive::kLogin ? "Kestrune" : "Tollvane";
+        HWND first = WaitForProcessWindow(pid, title, kEnd);
+        ASSERT_NE(nullptr, first) << "no window";
+        if (c.drive == Drive::kBox || c.drive == Drive::kLogin) {
+            EXPECT_EQ(c.box, BoxText(first));
+            EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 500, first)) << "a second box";
+            ::PostMessageA(first, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(program.Wait(kEnd)) << "the program did not end";
+            continue;
+        }
+        ASSERT_NE(nullptr, ::GetDlgItem(first, IDC_MAIN_TOTAL)) << "not the main window: " << BoxText(first);
+        if (c.drive == Drive::kFormatThenClose) {
+            ::PostMessageA(first, WM_COMMAND, ID_FORMAT, 0);
+            HWND box = WaitForProcessWindow(pid, "Tollvane", kEnd, first);
+            ASSERT_NE(nullptr, box) << "no box on Format";
+            const std::string text = BoxText(box);
+            EXPECT_EQ(0u, text.find(c.box)) << text;
+            // Ten names at most, then an ellipsis.
+            size_t names = 0;
+            for (size_t at = text.find(".img"); at != std::string::npos; at = text.find(".img", at + 1))
+                ++names;
+            EXPECT_EQ(10u, names) << text;
+            EXPECT_EQ(text.size() - 4, text.rfind("\n...")) << text;
+            EXPECT_EQ(text.find("cannot be read"), text.rfind("cannot be read")) << "said twice: " << text;
+            ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+            HWND format = WaitForProcessWindow(pid, "Format", kEnd);
+            ASSERT_NE(nullptr, format) << "no format dialog after the box";
+            Click(format, IDC_FORMAT_CANCEL);
+            for (DWORD waited = 0; ::IsWindow(format) && waited < kEnd; waited += 100)
+                ::Sleep(100);
+        }
+        ::PostMessageA(first, WM_CLOSE, 0, 0);
+        HWND question = WaitForProcessWindow(pid, "Tollvane", kEnd, first);
+        ASSERT_NE(nullptr, question) << "no exit question";
+        EXPECT_EQ(exitQuestion, BoxText(question));
+        ::PostMessageA(question, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(program.Wait(kEnd)) << "the program did not end";
+    }
+}
