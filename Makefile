@@ -14,7 +14,7 @@ CTEST_ARGS ?=
 PACKAGES := g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev \
   binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
   mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64 xvfb xauth fonts-wine \
-  imagemagick dosfstools mtools googletest cmake make g++
+  imagemagick dosfstools mtools fusefat googletest cmake make g++
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 STAMP = @echo "== $(1): $$(date +%T)"

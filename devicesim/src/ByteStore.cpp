@@ -88,6 +88,7 @@ bool FileStore::Read(uint64_t offset, void* out, size_t size) {
 }
 
 bool FileStore::Write(uint64_t offset, const void* data, size_t size) {
+    if (beforeChange_) beforeChange_();
     if (!Open() || !Seek(handle_, offset)) return false;
     scratch_.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     for (auto& b : scratch_)
@@ -97,6 +98,7 @@ bool FileStore::Write(uint64_t offset, const void* data, size_t size) {
 }
 
 bool FileStore::Clear() {
+    if (beforeChange_) beforeChange_();
     return Open() && Seek(handle_, 0) && SetEndOfFile(handle_);
 }
 

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvsim {
@@ -54,9 +56,12 @@ public:
     bool Read(uint64_t offset, void* out, size_t size) override;
     bool Write(uint64_t offset, const void* data, size_t size) override;
     bool Clear() override;
+    // Called before every change of the file's bytes (a write or a cut).
+    void SetBeforeChange(std::function<void()> fn) { beforeChange_ = std::move(fn); }
 
 private:
     std::string path_;
+    std::function<void()> beforeChange_;
     void* handle_;
     uint8_t blank_;
     std::vector<uint8_t> scratch_;

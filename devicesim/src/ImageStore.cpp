@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -17,6 +18,48 @@ const char kSectors[] = "sectors.bin";
 const char kRam[] = "ram.ini";
 const char kFaults[] = "faults.txt";
 const char kLog[] = "commands.log";
+// The handshake with tools/sim-drives, which may mount a zone's sectors in a drive folder.
+const char kDrivesWatch[] = "drives.watch";      // the host follows this disk (refreshed while it lives)
+const char kDrivesMounted[] = "drives.mounted";  // the host has a zone's sectors mounted
+const char kDrivesBusy[] = "drives.busy";        // rewritten by the device before it changes its bytes
+
+// A host mount of a zone keeps file system state of its own: the device and the mount must never
+// change the same bytes at once. The host mounts only while the disk is idle; before the first
+// change of a command the device says it is busy and waits until the host has let go. A host that
+// stopped refreshing its watch file is gone, and a host that does not let go within the time is
+// not waited for any longer: a command must not hang on a tool.
+void LetGoOfMounts(const std::string& dir) {
+    const std::string watch = dir + "\\" + kDrivesWatch, mounted = dir + "\\" + kDrivesMounted;
+    auto hostAlive = [&] {
+        WIN32_FILE_ATTRIBUTE_DATA a;
+        if (!GetFileAttributesExA(watch.c_str(), GetFileExInfoStandard, &a)) return false;
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t, n;
+        t.LowPart = a.ftLastWriteTime.dwLowDateTime;
+        t.HighPart = a.ftLastWriteTime.dwHighDateTime;
+        n.LowPart = now.dwLowDateTime;
+        n.HighPart = now.dwHighDateTime;
+        return n.QuadPart < t.QuadPart + 5ull * 10000000;  // 5 s in 100 ns units
+    };
+    if (!hostAlive()) return;
+    static volatile LONG counter = 0;
+    char token[64];
+    std::snprintf(token, sizeof token, "%lu %lu %ld\n", GetCurrentProcessId(), GetTickCount(),
+                  InterlockedIncrement(&counter));
+    // Written in place: the host looks only for a change, and the device must not wait for a disk flush.
+    HANDLE busy =
+        CreateFileA((dir + "\\" + kDrivesBusy).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (busy == INVALID_HANDLE_VALUE) return;
+    DWORD put = 0;
+    WriteFile(busy, token, static_cast<DWORD>(std::strlen(token)), &put, nullptr);
+    CloseHandle(busy);
+    for (int waited = 0; waited < 30000 && hostAlive(); waited += 20) {
+        if (GetFileAttributesA(mounted.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+        Sleep(20);
+    }
+}
 
 // What a process keeps of one image directory between commands. Every use runs under the
 // disk's named mutex (one process at a time) and the entry's critical section (one thread).
@@ -31,6 +74,7 @@ struct OpenDisk {
     volatile LONG* generation = nullptr;  // null when the shared counter could not be made
     LONG seen = 0;
     bool loaded = false, ramParsed = false;
+    bool mountsReleased = false;  // this locked use had the host let go of its mounts
     int holds = 0;
     DiskConfig config;
     RamState ram;
@@ -105,6 +149,7 @@ public:
     // Without processWide, only the threads of this process are kept out.
     explicit DiskLock(const std::string& dir, bool processWide = true) : disk_(FindOpenDisk(DiskKey(dir))) {
         EnterCriticalSection(&disk_.cs);
+        disk_.mountsReleased = false;
         if (!processWide) return;
         // A holder that died leaves the mutex abandoned; the state it wrote is whole
         // up to its last completed command, so taking it over is safe. A holder that
@@ -149,6 +194,13 @@ bool Current(OpenDisk& d, const ImageStore& s) {
     d.plan.Parse(d.faultText);
     d.flash.reset(new FileStore(s.Path(kFlash), 0xFF));
     d.sectors.reset(new FileStore(s.Path(kSectors), 0x00));
+    auto beforeChange = [&d, dir = s.Dir()] {
+        if (d.mountsReleased) return;
+        d.mountsReleased = true;
+        LetGoOfMounts(dir);
+    };
+    d.flash->SetBeforeChange(beforeChange);
+    d.sectors->SetBeforeChange(beforeChange);
     d.loaded = true;
     return true;
 }

@@ -72,6 +72,7 @@ BarPositions* BarPositions::active = nullptr;
 TEST_F(TollvaneTest, FormatRunsOnTheWorkerAndReportsWhenDone) {
     AddDisk(Layout::NormalOnly);
     WriteIdentity("0000");
+    ShowDrives();
     bool ran = false;
     Run([&](CTollvaneDlg& dlg) {
         ran = true;

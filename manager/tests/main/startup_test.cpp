@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "TollvaneApp.h"
 #include "menu/newmenu.h"
@@ -20,6 +21,12 @@ std::string Text(CWnd& dlg, int id) {
     CString s;
     dlg.GetDlgItemText(id, s);
     return static_cast<LPCSTR>(s);
+}
+
+// The figure in a text such as "Free Disk 12.34 MB", or -1.
+double Figure(const std::string& text) {
+    const size_t at = text.find_first_of("0123456789");
+    return at == std::string::npos ? -1 : std::strtod(text.c_str() + at, nullptr);
 }
 
 bool Enabled(CWnd& dlg, int id) {
@@ -138,6 +145,8 @@ TEST_F(TollvaneTest, MainWindowShowsTheDisk) {
         SetUp();
         AddDisk(c.layout);
         WriteIdentity("0000");
+        // The picture shows the drives' own figures where the session can mount them.
+        const bool shown = c.screenshot && ShowDrives();
         bool ran = false;
         const Result r = Run([&](CTollvaneDlg& dlg) {
             ran = true;
@@ -153,6 +162,9 @@ TEST_F(TollvaneTest, MainWindowShowsTheDisk) {
             ASSERT_NE(nullptr, bar);
             EXPECT_EQ(c.zones - 1, bar->GetPegCount());
             EXPECT_NE(nullptr, FindTrayWindow());
+            if (shown) {
+                EXPECT_LE(Figure(free), Figure(total)) << "the free space of the disk's own drives";
+            }
             if (c.screenshot) {
                 EXPECT_FALSE(qvtest::SaveScreenshot(dlg.m_hWnd, c.screenshot).empty());
             }
@@ -331,6 +343,7 @@ TEST_F(TollvaneTest, PreferenceCommandAppliesShortcutAndTopMost) {
 TEST_F(TollvaneTest, MainWindowWithTheShippedSkin) {
     AddDisk(Layout::NormalSecurity);
     WriteIdentity("0000");
+    ShowDrives();
     const std::string settings = ReadFile(Program("Setting.dat"));
     WriteFile(Program("Setting.dat"), ReplaceLine(ReplaceLine(settings, "Name=\n", "Name=Default\n"),
                                                   "File=\n", "File=Default.ini\n"));

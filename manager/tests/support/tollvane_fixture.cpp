@@ -240,6 +240,7 @@ void TollvaneTest::TearDown() {
     SetMenuStyle(0);
     SetMenuFlagA(0);
     SetMenuFlagB(0);
+    HideDrives();
     for (const std::string& dir : disks)
         DeleteTree(dir);
     disks.clear();
@@ -307,6 +308,71 @@ void TollvaneTest::AddDisk(Layout layout, const char* revision) {
             break;
     }
     CloseDisk(h);
+}
+
+namespace {
+
+// The drive folders of the test session, or "" where this machine allows no mounts.
+std::string SessionDrives() {
+    char buf[MAX_PATH];
+    const DWORD n = ::GetEnvironmentVariableA("QV_SIM_DRIVES", buf, sizeof buf);
+    if (!n || n >= sizeof buf) return "";
+    std::string path = std::string("Z:") + buf;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+}  // namespace
+
+bool TollvaneTest::ShowDrives() {
+    const std::string drives = SessionDrives();
+    if (drives.empty()) return false;
+    for (size_t i = shownDisks.size(); i < disks.size(); ++i) {
+        // A file system on each normal and security zone, as a format lays them, for the drive to show.
+        const int h = OpenDisk(i);
+        if (h == QV_INVALID_DEVICE) return false;
+        ZoneInfoTable zones = {};
+        EXPECT_EQ(1, Qv02_GetZoneInfo(h, &zones));
+        for (int zone = 0; zone < zones.count; ++zone) {
+            if (zones.zones[zone].type != QV_ZONE_NORMAL && zones.zones[zone].type != QV_ZONE_SECURITY)
+                continue;
+            MakeFsOptions options = {};
+            options.clusterFlag = 1;
+            EXPECT_EQ(1, Qv02_MakeFS(h, zone, &options))
+                << "zone " << zone << ": " << std::hex << Qv02_GetLastError();
+        }
+        EXPECT_EQ(1, Qv02_UpdateParam(h));
+        CloseDisk(h);
+        shownDisks.push_back(drives + "\\.disks\\tollvane-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                             std::to_string(i));
+        WriteFile(shownDisks.back(), disks[i]);
+    }
+    return SyncDrives();
+}
+
+bool TollvaneTest::SyncDrives() {
+    static unsigned syncs = 0;
+    for (const std::string& file : shownDisks) {
+        const std::string token = "sync " + std::to_string(::GetTickCount()) + " " + std::to_string(++syncs);
+        WriteFile(file + ".sync", token);
+        if (!qvtest::PumpUntil([&] { return ReadFile(file + ".state") == token + "\n"; }, 30000)) {
+            ADD_FAILURE() << "the drives do not follow " << file;
+            return false;
+        }
+    }
+    return true;
+}
+
+void TollvaneTest::HideDrives() {
+    for (const std::string& file : shownDisks)
+        ::DeleteFileA(file.c_str());
+    // The watcher drops a disk's state file once its drives are plain folders again.
+    for (const std::string& file : shownDisks)
+        EXPECT_TRUE(qvtest::PumpUntil(
+            [&] { return ::GetFileAttributesA((file + ".state").c_str()) == INVALID_FILE_ATTRIBUTES; },
+            30000))
+            << "the drives still show " << file;
+    shownDisks.clear();
 }
 
 int TollvaneTest::OpenDisk(size_t disk) {

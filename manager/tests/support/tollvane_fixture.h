@@ -43,6 +43,12 @@ protected:
     uint32_t FillZone(int zone, unsigned seed, size_t disk = 0);
     uint32_t ZoneCrc(int zone, size_t disk = 0);
     ZoneInfoTable ZoneTable(size_t disk = 0);
+    // Lays a file system on each normal and security zone of the disks and shows the zones in
+    // their drive folders (tools/sim-drives) until the test ends; false where this machine
+    // allows no mounts (the drives stay plain folders).
+    bool ShowDrives();
+    // Waits until the drives show the disks as they are now.
+    bool SyncDrives();
     qvsim::ImageStore Disk(size_t disk = 0) const { return qvsim::ImageStore(disks.at(disk)); }
     // The four preference values of the identity key (AlwaysOntop, ShortCut,
     // Autorun, AutoStart), so that the start asks nothing.
@@ -75,11 +81,13 @@ protected:
     // The library of this process opened on a disk, and closed again.
     int OpenDisk(size_t disk);
     void CloseDisk(int handle);
+    void HideDrives();
     uint32_t ZoneIo(int zone, size_t disk, const unsigned* seed);
 
     qvsim::ScratchDir scratch;
     std::string programDir;  // ends in a backslash
     std::vector<std::string> disks;
+    std::vector<std::string> shownDisks;  // the files that show them in the drive folders
     std::unique_ptr<IOsSeam> seam;
     qvtest::AfxRecordedBoxes boxes;
     CTollvaneApp* app = nullptr;
