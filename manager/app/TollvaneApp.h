@@ -133,7 +133,7 @@ public:
     BOOL ReloadLanguages(const CString& folder, std::vector<LanguageEntry>& entries) override;
     CString GetLanguageText(WORD wLangCode, const CString& section, const CString& key) override;
     BOOL GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity, ULONGLONG* pPrivate,
-                      ULONGLONG* pFree, int* pZoneMB) override;
+                      ULONGLONG* pFree, int* pZoneMB);
     // The same figures with the zone bar's boundaries: the running totals in
     // megabytes of the normal and security zones (8 entries; private and
     // CD-ROM zones keep theirs untouched).

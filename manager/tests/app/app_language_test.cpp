@@ -275,7 +275,7 @@ TEST_F(AppTest, SkinServicesAnswerFromTheCatalogue) {
     EXPECT_EQ(1033, entries[0].wLangCode);
     EXPECT_STREQ("Log in or out", services.GetLanguageText(1033, "TOLLVANE", "16032"));
     EXPECT_STREQ("", services.GetLanguageText(1031, "TOLLVANE", "16032"));
-    EXPECT_FALSE(services.GetDiskSpace(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(app->GetDiskSpace(nullptr, nullptr, nullptr, nullptr, nullptr, static_cast<int*>(nullptr)));
     CString section;
     EXPECT_TRUE(section.LoadString(16000) && section == "LANG_INFO")
         << "the skinned dialogs' strings are linked";

@@ -11,10 +11,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The caption and frame styles a skinned dialog drops: the main dialog has a
-// minimise box besides.
-const DWORD kMainFrameStyles = 0x00CA0080;
-const DWORD kDialogFrameStyles = 0x00C80088;
 // The extended frame bits a template may bring (DS_MODALFRAME gives the
 // first); with any of them the skin would sit inside a border and the
 // region, cut in window coordinates, would miss the picture.
@@ -55,8 +51,19 @@ void CSkinDialog::ResetSkin() {
     m_arrCombos.RemoveAll();
 }
 
-BOOL CSkinDialog::InitControlTable() {
-    return MakeControlTable(m_nSectionId, m_controlTable);
+BOOL CSkinDialog::SetControlTable(const SkinDialogTable* pTable) {
+    if (pTable == nullptr) return FALSE;
+    m_controlTable.assign(pTable->pRows, pTable->pRows + pTable->nRowCount);
+    m_nSectionId = pTable->nSectionId;
+    m_dwFrameStyles = pTable->dwFrameStyles;
+    m_nTableFlags = pTable->nFlags;
+    return TRUE;
+}
+
+int CSkinDialog::GetControlType(UINT nControlId) const {
+    for (const SkinControlEntry& entry : m_controlTable)
+        if (static_cast<UINT>(entry.nControlId) == nControlId) return entry.nSkinType;
+    return SKIN_TEXT_ONLY;
 }
 
 const SkinControlEntry* CSkinDialog::GetControlEntry(int nRow) const {
@@ -154,13 +161,8 @@ void CSkinDialog::SetFrame(DWORD dwStyleMask, BOOL bSkinned) {
 }
 
 BOOL CSkinDialog::ApplySkin(UINT /*nSectionId*/, BOOL bOn, LPCTSTR lpszSkinPath) {
-    DWORD dwMask;
-    if (m_nSectionId == IDS_SECTION_TOLLVANE)
-        dwMask = kMainFrameStyles;
-    else if (m_nSectionId >= IDS_SECTION_LOGINOUT && m_nSectionId <= IDS_SECTION_POPUP)
-        dwMask = kDialogFrameStyles;
-    else
-        return FALSE;
+    const DWORD dwMask = m_dwFrameStyles;
+    if (dwMask == 0) return FALSE;
 
     const CString strPath(lpszSkinPath ? lpszSkinPath : "");
     if (bOn && !strPath.IsEmpty()) {

@@ -6,6 +6,7 @@ struct CSkinDialog::LoaderStart {
     int nRow = -1;
     int nControlId = 0;
     int nKeyId = 0;
+    unsigned nFlags = 0;
     CString strSection;
     CString strValue;  // the fields still to read
     CString strSkinPath;
@@ -80,11 +81,6 @@ void PlaceAt(CWnd& control, const CRect& rect) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The edit boxes that always hide their text, whatever their entry says.
-bool IsPasswordEdit(int nControlId) {
-    return nControlId == 225 || nControlId == 237 || nControlId == 238 || nControlId == 239;
-}
-
 }  // namespace
 
 BOOL CSkinDialog::ReadEntry(int nRow, const CString& strSkinPath, LoaderStart& start) {
@@ -93,6 +89,7 @@ BOOL CSkinDialog::ReadEntry(int nRow, const CString& strSkinPath, LoaderStart& s
     start.nRow = nRow;
     start.nControlId = pEntry->nControlId;
     start.nKeyId = pEntry->nLanguageKeyId;
+    start.nFlags = pEntry->nFlags;
     start.strSkinPath = strSkinPath;
     start.strSection.LoadString(m_nSectionId);
     CString strKey;
@@ -257,7 +254,7 @@ BOOL CSkinDialog::ApplyEditEntry(CSkinEdit& edit, const LoaderStart& start) {
     const COLORREF crBk = ParseColor(v);
     BOOL bPassword = ParseBool(v);
     const BOOL bToolTip = ParseBool(v);
-    if (IsPasswordEdit(start.nControlId)) bPassword = TRUE;
+    if (start.nFlags & SKIN_ENTRY_PASSWORD) bPassword = TRUE;
 
     f.font.ApplyTo(edit, CurrentCharSet());
     edit.SetPasswordMode(bPassword);
@@ -413,7 +410,7 @@ CSkinEdit* CSkinDialog::CreateSkinEdit(BOOL bApply, int nRow, CString strSkinPat
         m_arrEdits, bApply, nRow, strSkinPath,
         [this](CSkinEdit& control, const LoaderStart& start) {
             // The password style is chosen before the window exists.
-            if (IsPasswordEdit(start.nControlId)) control.SetPasswordMode(TRUE);
+            if (start.nFlags & SKIN_ENTRY_PASSWORD) control.SetPasswordMode(TRUE);
             if (!control.Create(0x50000000, CRect(0, 0, 10, 10), this, static_cast<UINT>(start.nControlId)))
                 return FALSE;
             PlaceAt(control, EntryRect(start.strValue));
