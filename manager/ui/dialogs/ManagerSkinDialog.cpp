@@ -72,12 +72,10 @@ BOOL CManagerSkinDialog::ApplySkinAndLanguage(const std::vector<CWnd*>& controls
         else
             closeButton.reset();
         AddSkinOnlyControls();
-        ApplySkin(sectionId, TRUE, skinPath);
-        // Without its background the dialog would stay a frameless, empty
-        // shape: it comes up unskinned instead, with all its contents.
-        if (LoadSkinBackground() != SKIN_BACKGROUND_LOADED) {
-            SetSkinMode(FALSE);
-            ApplySkin(sectionId, FALSE, skinPath);
+        // A skin that cannot be had whole (an entry or image missing, a
+        // control outside the background) leaves the dialog unskinned, with
+        // all its contents where its template puts them.
+        if (!ApplySkinChecked()) {
             if (titleText) titleText->ShowWindow(SW_HIDE);
             if (closeButton) closeButton->ShowWindow(SW_HIDE);
             for (const auto& button : skinOnlyButtons)

@@ -48,9 +48,9 @@ protected:
     void StartDialog();
     // The section's skin and language texts. With a skin file the controls are
     // registered under the skin types the control table gives their ids, and
-    // the title and close button made (the table's first two rows); a
-    // background that cannot be loaded leaves the dialog unskinned, and the
-    // start goes on. TRUE when the skin file could be read.
+    // the title and close button made (the table's first two rows); a skin
+    // that cannot be had whole leaves the dialog unskinned (one box says
+    // why), and the start goes on. TRUE when the skin file could be read.
     BOOL ApplySkinAndLanguage(const std::vector<CWnd*>& controls);
     // After the title and close button: a dialog makes and registers the
     // further controls that only its skinned look has. The base has none.
@@ -59,8 +59,8 @@ protected:
     // cannot be made. The dialog owns it.
     CSkinCommandButton* MakeSkinOnlyButton(UINT nId);
     // The dialog ends up unskinned, before its language texts: without a skin
-    // file, or (backgroundFailed) after a skin whose background could not be
-    // loaded had placed and styled the controls. The base does nothing.
+    // file, or (backgroundFailed) after a skin that could not be had whole
+    // had placed and styled the controls. The base does nothing.
     virtual void OnUnskinnedLook(bool backgroundFailed);
     // The dialog's own Cancel button: it ends with IDCANCEL.
     afx_msg void OnCancelButton();

@@ -150,6 +150,11 @@ protected:
                                {"16041", "110,48,84,12,Arial,8,0,0,FFFF80,1,R"}});
     }
 
+    // The one box of a skin load with a fault.
+    std::string SkinBox(const std::string& fault) const {
+        return "Skin file data load error\n" + skin_ + "\n" + fault;
+    }
+
     FakeSkinApp app_;
     qvtest::AfxRecordedBoxes boxes_;
     std::string folder_;
@@ -404,7 +409,7 @@ TEST_F(SkinDialogTest, BackgroundFailuresEndTheLifeBeforeTheLanguageTexts) {
         ASSERT_TRUE(dlg.CreateModeless());
         EXPECT_EQ(dlg.background, SKIN_BACKGROUND_NO_VALUE);
         EXPECT_FALSE(dlg.bLanguageApplied);
-        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{"Skin file data load error"});
+        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{SkinBox("Skin data load error ( id = main)")});
         EXPECT_EQ(boxes_.Boxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
     }
     boxes_.Clear();
@@ -419,7 +424,8 @@ TEST_F(SkinDialogTest, BackgroundFailuresEndTheLifeBeforeTheLanguageTexts) {
         EXPECT_EQ(dlg.background, SKIN_BACKGROUND_FAILED);
         EXPECT_FALSE(dlg.bLanguageApplied);
         EXPECT_EQ(dlg.GetSkinBackgroundDC(), nullptr);
-        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+        EXPECT_EQ(BoxTexts(boxes_),
+                  std::vector<std::string>{SkinBox("Skin image file path error ( id = main: bad.bmp)")});
     }
 }
 
@@ -683,12 +689,12 @@ TEST_F(SkinLoaderTest, ButtonSizeProgressFormatAndCharacterSet) {
     EXPECT_EQ(lf.lfCharSet, SHIFTJIS_CHARSET);
 }
 
-TEST_F(SkinLoaderTest, EntryFailuresShowTheirBoxAndSkipOnlyTheirControl) {
+TEST_F(SkinLoaderTest, EntryFailuresGiveOneBoxAndSkipOnlyTheirControl) {
     {
         RemoveSkinKey("TOLLVANE", "16031");
         ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
         ASSERT_TRUE(dlg.CreateModeless());
-        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{"Skin data load error ( id = 16031)"});
+        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{SkinBox("Skin data load error ( id = 16031)")});
         EXPECT_EQ(boxes_.Boxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
         EXPECT_EQ(PlaceIn(dlg.Control(201), dlg), CRect(0, 0, 1, 1)) << "the control is left as it was";
         EXPECT_FALSE(dlg.ControlAs<CSkinCommandButton>(201)->IsSkinned());
@@ -706,7 +712,8 @@ TEST_F(SkinLoaderTest, EntryFailuresShowTheirBoxAndSkipOnlyTheirControl) {
         ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
         ASSERT_TRUE(dlg.CreateModeless());
         EXPECT_EQ(BoxTexts(boxes_),
-                  (std::vector<std::string>{"Skin image file path error", "Skin image file path error"}));
+                  std::vector<std::string>{SkinBox("Skin image file path error ( id = 16032: bad.bmp)")})
+            << "one box for the load, naming the first entry at fault";
         EXPECT_FALSE(dlg.ControlAs<CSkinCommandButton>(202)->IsSkinned());
         EXPECT_TRUE(dlg.ControlAs<CSkinCommandButton>(203)->IsSkinned());
     }
@@ -877,6 +884,116 @@ TEST_F(SkinDialogTest, TwoCatalogueEntriesWithTheCodeApplyTheFirstFilesTextsTwic
     EXPECT_EQ(WindowText(u.dlg.Control(202)->m_hWnd), "Log in");
     ::DeleteFileA((folder_ + "Second.ini").c_str());
     EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+}
+
+// A skin applied as a whole: at the first fault of any kind the dialog takes
+// its template's look (frame, size, control places) and one box names the
+// skin file and the entry at fault.
+TEST_F(SkinLoaderTest, ASkinThatCannotBeHadWholeGivesOneBoxAndTheTemplatesLook) {
+    std::map<int, CRect> templatePlaces;
+    CSize templateSize;
+    {
+        UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+        ASSERT_TRUE(u.created);
+        for (int id = 202; id <= 211; ++id)
+            templatePlaces[id] = PlaceIn(u.dlg.Control(static_cast<UINT>(id)), u.dlg);
+        CRect rc;
+        u.dlg.GetWindowRect(&rc);
+        templateSize = rc.Size();
+    }
+    FILE* f = std::fopen((folder_ + "bad.bmp").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a bitmap", f);
+    std::fclose(f);
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> values;  // "" removes the key
+        const char* fault;
+    } cases[] = {
+        {"two entries missing", {{"16031", ""}, {"16033", ""}}, "Skin data load error ( id = 16031)"},
+        {"two images that do not load",
+         {{"16032", "bad.bmp,0,0,240,20,8,26,Arial,8,1,0,FFFFFF,1,C,N,1"},
+          {"16039", "nothere.bmp,0,0,180,10,10,84,Arial,8,1,0,FFFFFF,000000,1"}},
+         "Skin image file path error ( id = 16032: bad.bmp)"},
+        {"no background value", {{"main", ""}}, "Skin data load error ( id = main)"},
+        {"a background that does not load",
+         {{"main", "gone.bmp,FF00FF"}},
+         "Skin image file path error ( id = main: gone.bmp)"},
+        {"a button past the right edge",
+         {{"16034", "small.bmp,0,0,240,20,5000,26,Arial,8,1,0,FFFFFF,1,C,N,1"}},
+         "Skin control outside the window ( id = 16034)"},
+        {"a negative place",
+         {{"16040", "-8,48,86,12,Arial,8,0,0,FFFF80,1,L"}},
+         "Skin control outside the window ( id = 16040)"},
+        {"the lowest number",
+         {{"16041", "-2147483648,-2147483648,84,12,Arial,8,0,0,FFFF80,1,R"}},
+         "Skin control outside the window ( id = 16041)"},
+        {"a size past the end of the numbers",
+         {{"16038", "10,72,2147483647,10,0"}},
+         "Skin control outside the window ( id = 16038)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteMainSkin();
+        for (const auto& v : c.values)
+            ::WritePrivateProfileStringA("TOLLVANE", v.first.c_str(),
+                                         v.second.empty() ? nullptr : v.second.c_str(), skin_.c_str());
+        boxes_.Clear();
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+        dlg.bChecked = true;
+        ASSERT_TRUE(dlg.CreateModeless());
+        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{SkinBox(c.fault)});
+        EXPECT_FALSE(dlg.IsSkinned());
+        EXPECT_TRUE(dlg.bLanguageApplied);
+        EXPECT_NE(::GetWindowLongA(dlg.m_hWnd, GWL_STYLE) & WS_CAPTION, 0) << "the template's frame";
+        HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(::GetWindowRgn(dlg.m_hWnd, region), ERROR) << "no window region";
+        ::DeleteObject(region);
+        CRect rc;
+        dlg.GetWindowRect(&rc);
+        EXPECT_EQ(rc.Size(), templateSize) << "the template's size";
+        for (const auto& place : templatePlaces)
+            EXPECT_EQ(PlaceIn(dlg.Control(static_cast<UINT>(place.first)), dlg), place.second)
+                << "control " << place.first << " where the template puts it";
+    }
+    WriteMainSkin();
+    boxes_.Clear();
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+    dlg.bChecked = true;
+    ASSERT_TRUE(dlg.CreateModeless());
+    EXPECT_TRUE(dlg.IsSkinned()) << "the whole skin loads";
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+}
+
+// The window region of a background: thousands of runs make it whole; a
+// background with nothing opaque leaves the window a rectangle, not hidden.
+TEST_F(SkinDialogTest, TheBackgroundsRegionTakesEveryRunAndNeverHidesTheDialog) {
+    // Two-pixel cells in a checkerboard: 50 runs a row, 6,000 in all.
+    auto checker = [](int x, int y) { return ((x / 2 + y) % 2) ? RGB(40, 90, 150) : kMagenta; };
+    ASSERT_TRUE(WriteBmp(folder_ + "main.bmp", kSkinWidth, kSkinHeight, checker));
+    {
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+        ASSERT_TRUE(dlg.CreateModeless());
+        ASSERT_EQ(dlg.background, SKIN_BACKGROUND_LOADED);
+        HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(::GetWindowRgn(dlg.m_hWnd, region), ERROR);
+        int wrong = 0;
+        for (int y = 0; y < kSkinHeight; ++y)
+            for (int x = 0; x < kSkinWidth; ++x)
+                if ((checker(x, y) != kMagenta) != (::PtInRegion(region, x, y) != FALSE)) ++wrong;
+        EXPECT_EQ(wrong, 0) << "pixels where the region and the background disagree";
+        ::DeleteObject(region);
+    }
+    ASSERT_TRUE(WriteBmp(folder_ + "main.bmp", kSkinWidth, kSkinHeight, [](int, int) { return kMagenta; }));
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+    ASSERT_TRUE(dlg.CreateModeless());
+    ASSERT_EQ(dlg.background, SKIN_BACKGROUND_LOADED);
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(::GetWindowRgn(dlg.m_hWnd, region), ERROR) << "an empty region would hide the dialog";
+    ::DeleteObject(region);
+    CRect rc;
+    dlg.GetWindowRect(&rc);
+    EXPECT_EQ(::WindowFromPoint(CPoint(rc.left + 100, rc.top + 60)), dlg.m_hWnd);
 }
 
 }  // namespace

@@ -65,6 +65,13 @@ BOOL CSkinTestDialog::OnInitDialog() {
     } else {
         SetSkinMode(FALSE);
     }
+    if (bChecked && IsSkinned()) {
+        bBackgroundRun = true;
+        if (ApplySkinChecked()) background = SKIN_BACKGROUND_LOADED;
+        ApplyLanguage();
+        bLanguageApplied = true;
+        return TRUE;
+    }
     ApplySkin(GetSectionId(), IsSkinned(), GetSkinPath());
     if (IsSkinned()) {
         bBackgroundRun = true;

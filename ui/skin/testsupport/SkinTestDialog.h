@@ -26,6 +26,7 @@ public:
     bool bRegisterControls = true;  // step 6
     bool bButtonsByAddSkinButton = false;
     bool bMakeTitleAndClose = true;  // step 7
+    bool bChecked = false;           // steps 8 and 9 through ApplySkinChecked
     CWnd* pPropertyGrid = nullptr;   // what GetPropertyGrid answers
     // What GetFigureText answers; unset, the base's answer.
     std::function<CString(const SkinControlEntry&)> figureText;

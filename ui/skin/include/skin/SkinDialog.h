@@ -93,6 +93,12 @@ public:
     // first argument is not read: the section id member decides. FALSE for a
     // section id without a style mask.
     BOOL ApplySkin(UINT nSectionId, BOOL bOn, LPCTSTR lpszSkinPath);
+    // The skinned look, checked as a whole: the skin applied, its background
+    // loaded, and every control the skin placed inside the background. At
+    // the first fault the dialog takes its unskinned look (the template's
+    // frame, size and control positions) and one box names the skin file and
+    // the entry at fault. TRUE when the dialog ends up skinned.
+    BOOL ApplySkinChecked();
 
     BOOL OnInitDialog() override;
 
@@ -217,6 +223,24 @@ protected:
 
 private:
     struct LoaderStart;
+    // A load of skin entries: the outermost one starts with no fault and,
+    // when a fault was noted meanwhile, ends with the one box that names it.
+    class LoadScope {
+    public:
+        explicit LoadScope(CSkinDialog& dlg);
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+
+    private:
+        CSkinDialog& m_dlg;
+    };
+    // The first fault of the skin being loaded: the skin file and what is wrong.
+    void NoteSkinFault(const CString& strSkinPath, const CString& strFault);
+    // The rectangle a loader gave a control, checked against the background.
+    void NotePlace(int nKeyId, const CRect& rect);
+    // A registered control's place before any skin moved it.
+    void NoteTemplatePlace(CWnd& control);
     // The common start of a loader: the section and key of the row, the value
     // of the key (the box when it is empty). FALSE when there is nothing to load.
     BOOL ReadEntry(int nRow, const CString& strSkinPath, LoaderStart& start);
@@ -256,4 +280,18 @@ private:
     bool m_bFrameExSaved = false;
     // Controls the CreateSkin* variants made.
     std::vector<std::unique_ptr<CWnd>> m_ownedControls;
+    // The load in progress: nesting depth, first fault, placed rectangles.
+    int m_nLoadDepth = 0;
+    CString m_strFaultPath;
+    CString m_strFault;
+    std::vector<std::pair<int, CRect>> m_placed;
+    // The registered controls' template places, and the window's size
+    // before the skin changed it.
+    struct TemplatePlace {
+        HWND hWnd;
+        CRect rect;
+        DWORD dwStyle;
+    };
+    std::vector<TemplatePlace> m_templatePlaces;
+    CSize m_templateSize;
 };
