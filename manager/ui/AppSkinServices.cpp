@@ -35,8 +35,3 @@ BOOL CAppSkinServices::ReloadLanguages(const CString& folder, std::vector<SkinLa
 CString CAppSkinServices::GetLanguageText(WORD wLangCode, const CString& section, const CString& key) {
     return app.GetLanguageText(wLangCode, section, key);
 }
-
-BOOL CAppSkinServices::GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity,
-                                    ULONGLONG* pPrivate, ULONGLONG* pFree, int* pZoneMB) {
-    return app.GetDiskSpace(pTotal, pNormal, pSecurity, pPrivate, pFree, pZoneMB);
-}

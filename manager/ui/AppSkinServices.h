@@ -1,6 +1,6 @@
 #pragma once
 // The application's answers to the skinned dialogs: skin file, language
-// folder, catalogue and texts, and the disk figures.
+// folder, catalogue and texts.
 #include <skin/SkinAppServices.h>
 
 class CTollvaneApp;
@@ -18,8 +18,6 @@ public:
     WORD GetLanguageCode() override;
     BOOL ReloadLanguages(const CString& folder, std::vector<SkinLanguage>& languages) override;
     CString GetLanguageText(WORD wLangCode, const CString& section, const CString& key) override;
-    BOOL GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity, ULONGLONG* pPrivate,
-                      ULONGLONG* pFree, int* pZoneMB) override;
 
 private:
     CTollvaneApp& app;

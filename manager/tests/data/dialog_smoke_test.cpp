@@ -71,7 +71,7 @@ CRect ExpectedPlace(CWnd& dlg, int type, const Fields& f, const std::string& tex
 
 TEST_P(ShippedDialog, ComesUpShapedPlacedAndInEnglishWithoutABox) {
     const DialogSection& s = GetParam().section;
-    CSkinTestDialog dlg(GetParam().templateId, s.sectionId);
+    CSkinTestDialog dlg(GetParam().templateId, FindManagerSkinTable(s.sectionId));
     ASSERT_TRUE(dlg.CreateModeless());
     qvtest::PumpPending();
     ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr,
@@ -95,8 +95,8 @@ TEST_P(ShippedDialog, ComesUpShapedPlacedAndInEnglishWithoutABox) {
     region.CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(ERROR, dlg.GetWindowRgn(region));
 
-    std::vector<SkinControlEntry> table;
-    ASSERT_TRUE(MakeControlTable(s.sectionId, table));
+    const std::vector<SkinControlEntry> table = ControlTable(s.sectionId);
+    ASSERT_FALSE(table.empty());
     for (const SkinControlEntry& row : table) {
         if (row.nSkinType == SKIN_TEXT_ONLY) continue;
         const std::string what = std::string(s.name) + " " + std::to_string(row.nLanguageKeyId) +

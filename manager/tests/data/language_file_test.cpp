@@ -6,7 +6,6 @@
 #include <set>
 
 #include "Messages.h"
-#include <skin/SkinControlTable.h>
 #include <skin/SkinFormat.h>
 #include "TollvaneApp.h"
 #include "shipped_data.h"
@@ -26,8 +25,8 @@ TEST(ShippedLanguage, NamesItselfAsTheLanguageMenusKnowIt) {
 
 TEST(ShippedLanguage, EveryDialogKeyHasAText) {
     for (const DialogSection& s : kDialogSections) {
-        std::vector<SkinControlEntry> table;
-        ASSERT_TRUE(MakeControlTable(s.sectionId, table)) << s.name;
+        const std::vector<SkinControlEntry> table = ControlTable(s.sectionId);
+        ASSERT_FALSE(table.empty()) << s.name;
         for (const SkinControlEntry& row : table)
             EXPECT_FALSE(Text(s.name, row.nLanguageKeyId).empty())
                 << "[" << s.name << "] " << row.nLanguageKeyId << " (control " << row.nControlId << ")";

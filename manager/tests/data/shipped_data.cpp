@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include <skin/SkinControlTable.h>
 #include <skin/SkinIni.h>
 
 namespace shipped {
@@ -192,6 +191,12 @@ Pixels LoadPixels(const std::string& path) {
     out.height = bm.bmHeight;
     out.data = std::move(data);
     return out;
+}
+
+std::vector<SkinControlEntry> ControlTable(UINT sectionId) {
+    const SkinDialogTable* table = FindManagerSkinTable(sectionId);
+    if (table == nullptr) return {};
+    return std::vector<SkinControlEntry>(table->pRows, table->pRows + table->nRowCount);
 }
 
 }  // namespace shipped

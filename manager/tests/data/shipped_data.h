@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "SkinTables.h"
+
 namespace shipped {
 
 // The skin under test: $QV_SHIPPED_SKIN, else Default. Each shipped skin
@@ -59,5 +61,8 @@ struct DialogSection {
 extern const DialogSection kDialogSections[7];
 // Names a section in test output.
 void PrintTo(const DialogSection& section, std::ostream* os);
+
+// The manager's control table of a section, row by row; empty for a section without one.
+std::vector<SkinControlEntry> ControlTable(UINT sectionId);
 
 }  // namespace shipped

@@ -5,7 +5,6 @@
 
 #include <fstream>
 
-#include <skin/SkinControlTable.h>
 #include <skin/SkinImage.h>
 #include "shipped_data.h"
 
@@ -79,8 +78,8 @@ class ShippedSkinSection : public ::testing::TestWithParam<DialogSection> {};
 
 TEST_P(ShippedSkinSection, EveryControlHasACompleteEntryWhoseImagesLoad) {
     const DialogSection& s = GetParam();
-    std::vector<SkinControlEntry> table;
-    ASSERT_TRUE(MakeControlTable(s.sectionId, table));
+    const std::vector<SkinControlEntry> table = ControlTable(s.sectionId);
+    ASSERT_FALSE(table.empty());
     for (const SkinControlEntry& row : table) {
         if (row.nSkinType == SKIN_TEXT_ONLY) continue;
         const std::string what = KeyName(s, row);
@@ -111,8 +110,8 @@ TEST_P(ShippedSkinSection, BackgroundShapesTheDialogAndCarriesEveryControl) {
     const Pixels back = LoadPixels(SkinDir() + f.list[0]);
     ExpectShaped(back, f.list[0]);
 
-    std::vector<SkinControlEntry> table;
-    ASSERT_TRUE(MakeControlTable(s.sectionId, table));
+    const std::vector<SkinControlEntry> table = ControlTable(s.sectionId);
+    ASSERT_FALSE(table.empty());
     for (const SkinControlEntry& row : table) {
         if (row.nSkinType == SKIN_TEXT_ONLY) continue;
         const Fields entry = Split(Read(SkinFile(), s.name, std::to_string(row.nLanguageKeyId)));

@@ -23,7 +23,6 @@ TEST_F(AppTest, SkinServicesAnswerFromTheCatalogue) {
     EXPECT_STREQ("English", languages[0].strName);
     EXPECT_STREQ("Log in or out", services.GetLanguageText(1033, "TOLLVANE", "16032"));
     EXPECT_STREQ("", services.GetLanguageText(1031, "TOLLVANE", "16032"));
-    EXPECT_FALSE(services.GetDiskSpace(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     CString section;
     EXPECT_TRUE(section.LoadString(16000) && section == "LANG_INFO")
         << "the skinned dialogs' strings are linked";

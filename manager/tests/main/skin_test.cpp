@@ -3,6 +3,7 @@
 // run-time buttons and the shape of its background.
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "Messages.h"
 #include "SkinChooserDlg.h"
@@ -135,6 +136,58 @@ std::vector<uint32_t> LoadPixels(const std::string& path, int& width, int& heigh
     for (uint32_t& p : pixels)
         p &= 0xFFFFFF;
     return pixels;
+}
+
+// A control's place in the dialog's client area.
+CRect PlaceOf(CWnd& dlg, int id) {
+    CRect rect;
+    ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, id), &rect);
+    ::MapWindowPoints(nullptr, dlg.m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The shown tooltip window of this thread and the text it shows; null and
+// empty when none is shown.
+HWND ShownToolTip(std::string& text) {
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+            char name[64] = "";
+            ::GetClassNameA(hwnd, name, sizeof(name));
+            if (lstrcmpiA(name, TOOLTIPS_CLASSA) != 0 || !::IsWindowVisible(hwnd)) return TRUE;
+            *reinterpret_cast<HWND*>(lParam) = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    text.clear();
+    if (!found) return nullptr;
+    char buffer[256] = "";
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof(tool);
+    if (::SendMessageA(found, TTM_GETCURRENTTOOLA, 0, reinterpret_cast<LPARAM>(&tool))) {
+        tool.lpszText = buffer;
+        ::SendMessageA(found, TTM_GETTEXTA, sizeof(buffer), reinterpret_cast<LPARAM>(&tool));
+    }
+    text = buffer;
+    return found;
+}
+
+// Pumps as the dialog's modal loop does, each message through the window
+// chain's PreTranslateMessage first (which hands mouse moves to tooltips).
+bool PumpAsModal(const std::function<bool()>& done, DWORD ms) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > ms) return false;
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        ::Sleep(10);
+    }
+    return true;
 }
 
 // The copy of the program that a restart started: its main window, and its
@@ -436,6 +489,105 @@ TEST_F(SkinTest, SkinnedMainWindowHasItsButtonsAndShape) {
         EXPECT_TRUE(main.ContinueModal());
         EXPECT_EQ(0u, boxes.Count());
     });
+}
+
+// The skin's minimise, language and skin buttons are made 1 x 1 and sized by
+// the skin: their tooltips show over the whole button under the real cursor.
+TEST_F(SkinTest, SkinButtonsShowTheirToolTipsUnderTheCursor) {
+    Prepare();
+    Run([&](CTollvaneDlg& main) {
+        main.SetForegroundWindow();
+        main.SetActiveWindow();
+        for (const auto& button :
+             {std::make_pair(IDC_MAIN_SKIN, 16036u), std::make_pair(IDC_MAIN_MINIMIZE, 16031u),
+              std::make_pair(IDC_MAIN_LANGUAGE, 16035u)}) {
+            SCOPED_TRACE(button.first);
+            const std::string want =
+                static_cast<LPCSTR>(main.GetLanguageString(IDS_SECTION_TOLLVANE, button.second));
+            ASSERT_FALSE(want.empty());
+            CRect rect;
+            main.GetDlgItem(button.first)->GetWindowRect(&rect);
+            ASSERT_GT(rect.Width(), 4);
+            // Away first, then onto the button, a little off its top left corner.
+            ::SetCursorPos(rect.right + 200, rect.bottom + 200);
+            std::string text;
+            PumpAsModal([&] { return ShownToolTip(text) == nullptr; }, 2000);
+            ::SetCursorPos(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
+            const bool shown = PumpAsModal([&] { return ShownToolTip(text) != nullptr; }, 3000);
+            EXPECT_TRUE(shown) << "no tooltip over the button";
+            EXPECT_EQ(want, text);
+            if (shown)
+                qvtest::SaveScreenshot(::GetDesktopWindow(), "main-tooltip-" + std::to_string(button.first));
+        }
+        ::SetCursorPos(1010, 750);
+        EXPECT_EQ(0u, boxes.Count());
+    });
+}
+
+// A skin that cannot be had whole gives one box naming its file and the first
+// entry at fault, and the main window its own look: frame, template size and
+// control places.
+TEST_F(SkinTest, ABrokenSkinGivesOneBoxAndTheTemplatesLook) {
+    std::map<int, CRect> templatePlaces;
+    CSize templateSize;
+    AddDisk(Layout::NormalSecurity);
+    WriteIdentity("0000");
+    Run([&](CTollvaneDlg& main) {
+        for (int id = IDC_MAIN_LOGINOUT; id <= IDC_MAIN_FREE; ++id)
+            if (id != IDC_MAIN_LANGUAGE && id != IDC_MAIN_SKIN) templatePlaces[id] = PlaceOf(main, id);
+        CRect rect;
+        main.GetWindowRect(&rect);
+        templateSize = rect.Size();
+    });
+    const struct {
+        const char* name;
+        const char* from;  // a line of Default.ini
+        const char* to;
+        const char* fault;
+    } cases[] = {
+        {"no section of its own", "[TOLLVANE]", "[ELSEWHERE]", "Skin data load error ( id = 16030)"},
+        {"the background missing", "main=back_main.bmp,FF00FF", "main=gone.bmp,FF00FF",
+         "Skin image file path error ( id = main: gone.bmp)"},
+        {"a button far off", "16034=btn_text.bmp,0,0,416,28,240,134,",
+         "16034=btn_text.bmp,0,0,416,28,99999,134,", "Skin control outside the window ( id = 16034)"},
+        {"the lowest number", "16037=btn_text.bmp,0,0,416,28,352,134,",
+         "16037=btn_text.bmp,0,0,416,28,-2147483648,-2147483648,",
+         "Skin control outside the window ( id = 16037)"},
+        {"a negative place", "16041=240,78,", "16041=-240,78,",
+         "Skin control outside the window ( id = 16041)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareAgain();
+        const std::string ini = Program("Skins\\Default\\Default.ini");
+        const std::string text = ReadFile(ini);
+        ASSERT_NE(std::string::npos, text.find(c.from));
+        WriteFile(ini, ReplaceLine(text, c.from, c.to));
+        bool skinned = true;
+        std::vector<qvtest::RecordedBox> startBoxes;
+        Run([&](CTollvaneDlg& main) {
+            startBoxes = boxes.Boxes();
+            skinned = main.IsSkinned() != FALSE;
+            EXPECT_NE(0, main.GetStyle() & WS_CAPTION) << "the template's frame";
+            CRect rect;
+            main.GetWindowRect(&rect);
+            EXPECT_EQ(templateSize, rect.Size());
+            for (const auto& place : templatePlaces)
+                EXPECT_EQ(place.second, PlaceOf(main, place.first)) << "control " << place.first;
+            for (int id : {IDC_MAIN_TITLE, IDC_MAIN_MINIMIZE, IDC_MAIN_LANGUAGE, IDC_MAIN_SKIN})
+                EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(main.m_hWnd, id)))
+                    << "the skin's own control " << id;
+            qvtest::SaveScreenshot(main.m_hWnd, "broken-skin-" + std::to_string(&c - cases));
+        });
+        EXPECT_FALSE(skinned);
+        std::string texts;
+        for (const qvtest::RecordedBox& box : startBoxes)
+            texts += "[" + box.text + "] ";
+        ASSERT_EQ(1u, startBoxes.size()) << "the start's boxes: " << texts;
+        const std::string box = startBoxes[0].text;
+        EXPECT_NE(std::string::npos, box.find("Default.ini")) << box;
+        EXPECT_NE(std::string::npos, box.find(c.fault)) << box;
+    }
 }
 
 // The format job owns the disk and the program: neither the Skin command nor

@@ -16,19 +16,29 @@ BOOL CManagerSkinDialog::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CManagerSkinDialog::OnSkinButton(UINT nControlId) {
-    const SkinSection* pSection = FindSkinSection(sectionId);
-    if (pSection && nControlId == static_cast<UINT>(pSection->nFirstId) + 1) EndDialog(IDCANCEL);
+    const SkinControlEntry* pClose = GetControlEntry(1);
+    if (pClose && nControlId == static_cast<UINT>(pClose->nControlId)) EndDialog(IDCANCEL);
 }
 
 void CManagerSkinDialog::OnUnskinnedLook(bool /*backgroundFailed*/) {}
+
+void CManagerSkinDialog::AddSkinOnlyControls() {}
+
+CSkinCommandButton* CManagerSkinDialog::MakeSkinOnlyButton(UINT nId) {
+    auto button = std::make_unique<CSkinCommandButton>();
+    if (!button->Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 1, 1), this, nId))
+        return nullptr;
+    AddSkinControl(SKIN_BUTTON, button.get());
+    skinOnlyButtons.push_back(std::move(button));
+    return skinOnlyButtons.back().get();
+}
 
 void CManagerSkinDialog::OnCancelButton() {
     EndDialog(IDCANCEL);
 }
 
 void CManagerSkinDialog::StartDialog() {
-    SetSectionId(sectionId);
-    InitControlTable();
+    SetControlTable(FindManagerSkinTable(sectionId));
     CSkinDialog::OnInitDialog();
 }
 
@@ -37,36 +47,39 @@ void CManagerSkinDialog::StartSkin(const std::vector<CWnd*>& controls) {
     ApplySkinAndLanguage(controls);
 }
 
-void CManagerSkinDialog::ApplySkinAndLanguage(const std::vector<CWnd*>& controls) {
+BOOL CManagerSkinDialog::ApplySkinAndLanguage(const std::vector<CWnd*>& controls) {
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     const CString skinPath = pApp ? pApp->GetSkinPath() : CString();
-    SetSkinMode(!skinPath.IsEmpty() && _access(skinPath, 4) == 0);
+    const BOOL skinFileReadable = !skinPath.IsEmpty() && _access(skinPath, 4) == 0;
+    SetSkinMode(skinFileReadable);
     if (IsSkinned()) {
         SetSkinPath(skinPath);
         for (CWnd* pControl : controls)
             if (pControl && pControl->m_hWnd)
                 AddSkinControl(GetControlType(static_cast<UINT>(pControl->GetDlgCtrlID())), pControl);
-        const SkinSection* pSection = FindSkinSection(sectionId);
-        const UINT titleId = pSection ? static_cast<UINT>(pSection->nFirstId) : 0;
+        const SkinControlEntry* pTitle = GetControlEntry(0);
+        const SkinControlEntry* pClose = GetControlEntry(1);
         titleText.reset(new CSkinStatic);
-        if (titleText->Create("", titleLook.style, CRect(titleLook.rect), this, titleId))
+        if (pTitle && titleText->Create("", titleLook.style, CRect(titleLook.rect), this,
+                                        static_cast<UINT>(pTitle->nControlId)))
             AddSkinControl(SKIN_TITLE, titleText.get());
         else
             titleText.reset();
         closeButton.reset(new CSkinCommandButton);
-        if (closeButton->Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 1, 1), this,
-                                titleId + 1))
+        if (pClose && closeButton->Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 1, 1), this,
+                                          static_cast<UINT>(pClose->nControlId)))
             AddSkinControl(SKIN_BUTTON, closeButton.get());
         else
             closeButton.reset();
-        ApplySkin(sectionId, TRUE, skinPath);
-        // Without its background the dialog would stay a frameless, empty
-        // shape: it comes up unskinned instead, with all its contents.
-        if (LoadSkinBackground() != SKIN_BACKGROUND_LOADED) {
-            SetSkinMode(FALSE);
-            ApplySkin(sectionId, FALSE, skinPath);
+        AddSkinOnlyControls();
+        // A skin that cannot be had whole (an entry or image missing, a
+        // control outside the background) leaves the dialog unskinned, with
+        // all its contents where its template puts them.
+        if (!ApplySkinChecked()) {
             if (titleText) titleText->ShowWindow(SW_HIDE);
             if (closeButton) closeButton->ShowWindow(SW_HIDE);
+            for (const auto& button : skinOnlyButtons)
+                button->ShowWindow(SW_HIDE);
             OnUnskinnedLook(true);
         }
     } else {
@@ -74,4 +87,5 @@ void CManagerSkinDialog::ApplySkinAndLanguage(const std::vector<CWnd*>& controls
         OnUnskinnedLook(false);
     }
     ApplyLanguage();
+    return skinFileReadable;
 }

@@ -9,6 +9,8 @@
 
 #include <skin/SkinDialog.h>
 
+#include "SkinTables.h"
+
 // Escape, Enter and F4: the keys that would end a dialog, which the manager's
 // dialogs swallow so that only their own buttons end them.
 inline bool IsDialogEndKey(const MSG* pMsg) {
@@ -46,13 +48,19 @@ protected:
     void StartDialog();
     // The section's skin and language texts. With a skin file the controls are
     // registered under the skin types the control table gives their ids, and
-    // the title and close button made (the section's first two ids); a
-    // background that cannot be loaded leaves the dialog unskinned, and the
-    // start goes on.
-    void ApplySkinAndLanguage(const std::vector<CWnd*>& controls);
+    // the title and close button made (the table's first two rows); a skin
+    // that cannot be had whole leaves the dialog unskinned (one box says
+    // why), and the start goes on. TRUE when the skin file could be read.
+    BOOL ApplySkinAndLanguage(const std::vector<CWnd*>& controls);
+    // After the title and close button: a dialog makes and registers the
+    // further controls that only its skinned look has. The base has none.
+    virtual void AddSkinOnlyControls();
+    // A control that only the skinned look has, registered; null when it
+    // cannot be made. The dialog owns it.
+    CSkinCommandButton* MakeSkinOnlyButton(UINT nId);
     // The dialog ends up unskinned, before its language texts: without a skin
-    // file, or (backgroundFailed) after a skin whose background could not be
-    // loaded had placed and styled the controls. The base does nothing.
+    // file, or (backgroundFailed) after a skin that could not be had whole
+    // had placed and styled the controls. The base does nothing.
     virtual void OnUnskinnedLook(bool backgroundFailed);
     // The dialog's own Cancel button: it ends with IDCANCEL.
     afx_msg void OnCancelButton();
@@ -62,4 +70,5 @@ private:
     TitleLook titleLook;
     std::unique_ptr<CSkinStatic> titleText;
     std::unique_ptr<CSkinCommandButton> closeButton;
+    std::vector<std::unique_ptr<CSkinCommandButton>> skinOnlyButtons;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ManagerSkinDialog.h"
 #include "Messages.h"
 #include "TollvaneApp.h"
 
@@ -73,8 +74,7 @@ BOOL CSelectDeviceDlg::GetOsVersion(OSVERSIONINFOEXA& out) {
 }
 
 BOOL CSelectDeviceDlg::OnInitDialog() {
-    SetSectionId(IDS_SECTION_DEVICE_SEL);
-    InitControlTable();
+    SetControlTable(FindManagerSkinTable(IDS_SECTION_DEVICE_SEL));
     CSkinDialog::OnInitDialog();
 
     OSVERSIONINFOEXA version;
@@ -99,9 +99,7 @@ BOOL CSelectDeviceDlg::OnInitDialog() {
 
 // A choice is made by a double click only: the keys that would end the dialog are swallowed.
 BOOL CSelectDeviceDlg::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN &&
-        (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_F4))
-        return TRUE;
+    if (IsDialogEndKey(pMsg)) return TRUE;
     return CSkinDialog::PreTranslateMessage(pMsg);
 }
 

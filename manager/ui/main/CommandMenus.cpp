@@ -1,6 +1,6 @@
 #include "CommandMenus.h"
 #include "CommandIds.h"
-#include <skin/SkinControlTable.h>
+#include "SkinIds.h"
 
 #include <menu/newmenu.h>
 

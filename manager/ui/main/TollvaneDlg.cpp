@@ -7,7 +7,6 @@
 #include "FormatDlg.h"
 #include "LogInOutDlg.h"
 #include "LogoSplashWnd.h"
-#include "ManagerSkinDialog.h"
 #include "Messages.h"
 #include "PreferenceDlg.h"
 #include "ProgramPath.h"
@@ -31,7 +30,7 @@ CTollvaneApp* App() {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CTollvaneDlg, CSkinDialog)
+BEGIN_MESSAGE_MAP(CTollvaneDlg, CManagerSkinDialog)
 ON_WM_SYSCOMMAND()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
@@ -58,15 +57,12 @@ ON_COMMAND_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnLanguage)
 ON_UPDATE_COMMAND_UI_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnUpdateLanguage)
 END_MESSAGE_MAP()
 
-CTollvaneDlg::CTollvaneDlg(CWnd* pParent) : CSkinDialog(IDD_TOLLVANE_DIALOG, pParent), formatJob(App()) {
+CTollvaneDlg::CTollvaneDlg(CWnd* pParent)
+    : CManagerSkinDialog(IDD_TOLLVANE_DIALOG, IDS_SECTION_TOLLVANE, pParent, kFormTitle), formatJob(App()) {
     icon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr;
 }
 
 CTollvaneDlg::~CTollvaneDlg() {
-    delete minimizeButton;
-    delete skinButton;
-    delete languageButton;
-    delete titleText;
     menuImages.DeleteImageList();
 }
 
@@ -104,20 +100,13 @@ void CTollvaneDlg::OnAbout() {
     ShowLogoSplash();
 }
 
-CSkinCommandButton* CTollvaneDlg::MakeSkinButton(UINT nId) {
-    CSkinCommandButton* pButton = new (std::nothrow) CSkinCommandButton;
-    if (!pButton) return nullptr;
-    if (!pButton->Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 1, 1), this, nId)) {
-        delete pButton;
-        return nullptr;
-    }
-    return pButton;
+void CTollvaneDlg::AddSkinOnlyControls() {
+    skinButton = MakeSkinOnlyButton(IDC_MAIN_SKIN);
+    languageButton = MakeSkinOnlyButton(IDC_MAIN_LANGUAGE);
 }
 
 BOOL CTollvaneDlg::OnInitDialog() {
-    SetSectionId(IDS_SECTION_TOLLVANE);
-    InitControlTable();
-    CSkinDialog::OnInitDialog();
+    StartDialog();
 
     CString about;
     about.LoadString(IDS_ABOUTBOX);
@@ -132,42 +121,10 @@ BOOL CTollvaneDlg::OnInitDialog() {
     writeProtectButton.SetToggleMode(TRUE);
 
     CTollvaneApp* pApp = App();
-    const CString skinPath = pApp ? pApp->GetSkinPath() : CString();
     // The notices follow the skin file even when the window's own background fails.
-    const BOOL skinFileReadable = !skinPath.IsEmpty() && _access(skinPath, 4) == 0;
-    if (!skinFileReadable) {
-        SetSkinMode(FALSE);
-    } else {
-        SetSkinMode(TRUE);
-        SetSkinPath(skinPath);
-        AddSkinButton(&changePasswordButton);
-        AddSkinButton(&logInOutButton);
-        AddSkinButton(&formatButton);
-        AddSkinButton(&writeProtectButton);
-        AddSkinControl(3, &totalSizeText);
-        AddSkinControl(3, &freeSpaceText);
-        AddSkinControl(5, &progressBar);
-        AddSkinControl(7, &zoneBar);
-        titleText = new (std::nothrow) CSkinStatic;
-        if (titleText && !titleText->Create("", 0x50000021, CRect(10, 10, 100, 30), this, IDC_MAIN_TITLE)) {
-            delete titleText;
-            titleText = nullptr;
-        }
-        if (titleText) AddSkinControl(1, titleText);
-        if ((minimizeButton = MakeSkinButton(IDC_MAIN_MINIMIZE)) != nullptr) AddSkinButton(minimizeButton);
-        if ((skinButton = MakeSkinButton(IDC_MAIN_SKIN)) != nullptr) AddSkinControl(2, skinButton);
-        if ((languageButton = MakeSkinButton(IDC_MAIN_LANGUAGE)) != nullptr)
-            AddSkinControl(2, languageButton);
-    }
-    ApplySkin(IDS_SECTION_TOLLVANE, IsSkinned(), GetSkinPath());
-    // A skin whose background is missing or cannot be loaded leaves the
-    // window unskinned rather than half done: the texts, the zone bar and the
-    // timers below must still be set up.
-    if (IsSkinned() && LoadSkinBackground() != SKIN_BACKGROUND_LOADED) {
-        SetSkinMode(FALSE);
-        ApplySkin(IDS_SECTION_TOLLVANE, FALSE, GetSkinPath());
-    }
-    ApplyLanguage();
+    const BOOL skinFileReadable =
+        ApplySkinAndLanguage({&changePasswordButton, &logInOutButton, &formatButton, &writeProtectButton,
+                              &totalSizeText, &freeSpaceText, &progressBar, &zoneBar});
 
     for (float& boundary : zoneBoundaries)
         boundary = 0.0f;
@@ -237,6 +194,21 @@ void CTollvaneDlg::RefreshDiskStatus() {
 
     SetDiskSpaceTexts(totalMB, freeBytes / 1024.0 / 1024.0);
     Invalidate();
+}
+
+CString CTollvaneDlg::GetFigureText(const SkinControlEntry& entry) {
+    // Without a selected disk the figures are 0.
+    ULONGLONG normal = 0, security = 0, free = 0;
+    CTollvaneApp* pApp = App();
+    if (pApp == nullptr ||
+        !pApp->GetDiskSpace(nullptr, &normal, &security, nullptr, &free, static_cast<float*>(nullptr)))
+        normal = security = free = 0;
+    const ULONGLONG bytes = entry.nControlId == IDC_MAIN_TOTAL ? normal + security : free;
+    const CString format = GetLanguageString(IDS_SECTION_TOLLVANE, static_cast<UINT>(entry.nLanguageKeyId));
+    CString text;
+    // A format that does not take one number is shown as written.
+    if (!SkinFormatDouble(text, format, static_cast<double>(bytes) / 1024.0 / 1024.0)) text = format;
+    return text;
 }
 
 void CTollvaneDlg::SetDiskSpaceTexts(double totalMB, double freeMB) {
@@ -359,12 +331,6 @@ void CTollvaneDlg::OnPaint() {
 
 HCURSOR CTollvaneDlg::OnQueryDragIcon() {
     return static_cast<HCURSOR>(icon);
-}
-
-BOOL CTollvaneDlg::PreTranslateMessage(MSG* pMsg) {
-    // The window ends only through Exit or Close and their question.
-    if (IsDialogEndKey(pMsg)) return TRUE;
-    return CSkinDialog::PreTranslateMessage(pMsg);
 }
 
 void CTollvaneDlg::OnSkinButton(UINT nControlId) {

@@ -11,10 +11,10 @@
 #include "CommandIds.h"
 #include "FormatJob.h"
 #include "FormatPlan.h"
+#include "ManagerSkinDialog.h"
 #include <skin/MultiSliderCtrl.h>
 #include <skin/PopupNotify.h>
 #include <skin/SkinButton.h>
-#include <skin/SkinDialog.h>
 #include <skin/SkinProgress.h>
 #include <skin/SkinStatic.h>
 
@@ -24,7 +24,7 @@ class CPreferenceDlg;
 class CLogInOutDlg;
 class CSkinChooserDlg;
 
-class CTollvaneDlg : public CSkinDialog {
+class CTollvaneDlg : public CManagerSkinDialog {
 public:
     // The window timers.
     enum : UINT_PTR {
@@ -63,8 +63,9 @@ public:
     void ReselectBySerial();
     const CFormatJobControl& FormatJobControl() const { return formatJob; }
 
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnSkinButton(UINT nControlId) override;
+    // Texts 210 and 211: the selected disk's figures through the current language's formats.
+    CString GetFigureText(const SkinControlEntry& entry) override;
 
     // Applies the application's current skin file to this window again.
     void ReapplySkin();
@@ -84,6 +85,8 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    // The minimise button is the skin's close button; the skin and language buttons come here.
+    void AddSkinOnlyControls() override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
@@ -120,10 +123,8 @@ protected:
     CSkinCommandButton logInOutButton;
     CSkinCommandButton changePasswordButton;
     CMultiSliderCtrl zoneBar;
-    CSkinCommandButton* minimizeButton = nullptr;
-    CSkinCommandButton* skinButton = nullptr;
-    CSkinCommandButton* languageButton = nullptr;
-    CSkinStatic* titleText = nullptr;
+    CSkinCommandButton* skinButton = nullptr;      // owned by the base
+    CSkinCommandButton* languageButton = nullptr;  // owned by the base
     CImageList menuImages;
     float zoneBoundaries[8] = {};
     CPopupNotify popup;
@@ -153,8 +154,6 @@ protected:
 private:
     // The logo of the settings over this window for a while, when its file exists.
     void ShowLogoSplash();
-    // Creates a run-time control of the skin and registers it; null when it cannot be made.
-    CSkinCommandButton* MakeSkinButton(UINT nId);
     void SetZoneBar(float total, int pegs);
     void HideToTray();
     void FinishFormatJob();

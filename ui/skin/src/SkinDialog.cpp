@@ -11,16 +11,28 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The caption and frame styles a skinned dialog drops: the main dialog has a
-// minimise box besides.
-const DWORD kMainFrameStyles = 0x00CA0080;
-const DWORD kDialogFrameStyles = 0x00C80088;
 // The extended frame bits a template may bring (DS_MODALFRAME gives the
 // first); with any of them the skin would sit inside a border and the
 // region, cut in window coordinates, would miss the picture.
 const DWORD kFrameExStyles = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE;
 
 }  // namespace
+
+CSkinDialog::LoadScope::LoadScope(CSkinDialog& dlg) : m_dlg(dlg) {
+    if (m_dlg.m_nLoadDepth++ > 0) return;
+    m_dlg.m_strFault.Empty();
+    m_dlg.m_strFaultPath.Empty();
+    m_dlg.m_placed.clear();
+}
+
+CSkinDialog::LoadScope::~LoadScope() {
+    if (--m_dlg.m_nLoadDepth > 0 || m_dlg.m_strFault.IsEmpty()) return;
+    CString strMessage;
+    strMessage.Format("Skin file data load error\n%s\n%s", static_cast<LPCSTR>(m_dlg.m_strFaultPath),
+                      static_cast<LPCSTR>(m_dlg.m_strFault));
+    m_dlg.m_strFault.Empty();
+    AfxMessageBox(strMessage, MB_ICONHAND);
+}
 
 CSkinDialog::CSkinDialog() = default;
 
@@ -53,10 +65,41 @@ void CSkinDialog::ResetSkin() {
     m_arrIconLists.RemoveAll();
     m_arrGridHosts.clear();
     m_arrCombos.RemoveAll();
+    m_templatePlaces.clear();
 }
 
-BOOL CSkinDialog::InitControlTable() {
-    return MakeControlTable(m_nSectionId, m_controlTable);
+void CSkinDialog::NoteSkinFault(const CString& strSkinPath, const CString& strFault) {
+    if (!m_strFault.IsEmpty()) return;
+    m_strFaultPath = strSkinPath;
+    m_strFault = strFault;
+}
+
+void CSkinDialog::NotePlace(int nKeyId, const CRect& rect) {
+    m_placed.push_back({nKeyId, rect});
+}
+
+void CSkinDialog::NoteTemplatePlace(CWnd& control) {
+    for (const TemplatePlace& place : m_templatePlaces)
+        if (place.hWnd == control.m_hWnd) return;
+    CRect rect;
+    control.GetWindowRect(&rect);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    m_templatePlaces.push_back({control.m_hWnd, rect, control.GetStyle()});
+}
+
+BOOL CSkinDialog::SetControlTable(const SkinDialogTable* pTable) {
+    if (pTable == nullptr) return FALSE;
+    m_controlTable.assign(pTable->pRows, pTable->pRows + pTable->nRowCount);
+    m_nSectionId = pTable->nSectionId;
+    m_dwFrameStyles = pTable->dwFrameStyles;
+    m_nTableFlags = pTable->nFlags;
+    return TRUE;
+}
+
+int CSkinDialog::GetControlType(UINT nControlId) const {
+    for (const SkinControlEntry& entry : m_controlTable)
+        if (static_cast<UINT>(entry.nControlId) == nControlId) return entry.nSkinType;
+    return SKIN_TEXT_ONLY;
 }
 
 const SkinControlEntry* CSkinDialog::GetControlEntry(int nRow) const {
@@ -72,6 +115,7 @@ void CSkinDialog::AddSkinControl(int nType, CWnd* pControl) {
         if (m_controlTable[static_cast<size_t>(i)].nControlId == nId) nRow = i;
     if (nRow < 0) return;
     const SkinControlEntry& entry = m_controlTable[static_cast<size_t>(nRow)];
+    if (nType >= SKIN_TITLE && nType <= SKIN_PICTURE && m_hWnd) NoteTemplatePlace(*pControl);
 
     // The identity goes only into an object of the type's class: any other
     // object has no room for it, and the loader would style it as what it is not.
@@ -128,7 +172,9 @@ void CSkinDialog::AddSkinButton(CSkinCommandButton* pButton) {
         if (entry.nControlId == nId) pButton->SetSkinIdentity(entry.nControlId, entry.nLanguageKeyId, i);
     }
     // Row 0 is the dialog's title, never a button.
-    if (pButton->m_nTableIndex > 0) m_arrButtons.Add(pButton);
+    if (pButton->m_nTableIndex <= 0) return;
+    if (m_hWnd) NoteTemplatePlace(*pButton);
+    m_arrButtons.Add(pButton);
 }
 
 void CSkinDialog::SetFrame(DWORD dwStyleMask, BOOL bSkinned) {
@@ -137,30 +183,33 @@ void CSkinDialog::SetFrame(DWORD dwStyleMask, BOOL bSkinned) {
         if (!m_bFrameExSaved) {
             m_dwFrameExStyle = static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)) & kFrameExStyles;
             m_bFrameExSaved = true;
+            CRect rcWindow;
+            GetWindowRect(&rcWindow);
+            m_templateSize = rcWindow.Size();
         }
         ModifyStyle(dwStyleMask, 0);
         ModifyStyleEx(kFrameExStyles, 0);
     } else {
         ModifyStyle(0, dwStyleMask);
+        // The shape belonged to the skin: the framed window is whole again.
+        ::SetWindowRgn(m_hWnd, nullptr, TRUE);
         if (m_bFrameExSaved) {
             ModifyStyleEx(0, m_dwFrameExStyle);
             m_bFrameExSaved = false;
+            // And the size the background gave it goes back to the template's.
+            ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_templateSize.cx, m_templateSize.cy,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+            return;
         }
-        // The shape belonged to the skin: the framed window is whole again.
-        ::SetWindowRgn(m_hWnd, nullptr, TRUE);
     }
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 BOOL CSkinDialog::ApplySkin(UINT /*nSectionId*/, BOOL bOn, LPCTSTR lpszSkinPath) {
-    DWORD dwMask;
-    if (m_nSectionId == IDS_SECTION_TOLLVANE)
-        dwMask = kMainFrameStyles;
-    else if (m_nSectionId >= IDS_SECTION_LOGINOUT && m_nSectionId <= IDS_SECTION_POPUP)
-        dwMask = kDialogFrameStyles;
-    else
-        return FALSE;
+    const DWORD dwMask = m_dwFrameStyles;
+    if (dwMask == 0) return FALSE;
+    LoadScope scope(*this);
 
     const CString strPath(lpszSkinPath ? lpszSkinPath : "");
     if (bOn && !strPath.IsEmpty()) {
@@ -171,6 +220,21 @@ BOOL CSkinDialog::ApplySkin(UINT /*nSectionId*/, BOOL bOn, LPCTSTR lpszSkinPath)
         if (!bOn)
             for (INT_PTR i = 0; i < m_arrButtons.GetSize(); ++i)
                 m_arrButtons[i]->SetSkinned(FALSE);
+        // The controls go back where the template put them; buttons draw as
+        // the template's again, in the dialog's font.
+        for (const TemplatePlace& place : m_templatePlaces) {
+            if (!::IsWindow(place.hWnd)) continue;
+            if (dynamic_cast<CSkinButton*>(CWnd::FromHandlePermanent(place.hWnd)) != nullptr) {
+                const DWORD dwStyle = static_cast<DWORD>(::GetWindowLongA(place.hWnd, GWL_STYLE));
+                ::SetWindowLongA(place.hWnd, GWL_STYLE,
+                                 static_cast<LONG>((dwStyle & ~BS_TYPEMASK) | (place.dwStyle & BS_TYPEMASK)));
+                ::SendMessageA(place.hWnd, WM_SETFONT,
+                               reinterpret_cast<WPARAM>(GetFont() ? GetFont()->m_hObject : nullptr), FALSE);
+            }
+            ::SetWindowPos(place.hWnd, nullptr, place.rect.left, place.rect.top, place.rect.Width(),
+                           place.rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+            ::InvalidateRect(place.hWnd, nullptr, TRUE);
+        }
         m_bSkinned = FALSE;
         ResetSkin();
         SetFrame(dwMask, FALSE);
@@ -221,17 +285,43 @@ BOOL CSkinDialog::ApplySkin(UINT /*nSectionId*/, BOOL bOn, LPCTSTR lpszSkinPath)
     return TRUE;
 }
 
+BOOL CSkinDialog::ApplySkinChecked() {
+    LoadScope scope(*this);
+    const CString strPath = m_strSkinPath;
+    ApplySkin(m_nSectionId, TRUE, strPath);
+    if (m_strFault.IsEmpty() && m_bSkinned) LoadSkinBackground();
+    if (m_strFault.IsEmpty() && m_bSkinned) {
+        const CRect rcBackground(0, 0, m_nBackgroundWidth, m_nBackgroundHeight);
+        for (const auto& placed : m_placed) {
+            const CRect& rc = placed.second;
+            if (rc.left < rcBackground.left || rc.top < rcBackground.top || rc.right > rcBackground.right ||
+                rc.bottom > rcBackground.bottom || rc.left > rc.right || rc.top > rc.bottom) {
+                CString strFault;
+                strFault.Format("Skin control outside the window ( id = %d)", placed.first);
+                NoteSkinFault(strPath, strFault);
+                break;
+            }
+        }
+    }
+    if (m_strFault.IsEmpty() && m_bSkinned) return TRUE;
+    // A skin that cannot be had whole is not had at all: the template's look.
+    SetSkinMode(FALSE);
+    ApplySkin(m_nSectionId, FALSE, strPath);
+    return FALSE;
+}
+
 BOOL CSkinDialog::OnInitDialog() {
     CNewDialog::OnInitDialog();
     return TRUE;
 }
 
 SkinBackgroundResult CSkinDialog::LoadSkinBackground() {
+    LoadScope scope(*this);
     CString strSection;
     strSection.LoadString(m_nSectionId);
     CString strValue = ReadIniString(strSection, "main", "", m_strSkinPath);
     if (strValue.IsEmpty()) {
-        AfxMessageBox("Skin file data load error", MB_ICONHAND);
+        NoteSkinFault(m_strSkinPath, "Skin data load error ( id = main)");
         return SKIN_BACKGROUND_NO_VALUE;
     }
     const CString strFile = NextToken(strValue);
@@ -240,9 +330,19 @@ SkinBackgroundResult CSkinDialog::LoadSkinBackground() {
 
     HBITMAP hBitmap =
         static_cast<HBITMAP>(::LoadImageA(nullptr, strImage, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    if (hBitmap == nullptr) return SKIN_BACKGROUND_FAILED;
+    if (hBitmap == nullptr) {
+        NoteSkinFault(m_strSkinPath, "Skin image file path error ( id = main: " + strFile + ")");
+        return SKIN_BACKGROUND_FAILED;
+    }
 
     HRGN hRegion = CreateRegionFromBitmap(hBitmap, crTransparent);
+    // A region with nothing in it would hide the dialog: without a region
+    // of its own the window stays a rectangle.
+    RECT rcBox;
+    if (hRegion && ::GetRgnBox(hRegion, &rcBox) == NULLREGION) {
+        ::DeleteObject(hRegion);
+        hRegion = nullptr;
+    }
 
     // A second skin replaces the first one's background.
     if (m_dcBackground.m_hDC) m_dcBackground.DeleteDC();
@@ -256,8 +356,9 @@ SkinBackgroundResult CSkinDialog::LoadSkinBackground() {
 
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_nBackgroundWidth, m_nBackgroundHeight,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // The window owns the region from here on.
-    if (hRegion && ::SetWindowRgn(m_hWnd, hRegion, FALSE) == 0) ::DeleteObject(hRegion);
+    // The window owns the region from here on; without one, a region an
+    // earlier skin gave goes.
+    if (::SetWindowRgn(m_hWnd, hRegion, FALSE) == 0 && hRegion) ::DeleteObject(hRegion);
     return SKIN_BACKGROUND_LOADED;
 }
 

@@ -1,16 +1,7 @@
 // The language texts of a skinned dialog.
 #include <skin/SkinDialog.h>
-#include <skin/SkinFormat.h>
 
 namespace {
-
-const UINT kLockButtonId = 207;
-const UINT kTotalDiskId = 210;
-const UINT kFreeDiskId = 211;
-const UINT kKeyTitle = 16030;
-const UINT kKeyLockLabels = 16037;
-const UINT kKeyTotalDisk = 16040;
-const UINT kKeyFreeDisk = 16041;
 
 CString LoadResourceString(UINT nId) {
     CString text;
@@ -18,8 +9,8 @@ CString LoadResourceString(UINT nId) {
     return text;
 }
 
-// The lock button shows the label of its state: the first while the disk is
-// write-protected (the button checked), the second otherwise.
+// The lock button shows the label of its state: the first while it is
+// checked, the second otherwise.
 CString LockButtonLabel(CSkinDialog& dlg, CWnd& button) {
     CString second, first;
     dlg.GetLockLabels(second, first);
@@ -42,9 +33,15 @@ CString CSkinDialog::GetLanguageString(UINT nSectionId, UINT nKeyId) {
 }
 
 void CSkinDialog::GetLockLabels(CString& second, CString& first) {
-    CString strText = GetLanguageString(IDS_SECTION_TOLLVANE, kKeyLockLabels);
-    if (strText.IsEmpty()) strText = LoadResourceString(kKeyLockLabels);
+    CString strText;
+    for (const SkinControlEntry& entry : m_controlTable)
+        if (entry.nFlags & SKIN_ENTRY_LOCK_LABELS)
+            strText = GetLanguageString(m_nSectionId, static_cast<UINT>(entry.nLanguageKeyId));
     SplitLockLabels(strText, second, first);
+}
+
+CString CSkinDialog::GetFigureText(const SkinControlEntry& entry) {
+    return GetLanguageString(m_nSectionId, static_cast<UINT>(entry.nLanguageKeyId));
 }
 
 BOOL CSkinDialog::ApplyLanguage() {
@@ -77,23 +74,6 @@ BOOL CSkinDialog::ApplyLanguageStrings(WORD wLangCode, CString /*strLanguageName
     return TRUE;
 }
 
-// The main dialog's disk figures in megabytes, through a format a translator
-// wrote. Without a selected disk the figure is 0.
-CString CSkinDialog::DiskSpaceText(UINT nKeyId, bool bTotal) {
-    ULONGLONG normal = 0, security = 0, free = 0;
-    ISkinAppServices* pServices = GetSkinAppServices();
-    if (pServices == nullptr ||
-        !pServices->GetDiskSpace(nullptr, &normal, &security, nullptr, &free, nullptr))
-        normal = security = free = 0;
-    const ULONGLONG bytes = bTotal ? normal + security : free;
-    const double megabytes = static_cast<double>(bytes) / 1024.0 / 1024.0;
-    const CString strFormat = GetLanguageString(IDS_SECTION_TOLLVANE, nKeyId);
-    CString strText;
-    // A format that does not take one number is shown as written.
-    if (!SkinFormatDouble(strText, strFormat, megabytes)) strText = strFormat;
-    return strText;
-}
-
 void CSkinDialog::ApplyLanguageUnskinned(BYTE /*nCharSet*/) {
     for (const SkinControlEntry& entry : m_controlTable) {
         const UINT nId = static_cast<UINT>(entry.nControlId);
@@ -105,19 +85,15 @@ void CSkinDialog::ApplyLanguageUnskinned(BYTE /*nCharSet*/) {
                 SetWindowText(GetLanguageString(m_nSectionId, nKey));
                 continue;
             case SKIN_BUTTON:
-                if (nId == kLockButtonId) {
+                if (entry.nFlags & SKIN_ENTRY_LOCK_LABELS) {
                     if (pControl) pControl->SetWindowText(LockButtonLabel(*this, *pControl));
                     continue;
                 }
                 strText = GetLanguageString(m_nSectionId, nKey);
                 break;
             case SKIN_STATIC:
-                if (nId == kTotalDiskId) {
-                    if (pControl) pControl->SetWindowText(DiskSpaceText(kKeyTotalDisk, true));
-                    continue;
-                }
-                if (nId == kFreeDiskId) {
-                    if (pControl) pControl->SetWindowText(DiskSpaceText(kKeyFreeDisk, false));
+                if (entry.nFlags & SKIN_ENTRY_FIGURE) {
+                    if (pControl) pControl->SetWindowText(GetFigureText(entry));
                     continue;
                 }
                 strText = GetLanguageString(m_nSectionId, nKey);
@@ -130,13 +106,15 @@ void CSkinDialog::ApplyLanguageUnskinned(BYTE /*nCharSet*/) {
 }
 
 void CSkinDialog::ApplyLanguageSkinned(BYTE nCharSet) {
-    if (m_nSectionId == IDS_SECTION_TOLLVANE)
-        SetWindowText(GetLanguageString(IDS_SECTION_TOLLVANE, kKeyTitle));
+    if ((m_nTableFlags & SKIN_TABLE_CAPTION_FROM_TITLE) && !m_controlTable.empty())
+        SetWindowText(
+            GetLanguageString(m_nSectionId, static_cast<UINT>(m_controlTable.front().nLanguageKeyId)));
     for (INT_PTR i = 0; i < m_arrButtons.GetSize(); ++i) {
         CSkinCommandButton* pButton = m_arrButtons[i];
         // The lock button's key holds both of its labels.
+        const SkinControlEntry* pEntry = GetControlEntry(pButton->m_nTableIndex);
         const CString strText =
-            pButton->GetDlgCtrlID() == static_cast<int>(kLockButtonId)
+            pEntry && (pEntry->nFlags & SKIN_ENTRY_LOCK_LABELS)
                 ? LockButtonLabel(*this, *pButton)
                 : GetLanguageString(m_nSectionId, static_cast<UINT>(pButton->m_nLangKeyId));
         pButton->SetCharSet(nCharSet);

@@ -6,6 +6,7 @@ struct CSkinDialog::LoaderStart {
     int nRow = -1;
     int nControlId = 0;
     int nKeyId = 0;
+    unsigned nFlags = 0;
     CString strSection;
     CString strValue;  // the fields still to read
     CString strSkinPath;
@@ -75,14 +76,16 @@ struct ImageAndFont {
         : strFile(NextToken(v)), rcImage(TakeRect(v)), x(ParseInt(v)), y(ParseInt(v)), font(v) {}
 };
 
+// The rectangle at (x, y) of the size; a size that would run past the end of
+// the numbers wraps as the fields' sums do.
+CRect SpanRect(int x, int y, int width, int height) {
+    return CRect(x, y, static_cast<int>(static_cast<unsigned>(x) + static_cast<unsigned>(width)),
+                 static_cast<int>(static_cast<unsigned>(y) + static_cast<unsigned>(height)));
+}
+
 void PlaceAt(CWnd& control, const CRect& rect) {
     ::SetWindowPos(control.m_hWnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                    SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// The edit boxes that always hide their text, whatever their entry says.
-bool IsPasswordEdit(int nControlId) {
-    return nControlId == 225 || nControlId == 237 || nControlId == 238 || nControlId == 239;
 }
 
 }  // namespace
@@ -93,15 +96,16 @@ BOOL CSkinDialog::ReadEntry(int nRow, const CString& strSkinPath, LoaderStart& s
     start.nRow = nRow;
     start.nControlId = pEntry->nControlId;
     start.nKeyId = pEntry->nLanguageKeyId;
+    start.nFlags = pEntry->nFlags;
     start.strSkinPath = strSkinPath;
     start.strSection.LoadString(m_nSectionId);
     CString strKey;
     strKey.Format("%d", start.nKeyId);
     start.strValue = ReadIniString(start.strSection, strKey, "", strSkinPath);
     if (start.strValue.IsEmpty()) {
-        CString strMessage;
-        strMessage.Format("Skin data load error ( id = %d)", start.nKeyId);
-        AfxMessageBox(strMessage, MB_ICONHAND);
+        CString strFault;
+        strFault.Format("Skin data load error ( id = %d)", start.nKeyId);
+        NoteSkinFault(strSkinPath, strFault);
         return FALSE;
     }
     // Fields are cut from at most this many characters; the rest is dropped.
@@ -129,6 +133,7 @@ Control* CSkinDialog::PlaceFromEntry(const CTypedPtrArray<CPtrArray, Control*>& 
     ParseRect(rect, start.strValue);
     if (dwAddStyle) pControl->ModifyStyle(0, dwAddStyle);
     PlaceAt(*pControl, rect);
+    NotePlace(start.nKeyId, rect);
     return pControl;
 }
 
@@ -144,7 +149,9 @@ BOOL CSkinDialog::LoadAndApply(const CTypedPtrArray<CPtrArray, Control*>& list, 
 BOOL CSkinDialog::LoadEntryImage(const LoaderStart& start, const CString& strFile, CBitmap& image) {
     SIZE size;
     if (LoadImageFile(GetFileDirectory(start.strSkinPath) + strFile, image, &size)) return TRUE;
-    AfxMessageBox("Skin image file path error", MB_ICONHAND);
+    CString strFault;
+    strFault.Format("Skin image file path error ( id = %d: %s)", start.nKeyId, static_cast<LPCSTR>(strFile));
+    NoteSkinFault(start.strSkinPath, strFault);
     return FALSE;
 }
 
@@ -167,10 +174,12 @@ BOOL CSkinDialog::ApplyStaticEntry(CSkinStatic& control, const LoaderStart& star
     control.SetTextFormat(nAlign);
     control.EnableWindow(TRUE);
     control.MoveWindow(f.rect, TRUE);
+    NotePlace(start.nKeyId, f.rect);
     return TRUE;
 }
 
 BOOL CSkinDialog::LoadSkinStatic(int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     return LoadAndApply(m_arrStatics, nRow, strSkinPath, &CSkinDialog::ApplyStaticEntry);
 }
 
@@ -211,21 +220,25 @@ BOOL CSkinDialog::ApplyButtonEntry(CSkinCommandButton& button, const LoaderStart
         nWidth += dc.GetTextExtent(strText).cx;
     }
     button.MoveWindow(f.x, f.y, nWidth, f.rcImage.Height(), TRUE);
+    NotePlace(start.nKeyId, SpanRect(f.x, f.y, nWidth, f.rcImage.Height()));
     return TRUE;
 }
 
 BOOL CSkinDialog::LoadSkinButton(int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     return LoadAndApply(m_arrButtons, nRow, strSkinPath, &CSkinDialog::ApplyButtonEntry);
 }
 
 // Type 4: the place; the face, size, colour and flag that follow are not applied.
 BOOL CSkinDialog::LoadSkinCombo(int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     // The list style goes on before the combo box takes its place.
     return PlaceFromEntry(m_arrCombos, nRow, strSkinPath, CBS_DROPDOWNLIST) != nullptr;
 }
 
 // Type 5.
 BOOL CSkinDialog::LoadSkinProgress(int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     LoaderStart start;
     CSkinProgress* pProgress = StartLoader(m_arrProgress, nRow, strSkinPath, start);
     if (pProgress == nullptr) return FALSE;
@@ -247,6 +260,7 @@ BOOL CSkinDialog::LoadSkinProgress(int nRow, CString strSkinPath) {
     f.font.ApplyTo(*pProgress, CurrentCharSet());
     pProgress->SetColors(f.font.crText, crBk);
     pProgress->MoveWindow(f.x, f.y, f.rcImage.Width(), f.rcImage.Height(), TRUE);
+    NotePlace(start.nKeyId, SpanRect(f.x, f.y, f.rcImage.Width(), f.rcImage.Height()));
     return TRUE;
 }
 
@@ -257,7 +271,7 @@ BOOL CSkinDialog::ApplyEditEntry(CSkinEdit& edit, const LoaderStart& start) {
     const COLORREF crBk = ParseColor(v);
     BOOL bPassword = ParseBool(v);
     const BOOL bToolTip = ParseBool(v);
-    if (IsPasswordEdit(start.nControlId)) bPassword = TRUE;
+    if (start.nFlags & SKIN_ENTRY_PASSWORD) bPassword = TRUE;
 
     f.font.ApplyTo(edit, CurrentCharSet());
     edit.SetPasswordMode(bPassword);
@@ -267,15 +281,18 @@ BOOL CSkinDialog::ApplyEditEntry(CSkinEdit& edit, const LoaderStart& start) {
     edit.ActivateToolTip(bToolTip);
     edit.SetText("");
     PlaceAt(edit, f.rect);
+    NotePlace(start.nKeyId, f.rect);
     return TRUE;
 }
 
 BOOL CSkinDialog::LoadSkinEdit(int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     return LoadAndApply(m_arrEdits, nRow, strSkinPath, &CSkinDialog::ApplyEditEntry);
 }
 
 // Type 7: the place; the flag after it is not applied.
 BOOL CSkinDialog::LoadSkinSlider(int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     return PlaceFromEntry(m_arrSliders, nRow, strSkinPath) != nullptr;
 }
 
@@ -293,20 +310,24 @@ BOOL CSkinDialog::ApplyListBoxEntry(CSkinListBox& list, const LoaderStart& start
     f.font.ApplyTo(list, CurrentCharSet());
     list.ModifyStyle(0, 0x0B);
     PlaceAt(list, f.rect);
+    NotePlace(start.nKeyId, f.rect);
     return TRUE;
 }
 
 BOOL CSkinDialog::LoadSkinListBox(int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     return LoadAndApply(m_arrListBoxes, nRow, strSkinPath, &CSkinDialog::ApplyListBoxEntry);
 }
 
 // Type 9: the place; the fields after it are not applied.
 BOOL CSkinDialog::LoadSkinIconList(int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     return PlaceFromEntry(m_arrIconLists, nRow, strSkinPath) != nullptr;
 }
 
 // Type 10: the host's place; the property grid fills the host.
 BOOL CSkinDialog::LoadSkinGridHost(int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     const SkinControlEntry* pEntry = GetControlEntry(nRow);
     if (pEntry == nullptr) return FALSE;
     CWnd* pHost = nullptr;
@@ -318,6 +339,7 @@ BOOL CSkinDialog::LoadSkinGridHost(int nRow, CString strSkinPath) {
     CRect rect;
     ParseRect(rect, start.strValue);
     PlaceAt(*pHost, rect);
+    NotePlace(start.nKeyId, rect);
     if (::GetParent(pHost->m_hWnd) != nullptr) {
         CWnd* pGrid = GetPropertyGrid();
         if (pGrid && pGrid->m_hWnd) {
@@ -339,10 +361,12 @@ BOOL CSkinDialog::ApplyPictureEntry(CSkinPicture& picture, const LoaderStart& st
     picture.SetBkColor(crBk);
     picture.ModifyStyle(0, WS_DISABLED | 0x0B);
     PlaceAt(picture, rect);
+    NotePlace(start.nKeyId, rect);
     return TRUE;
 }
 
 BOOL CSkinDialog::LoadSkinPicture(int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     return LoadAndApply(m_arrPictures, nRow, strSkinPath, &CSkinDialog::ApplyPictureEntry);
 }
 
@@ -377,6 +401,7 @@ Control* CSkinDialog::CreateFromEntry(CTypedPtrArray<CPtrArray, Control*>& list,
 }
 
 CSkinCommandButton* CSkinDialog::CreateSkinButton(BOOL bApply, int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     return CreateFromEntry<CSkinCommandButton>(
         m_arrButtons, bApply, nRow, strSkinPath,
         [this](CSkinCommandButton& button, const LoaderStart& start) {
@@ -389,6 +414,7 @@ CSkinCommandButton* CSkinDialog::CreateSkinButton(BOOL bApply, int nRow, CString
 }
 
 CSkinStatic* CSkinDialog::CreateSkinStatic(BOOL bApply, int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     return CreateFromEntry<CSkinStatic>(
         m_arrStatics, bApply, nRow, strSkinPath,
         [this](CSkinStatic& control, const LoaderStart& start) {
@@ -399,6 +425,7 @@ CSkinStatic* CSkinDialog::CreateSkinStatic(BOOL bApply, int nRow, CString strSki
 }
 
 CSkinPicture* CSkinDialog::CreateSkinPicture(BOOL bApply, int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     return CreateFromEntry<CSkinPicture>(
         m_arrPictures, bApply, nRow, strSkinPath,
         [this](CSkinPicture& control, const LoaderStart& start) {
@@ -409,11 +436,12 @@ CSkinPicture* CSkinDialog::CreateSkinPicture(BOOL bApply, int nRow, CString strS
 }
 
 CSkinEdit* CSkinDialog::CreateSkinEdit(BOOL bApply, int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     return CreateFromEntry<CSkinEdit>(
         m_arrEdits, bApply, nRow, strSkinPath,
         [this](CSkinEdit& control, const LoaderStart& start) {
             // The password style is chosen before the window exists.
-            if (IsPasswordEdit(start.nControlId)) control.SetPasswordMode(TRUE);
+            if (start.nFlags & SKIN_ENTRY_PASSWORD) control.SetPasswordMode(TRUE);
             if (!control.Create(0x50000000, CRect(0, 0, 10, 10), this, static_cast<UINT>(start.nControlId)))
                 return FALSE;
             PlaceAt(control, EntryRect(start.strValue));
@@ -423,6 +451,7 @@ CSkinEdit* CSkinDialog::CreateSkinEdit(BOOL bApply, int nRow, CString strSkinPat
 }
 
 CSkinListBox* CSkinDialog::CreateSkinListBox(BOOL bApply, int nRow, CString strSkinPath) {
+    LoadScope scope(*this);
     return CreateFromEntry<CSkinListBox>(
         m_arrListBoxes, bApply, nRow, strSkinPath,
         [this](CSkinListBox& control, const LoaderStart& start) {

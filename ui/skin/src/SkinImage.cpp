@@ -89,10 +89,11 @@ BOOL CopyBitmapRect(CDC* pDC, CBitmap& target, CBitmap& source, int left, int to
 namespace {
 
 // Collects the opaque runs of a scan, one rectangle per run, and turns them
-// into a region.
+// into a region. The rectangles go to the system in blocks: one region of
+// thousands of rectangles is more than some systems make.
 class RunCollector {
 public:
-    explicit RunCollector(size_t nFlushAt = 0) : m_nFlushAt(nFlushAt) {}
+    explicit RunCollector(size_t nFlushAt = 2000) : m_nFlushAt(nFlushAt) {}
     ~RunCollector() {
         if (m_hRegion) ::DeleteObject(m_hRegion);
     }
@@ -109,9 +110,11 @@ public:
         if (m_nRunStart >= 0) Add(m_nRunStart, y, width);
         m_nRunStart = -1;
     }
-    // The region of every run; the caller owns it.
+    // The region of every run; the caller owns it. Null when a part of it
+    // could not be made: a region that missed opaque parts would cut them off.
     HRGN Finish() {
         Flush();
+        if (m_bFailed) return nullptr;
         if (m_hRegion == nullptr) m_hRegion = ::CreateRectRgn(0, 0, 0, 0);
         HRGN hResult = m_hRegion;
         m_hRegion = nullptr;
@@ -121,7 +124,7 @@ public:
 private:
     void Add(int left, int y, int right) {
         m_rects.push_back(RECT{left, y, right, y + 1});
-        if (m_nFlushAt != 0 && m_rects.size() >= m_nFlushAt) Flush();
+        if (m_rects.size() >= m_nFlushAt) Flush();
     }
     // Merges the collected rectangles into the region.
     void Flush() {
@@ -140,11 +143,14 @@ private:
         HRGN hPart = ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
                                        reinterpret_cast<RGNDATA*>(data.data()));
         m_rects.clear();
-        if (hPart == nullptr) return;
+        if (hPart == nullptr) {
+            m_bFailed = true;
+            return;
+        }
         if (m_hRegion == nullptr) {
             m_hRegion = hPart;
         } else {
-            ::CombineRgn(m_hRegion, m_hRegion, hPart, RGN_OR);
+            if (::CombineRgn(m_hRegion, m_hRegion, hPart, RGN_OR) == ERROR) m_bFailed = true;
             ::DeleteObject(hPart);
         }
     }
@@ -153,6 +159,7 @@ private:
     std::vector<RECT> m_rects;
     HRGN m_hRegion = nullptr;
     int m_nRunStart = -1;
+    bool m_bFailed = false;
 };
 
 // The colour in the byte order of a DIB pixel (blue in the low byte).
@@ -304,7 +311,7 @@ HRGN CreateRegionFromBitmapRange(HBITMAP hBitmap, COLORREF crLow, COLORREF crTol
     const BYTE lr = GetRValue(crLow), lg = GetGValue(crLow), lb = GetBValue(crLow);
     const BYTE hr = high(lr, GetRValue(crTolerance)), hg = high(lg, GetGValue(crTolerance)),
                hb = high(lb, GetBValue(crTolerance));
-    RunCollector runs(2000);
+    RunCollector runs;
     const DWORD* pixels = static_cast<const DWORD*>(pvBits);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

@@ -100,7 +100,9 @@ void ParseRect(CRect& rect, CString& value) {
     const int y = ParseInt(value);
     const int w = ParseInt(value);
     const int h = ParseInt(value);
-    rect.SetRect(x, y, x + w, y + h);
+    // Sums past the end of the numbers wrap (the dialog refuses such a place).
+    rect.SetRect(x, y, static_cast<int>(static_cast<unsigned>(x) + static_cast<unsigned>(w)),
+                 static_cast<int>(static_cast<unsigned>(y) + static_cast<unsigned>(h)));
 }
 
 CString GetFileDirectory(const CString& path) {

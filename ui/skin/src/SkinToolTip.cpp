@@ -10,9 +10,8 @@ BOOL CSkinToolTip::Make(CWnd& owner) {
 void CSkinToolTip::SetText(CWnd& owner, LPCTSTR lpszText) {
     if (lpszText == nullptr || *lpszText == '\0' || !Make(owner)) return;
     if (m_toolTip.GetToolCount() == 0) {
-        CRect rect;
-        owner.GetClientRect(&rect);
-        m_toolTip.AddTool(&owner, lpszText, &rect, 1);
+        owner.GetClientRect(&m_rcTool);
+        m_toolTip.AddTool(&owner, lpszText, &m_rcTool, 1);
     }
     m_toolTip.UpdateTipText(lpszText, &owner, 1);
     m_toolTip.Activate(m_bActive);
@@ -24,5 +23,16 @@ void CSkinToolTip::Activate(BOOL bActivate) {
 }
 
 void CSkinToolTip::Relay(CWnd& owner, MSG* pMsg) {
-    if (Make(owner)) m_toolTip.RelayEvent(pMsg);
+    if (!Make(owner)) return;
+    // The skin sizes its buttons after it gives them their texts (they are
+    // made 1 x 1): the tool covers the owner as it is now, not as it was.
+    if (m_toolTip.GetToolCount() > 0) {
+        CRect rect;
+        owner.GetClientRect(&rect);
+        if (rect != m_rcTool) {
+            m_rcTool = rect;
+            m_toolTip.SetToolRect(&owner, 1, &m_rcTool);
+        }
+    }
+    m_toolTip.RelayEvent(pMsg);
 }

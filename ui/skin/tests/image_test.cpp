@@ -150,6 +150,29 @@ TEST(BitmapRegion, EveryDepthCutsTheKeyColourOut) {
     }
 }
 
+TEST(BitmapRegion, ManyRunsMakeOneRegion) {
+    // A checkerboard of 1 x 1 opaque pixels: 100 x 90 / 2 = 4,500 rectangles,
+    // more than some systems take in one region.
+    const int w = 100, h = 90;
+    Fixture f{24, "checkerboard", {}};
+    for (int y = 0; y < h; ++y) {
+        std::string row;
+        for (int x = 0; x < w; ++x)
+            row += ((x + y) % 2) ? '#' : '.';
+        f.rows.push_back(row);
+    }
+    HBITMAP dib = MakeDib(f);
+    SIZE size = {};
+    HRGN actual = CreateRegionFromBitmap(dib, kKey, &size);
+    ASSERT_NE(actual, nullptr);
+    HRGN expected = Expected(f);
+    EXPECT_TRUE(::EqualRgn(actual, expected))
+        << "expected " << Describe(expected) << ", got " << Describe(actual);
+    ::DeleteObject(expected);
+    ::DeleteObject(actual);
+    ::DeleteObject(dib);
+}
+
 TEST(BitmapRegion, RangeBuilderMergesManyRectangles) {
     // A checkerboard of 1 x 1 opaque pixels: 64 x 80 / 2 = 2,560 rectangles,
     // more than one block of 2,000.

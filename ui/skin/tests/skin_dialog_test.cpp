@@ -16,6 +16,7 @@
 #include "qvtest/pump.h"
 #include "skin_dialog_res.h"
 #include "skin_fixture.h"
+#include "skin_fixture_tables.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ const WORD kFixtureCode = 9001;
 
 // The fixture background: a vertical blend with magenta corner squares.
 COLORREF BackgroundAt(int x, int y) {
-    const bool corner = (x < kCorner || x >= kSkinWidth - kCorner) && (y < kCorner || y >= kSkinHeight - kCorner);
+    const bool corner =
+        (x < kCorner || x >= kSkinWidth - kCorner) && (y < kCorner || y >= kSkinHeight - kCorner);
     if (corner) return kMagenta;
     return RGB(40, 70 + y / 2, 130);
 }
@@ -46,7 +48,6 @@ bool WriteStrip(const std::string& path, int frameWidth, int height) {
         return rim ? RGB(GetRValue(c) / 2, GetGValue(c) / 2, GetBValue(c) / 2) : c;
     });
 }
-
 
 std::string WindowText(HWND hwnd) {
     char text[256] = "";
@@ -63,14 +64,15 @@ void Shot(const CWnd& wnd) {
         test = info->name();
         count = 0;
     }
-    ::RedrawWindow(wnd.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    qvtest::SaveScreenshot(wnd.m_hWnd, std::string("skin_dialog_") + (info ? info->name() : "") + "_" +
-                                           std::to_string(++count));
+    ::RedrawWindow(wnd.m_hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    qvtest::SaveScreenshot(
+        wnd.m_hWnd, std::string("skin_dialog_") + (info ? info->name() : "") + "_" + std::to_string(++count));
 }
 
 // A test dialog that leaves its screenshot when it goes.
 struct ShotDialog : CSkinTestDialog {
-    using CSkinTestDialog::CSkinTestDialog;
+    ShotDialog(UINT nTemplate, UINT nSection) : CSkinTestDialog(nTemplate, FixtureTable(nSection)) {}
     ~ShotDialog() override {
         if (m_hWnd) Shot(*this);
     }
@@ -111,8 +113,8 @@ protected:
     }
 
     void TearDown() override {
-        for (const char* name : {"skin.ini", "main.bmp", "btn.bmp", "small.bmp", "close.bmp", "bar.bmp", "big.bmp", "wide.bmp",
-                                 "Fixture.ini", "bad.bmp"})
+        for (const char* name : {"skin.ini", "main.bmp", "btn.bmp", "small.bmp", "close.bmp", "bar.bmp",
+                                 "big.bmp", "wide.bmp", "Fixture.ini", "bad.bmp"})
             ::DeleteFileA((folder_ + name).c_str());
         ::RemoveDirectoryA(folder_.c_str());
         AfxDeleteTempMaps();
@@ -133,20 +135,24 @@ protected:
 
     // The main dialog's skin: every control placed clear of (100, 60).
     void WriteMainSkin() {
-        WriteSkin("TOLLVANE",
-                  {{"main", "main.bmp,FF00FF"},
-                   {"16030", "12,6,150,16,Arial,9,1,0,FFFFFF,1,L"},
-                   {"16031", "close.bmp,0,0,64,16,176,5,Arial,8,0,0,FFFFFF,0,C,N,1"},
-                   {"16032", "small.bmp,0,0,240,20,8,26,Arial,8,1,0,FFFFFF,1,C,N,1"},
-                   {"16033", "small.bmp,0,0,240,20,70,26,Arial,8,1,0,FFFFFF,1,C,N,1"},
-                   {"16034", "small.bmp,0,0,240,20,132,26,Arial,8,1,0,FFFFFF,1,C,N,1"},
-                   {"16035", "small.bmp,0,0,240,20,8,96,Arial,8,1,0,FFFFFF,1,C,N,0"},
-                   {"16036", "small.bmp,0,0,240,20,70,96,Arial,8,1,0,FFFFFF,1,C,N,0"},
-                   {"16037", "small.bmp,0,0,240,20,132,96,Arial,8,1,0,FFFFFF,1,C,N,0"},
-                   {"16038", "10,72,180,10,0"},
-                   {"16039", "bar.bmp,0,0,180,10,10,84,Arial,8,1,0,FFFFFF,000000,1"},
-                   {"16040", "8,48,86,12,Arial,8,0,0,FFFF80,1,L"},
-                   {"16041", "110,48,84,12,Arial,8,0,0,FFFF80,1,R"}});
+        WriteSkin("TOLLVANE", {{"main", "main.bmp,FF00FF"},
+                               {"16030", "12,6,150,16,Arial,9,1,0,FFFFFF,1,L"},
+                               {"16031", "close.bmp,0,0,64,16,176,5,Arial,8,0,0,FFFFFF,0,C,N,1"},
+                               {"16032", "small.bmp,0,0,240,20,8,26,Arial,8,1,0,FFFFFF,1,C,N,1"},
+                               {"16033", "small.bmp,0,0,240,20,70,26,Arial,8,1,0,FFFFFF,1,C,N,1"},
+                               {"16034", "small.bmp,0,0,240,20,132,26,Arial,8,1,0,FFFFFF,1,C,N,1"},
+                               {"16035", "small.bmp,0,0,240,20,8,96,Arial,8,1,0,FFFFFF,1,C,N,0"},
+                               {"16036", "small.bmp,0,0,240,20,70,96,Arial,8,1,0,FFFFFF,1,C,N,0"},
+                               {"16037", "small.bmp,0,0,240,20,132,96,Arial,8,1,0,FFFFFF,1,C,N,0"},
+                               {"16038", "10,72,180,10,0"},
+                               {"16039", "bar.bmp,0,0,180,10,10,84,Arial,8,1,0,FFFFFF,000000,1"},
+                               {"16040", "8,48,86,12,Arial,8,0,0,FFFF80,1,L"},
+                               {"16041", "110,48,84,12,Arial,8,0,0,FFFF80,1,R"}});
+    }
+
+    // The one box of a skin load with a fault.
+    std::string SkinBox(const std::string& fault) const {
+        return "Skin file data load error\n" + skin_ + "\n" + fault;
     }
 
     FakeSkinApp app_;
@@ -177,10 +183,11 @@ HRGN ExpectedShape() {
 }
 
 TEST_F(SkinDialogTest, SkinnedLifeShapesSizesAndPaintsTheDialog) {
-    ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
     ASSERT_TRUE(dlg.CreateModeless());
     qvtest::PumpPending();
-    ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     qvtest::PumpPending();
 
     EXPECT_TRUE(dlg.IsSkinned());
@@ -224,7 +231,7 @@ TEST_F(SkinDialogTest, SkinnedLifeShapesSizesAndPaintsTheDialog) {
 
 TEST_F(SkinDialogTest, WithoutSkinFileTheDialogKeepsItsFrameAndTakesItsTexts) {
     app_.skinPath = (folder_ + "missing.ini").c_str();
-    ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
     ASSERT_TRUE(dlg.CreateModeless());
     qvtest::PumpPending();
 
@@ -244,7 +251,8 @@ TEST_F(SkinDialogTest, WithoutSkinFileTheDialogKeepsItsFrameAndTakesItsTexts) {
 // A dialog of the section on its template, run unskinned (no skin file),
 // for tests that drive registration and the skin by hand.
 struct UnskinnedDialog {
-    UnskinnedDialog(FakeSkinApp& app, UINT nTemplate, UINT nSection) : dlg(nTemplate, nSection) {
+    UnskinnedDialog(FakeSkinApp& app, UINT nTemplate, UINT nSection)
+        : dlg(nTemplate, FixtureTable(nSection)) {
         const CString saved = app.skinPath;
         app.skinPath = "Z:\\no\\such\\skin.ini";
         created = dlg.CreateModeless() != FALSE;
@@ -259,7 +267,7 @@ struct UnskinnedDialog {
 };
 
 TEST_F(SkinDialogTest, RegistrationTakesOnlyRowsOfTheTableAndControlsOfTheTypesClass) {
-    UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
     ASSERT_TRUE(u.created);
     CSkinTestDialog& dlg = u.dlg;
     ASSERT_EQ(dlg.ListedCount(SKIN_BUTTON), 0) << "unskinned, the life registers nothing";
@@ -317,7 +325,7 @@ TEST_F(SkinDialogTest, RegistrationTakesOnlyRowsOfTheTableAndControlsOfTheTypesC
     EXPECT_EQ(dlg.skinButtonCalls, (std::vector<UINT>{202, 202}));
 
     // A grid host is any window; the list keeps its identity.
-    UnskinnedDialog f(app_, IDD_SKIN_FORMAT, IDS_SECTION_FORMAT);
+    UnskinnedDialog f(app_, IDD_SKIN_FORMAT, FIXTURE_FORM);
     ASSERT_TRUE(f.created);
     f.dlg.AddSkinControl(SKIN_GRIDHOST, f.dlg.Control(258));
     EXPECT_EQ(f.dlg.ListedCount(SKIN_GRIDHOST), 1);
@@ -329,8 +337,8 @@ TEST_F(SkinDialogTest, ApplySkinSwitchesCaptionAndFrameStyles) {
         UINT templ;
         UINT section;
         DWORD mask;
-    } dialogs[] = {{IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE, 0x00CA0080},
-                   {IDD_SKIN_FORMAT, IDS_SECTION_FORMAT, 0x00C80088}};
+    } dialogs[] = {{IDD_SKIN_TOLLVANE, FIXTURE_MAIN, 0x00CA0080},
+                   {IDD_SKIN_FORMAT, FIXTURE_FORM, 0x00C80088}};
     for (const auto& d : dialogs) {
         UnskinnedDialog u(app_, d.templ, d.section);
         ASSERT_TRUE(u.created);
@@ -350,8 +358,7 @@ TEST_F(SkinDialogTest, ApplySkinSwitchesCaptionAndFrameStyles) {
         EXPECT_FALSE(u.dlg.IsSkinned());
         EXPECT_EQ(style() & d.mask, d.mask) << d.section << " on with an empty path";
     }
-    UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
-    u.dlg.SetSectionId(16010);
+    UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, 16010);  // no table
     const DWORD before = static_cast<DWORD>(::GetWindowLongA(u.dlg.m_hWnd, GWL_STYLE));
     EXPECT_FALSE(u.dlg.ApplySkin(16010, TRUE, skin_.c_str()));
     EXPECT_FALSE(u.dlg.IsSkinned());
@@ -361,7 +368,7 @@ TEST_F(SkinDialogTest, ApplySkinSwitchesCaptionAndFrameStyles) {
 
 TEST_F(SkinDialogTest, AModalFrameDialogSkinnedLosesItsWholeFrameAndGetsItBack) {
     WriteSkin("LOGINOUT", {{"main", "main.bmp,FF00FF"}});
-    ShotDialog dlg(IDD_SKIN_MODALFRAME, IDS_SECTION_LOGINOUT);
+    ShotDialog dlg(IDD_SKIN_MODALFRAME, FIXTURE_LOGIN);
     dlg.bMakeTitleAndClose = false;
     dlg.bRegisterControls = false;
     ASSERT_TRUE(dlg.CreateModeless());
@@ -385,7 +392,7 @@ TEST_F(SkinDialogTest, AModalFrameDialogSkinnedLosesItsWholeFrameAndGetsItBack) 
     HGDIOBJ bitmap = ::GetCurrentObject(background->m_hDC, OBJ_BITMAP);
     ASSERT_EQ(::GetObjectType(bitmap), static_cast<DWORD>(OBJ_BITMAP));
 
-    ASSERT_TRUE(dlg.ApplySkin(IDS_SECTION_LOGINOUT, FALSE, skin_.c_str()));
+    ASSERT_TRUE(dlg.ApplySkin(FIXTURE_LOGIN, FALSE, skin_.c_str()));
     HRGN region = ::CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(::GetWindowRgn(dlg.m_hWnd, region), ERROR) << "unskinned, the window is whole again";
     ::DeleteObject(region);
@@ -398,11 +405,11 @@ TEST_F(SkinDialogTest, AModalFrameDialogSkinnedLosesItsWholeFrameAndGetsItBack) 
 TEST_F(SkinDialogTest, BackgroundFailuresEndTheLifeBeforeTheLanguageTexts) {
     {
         RemoveSkinKey("TOLLVANE", "main");
-        ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
         ASSERT_TRUE(dlg.CreateModeless());
         EXPECT_EQ(dlg.background, SKIN_BACKGROUND_NO_VALUE);
         EXPECT_FALSE(dlg.bLanguageApplied);
-        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{"Skin file data load error"});
+        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{SkinBox("Skin data load error ( id = main)")});
         EXPECT_EQ(boxes_.Boxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
     }
     boxes_.Clear();
@@ -412,19 +419,20 @@ TEST_F(SkinDialogTest, BackgroundFailuresEndTheLifeBeforeTheLanguageTexts) {
         std::fputs("not a bitmap", f);
         std::fclose(f);
         WriteSkin("TOLLVANE", {{"main", "bad.bmp,FF00FF"}});
-        ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
         ASSERT_TRUE(dlg.CreateModeless());
         EXPECT_EQ(dlg.background, SKIN_BACKGROUND_FAILED);
         EXPECT_FALSE(dlg.bLanguageApplied);
         EXPECT_EQ(dlg.GetSkinBackgroundDC(), nullptr);
-        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+        EXPECT_EQ(BoxTexts(boxes_),
+                  std::vector<std::string>{SkinBox("Skin image file path error ( id = main: bad.bmp)")});
     }
 }
 
 TEST_F(SkinDialogTest, TheBodyDragsOnlyASkinnedDialog) {
     for (const bool skinned : {true, false}) {
         if (!skinned) app_.skinPath = (folder_ + "missing.ini").c_str();
-        ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
         ASSERT_TRUE(dlg.CreateModeless());
         qvtest::PumpPending();
         dlg.ncMessages.clear();
@@ -479,14 +487,16 @@ CSize FlowSize(int type) {
 Entry DefaultEntry(int type, int row, int x, int y) {
     auto rect = [&](int w, int h) { return CRect(x, y, x + w, y + h); };
     auto xywh = [&](int w, int h) {
-        return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h);
+        return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+               std::to_string(h);
     };
     const std::string xy = std::to_string(x) + "," + std::to_string(y);
     switch (type) {
         case SKIN_TITLE:
             return {CRect(12, 6, 162, 22), "12,6,150,16,Arial,9,1,0,FFFFFF,1,L"};
         case SKIN_BUTTON:
-            if (row == 1) return {CRect(296, 5, 312, 21), "close.bmp,0,0,64,16,296,5,Arial,8,0,0,FFFFFF,0,C,N,1"};
+            if (row == 1)
+                return {CRect(296, 5, 312, 21), "close.bmp,0,0,64,16,296,5,Arial,8,0,0,FFFFFF,0,C,N,1"};
             return {rect(140, 20), "wide.bmp,0,0,560,20," + xy + ",Arial,8,1,0,FFFFFF,1,C,N,1"};
         case SKIN_STATIC:
             return {rect(100, 12), xywh(100, 12) + ",Arial,8,0,0,FFFF80,1,L"};
@@ -519,8 +529,8 @@ CRect PlaceIn(const CWnd* control, const CWnd& dlg) {
 }
 
 std::string Describe(const CRect& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+           "," + std::to_string(r.bottom) + ")";
 }
 
 // A list box keeps whole rows and a combo box takes the height as its
@@ -535,8 +545,8 @@ class SkinLoaderTest : public SkinDialogTest {
 protected:
     // Writes the whole section of the dialog; returns the entry of each control id.
     std::map<int, Entry> WriteFullSection(UINT section) {
-        std::vector<SkinControlEntry> table;
-        MakeControlTable(section, table);
+        const SkinDialogTable* pTable = FixtureTable(section);
+        const std::vector<SkinControlEntry> table(pTable->pRows, pTable->pRows + pTable->nRowCount);
         CString name;
         name.LoadString(section);
         std::map<int, Entry> entries;
@@ -568,9 +578,9 @@ TEST_F(SkinLoaderTest, EveryTypeTakesItsPlaceFromItsEntry) {
     const struct {
         UINT templ;
         UINT section;
-    } dialogs[] = {{IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE}, {IDD_SKIN_LOGINOUT, IDS_SECTION_LOGINOUT},
-                   {IDD_SKIN_CHANGEPW, IDS_SECTION_CHANGEPW}, {IDD_SKIN_FORMAT, IDS_SECTION_FORMAT},
-                   {IDD_SKIN_SKIN, IDS_SECTION_SKIN},         {IDD_SKIN_PREFERENCE, IDS_SECTION_PREFERENCE}};
+    } dialogs[] = {{IDD_SKIN_TOLLVANE, FIXTURE_MAIN},     {IDD_SKIN_LOGINOUT, FIXTURE_LOGIN},
+                   {IDD_SKIN_CHANGEPW, FIXTURE_PASSWORD}, {IDD_SKIN_FORMAT, FIXTURE_FORM},
+                   {IDD_SKIN_SKIN, FIXTURE_CHOOSER},      {IDD_SKIN_PREFERENCE, FIXTURE_OPTIONS}};
     for (const auto& d : dialogs) {
         const std::map<int, Entry> entries = WriteFullSection(d.section);
         ShotDialog dlg(d.templ, d.section);
@@ -583,7 +593,7 @@ TEST_F(SkinLoaderTest, EveryTypeTakesItsPlaceFromItsEntry) {
             ASSERT_NE(control, nullptr) << "control " << id;
             const CRect expected = item.second.place;
             const CRect actual = PlaceIn(control, dlg);
-            const int type = GetControlType(static_cast<UINT>(id));
+            const int type = FixtureControlType(id);
             if (type == SKIN_COMBO || type == SKIN_LISTBOX) {
                 ExpectPlacedList(actual, expected, id);
                 if (type == SKIN_COMBO) {
@@ -601,7 +611,7 @@ TEST_F(SkinLoaderTest, EveryTypeTakesItsPlaceFromItsEntry) {
                 EXPECT_NE(control->GetStyle() & WS_DISABLED, 0u);
             }
             if (type == SKIN_EDIT) {
-                // 225 and 237 to 239 hide their text although their entries say no.
+                // The password rows hide their text although their entries say no.
                 const bool password = id == 225 || (id >= 237 && id <= 239);
                 EXPECT_EQ(::SendMessageA(control->m_hWnd, EM_GETPASSWORDCHAR, 0, 0) != 0, password) << id;
             }
@@ -614,21 +624,23 @@ TEST_F(SkinLoaderTest, EveryTypeTakesItsPlaceFromItsEntry) {
         EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{}) << d.section;
         CString name;
         name.LoadString(d.section);
-        ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         qvtest::SaveScreenshot(dlg.m_hWnd, "skin_dialog_grid_" + std::string(name));
     }
 }
 
 TEST_F(SkinLoaderTest, TheGridHostSizesThePropertyGrid) {
-    WriteFullSection(IDS_SECTION_FORMAT);
+    WriteFullSection(FIXTURE_FORM);
     WriteSkin("FORMAT", {{"16098", "12,70,150,40,0"}});
-    ShotDialog dlg(IDD_SKIN_FORMAT, IDS_SECTION_FORMAT);
+    ShotDialog dlg(IDD_SKIN_FORMAT, FIXTURE_FORM);
     ASSERT_TRUE(dlg.CreateModeless());
     // The grid lives in its host, as the format dialog's option tree does.
     CWnd grid;
-    ASSERT_TRUE(grid.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, CRect(3, 3, 9, 9), dlg.Control(258), 1));
+    ASSERT_TRUE(
+        grid.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, CRect(3, 3, 9, 9), dlg.Control(258), 1));
     dlg.pPropertyGrid = &grid;
-    ASSERT_TRUE(dlg.ApplySkin(IDS_SECTION_FORMAT, TRUE, skin_.c_str()));
+    ASSERT_TRUE(dlg.ApplySkin(FIXTURE_FORM, TRUE, skin_.c_str()));
     CRect rc;
     grid.GetWindowRect(&rc);
     ::MapWindowPoints(nullptr, dlg.Control(258)->m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
@@ -643,7 +655,7 @@ TEST_F(SkinLoaderTest, ButtonSizeProgressFormatAndCharacterSet) {
     for (const auto& l : layouts) {
         WriteSkin("TOLLVANE", {{"16031", std::string("btn.bmp,0,0,200,30,12,12,Arial,9,1,0,FFFFFF,1,C,") +
                                              l.layout + ",0"}});
-        ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
         ASSERT_TRUE(dlg.CreateModeless());
         int text = 0;
         if (l.textWidth) {
@@ -669,7 +681,7 @@ TEST_F(SkinLoaderTest, ButtonSizeProgressFormatAndCharacterSet) {
 
     app_.languageCode = 1041;
     app_.AddLanguage(1041, "Japanese", "Fixture.ini");
-    ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
     ASSERT_TRUE(dlg.CreateModeless());
     EXPECT_EQ(dlg.ControlAs<CSkinStatic>(200)->GetFontRecord().lfCharSet, SHIFTJIS_CHARSET);
     LOGFONT lf = {};
@@ -677,12 +689,12 @@ TEST_F(SkinLoaderTest, ButtonSizeProgressFormatAndCharacterSet) {
     EXPECT_EQ(lf.lfCharSet, SHIFTJIS_CHARSET);
 }
 
-TEST_F(SkinLoaderTest, EntryFailuresShowTheirBoxAndSkipOnlyTheirControl) {
+TEST_F(SkinLoaderTest, EntryFailuresGiveOneBoxAndSkipOnlyTheirControl) {
     {
         RemoveSkinKey("TOLLVANE", "16031");
-        ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
         ASSERT_TRUE(dlg.CreateModeless());
-        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{"Skin data load error ( id = 16031)"});
+        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{SkinBox("Skin data load error ( id = 16031)")});
         EXPECT_EQ(boxes_.Boxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
         EXPECT_EQ(PlaceIn(dlg.Control(201), dlg), CRect(0, 0, 1, 1)) << "the control is left as it was";
         EXPECT_FALSE(dlg.ControlAs<CSkinCommandButton>(201)->IsSkinned());
@@ -697,10 +709,11 @@ TEST_F(SkinLoaderTest, EntryFailuresShowTheirBoxAndSkipOnlyTheirControl) {
         std::fclose(f);
         WriteSkin("TOLLVANE", {{"16032", "bad.bmp,0,0,240,20,8,26,Arial,8,1,0,FFFFFF,1,C,N,1"},
                                {"16039", "nothere.bmp,0,0,180,10,10,84,Arial,8,1,0,FFFFFF,000000,1"}});
-        ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
         ASSERT_TRUE(dlg.CreateModeless());
         EXPECT_EQ(BoxTexts(boxes_),
-                  (std::vector<std::string>{"Skin image file path error", "Skin image file path error"}));
+                  std::vector<std::string>{SkinBox("Skin image file path error ( id = 16032: bad.bmp)")})
+            << "one box for the load, naming the first entry at fault";
         EXPECT_FALSE(dlg.ControlAs<CSkinCommandButton>(202)->IsSkinned());
         EXPECT_TRUE(dlg.ControlAs<CSkinCommandButton>(203)->IsSkinned());
     }
@@ -708,16 +721,16 @@ TEST_F(SkinLoaderTest, EntryFailuresShowTheirBoxAndSkipOnlyTheirControl) {
 
 TEST_F(SkinLoaderTest, AnOverlongValueIsCutAndItsFaceNameFitsTheFontRecord) {
     WriteSkin("TOLLVANE", {{"16040", "8,48,86,12," + std::string(600, 'F')}});
-    ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
     ASSERT_TRUE(dlg.CreateModeless());
     EXPECT_EQ(std::string(dlg.ControlAs<CSkinStatic>(210)->GetFontRecord().lfFaceName), std::string(31, 'F'));
     EXPECT_EQ(PlaceIn(dlg.Control(210), dlg), CRect(8, 48, 94, 60));
 }
 
 TEST_F(SkinLoaderTest, EachCreateVariantMakesItsControlAtItsEntry) {
-    const std::map<int, Entry> entries = WriteFullSection(IDS_SECTION_SKIN);
+    const std::map<int, Entry> entries = WriteFullSection(FIXTURE_CHOOSER);
     // A template without the section's ids; only the control table is built.
-    ShotDialog dlg(IDD_SKIN_PREFERENCE, IDS_SECTION_SKIN);
+    ShotDialog dlg(IDD_SKIN_PREFERENCE, FIXTURE_CHOOSER);
     dlg.bTableOnly = true;
     ASSERT_TRUE(dlg.CreateModeless());
     const CString path = skin_.c_str();
@@ -727,11 +740,14 @@ TEST_F(SkinLoaderTest, EachCreateVariantMakesItsControlAtItsEntry) {
         std::function<CWnd*()> create;
         std::function<CWnd*()> find;
     } variants[] = {
-        {"button", 285, [&] { return dlg.CreateSkinButton(TRUE, 5, path); }, [&] { return dlg.FindSkinButton(285); }},
-        {"static", 280, [&] { return dlg.CreateSkinStatic(TRUE, 0, path); }, [&] { return dlg.FindSkinStatic(280); }},
+        {"button", 285, [&] { return dlg.CreateSkinButton(TRUE, 5, path); },
+         [&] { return dlg.FindSkinButton(285); }},
+        {"static", 280, [&] { return dlg.CreateSkinStatic(TRUE, 0, path); },
+         [&] { return dlg.FindSkinStatic(280); }},
         {"picture", 283, [&] { return dlg.CreateSkinPicture(TRUE, 3, path); },
          [&] { return dlg.FindSkinPicture(283); }},
-        {"edit", 284, [&] { return dlg.CreateSkinEdit(TRUE, 4, path); }, [&] { return dlg.FindSkinEdit(284); }},
+        {"edit", 284, [&] { return dlg.CreateSkinEdit(TRUE, 4, path); },
+         [&] { return dlg.FindSkinEdit(284); }},
         {"list box", 282, [&] { return dlg.CreateSkinListBox(TRUE, 2, path); },
          [&] { return dlg.FindSkinListBox(282); }},
     };
@@ -745,8 +761,8 @@ TEST_F(SkinLoaderTest, EachCreateVariantMakesItsControlAtItsEntry) {
             ExpectPlacedList(PlaceIn(control, dlg), expected, v.id);
             continue;
         }
-        EXPECT_EQ(PlaceIn(control, dlg), expected) << v.what << ": expected " << Describe(expected) << ", got "
-                                                   << Describe(PlaceIn(control, dlg));
+        EXPECT_EQ(PlaceIn(control, dlg), expected)
+            << v.what << ": expected " << Describe(expected) << ", got " << Describe(PlaceIn(control, dlg));
     }
     EXPECT_EQ(dlg.CreateSkinButton(TRUE, 99, path), nullptr) << "no such row";
     EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
@@ -755,21 +771,21 @@ TEST_F(SkinLoaderTest, EachCreateVariantMakesItsControlAtItsEntry) {
 // Language texts.
 
 TEST_F(SkinDialogTest, GetLanguageStringTakesTheFileThenTheStringTable) {
-    UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
     const struct {
         WORD code;
         UINT key;
         const char* text;
     } cases[] = {
-        {0, 16032, "Login/out"},             // no language: the string table
-        {kFixtureCode, 16032, "Log in"},     // the file has the key
-        {kFixtureCode, 16031, "Minimize"},   // the file lacks it
-        {4321, 16032, "Login/out"},          // no catalogue entry with the code
-        {kFixtureCode, 16999, ""},           // neither has it
+        {0, 16032, "Login/out"},            // no language: the string table
+        {kFixtureCode, 16032, "Log in"},    // the file has the key
+        {kFixtureCode, 16031, "Minimize"},  // the file lacks it
+        {4321, 16032, "Login/out"},         // no catalogue entry with the code
+        {kFixtureCode, 16999, ""},          // neither has it
     };
     for (const auto& c : cases) {
         app_.languageCode = c.code;
-        EXPECT_EQ(std::string(u.dlg.GetLanguageString(IDS_SECTION_TOLLVANE, c.key)), c.text)
+        EXPECT_EQ(std::string(u.dlg.GetLanguageString(FIXTURE_MAIN, c.key)), c.text)
             << "code " << c.code << ", key " << c.key;
     }
 }
@@ -779,7 +795,7 @@ TEST_F(SkinDialogTest, WithoutLanguageFolderOrCatalogueOneBoxAndTheTemplateTexts
         app_.languageDir = noFolder ? "" : folder_.c_str();
         app_.catalogueFails = !noFolder;
         boxes_.Clear();
-        UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+        UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
         EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{"Language file path error"}) << noFolder;
         EXPECT_EQ(boxes_.Boxes().at(0).type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
         EXPECT_EQ(WindowText(u.dlg.m_hWnd), "Template main");
@@ -798,7 +814,7 @@ std::string ToolTipText(CSkinCommandButton& button) {
 }
 
 TEST_F(SkinDialogTest, SkinnedTextsGoToTheRegisteredButtonsAndStatics) {
-    ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
     ASSERT_TRUE(dlg.CreateModeless());
     auto* login = dlg.ControlAs<CSkinCommandButton>(202);
     EXPECT_EQ(WindowText(login->m_hWnd), "Log in");
@@ -823,16 +839,19 @@ TEST_F(SkinDialogTest, SkinnedTextsGoToTheRegisteredButtonsAndStatics) {
     }
 }
 
-TEST_F(SkinDialogTest, UnskinnedTextsLockLabelsAndDiskFigures) {
+TEST_F(SkinDialogTest, UnskinnedTextsLockLabelsAndFigures) {
     app_.skinPath = (folder_ + "missing.ini").c_str();
-    app_.diskSelected = true;
-    app_.normalBytes = 100ull << 20;
-    app_.securityBytes = 28ull << 20;
-    app_.freeBytes = 3ull << 19;
-    ShotDialog dlg(IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+    // The figure rows ask the dialog for their text.
+    dlg.figureText = [&dlg](const SkinControlEntry& entry) {
+        CString text;
+        text.Format("%d: %s", entry.nControlId,
+                    static_cast<LPCSTR>(dlg.GetLanguageString(FIXTURE_MAIN, entry.nLanguageKeyId)));
+        return text;
+    };
     ASSERT_TRUE(dlg.CreateModeless());
-    EXPECT_EQ(WindowText(dlg.Control(210)->m_hWnd), "Total 128.00 MB") << "the file's %.2f";
-    EXPECT_EQ(WindowText(dlg.Control(211)->m_hWnd), "Free Disk 1.50 MB") << "the string table's %s";
+    EXPECT_EQ(WindowText(dlg.Control(210)->m_hWnd), "210: Total %.2f MB") << "the file's format";
+    EXPECT_EQ(WindowText(dlg.Control(211)->m_hWnd), "211: Free Disk %s MB") << "the string table's";
 
     auto* lock = dlg.ControlAs<CSkinCommandButton>(207);
     for (const bool checked : {true, false}) {
@@ -842,18 +861,16 @@ TEST_F(SkinDialogTest, UnskinnedTextsLockLabelsAndDiskFigures) {
         EXPECT_EQ(WindowText(lock->m_hWnd), checked ? "Unlock" : "Lock");
     }
 
+    dlg.figureText = nullptr;
     app_.languageCode = 0;
     dlg.ApplyLanguageStrings(0, "");
-    EXPECT_EQ(WindowText(dlg.Control(210)->m_hWnd), "Total Disk 128.00 MB");
-    app_.diskSelected = false;
-    dlg.ApplyLanguageStrings(0, "");
-    EXPECT_EQ(WindowText(dlg.Control(210)->m_hWnd), "Total Disk 0.00 MB") << "no disk, no figures";
-    EXPECT_EQ(WindowText(dlg.Control(211)->m_hWnd), "Free Disk 0.00 MB");
+    EXPECT_EQ(WindowText(dlg.Control(210)->m_hWnd), "Total Disk %s MB")
+        << "the base gives the text as written";
     EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
 }
 
 TEST_F(SkinDialogTest, TwoCatalogueEntriesWithTheCodeApplyTheFirstFilesTextsTwice) {
-    UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, IDS_SECTION_TOLLVANE);
+    UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
     app_.textCalls = 0;
     u.dlg.ApplyLanguage();
     const int once = app_.textCalls;
@@ -867,6 +884,116 @@ TEST_F(SkinDialogTest, TwoCatalogueEntriesWithTheCodeApplyTheFirstFilesTextsTwic
     EXPECT_EQ(WindowText(u.dlg.Control(202)->m_hWnd), "Log in");
     ::DeleteFileA((folder_ + "Second.ini").c_str());
     EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+}
+
+// A skin applied as a whole: at the first fault of any kind the dialog takes
+// its template's look (frame, size, control places) and one box names the
+// skin file and the entry at fault.
+TEST_F(SkinLoaderTest, ASkinThatCannotBeHadWholeGivesOneBoxAndTheTemplatesLook) {
+    std::map<int, CRect> templatePlaces;
+    CSize templateSize;
+    {
+        UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+        ASSERT_TRUE(u.created);
+        for (int id = 202; id <= 211; ++id)
+            templatePlaces[id] = PlaceIn(u.dlg.Control(static_cast<UINT>(id)), u.dlg);
+        CRect rc;
+        u.dlg.GetWindowRect(&rc);
+        templateSize = rc.Size();
+    }
+    FILE* f = std::fopen((folder_ + "bad.bmp").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a bitmap", f);
+    std::fclose(f);
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> values;  // "" removes the key
+        const char* fault;
+    } cases[] = {
+        {"two entries missing", {{"16031", ""}, {"16033", ""}}, "Skin data load error ( id = 16031)"},
+        {"two images that do not load",
+         {{"16032", "bad.bmp,0,0,240,20,8,26,Arial,8,1,0,FFFFFF,1,C,N,1"},
+          {"16039", "nothere.bmp,0,0,180,10,10,84,Arial,8,1,0,FFFFFF,000000,1"}},
+         "Skin image file path error ( id = 16032: bad.bmp)"},
+        {"no background value", {{"main", ""}}, "Skin data load error ( id = main)"},
+        {"a background that does not load",
+         {{"main", "gone.bmp,FF00FF"}},
+         "Skin image file path error ( id = main: gone.bmp)"},
+        {"a button past the right edge",
+         {{"16034", "small.bmp,0,0,240,20,5000,26,Arial,8,1,0,FFFFFF,1,C,N,1"}},
+         "Skin control outside the window ( id = 16034)"},
+        {"a negative place",
+         {{"16040", "-8,48,86,12,Arial,8,0,0,FFFF80,1,L"}},
+         "Skin control outside the window ( id = 16040)"},
+        {"the lowest number",
+         {{"16041", "-2147483648,-2147483648,84,12,Arial,8,0,0,FFFF80,1,R"}},
+         "Skin control outside the window ( id = 16041)"},
+        {"a size past the end of the numbers",
+         {{"16038", "10,72,2147483647,10,0"}},
+         "Skin control outside the window ( id = 16038)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteMainSkin();
+        for (const auto& v : c.values)
+            ::WritePrivateProfileStringA("TOLLVANE", v.first.c_str(),
+                                         v.second.empty() ? nullptr : v.second.c_str(), skin_.c_str());
+        boxes_.Clear();
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+        dlg.bChecked = true;
+        ASSERT_TRUE(dlg.CreateModeless());
+        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{SkinBox(c.fault)});
+        EXPECT_FALSE(dlg.IsSkinned());
+        EXPECT_TRUE(dlg.bLanguageApplied);
+        EXPECT_NE(::GetWindowLongA(dlg.m_hWnd, GWL_STYLE) & WS_CAPTION, 0) << "the template's frame";
+        HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(::GetWindowRgn(dlg.m_hWnd, region), ERROR) << "no window region";
+        ::DeleteObject(region);
+        CRect rc;
+        dlg.GetWindowRect(&rc);
+        EXPECT_EQ(rc.Size(), templateSize) << "the template's size";
+        for (const auto& place : templatePlaces)
+            EXPECT_EQ(PlaceIn(dlg.Control(static_cast<UINT>(place.first)), dlg), place.second)
+                << "control " << place.first << " where the template puts it";
+    }
+    WriteMainSkin();
+    boxes_.Clear();
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+    dlg.bChecked = true;
+    ASSERT_TRUE(dlg.CreateModeless());
+    EXPECT_TRUE(dlg.IsSkinned()) << "the whole skin loads";
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+}
+
+// The window region of a background: thousands of runs make it whole; a
+// background with nothing opaque leaves the window a rectangle, not hidden.
+TEST_F(SkinDialogTest, TheBackgroundsRegionTakesEveryRunAndNeverHidesTheDialog) {
+    // Two-pixel cells in a checkerboard: 50 runs a row, 6,000 in all.
+    auto checker = [](int x, int y) { return ((x / 2 + y) % 2) ? RGB(40, 90, 150) : kMagenta; };
+    ASSERT_TRUE(WriteBmp(folder_ + "main.bmp", kSkinWidth, kSkinHeight, checker));
+    {
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+        ASSERT_TRUE(dlg.CreateModeless());
+        ASSERT_EQ(dlg.background, SKIN_BACKGROUND_LOADED);
+        HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(::GetWindowRgn(dlg.m_hWnd, region), ERROR);
+        int wrong = 0;
+        for (int y = 0; y < kSkinHeight; ++y)
+            for (int x = 0; x < kSkinWidth; ++x)
+                if ((checker(x, y) != kMagenta) != (::PtInRegion(region, x, y) != FALSE)) ++wrong;
+        EXPECT_EQ(wrong, 0) << "pixels where the region and the background disagree";
+        ::DeleteObject(region);
+    }
+    ASSERT_TRUE(WriteBmp(folder_ + "main.bmp", kSkinWidth, kSkinHeight, [](int, int) { return kMagenta; }));
+    ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+    ASSERT_TRUE(dlg.CreateModeless());
+    ASSERT_EQ(dlg.background, SKIN_BACKGROUND_LOADED);
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(::GetWindowRgn(dlg.m_hWnd, region), ERROR) << "an empty region would hide the dialog";
+    ::DeleteObject(region);
+    CRect rc;
+    dlg.GetWindowRect(&rc);
+    EXPECT_EQ(::WindowFromPoint(CPoint(rc.left + 100, rc.top + 60)), dlg.m_hWnd);
 }
 
 }  // namespace

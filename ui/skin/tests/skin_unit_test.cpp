@@ -1,5 +1,5 @@
-// The skin file's field parsers, the dialogs' control tables, the lock labels,
-// the string table, and the application's services as the tests fake them.
+// The skin file's field parsers, the lock labels, and the application's
+// services as the tests fake them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -102,44 +102,6 @@ TEST(SkinFields, IniAccess) {
     ::DeleteFileA(file);
 }
 
-TEST(SkinControlTables, OneRowPerControlOfEachDialog) {
-    const struct {
-        UINT section;
-        size_t rows;
-        int firstKey, lastKey;
-        std::vector<int> types;
-    } cases[] = {
-        {16002, 12, 16030, 16041, {1, 2, 2, 2, 2, 2, 2, 2, 7, 5, 3, 3}},
-        {16003, 10, 16050, 16059, {1, 2, 9, 3, 3, 6, 6, 2, 2, 2}},
-        {16004, 13, 16070, 16082, {1, 2, 9, 3, 3, 3, 3, 6, 6, 6, 6, 2, 2}},
-        {16005, 25, 16090, 16114, {1, 2, 3, 4, 3, 2, 2, 7, 10, 2, 2, 0, 0,
-                                   0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0}},
-        {16006, 7, 16120, 16126, {1, 2, 8, 11, 6, 2, 2}},
-        {16007, 8, 16130, 16137, {1, 2, 2, 2, 2, 2, 2, 2}},
-        {16008, 3, 16140, 16142, {1, 2, 9}},
-    };
-    for (const auto& c : cases) {
-        std::vector<SkinControlEntry> table;
-        ASSERT_TRUE(MakeControlTable(c.section, table)) << c.section;
-        ASSERT_EQ(table.size(), c.rows) << c.section;
-        EXPECT_EQ(table.front().nLanguageKeyId, c.firstKey) << c.section;
-        EXPECT_EQ(table.back().nLanguageKeyId, c.lastKey) << c.section;
-        std::vector<int> types;
-        for (const auto& row : table)
-            types.push_back(row.nSkinType);
-        EXPECT_EQ(types, c.types) << c.section;
-    }
-    std::vector<SkinControlEntry> table;
-    ASSERT_TRUE(MakeControlTable(16008, table));
-    EXPECT_FALSE(MakeControlTable(16009, table)) << "the popup has no control table";
-    EXPECT_EQ(table.size(), 3u) << "and the table stays";
-    ASSERT_TRUE(MakeControlTable(16002, table));
-    EXPECT_EQ(table.size(), 12u) << "a second call replaces it";
-    EXPECT_EQ(table[7].nControlId, 207);
-    EXPECT_EQ(GetControlType(199), 0);
-    EXPECT_STREQ(FindSkinSection(16005)->pszName, "FORMAT");
-}
-
 TEST(SkinControlTables, LockLabels) {
     const struct {
         const char* text;
@@ -152,30 +114,6 @@ TEST(SkinControlTables, LockLabels) {
         SplitLockLabels(c.text, second, first);
         EXPECT_STREQ(first, c.first) << c.text;
         EXPECT_STREQ(second, c.second) << c.text;
-    }
-}
-
-TEST(SkinStrings, SectionNamesAndDefaults) {
-    const struct {
-        UINT id;
-        const char* text;
-    } cases[] = {{16000, "LANG_INFO"},
-                 {16002, "TOLLVANE"},
-                 {16008, "DEVICE_SEL"},
-                 {16009, "POPUP"},
-                 {16030, "Tollvane 2.0"},
-                 {16037, "Unlock,Lock"},
-                 {16039, "Format completed %d %%"},
-                 {16101, "Disk #%d"},
-                 {16142, "Drive Information"}};
-    for (const auto& c : cases) {
-        CString text;
-        EXPECT_TRUE(text.LoadString(c.id)) << c.id;
-        EXPECT_STREQ(text, c.text) << c.id;
-    }
-    for (UINT id = 16155; id <= 16158; ++id) {
-        CString text;
-        EXPECT_TRUE(text.LoadString(id) && !text.IsEmpty()) << id;
     }
 }
 
@@ -197,9 +135,6 @@ TEST(SkinAppFake, RegistersItselfAndReadsTextsFromTheFirstEntry) {
         std::vector<SkinLanguage> entries;
         EXPECT_TRUE(app.ReloadLanguages(app.languageDir, entries));
         EXPECT_EQ(entries.size(), 2u);
-        ULONGLONG normal = 7;
-        EXPECT_FALSE(app.GetDiskSpace(nullptr, &normal, nullptr, nullptr, nullptr, nullptr));
-        EXPECT_EQ(normal, 7u);
         ::DeleteFileA(app.languageDir + "qvskin_de.ini");
     }
     EXPECT_EQ(GetSkinAppServices(), nullptr);

@@ -48,18 +48,3 @@ CString FakeSkinApp::GetLanguageText(WORD wLangCode, const CString& section, con
     }
     return CString();
 }
-
-BOOL FakeSkinApp::GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity,
-                               ULONGLONG* pPrivate, ULONGLONG* pFree, int* pZoneMB) {
-    ++diskSpaceCalls;
-    if (!diskSelected) return FALSE;
-    if (pTotal) *pTotal = normalBytes + securityBytes + privateBytes;
-    if (pNormal) *pNormal = normalBytes;
-    if (pSecurity) *pSecurity = securityBytes;
-    if (pPrivate) *pPrivate = privateBytes;
-    if (pFree) *pFree = freeBytes;
-    if (pZoneMB)
-        for (int i = 0; i < 8; ++i)
-            pZoneMB[i] = 0;
-    return TRUE;
-}

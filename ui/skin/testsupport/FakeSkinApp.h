@@ -21,8 +21,6 @@ public:
     WORD GetLanguageCode() override;
     BOOL ReloadLanguages(const CString& folder, std::vector<SkinLanguage>& languages) override;
     CString GetLanguageText(WORD wLangCode, const CString& section, const CString& key) override;
-    BOOL GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity, ULONGLONG* pPrivate,
-                      ULONGLONG* pFree, int* pZoneMB) override;
 
     // Configuration.
     CString skinPath;
@@ -36,13 +34,10 @@ public:
         CString strFileName;
     };
     std::vector<Language> languages;
-    bool diskSelected = false;
-    ULONGLONG normalBytes = 0, securityBytes = 0, privateBytes = 0, freeBytes = 0;
 
     // Calls seen.
     int reloadCalls = 0;
     int textCalls = 0;
-    int diskSpaceCalls = 0;
 
 private:
     ISkinAppServices* previous_;

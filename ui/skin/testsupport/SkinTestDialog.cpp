@@ -33,8 +33,8 @@ std::unique_ptr<CWnd> MakeControlObject(int nType) {
 
 }  // namespace
 
-CSkinTestDialog::CSkinTestDialog(UINT nIDTemplate, UINT nSectionId)
-    : CSkinDialog(nIDTemplate, nullptr), m_nTemplateId(nIDTemplate), m_nLifeSectionId(nSectionId) {
+CSkinTestDialog::CSkinTestDialog(UINT nIDTemplate, const SkinDialogTable* pTable)
+    : CSkinDialog(nIDTemplate, nullptr), m_nTemplateId(nIDTemplate), m_pLifeTable(pTable) {
     // Templates name the zone slider's window class; an object registers it.
     CMultiSliderCtrl registrar;
 }
@@ -48,8 +48,7 @@ BOOL CSkinTestDialog::CreateModeless(CWnd* pParent) {
 }
 
 BOOL CSkinTestDialog::OnInitDialog() {
-    SetSectionId(m_nLifeSectionId);
-    InitControlTable();
+    SetControlTable(m_pLifeTable);
     CSkinDialog::OnInitDialog();
     // As the dialogs' data exchange does: template controls get their objects first.
     BindTemplateControls();
@@ -65,6 +64,13 @@ BOOL CSkinTestDialog::OnInitDialog() {
         if (bMakeTitleAndClose) MakeTitleAndClose();
     } else {
         SetSkinMode(FALSE);
+    }
+    if (bChecked && IsSkinned()) {
+        bBackgroundRun = true;
+        if (ApplySkinChecked()) background = SKIN_BACKGROUND_LOADED;
+        ApplyLanguage();
+        bLanguageApplied = true;
+        return TRUE;
     }
     ApplySkin(GetSectionId(), IsSkinned(), GetSkinPath());
     if (IsSkinned()) {
@@ -100,10 +106,11 @@ void CSkinTestDialog::RegisterControls() {
 }
 
 void CSkinTestDialog::MakeTitleAndClose() {
-    const SkinSection* pSection = FindSkinSection(GetSectionId());
-    if (pSection == nullptr) return;
-    const UINT nTitleId = static_cast<UINT>(pSection->nFirstId);
-    const UINT nCloseId = nTitleId + 1;
+    const SkinControlEntry* pTitle = GetControlEntry(0);
+    const SkinControlEntry* pClose = GetControlEntry(1);
+    if (pTitle == nullptr || pClose == nullptr) return;
+    const UINT nTitleId = static_cast<UINT>(pTitle->nControlId);
+    const UINT nCloseId = static_cast<UINT>(pClose->nControlId);
     if (Control(nTitleId) == nullptr) {
         auto title = std::make_unique<CSkinStatic>();
         if (title->Create("", 0x50000021, CRect(10, 10, 100, 30), this, nTitleId)) {

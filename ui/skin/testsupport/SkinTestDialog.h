@@ -1,14 +1,15 @@
 #pragma once
-// A skinned dialog for tests: it runs the dialog life for a section and a
-// template, the way the application's dialogs do, and records what a test
+// A skinned dialog for tests: it runs the dialog life for a control table and
+// a template, the way the application's dialogs do, and records what a test
 // wants to see of it.
 //
-// The template holds the section's controls except the title and the close
-// button (its first two ids), which the life makes when skinned. Every
+// The template holds the table's controls except the title and the close
+// button (its first two rows), which the life makes when skinned. Every
 // template control of a table row gets the object of its row's skin type.
 // The dialog records and swallows WM_NCLBUTTONDOWN and WM_NCMOUSEMOVE: a
 // caption press would start the system's move loop, which waits for a real
 // mouse button.
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,7 +18,7 @@
 
 class CSkinTestDialog : public CSkinDialog {
 public:
-    CSkinTestDialog(UINT nIDTemplate, UINT nSectionId);
+    CSkinTestDialog(UINT nIDTemplate, const SkinDialogTable* pTable);
     ~CSkinTestDialog() override;
 
     // Options, set before CreateModeless.
@@ -25,7 +26,10 @@ public:
     bool bRegisterControls = true;  // step 6
     bool bButtonsByAddSkinButton = false;
     bool bMakeTitleAndClose = true;  // step 7
+    bool bChecked = false;           // steps 8 and 9 through ApplySkinChecked
     CWnd* pPropertyGrid = nullptr;   // what GetPropertyGrid answers
+    // What GetFigureText answers; unset, the base's answer.
+    std::function<CString(const SkinControlEntry&)> figureText;
 
     BOOL CreateModeless(CWnd* pParent = nullptr);
 
@@ -53,6 +57,9 @@ public:
 
     void OnSkinButton(UINT nControlId) override { skinButtonCalls.push_back(nControlId); }
     CWnd* GetPropertyGrid() override { return pPropertyGrid; }
+    CString GetFigureText(const SkinControlEntry& entry) override {
+        return figureText ? figureText(entry) : CSkinDialog::GetFigureText(entry);
+    }
 
     using CSkinDialog::LoadSkinBackground;
 
@@ -65,7 +72,7 @@ protected:
     void MakeTitleAndClose();
 
     UINT m_nTemplateId;
-    UINT m_nLifeSectionId;
+    const SkinDialogTable* m_pLifeTable;
     std::map<UINT, std::unique_ptr<CWnd>> m_controls;
     std::map<UINT, int> m_types;
 };

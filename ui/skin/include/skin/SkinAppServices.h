@@ -1,7 +1,6 @@
 #pragma once
-// What the skinned dialogs ask of the application: the skin file, the
-// language folder, catalogue and code, and the disk-space figures of the
-// selected disk. The manager's application implements it and registers
+// What the skinned dialogs ask of the application: the skin file and the
+// language folder, catalogue and code. The manager's application implements it and registers
 // itself at start-up; tests register a fake.
 #include <vector>
 
@@ -26,11 +25,6 @@ public:
     // The text of a key in the file of the first entry with the code; empty
     // when the code has no entry, the file is missing or the key is absent.
     virtual CString GetLanguageText(WORD wLangCode, const CString& section, const CString& key) = 0;
-    // The selected disk's totals in bytes (each pointer may be null) and,
-    // with pZoneMB, the running totals in megabytes of its zones (8 entries).
-    // FALSE without a selected disk; the values are then left as they were.
-    virtual BOOL GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity,
-                              ULONGLONG* pPrivate, ULONGLONG* pFree, int* pZoneMB) = 0;
 
 protected:
     ~ISkinAppServices() = default;

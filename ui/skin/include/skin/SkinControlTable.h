@@ -1,9 +1,9 @@
 #pragma once
-// The dialogs' control tables: which control ids a skinned dialog has, the
+// A skinned dialog's control table: which control ids the dialog has, the
 // language key of each (the key that names it in the skin and language
-// files), and its skin type.
-#include <vector>
-
+// files), its skin type and what the framework must treat specially. The
+// program that uses the framework owns its tables and hands each dialog its
+// own; the framework holds none.
 #include "afxwin.h"
 
 // Skin types.
@@ -22,18 +22,16 @@ enum SkinType : int {
     SKIN_PICTURE = 11,
 };
 
-// Section string ids: the names of the dialogs' sections in skin and language files.
-enum : UINT {
-    IDS_SECTION_LANG_INFO = 16000,
-    IDS_SECTION_TRAY_MENU = 16001,
-    IDS_SECTION_TOLLVANE = 16002,
-    IDS_SECTION_LOGINOUT = 16003,
-    IDS_SECTION_CHANGEPW = 16004,
-    IDS_SECTION_FORMAT = 16005,
-    IDS_SECTION_SKIN = 16006,
-    IDS_SECTION_PREFERENCE = 16007,
-    IDS_SECTION_DEVICE_SEL = 16008,
-    IDS_SECTION_POPUP = 16009,
+// What a row asks beyond its type.
+enum SkinEntryFlags : unsigned {
+    SKIN_ENTRY_PLAIN = 0,
+    // An edit box that always hides its text, whatever its skin entry says.
+    SKIN_ENTRY_PASSWORD = 0x1,
+    // A toggle button whose text holds two labels, "unchecked,checked".
+    SKIN_ENTRY_LOCK_LABELS = 0x2,
+    // A text whose language text is a format for a figure the dialog supplies
+    // (CSkinDialog::GetFigureText).
+    SKIN_ENTRY_FIGURE = 0x4,
 };
 
 // One row of a dialog's control table.
@@ -41,24 +39,27 @@ struct SkinControlEntry {
     int nControlId;
     int nLanguageKeyId;
     int nSkinType;
+    unsigned nFlags;
 };
 
-// One skinned dialog: its section, its control ids and its first language key.
-struct SkinSection {
+// What a table asks of the whole dialog.
+enum SkinTableFlags : unsigned {
+    SKIN_TABLE_PLAIN = 0,
+    // While skinned, the window's caption is the text of the title row.
+    SKIN_TABLE_CAPTION_FROM_TITLE = 0x1,
+};
+
+// One dialog's table. Row 0 is the dialog's title (type 1), row 1 the button
+// that closes it; the skin's look makes both. nSectionId is the string id
+// whose text names the dialog's section in the skin and language files.
+struct SkinDialogTable {
     UINT nSectionId;
-    const char* pszName;
-    int nFirstId;
-    int nLastId;
-    int nFirstKey;
+    // The caption and frame styles the skinned look removes.
+    DWORD dwFrameStyles;
+    unsigned nFlags;
+    const SkinControlEntry* pRows;
+    int nRowCount;
 };
-
-// The dialog of a section id (16002 to 16008), or null.
-const SkinSection* FindSkinSection(UINT nSectionId);
-// The skin type of a control id; 0 for ids no dialog lists.
-int GetControlType(UINT nControlId);
-// The table of a section: one row per control id in order. FALSE, with table
-// untouched, for any other section id.
-BOOL MakeControlTable(UINT nSectionId, std::vector<SkinControlEntry>& table);
 
 // The main dialog's lock button labels from their one text: first before the
 // first comma, second after it; without a comma, first is empty and second

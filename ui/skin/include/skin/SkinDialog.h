@@ -7,8 +7,8 @@
 // places and styles its registered controls from its section of the skin
 // file, and can be dragged by its body.
 //
-// A dialog names its section (SetSectionId), builds its control table
-// (InitControlTable), registers its controls by skin type, applies the skin,
+// A dialog hands over its control table (SetControlTable), registers its
+// controls by skin type, applies the skin,
 // loads the background (LoadSkinBackground) and finally applies the language
 // texts. The lists hold controls the dialog owns elsewhere; they never delete
 // them. Controls made by the CreateSkin* variants belong to this object.
@@ -68,10 +68,11 @@ public:
     int GetBackgroundWidth() const { return m_nBackgroundWidth; }
     int GetBackgroundHeight() const { return m_nBackgroundHeight; }
 
-    // The control table of the section id (16002 to 16008); FALSE, table
-    // untouched, for any other id.
-    BOOL InitControlTable();
-    static int GetControlType(UINT nControlId) { return ::GetControlType(nControlId); }
+    // The dialog's control table and its section; the table stays the
+    // caller's. FALSE, table untouched, for a null table.
+    BOOL SetControlTable(const SkinDialogTable* pTable);
+    // The skin type of a control id in the table; 0 for ids it does not list.
+    int GetControlType(UINT nControlId) const;
     int GetControlCount() const { return static_cast<int>(m_controlTable.size()); }
     // Row nRow of the table; null outside it.
     const SkinControlEntry* GetControlEntry(int nRow) const;
@@ -92,6 +93,12 @@ public:
     // first argument is not read: the section id member decides. FALSE for a
     // section id without a style mask.
     BOOL ApplySkin(UINT nSectionId, BOOL bOn, LPCTSTR lpszSkinPath);
+    // The skinned look, checked as a whole: the skin applied, its background
+    // loaded, and every control the skin placed inside the background. At
+    // the first fault the dialog takes its unskinned look (the template's
+    // frame, size and control positions) and one box names the skin file and
+    // the entry at fault. TRUE when the dialog ends up skinned.
+    BOOL ApplySkinChecked();
 
     BOOL OnInitDialog() override;
 
@@ -126,9 +133,12 @@ public:
     BOOL ApplyLanguage();
     // The texts of the language; the name is not read. TRUE.
     BOOL ApplyLanguageStrings(WORD wLangCode, CString strLanguageName);
-    // The main dialog's lock button labels: first shows while the disk is
-    // write-protected (the button checked), second otherwise.
+    // The lock-label button's two labels: first shows while the button is
+    // checked, second otherwise. Both empty without such a button.
     void GetLockLabels(CString& second, CString& first);
+    // The text of a figure row (SKIN_ENTRY_FIGURE) in the unskinned look. The
+    // base gives the row's language text as it stands.
+    virtual CString GetFigureText(const SkinControlEntry& entry);
     // 128 for Japanese (1041), else the default character set.
     static BYTE CharSetOf(WORD wLangCode) { return wLangCode == 1041 ? 128 : 1; }
 
@@ -205,12 +215,32 @@ protected:
     CString m_strSkinPath;
     std::vector<SkinControlEntry> m_controlTable;
     UINT m_nSectionId = 0;
+    DWORD m_dwFrameStyles = 0;  // from the table; 0 without one
+    unsigned m_nTableFlags = 0;
     int m_nBackgroundWidth = 0;
     int m_nBackgroundHeight = 0;
     CDC m_dcBackground;  // holds the background bitmap while skinned
 
 private:
     struct LoaderStart;
+    // A load of skin entries: the outermost one starts with no fault and,
+    // when a fault was noted meanwhile, ends with the one box that names it.
+    class LoadScope {
+    public:
+        explicit LoadScope(CSkinDialog& dlg);
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+
+    private:
+        CSkinDialog& m_dlg;
+    };
+    // The first fault of the skin being loaded: the skin file and what is wrong.
+    void NoteSkinFault(const CString& strSkinPath, const CString& strFault);
+    // The rectangle a loader gave a control, checked against the background.
+    void NotePlace(int nKeyId, const CRect& rect);
+    // A registered control's place before any skin moved it.
+    void NoteTemplatePlace(CWnd& control);
     // The common start of a loader: the section and key of the row, the value
     // of the key (the box when it is empty). FALSE when there is nothing to load.
     BOOL ReadEntry(int nRow, const CString& strSkinPath, LoaderStart& start);
@@ -243,7 +273,6 @@ private:
     void SetFrame(DWORD dwStyleMask, BOOL bSkinned);
     void ApplyLanguageUnskinned(BYTE nCharSet);
     void ApplyLanguageSkinned(BYTE nCharSet);
-    CString DiskSpaceText(UINT nKeyId, bool bTotal);
 
     HBITMAP m_hBackgroundBitmap = nullptr;
     // The dialog's own extended frame bits, taken off while skinned.
@@ -251,4 +280,18 @@ private:
     bool m_bFrameExSaved = false;
     // Controls the CreateSkin* variants made.
     std::vector<std::unique_ptr<CWnd>> m_ownedControls;
+    // The load in progress: nesting depth, first fault, placed rectangles.
+    int m_nLoadDepth = 0;
+    CString m_strFaultPath;
+    CString m_strFault;
+    std::vector<std::pair<int, CRect>> m_placed;
+    // The registered controls' template places, and the window's size
+    // before the skin changed it.
+    struct TemplatePlace {
+        HWND hWnd;
+        CRect rect;
+        DWORD dwStyle;
+    };
+    std::vector<TemplatePlace> m_templatePlaces;
+    CSize m_templateSize;
 };

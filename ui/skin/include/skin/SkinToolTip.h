@@ -10,7 +10,8 @@ public:
     void SetText(CWnd& owner, LPCTSTR lpszText);
     // Stores the state; acts on a tooltip that exists and has a tool.
     void Activate(BOOL bActivate);
-    // Creates the tooltip when needed and hands it the message.
+    // Creates the tooltip when needed and hands it the message; the tool
+    // first takes the owner's current client rectangle.
     void Relay(CWnd& owner, MSG* pMsg);
 
     CToolTipCtrl m_toolTip;
@@ -18,4 +19,6 @@ public:
 
 private:
     BOOL Make(CWnd& owner);
+
+    CRect m_rcTool;  // the tool's rectangle as last given
 };
