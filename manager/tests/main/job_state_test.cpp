@@ -124,6 +124,8 @@ public:
     }
     LiveBoxes(const LiveBoxes&) = delete;
     LiveBoxes& operator=(const LiveBoxes&) = delete;
+    // The box that is up, while its action runs.
+    static HWND Box() { return active ? active->box : nullptr; }
     bool AllShown() const {
         for (const Rule& rule : rules)
             if (!rule.shown) return false;
@@ -159,7 +161,9 @@ private:
                 old = old || b == h;
             if (!old) box = h;
         }
+        active->box = box;
         if (rule.whileUp) rule.whileUp();
+        active->box = nullptr;
         EXPECT_NE(nullptr, box) << "no box for " << rule.text;
         if (box) ::PostMessageA(box, WM_COMMAND, rule.answer, 0);
     }
@@ -168,6 +172,7 @@ private:
     std::vector<Rule> rules;
     Rule* current = nullptr;
     std::vector<HWND> before;
+    HWND box = nullptr;
     DWORD thread = 0;
     AFX_MESSAGEBOXPROC previous = nullptr;
 };
@@ -268,6 +273,11 @@ TEST_F(TollvaneTest, TheJobsBoxesKeepTheJobUntilAnswered) {
             SCOPED_TRACE(name);
             EXPECT_TRUE(dlg.IsJobRunning());
             const TrackedMenu menu = OpenTrayMenu([&](HMENU) {
+                // The tray brought the main window to the front, above its box (Wine stacks
+                // windows without their owners): the box, then the menu, go on top for the picture.
+                const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+                ::SetWindowPos(LiveBoxes::Box(), HWND_TOPMOST, 0, 0, 0, 0, keep);
+                ::SetWindowPos(::FindWindowA("#32768", nullptr), HWND_TOPMOST, 0, 0, 0, 0, keep);
                 qvtest::PumpFor(200);
                 qvtest::SaveScreenshot(::GetDesktopWindow(), name);
             });
