@@ -6,13 +6,31 @@
 
 #include "ProgramPath.h"
 
+namespace {
+
+// The catalogue is read by the format job's thread too (its message texts).
+class CatalogueLock {
+public:
+    explicit CatalogueLock(CRITICAL_SECTION& section) : section(section) { ::EnterCriticalSection(&section); }
+    ~CatalogueLock() { ::LeaveCriticalSection(&section); }
+    CatalogueLock(const CatalogueLock&) = delete;
+    CatalogueLock& operator=(const CatalogueLock&) = delete;
+
+private:
+    CRITICAL_SECTION& section;
+};
+
+}  // namespace
+
 CLanguageFiles::CLanguageFiles() : list{0, nullptr} {
     directory[0] = '\0';
     textBuffer[0] = '\0';
+    ::InitializeCriticalSection(&lock);
 }
 
 CLanguageFiles::~CLanguageFiles() {
     Clear();
+    ::DeleteCriticalSection(&lock);
 }
 
 void CLanguageFiles::Clear() {
@@ -23,6 +41,7 @@ void CLanguageFiles::Clear() {
 
 const LanguageList* CLanguageFiles::Load(LPCSTR dir) {
     if (!dir || !*dir) return nullptr;
+    CatalogueLock hold(lock);
     lstrcpynA(directory, dir, sizeof(directory));
     Clear();
     Scan();
@@ -81,13 +100,23 @@ const LanguageEntry* CLanguageFiles::FindByCode(uint16_t langCode) const {
 }
 
 CString CLanguageFiles::GetText(uint16_t langCode, LPCSTR section, LPCSTR key) {
-    const LanguageEntry* entry = FindByCode(langCode);
-    if (!entry) return CString();
-    if (!SetFile(CString(directory) + entry->szFileName)) return CString();
-    return GetString(section, key);
+    // Path and text of this call only: another thread may be reading too.
+    CString path;
+    {
+        CatalogueLock hold(lock);
+        const LanguageEntry* entry = FindByCode(langCode);
+        if (!entry) return CString();
+        path = CString(directory) + entry->szFileName;
+    }
+    const DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return CString();
+    std::vector<char> text(kMaxText + 1, '\0');
+    ::GetPrivateProfileStringA(section, key, "", text.data(), static_cast<DWORD>(text.size()), path);
+    return CString(text.data());
 }
 
 CString CLanguageFiles::GetTextByName(LPCSTR language, LPCSTR section, LPCSTR key) {
+    CatalogueLock hold(lock);
     for (int i = 0; i < list.count; ++i) {
         if (strcmp(list.entries[i].szLanguage, language) != 0) continue;
         if (!SetFile(CString(directory) + "\\" + list.entries[i].szFileName)) return CString();

@@ -64,4 +64,5 @@ private:
     LanguageList list;
     char directory[MAX_PATH];
     char textBuffer[kMaxText + 1];
+    CRITICAL_SECTION lock;
 };

@@ -3,6 +3,7 @@
 // executable-trailer identity, message texts, current language and skin.
 #include <afxwin.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -226,7 +227,8 @@ protected:
 
     CLanguageFiles languageFiles;
     IAppFrontEnd* frontEnd = nullptr;
-    int lastMessageId = 0;
+    // Written by the format job's thread too.
+    std::atomic<int> lastMessageId{0};
     HANDLE instanceMutex = nullptr;
     AppSettings settings;
     SkinInfo skin;

@@ -189,12 +189,41 @@ bool CDeviceManager::ReselectBySerial(const char* vendor, const char* product, c
 
 bool CDeviceManager::IsSelectedPresent() {
     if (!info.entry.driveLetters[0] || !info.entry.vendor[0] || !info.entry.product[0]) return false;
-    if (!OpenSelected()) {
-        ClearSelection();
-        return false;
+    // A disk that does not open may be busy (a long command, the other
+    // program holding it): it is gone only once it is no longer listed.
+    const int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (OpenSelected()) {
+            Close();
+            return true;
+        }
+        if (!IsSelectedListed()) {
+            ClearSelection();
+            return false;
+        }
+        if (attempt + 1 < kAttempts) ::Sleep(100);
     }
-    Close();
-    return true;
+    return false;
+}
+
+bool CDeviceManager::IsSelectedListed() {
+    // The identity the disk was selected by, as Reselect takes it.
+    char vendor[9] = {}, product[17] = {};
+    if (CTollvaneApp* app = CTollvaneApp::GetInstance()) {
+        lstrcpynA(vendor, app->Settings().vendorId, sizeof(vendor));
+        lstrcpynA(product, app->Settings().productId, sizeof(product));
+    }
+    const int n = Enumerate(vendor, product);
+    for (int i = 0; i < n && i < QV_MAX_LIST_ENTRIES; ++i) {
+        DeviceListEntry probed = {};
+        // A disk that cannot even be probed is not counted as gone.
+        if (!ProbeDevice(i, probed)) return true;
+        if (strncmp(probed.driveLetters, info.entry.driveLetters, sizeof(probed.driveLetters)) == 0) {
+            info.selectedIndex = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CDeviceManager::IsAnyDevicePresent(const char* vendor, const char* product) {

@@ -90,6 +90,8 @@ public:
 
 private:
     bool OpenSelected() { return Open(info.entry); }
+    // The selected disk's drives are in a fresh device list (its index is kept current).
+    bool IsSelectedListed();
     // Reads the serial into a zeroed buffer the library may fill to its end and keeps 64 characters.
     bool ReadSerial(char (&serial)[65]);
     bool IsRevision2(const DeviceListEntry& entry) const;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Messages.h"
-#include <skin/SkinProgress.h>
 #include "TollvaneApp.h"
 
 namespace {
@@ -25,8 +24,6 @@ UINT EndJob(FormatJob& job, int32_t result, UINT code) {
     job.running.store(0, std::memory_order_release);
     return code;
 }
-
-std::atomic<CSkinProgress*> g_progressBars[8];
 
 // A header's text field as a terminated string, whatever the file holds.
 template <size_t N>
@@ -60,6 +57,7 @@ void FormatJob::Clear() {
     fullFormat = 0;
     memset(&zones, 0, sizeof(zones));
     owner = nullptr;
+    progressUser = 0;
     passwords = nullptr;
     progress = nullptr;
     memset(imagePath, 0, sizeof(imagePath));
@@ -74,30 +72,14 @@ void FormatJob::ClearFromImageState() {
 // ---------------------------------------------------------------------------
 // Progress
 
-int FormatProgressCookie(CSkinProgress* bar) {
-    if (!bar) return 0;
-    for (int i = 0; i < 8; ++i)
-        if (g_progressBars[i].load() == bar) return i + 1;
-    for (int i = 0; i < 8; ++i) {
-        CSkinProgress* expected = nullptr;
-        if (g_progressBars[i].compare_exchange_strong(expected, bar)) return i + 1;
-    }
-    return 0;
-}
-
-void ForgetFormatProgressBar(CSkinProgress* bar) {
-    for (auto& slot : g_progressBars) {
-        CSkinProgress* expected = bar;
-        slot.compare_exchange_strong(expected, nullptr);
-    }
+int FormatProgressUser(HWND window) {
+    return static_cast<int>(reinterpret_cast<INT_PTR>(window));
 }
 
 void CALLBACK FormatProgressProc(int user, unsigned position, unsigned total) {
-    if (user < 1 || user > 8) return;
-    CSkinProgress* bar = g_progressBars[user - 1].load();
-    if (!bar) return;
-    bar->SetRange(0, static_cast<int>(total));
-    bar->SetPos(static_cast<int>(position));
+    HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(user));
+    // A full queue drops one step of the bar, never the job.
+    if (window) ::PostMessageA(window, WM_FORMAT_PROGRESS, position, total);
 }
 
 // ---------------------------------------------------------------------------
@@ -313,10 +295,53 @@ bool CFormatJobControl::OfferZoneBackup() {
     return true;
 }
 
-void CFormatJobControl::Prepare(const ZoneInfoTable& zones, const ZonePasswordBlock* passwords,
-                                uint8_t bootOption, int32_t bootType, bool fullFormat,
-                                CSkinProgress* progressBar, CWnd* owner, bool offered) {
+bool CFormatJobControl::AddImageZones(ZoneInfoTable& zones) {
+    int count = zones.count < 0 ? 0 : (zones.count > QV_MAX_ZONES ? QV_MAX_ZONES : zones.count);
+    // The layout keeps private zones of its own: the image goes back into them.
+    if (HasZoneOfType(zones, QV_ZONE_PRIVATE)) return true;
+    ZoneImageHeader header = {};
+    if (!device->ReadZoneImageHeader(header, backupPath) || header.count < 1 || header.count > 8)
+        return false;
+    // Each zone at the size it had: zone sizes are whole allocation units
+    // already, so the table keeps them as they are. The room is taken from
+    // the last zone laid out.
+    const unsigned long long kMB = 1024 * 1024;
+    unsigned long long needed = 0;
+    unsigned sizes[8] = {};
+    for (int k = 0; k < header.count; ++k) {
+        if (header.sizes[k] <= 0) return false;
+        sizes[k] = static_cast<unsigned>(header.sizes[k]);
+        needed += sizes[k];
+    }
+    if (count < 1 || count + header.count > QV_MAX_ZONES) return false;
+    ZoneInfoEntry& last = zones.zones[count - 1];
+    // The zone that gives the room keeps at least a megabyte of its own.
+    if (last.size < needed + kMB) return false;
+    last.size -= static_cast<unsigned>(needed);
+    for (int k = 0; k < header.count; ++k) {
+        ZoneInfoEntry& entry = zones.zones[count++];
+        memset(&entry, 0, sizeof(entry));
+        entry.type = QV_ZONE_PRIVATE;
+        entry.size = sizes[k];
+    }
+    zones.count = count;
+    return true;
+}
+
+bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* passwords, uint8_t bootOption,
+                                int32_t bootType, bool fullFormat, HWND window, bool offered) {
     job.Clear();
+    bool accepted = false;
+    if (offered && app->ShowMessage(kMsgZoneBackupFound, 0, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+        // Nothing is sent to the disk when the image has nowhere to go: it stays for the next format.
+        ZoneInfoTable planned = zones;
+        if (!AddImageZones(planned)) {
+            app->ShowMessage(kMsgNoPrivateZone, 0, MB_ICONERROR);
+            return false;
+        }
+        zones = planned;
+        accepted = true;
+    }
     job.fullFormat = fullFormat ? 1 : 0;
     job.zones = zones;
     job.passwords = passwords;
@@ -324,21 +349,17 @@ void CFormatJobControl::Prepare(const ZoneInfoTable& zones, const ZonePasswordBl
     job.bootType = bootType;
     job.result = 1;
     job.progress = FormatProgressProc;
-    job.owner = owner;
+    job.owner = window;
     job.app = app;
     job.device = device;
-    bar = progressBar;
-    job.progressUser = FormatProgressCookie(bar);
-    if (offered) {
-        if (app->ShowMessage(kMsgZoneBackupFound, 0, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
-            job.imageState = kImageWaiting;
-            job.restoreState = kRestorePending;
-            lstrcpynA(job.imagePath, backupPath, sizeof(job.imagePath));
-        } else {
-            job.imageState = kImageNone;
-        }
+    job.progressUser = FormatProgressUser(window);
+    if (accepted) {
+        job.imageState = kImageWaiting;
+        job.restoreState = kRestorePending;
+        lstrcpynA(job.imagePath, backupPath, sizeof(job.imagePath));
     }
     job.running.store(1, std::memory_order_relaxed);
+    return true;
 }
 
 bool CFormatJobControl::Start() {
@@ -360,7 +381,7 @@ void CFormatJobControl::PrepareRetry() {
     job.restoreState = kRestorePending;
     job.result = 1;
     job.progress = FormatProgressProc;
-    job.progressUser = FormatProgressCookie(bar);
+    job.progressUser = FormatProgressUser(job.owner);
 }
 
 bool CFormatJobControl::RetryFormatJob() {
@@ -392,11 +413,6 @@ CFormatJobControl::WatchResult CFormatJobControl::Watch() {
         if (app->ShowMessage(kMsgRetryRestore, 0, MB_RETRYCANCEL | MB_ICONINFORMATION) == IDRETRY)
             return kRetry;
         GiveUpRestore();
-    }
-    if (bar && bar->GetSafeHwnd()) {
-        bar->SetRange(0, 0);
-        bar->Invalidate();
-        bar->UpdateWindow();
     }
     return kFinished;
 }

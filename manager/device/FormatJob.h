@@ -12,7 +12,10 @@
 #include "DeviceManager.h"
 
 class CTollvaneApp;
-class CSkinProgress;
+
+// The job's news to the window it was given: the disk check's position as
+// wParam and its total as lParam. Only that window's thread sets its controls.
+const UINT WM_FORMAT_PROGRESS = WM_APP + 1;
 
 // Image state of a job.
 enum FormatImageState : int32_t {
@@ -41,7 +44,8 @@ struct FormatJob {
     int32_t bootType = 0;
     int32_t fullFormat = 0;
     ZoneInfoTable zones = {};
-    CWnd* owner = nullptr;
+    // The window that receives the job's progress.
+    HWND owner = nullptr;
     const ZonePasswordBlock* passwords = nullptr;
     CheckDiskProgressProc progress = nullptr;
     char imagePath[260] = {};
@@ -51,7 +55,7 @@ struct FormatJob {
     // Where the job works: the application (settings, texts, boxes) and its disk.
     CTollvaneApp* app = nullptr;
     CDeviceManager* device = nullptr;
-    // The progress procedure's user value (see FormatProgressCookie).
+    // The progress procedure's user value (see FormatProgressUser).
     int progressUser = 0;
 
     // Everything back to an idle job.
@@ -64,12 +68,12 @@ struct FormatJob {
 UINT __cdecl FormatJobThread(LPVOID param);
 
 // The progress procedure handed to the disk check. It runs on the library's
-// own progress thread and drives the bar named by `user` directly.
+// own progress thread (and on the job thread) and only posts
+// WM_FORMAT_PROGRESS to the window named by `user`.
 void CALLBACK FormatProgressProc(int user, unsigned position, unsigned total);
-// The library passes a 32-bit user value, too small for a pointer on 64-bit
-// builds: bars are named by a slot number instead. 0 means no bar.
-int FormatProgressCookie(CSkinProgress* bar);
-void ForgetFormatProgressBar(CSkinProgress* bar);
+// The library passes a 32-bit user value; a window handle fits in it on
+// 64-bit Windows too (handles are 32-bit values sign-extended). 0: no window.
+int FormatProgressUser(HWND window);
 
 // What the main window does around the job: offer a left-behind image,
 // start the thread, watch it end, report, retry a failed restore. The window
@@ -84,7 +88,7 @@ public:
     };
 
     explicit CFormatJobControl(CTollvaneApp* app);
-    ~CFormatJobControl() { ForgetFormatProgressBar(bar); }
+    ~CFormatJobControl() = default;
     CFormatJobControl(const CFormatJobControl&) = delete;
     CFormatJobControl& operator=(const CFormatJobControl&) = delete;
 
@@ -95,10 +99,12 @@ public:
     int FindZoneBackup(CString& path, CString& date);
     // Clears the backup texts and asks the first 16584 when an image waits.
     bool OfferZoneBackup();
-    // Fills the job from the plan the user accepted; asks the second 16584
-    // when an image was offered.
-    void Prepare(const ZoneInfoTable& zones, const ZonePasswordBlock* passwords, uint8_t bootOption,
-                 int32_t bootType, bool fullFormat, CSkinProgress* bar, CWnd* owner, bool offered);
+    // Fills the job from the plan the user accepted; `window` receives its
+    // progress. Asks the second 16584 when an image was offered; an accepted
+    // image gets its private zones in the plan (see AddImageZones). False,
+    // with a box, when they do not fit: nothing may start then.
+    bool Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* passwords, uint8_t bootOption,
+                 int32_t bootType, bool fullFormat, HWND window, bool offered);
     // Wait cursor on and the thread started. False (with a box) when no thread
     // could be started; the job then counts as ended and failed.
     bool Start();
@@ -119,13 +125,16 @@ public:
 
 private:
     void ShowUnreadableImages(const std::vector<CString>& files);
+    // An accepted image whose private zones the layout lacks: they are
+    // appended at the sizes the image records, the room taken from the last
+    // zone. False when they cannot fit.
+    bool AddImageZones(ZoneInfoTable& zones);
     void ShowCompleted();
     void PrepareRetry();
 
     CTollvaneApp* app;
     CDeviceManager* device;
     FormatJob job;
-    CSkinProgress* bar = nullptr;
     CString backupPath;
     CString backupDate;
 };

@@ -98,6 +98,26 @@ LRESULT CALLBACK WatchProgress(int code, WPARAM wParam, LPARAM lParam) {
     return ::CallNextHookEx(g_hook, code, wParam, lParam);
 }
 
+// The window the job posts its progress to: it sets the bar, as the main window does.
+LRESULT CALLBACK ProgressHost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_FORMAT_PROGRESS && g_seen.bar) {
+        g_seen.bar->SetRange(0, static_cast<int>(lParam));
+        g_seen.bar->SetPos(static_cast<int>(wParam));
+        return 0;
+    }
+    return ::DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+HWND CreateProgressHost() {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ProgressHost;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "FormatJobTestProgressHost";
+    ::RegisterClassA(&wc);
+    return ::CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance,
+                             nullptr);
+}
+
 }  // namespace
 
 class FormatJobTest : public SimAppTest<CountingApp> {
@@ -120,11 +140,14 @@ protected:
         g_seen.temp = Temp();
         g_hook = ::SetWindowsHookExA(WH_CALLWNDPROC, WatchProgress, nullptr, ::GetCurrentThreadId());
         ASSERT_NE(nullptr, g_hook);
+        host = CreateProgressHost();
+        ASSERT_NE(nullptr, host);
     }
     void TearDown() override {
         ::UnhookWindowsHookEx(g_hook);
         g_seen.bar = nullptr;
         control.reset();
+        if (host) ::DestroyWindow(host);
         bar.DestroyWindow();
         SimAppTest::TearDown();
     }
@@ -206,7 +229,8 @@ protected:
         g_seen.highestPercent = 0;
         g_seen.image = false;
         const bool offered = control->OfferZoneBackup();
-        control->Prepare(plan, passwords, boot, bootType, full, &bar, nullptr, offered);
+        ZoneInfoTable planned = plan;
+        EXPECT_TRUE(control->Prepare(planned, passwords, boot, bootType, full, host, offered));
         EXPECT_TRUE(control->Start());
         return Finish();
     }
@@ -218,6 +242,8 @@ protected:
             fflush(stderr);
             ::ExitProcess(3);
         }
+        // The last steps the job posted reach the bar before the watch reports.
+        qvtest::PumpPending();
         return control->Watch();
     }
     // A message's text as its box shows it.
@@ -239,6 +265,7 @@ protected:
     std::unique_ptr<CFormatJobControl> control;
     qvtest::MessageBoxRecorder boxes;
     CSkinProgress bar;
+    HWND host = nullptr;
     ZonePasswordBlock passwords[8] = {};
 };
 
@@ -279,7 +306,6 @@ TEST_F(FormatJobTest, PlainFormatWritesEveryZone) {
         EXPECT_EQ(1, control->Job().result);
         ExpectBoxes({kMsgFormatCompleted});
         EXPECT_EQ(100, g_seen.highestPercent) << "the bar's text reached 100 %";
-        EXPECT_EQ(0, bar.GetPercent()) << "and the bar is empty again";
         EXPECT_EQ(0, app->waits);
         EXPECT_TRUE(TempFiles().empty());
 

@@ -7,6 +7,7 @@
 #include <dbt.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,70 @@ TEST_F(TollvaneTest, WriteProtectPollFollowsTheSwitch) {
         TearDown();
         SetUp();
     }
+}
+
+// Device events that do not concern the selected disk leave its poll running:
+// the button still follows the switch after each of them.
+TEST_F(TollvaneTest, WriteProtectPollOutlivesOtherDevicesEvents) {
+    AddDisk(Layout::SecurityOnly);
+    WriteIdentity("0000");
+    Run([&](CTollvaneDlg& main) {
+        CSkinButton& button = WriteProtectButton(main);
+        DEV_BROADCAST_HDR port = {};
+        port.dbch_size = sizeof port;
+        port.dbch_devicetype = DBT_DEVTYP_PORT;
+        const struct Event {
+            const char* name;
+            std::function<void()> send;
+        } events[] = {
+            {"device nodes changed", [&] { main.SendMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0); }},
+            {"a port arrived",
+             [&] { main.SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&port)); }},
+            {"another volume removed", [&] { SendVolume(main, DBT_DEVICEREMOVECOMPLETE, Drive('Q')); }},
+            {"another volume arrived", [&] { SendVolume(main, DBT_DEVICEARRIVAL, Drive('Q')); }},
+        };
+        bool on = false;
+        for (const Event& event : events) {
+            SCOPED_TRACE(event.name);
+            event.send();
+            on = !on;
+            SetSwitch(disks[0], on);
+            EXPECT_TRUE(qvtest::PumpUntil([&] { return (button.GetCheck() != FALSE) == on; }, 4000));
+        }
+        EXPECT_EQ(0u, boxes.Count());
+    });
+}
+
+// A disk that is busy for a moment when the tray menu asks for it stays
+// selected, with its figures.
+TEST_F(TollvaneTest, ABusyDiskStaysSelected) {
+    AddDisk(Layout::NormalSecurity);
+    WriteIdentity("0000");
+    Run([&](CTollvaneDlg& main) {
+        SelectedDeviceInfo before = {};
+        app->GetDeviceInfo(before);
+        ASSERT_NE(0, before.serial[0]);
+        const std::string total = Text(main.m_hWnd, IDC_MAIN_TOTAL);
+        qvsim::Fault fault;
+        fault.selector = "any";
+        fault.count = 1;
+        ASSERT_TRUE(qvsim::ImageStore(disks[0]).ArmFault(fault));
+        const TrackedMenu menu = ReadTrackedMenu(
+            [] { ::SendMessageA(FindTrayWindow(), WM_TRAY_NOTIFY, IDI_TRAY_ICON, WM_RBUTTONUP); });
+        qvsim::ImageStore(disks[0]).ClearFaults();
+        ASSERT_FALSE(menu.rows.empty());
+        SelectedDeviceInfo after = {};
+        app->GetDeviceInfo(after);
+        EXPECT_STREQ(before.serial, after.serial);
+        EXPECT_EQ(0, std::memcmp(&before.entry, &after.entry, sizeof before.entry));
+        EXPECT_EQ(0, app->GetSelectedIndex());
+        EXPECT_TRUE(app->IsDevicePresent());
+        EXPECT_EQ(total, Text(main.m_hWnd, IDC_MAIN_TOTAL));
+        for (const MenuRow& row : menu.rows) {
+            if (row.id == ID_FORMAT) EXPECT_FALSE(row.grayed) << "the disk is there";
+        }
+        EXPECT_EQ(0u, boxes.Count());
+    });
 }
 
 // A disk with a write-protect mode: the button switches it, and no poll asks.

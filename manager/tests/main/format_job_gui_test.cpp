@@ -34,9 +34,9 @@ size_t CountBoxes(const qvtest::AfxRecordedBoxes& boxes, const std::string& text
     return n;
 }
 
-// Calls `seen` on this thread each time another thread sets the bar's position. The bar
-// takes its percent and text before it sends itself the position, and the sender waits
-// until this thread has handled that: here they are the ones just set, never half an update.
+// Calls `seen` each time the bar is set to a position: the window sets it from the job's
+// news. The bar takes its percent and text before it sends itself the position, so here
+// they are the ones just set, never half an update.
 class BarPositions {
 public:
     BarPositions(CSkinProgress& bar, std::function<void()> seen) : bar(bar), seen(std::move(seen)) {
@@ -54,8 +54,7 @@ public:
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
         const CWPSTRUCT* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && active && msg->message == PBM_SETPOS && msg->hwnd == active->bar.m_hWnd &&
-            ::InSendMessage())
+        if (code == HC_ACTION && active && msg->message == PBM_SETPOS && msg->hwnd == active->bar.m_hWnd)
             active->seen();
         return ::CallNextHookEx(nullptr, code, wParam, lParam);
     }
@@ -140,6 +139,7 @@ TEST_F(TollvaneTest, FormatRunsOnTheWorkerAndReportsWhenDone) {
         qvtest::PumpFor(200);
         EXPECT_FALSE(dlg.IsJobRunning());
         EXPECT_TRUE(Enabled(dlg, IDC_MAIN_FORMAT));
+        EXPECT_EQ(0, bar->GetPercent()) << "and the bar is empty again";
         EXPECT_TRUE(dlg.ContinueModal()) << "the refused close did not come back later";
         boxes.SetDefaultAnswer(IDOK);
     });
@@ -343,4 +343,80 @@ TEST_F(FormatWindowTest, AFailedSaveLeavesTheDiskAsItWas) {
     const ZoneInfoTable after = ZoneTable();
     EXPECT_EQ(0, memcmp(&before, &after, sizeof(before))) << "the old layout";
     EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "the private data";
+}
+
+// What a format ended mid-way leaves: the private zone's image in Temp\ and a disk laid out
+// without it. Accepting the image at the next Format gives the new layout the zone back at
+// the image's size, and the data return into it.
+TEST_F(FormatWindowTest, AnAcceptedImageGetsItsPrivateZoneBack) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const uint32_t crc = FillZone(kPrivate, 7);
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        SelectedDeviceInfo disk;
+        app->GetDeviceInfo(disk);
+        AppSettings settings;
+        app->GetSettings(settings);
+        char stamp[32] = {};
+        app->MakeTimeStamp(stamp);
+        ::CreateDirectoryA(Program("Temp\\").c_str(), nullptr);
+        ASSERT_TRUE(app->SaveZoneImage(settings.vendorId, settings.productId, disk.serial, disk.zones,
+                                       (Program("Temp\\") + stamp + ".").c_str()));
+        // The interrupted format's layout: the private zone's room went to the zone before it.
+        boxes.QueueAnswer(IDNO);
+        boxes.QueueAnswer(IDNO);
+        ASSERT_TRUE(FormatAndWait(dlg, nullptr, [](FormatPlan& plan) {
+            plan.zones.zones[1].size += plan.zones.zones[2].size;
+            plan.zones.count = 2;
+        }));
+        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+        ASSERT_EQ(2, ZoneTable().count);
+        ASSERT_EQ(1u, TempFiles().size());
+
+        boxes.QueueAnswer(IDYES);
+        boxes.QueueAnswer(IDYES);
+        ASSERT_TRUE(FormatAndWait(dlg));
+        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+        EXPECT_TRUE(TempFiles().empty()) << "the image is gone once its data are back";
+    });
+    EXPECT_TRUE(ran);
+    const ZoneInfoTable after = ZoneTable();
+    ASSERT_EQ(3, after.count);
+    EXPECT_EQ(QV_ZONE_PRIVATE, after.zones[kPrivate].type);
+    EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "the private data";
+}
+
+// An image whose zone cannot fit the layout is refused before the disk is touched, and kept.
+TEST_F(FormatWindowTest, AnImageThatCannotFitIsKept) {
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        SelectedDeviceInfo disk;
+        app->GetDeviceInfo(disk);
+        AppSettings settings;
+        app->GetSettings(settings);
+        char stamp[32] = {};
+        app->MakeTimeStamp(stamp);
+        ::CreateDirectoryA(Program("Temp\\").c_str(), nullptr);
+        ASSERT_TRUE(app->SaveZoneImage(settings.vendorId, settings.productId, disk.serial, disk.zones,
+                                       (Program("Temp\\") + stamp + ".").c_str()));
+        ASSERT_TRUE(Disk().ClearLog());
+        boxes.QueueAnswer(IDYES);
+        boxes.QueueAnswer(IDYES);
+        // A layout with no room left for the zone: one small zone.
+        ASSERT_TRUE(FormatAndWait(dlg, nullptr, [&](FormatPlan& plan) {
+            plan.zones.count = 1;
+            plan.zones.zones[0].size = disk.zones.zones[2].size / 2;
+        }));
+        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgNoPrivateZone});
+        EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
+        const auto log = Disk().Log();
+        EXPECT_EQ(0, CountK402(log, 0x09) + CountK402(log, 0x15) + CountK402(log, 0x0C)) << "nothing sent";
+    });
+    EXPECT_TRUE(ran);
 }

@@ -450,7 +450,8 @@ TEST_F(TollvaneTest, FailedLanguageSwitchChangesNothing) {
     }
 }
 
-// While a format job runs, the menus and the language switch leave the disk alone.
+// While a format job runs, the menus and the language switch leave the disk alone: the
+// context menu shows its disk commands grey, and the language stays.
 TEST_F(TollvaneTest, MenusDoNothingDuringAFormatJob) {
     if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
     AddDisk(Layout::NormalOnly);
@@ -471,11 +472,13 @@ TEST_F(TollvaneTest, MenusDoNothingDuringAFormatJob) {
         dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
         ASSERT_TRUE(dlg.IsJobRunning());
         bool tracked = false;
+        std::vector<MenuRow> rows;
         {
             qvtest::ActionScope actions;
             qvtest::RunWhen([] { return AfxGetTrackingMenu() != nullptr; },
                             [&] {
                                 tracked = true;
+                                rows = ReadMenu(AfxGetTrackingMenu());
                                 ::EndMenu();
                             });
             CRect rect;
@@ -489,7 +492,11 @@ TEST_F(TollvaneTest, MenusDoNothingDuringAFormatJob) {
             qvtest::PumpFor(300);
             if (!stillRunning) GTEST_SKIP() << "the job ended before the commands came";
         }
-        EXPECT_FALSE(tracked) << "no menu while the job runs";
+        EXPECT_TRUE(tracked) << "the context menu";
+        for (UINT id : {ID_FORMAT, ID_LOGINOUT, ID_CHANGE_PASSWORD, ID_PREFERENCE, ID_SKIN, ID_HIDE}) {
+            const MenuRow* row = FindRow(rows, id);
+            EXPECT_TRUE(row && row->grayed) << id << " is grey while the job runs";
+        }
         EXPECT_EQ("1033", Setting(settingsPath, "Language", "ID"));
         EXPECT_EQ(1033, app->GetLanguageCode());
         EXPECT_TRUE(qvtest::PumpUntil(

@@ -77,8 +77,9 @@ LRESULT CSystemTray::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
     if (wParam != iconData.uID) return 0;
     CTollvaneDlg* pMain = dynamic_cast<CTollvaneDlg*>(AfxGetMainWnd());
-    // While a format runs, the disk must not be changed under it.
-    if (pMain && pMain->IsJobRunning()) return 0;
+    // While a format job holds the disk, the menu's commands are grey (the
+    // main window greys them) and a double click only shows the job.
+    const bool jobActive = pMain && pMain->IsJobRunning();
 
     CMenuStyleScope style(2);
     CNewMenu menu;
@@ -91,10 +92,10 @@ LRESULT CSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
     switch (lParam) {
         case WM_LBUTTONDBLCLK:
             if (!pMain || !pApp || pMain->IsWindowVisible()) return 1;
-            if (pApp->IsDevicePresent() || pApp->SelectDevice()) {
+            if (jobActive || pApp->IsDevicePresent() || pApp->SelectDevice()) {
                 pMain->ShowWindow(SW_SHOWNORMAL);
                 pMain->SetForegroundWindow();
-                pMain->RefreshDiskStatus();
+                if (!jobActive) pMain->RefreshDiskStatus();
             }
             return 1;
         case WM_RBUTTONUP:

@@ -55,6 +55,7 @@ ON_WM_INITMENUPOPUP()
 ON_BN_CLICKED(IDC_MAIN_LANGUAGE, OnLanguageButton)
 ON_COMMAND_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnLanguage)
 ON_UPDATE_COMMAND_UI_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnUpdateLanguage)
+ON_MESSAGE(WM_FORMAT_PROGRESS, OnFormatProgress)
 END_MESSAGE_MAP()
 
 CTollvaneDlg::CTollvaneDlg(CWnd* pParent)
@@ -230,7 +231,26 @@ void CTollvaneDlg::CloseOpenDialogs() {
     if (openLogInOutDlg && ::IsWindow(openLogInOutDlg->m_hWnd)) openLogInOutDlg->EndDialog(IDCANCEL);
     if (openChangePasswordDlg && ::IsWindow(openChangePasswordDlg->m_hWnd))
         openChangePasswordDlg->EndDialog(IDCANCEL);
-    dialogOpen = 0;
+    jobState.SetDialogOpen(false);
+}
+
+CWnd* CTollvaneDlg::OpenDialog() const {
+    CWnd* const dialogs[] = {openFormatDlg, openLogInOutDlg, openSkinChooserDlg, openChangePasswordDlg,
+                             openPreferenceDlg};
+    for (CWnd* pDlg : dialogs)
+        if (pDlg && ::IsWindow(pDlg->m_hWnd)) return pDlg;
+    return nullptr;
+}
+
+bool CTollvaneDlg::MayStartCommand() {
+    if (jobState.MayStartCommand()) return true;
+    // The open dialog is where the user's command belongs; the job's own
+    // window shows its progress or its question.
+    if (CWnd* pDlg = jobState.IsJobActive() ? nullptr : OpenDialog()) {
+        pDlg->SetForegroundWindow();
+        pDlg->BringWindowToTop();
+    }
+    return false;
 }
 
 void CTollvaneDlg::EnableCommandButtons(BOOL bEnable) {
@@ -344,36 +364,41 @@ void CTollvaneDlg::OnSkinButton(UINT nControlId) {
 }
 
 void CTollvaneDlg::OnShow() {
-    if (IsJobRunning()) return;
     CTollvaneApp* pApp = App();
-    if (pApp && !pApp->IsDevicePresent() && pApp->SelectDevice()) {
+    // While a job holds the disk, Show only brings its progress to the front.
+    if (!jobState.IsJobActive() && pApp && !pApp->IsDevicePresent() && pApp->SelectDevice()) {
         EnableCommandButtons(TRUE);
         RefreshDiskStatus();
     }
     ShowWindow(SW_SHOWNORMAL);
     SetForegroundWindow();
-    StartTimer(TIMER_WP);
+    if (!jobState.IsJobActive()) StartTimer(TIMER_WP);
 }
 
 void CTollvaneDlg::OnHide() {
-    if (IsJobRunning()) return;
+    if (!MayStartCommand()) return;
     StopTimer(TIMER_WP);
     HideToTray();
 }
 
 void CTollvaneDlg::OnPreference() {
+    if (!MayStartCommand()) return;
     CPreferenceDlg dlg(this);
     RunOpenDialog(dlg, openPreferenceDlg);
 }
 
 void CTollvaneDlg::OnExit() {
-    if (IsJobRunning()) return;
     OnClose();
 }
 
 void CTollvaneDlg::OnClose() {
-    // Ending now would unload the library under the job thread.
-    if (IsJobRunning()) return;
+    // Ending now would unload the library under the job thread, or leave the
+    // disk unreset after a failed restore: the window shows the job instead.
+    if (!jobState.MayEnd()) {
+        ShowWindow(SW_SHOWNORMAL);
+        SetForegroundWindow();
+        return;
+    }
     CTollvaneApp* pApp = App();
     const int answer = pApp ? pApp->ShowMessage(kMsgExitQuestion, 0, MB_OKCANCEL | MB_ICONINFORMATION) : IDOK;
     if (answer != IDOK) return;
@@ -390,7 +415,7 @@ void CTollvaneDlg::OnClose() {
 
 void CTollvaneDlg::OnSkin() {
     // The restart would end the program under the format job's thread.
-    if (IsJobRunning()) return;
+    if (!MayStartCommand()) return;
     CTollvaneApp* pApp = App();
     if (!pApp) return;
     StopTimer(TIMER_WP);

@@ -11,6 +11,7 @@
 #include "CommandIds.h"
 #include "FormatJob.h"
 #include "FormatPlan.h"
+#include "JobState.h"
 #include "ManagerSkinDialog.h"
 #include <skin/MultiSliderCtrl.h>
 #include <skin/PopupNotify.h>
@@ -41,10 +42,12 @@ public:
     void CloseOpenDialogs();
     void EnableCommandButtons(BOOL bEnable);
     BOOL SetTopMost(BOOL bTopMost);
-    // The format job owns the disk while it runs: commands that would touch
-    // the disk or end the program return at once.
-    BOOL IsJobRunning() const { return formatJob.IsRunning() ? TRUE : FALSE; }
-    BOOL IsDialogOpen() const { return dialogOpen != 0; }
+    // The format job owns the disk from its start until its last box is
+    // answered and the disk is selected again: commands that would touch the
+    // disk or end the program are grey meanwhile, and refused if sent anyway.
+    BOOL IsJobRunning() const { return jobState.IsJobActive() ? TRUE : FALSE; }
+    BOOL IsDialogOpen() const { return jobState.IsDialogOpen() ? TRUE : FALSE; }
+    const CJobState& JobState() const { return jobState; }
     int UpdateDesktopShortcut(BOOL bCreate);
 
     void SetTimerFor(BOOL bStart, UINT_PTR nIDEvent);
@@ -112,6 +115,7 @@ protected:
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnLanguage(UINT nID);
     afx_msg void OnUpdateLanguage(CCmdUI* pCmdUI);
+    afx_msg LRESULT OnFormatProgress(WPARAM position, LPARAM total);
 
     DECLARE_MESSAGE_MAP()
 
@@ -133,7 +137,7 @@ protected:
     CPreferenceDlg* openPreferenceDlg = nullptr;
     CLogInOutDlg* openLogInOutDlg = nullptr;
     CSkinChooserDlg* openSkinChooserDlg = nullptr;
-    BYTE dialogOpen = 0;
+    CJobState jobState;
     CFormatJobControl formatJob;
     FormatPlan formatPlan = {};
     FormatPlanProvider planProvider;
@@ -144,12 +148,18 @@ protected:
     template <class Dialog>
     INT_PTR RunOpenDialog(Dialog& dlg, Dialog*& slot) {
         slot = &dlg;
-        dialogOpen = 1;
+        jobState.SetDialogOpen(true);
         const INT_PTR result = dlg.DoModal();
         slot = nullptr;
-        dialogOpen = 0;
+        jobState.SetDialogOpen(false);
         return result;
     }
+
+    // Whether a command that opens a dialog or changes the disk may run now.
+    // When one of the window's dialogs is open it comes to the front instead.
+    bool MayStartCommand();
+    // The window's own dialog that is open, if any.
+    CWnd* OpenDialog() const;
 
 private:
     // The logo of the settings over this window for a while, when its file exists.

@@ -35,14 +35,15 @@ char CTollvaneDlg::VolumeDriveLetter(LPARAM lParam) {
 }
 
 LRESULT CTollvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    // While the format job runs the disk is the job's: arrivals and removals
-    // are left to the job's own end.
+    // While the format job holds the disk, arrivals and removals are left to
+    // the job's own end (it selects the disk again).
     if (message == WM_DEVICECHANGE && !IsJobRunning()) OnDeviceChange(wParam, lParam);
     return CSkinDialog::WindowProc(message, wParam, lParam);
 }
 
 void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
-    StopTimer(TIMER_WP);
+    // Only the volumes of matching disks concern the poll; any other event
+    // (device nodes changed, other device types, other drives) leaves it running.
     if (nEvent != DBT_DEVICEARRIVAL && nEvent != DBT_DEVICEREMOVECOMPLETE) return;
     const char letter = VolumeDriveLetter(lParam);
     CTollvaneApp* pApp = App();
@@ -50,6 +51,7 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
 
     if (nEvent == DBT_DEVICEARRIVAL) {
         if (pApp->RefreshByDrive(letter)) {
+            StopTimer(TIMER_WP);
             popup.ShowDefault(TRUE);
             AppSettings settings = {};
             pApp->GetSettings(settings);
@@ -63,6 +65,7 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
     for (int zone = 0; zone < pApp->GetZoneCount() && !selectedGone; ++zone)
         selectedGone = pApp->GetZoneDriveLetter(zone) == letter;
     if (selectedGone) {
+        StopTimer(TIMER_WP);
         // The system finishes the removal of the disk's other volumes first.
         ::Sleep(100);
         CloseOpenDialogs();
@@ -70,6 +73,8 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
         popup.ShowDefault(FALSE);
         pApp->SelectDevice();
     } else if (pApp->IsDriveInList(letter)) {
+        // Another matching disk went: the selection is made anew.
+        StopTimer(TIMER_WP);
         popup.ShowDefault(FALSE);
         pApp->SelectDevice();
     }
@@ -106,7 +111,7 @@ void CTollvaneDlg::PollWriteProtect() {
 }
 
 void CTollvaneDlg::OnWriteProtect() {
-    if (IsJobRunning()) return;
+    if (!MayStartCommand()) return;
     CTollvaneApp* pApp = App();
     // Only disks with a write-protect mode switch it in software.
     if (!pApp || !pApp->HasWPMode()) return;
@@ -118,7 +123,7 @@ void CTollvaneDlg::OnWriteProtect() {
 }
 
 void CTollvaneDlg::OnChangePassword() {
-    if (IsJobRunning()) return;
+    if (!MayStartCommand()) return;
     CTollvaneApp* pApp = App();
     if (!pApp) return;
     StopTimer(TIMER_WP);
@@ -138,7 +143,7 @@ void CTollvaneDlg::OnChangePassword() {
 }
 
 void CTollvaneDlg::OnLogInOut() {
-    if (IsJobRunning()) return;
+    if (!MayStartCommand()) return;
     StopTimer(TIMER_WP);
     CLogInOutDlg dlg(this);
     RunOpenDialog(dlg, openLogInOutDlg);

@@ -7,7 +7,7 @@
 #include "TollvaneDlg.h"
 
 void CTollvaneDlg::OnFormat() {
-    if (IsJobRunning()) return;
+    if (!MayStartCommand()) return;
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     if (!pApp) return;
     StopTimer(TIMER_WP);
@@ -22,6 +22,9 @@ void CTollvaneDlg::OnFormat() {
         StartTimer(TIMER_WP);
         return;
     }
+    // From the first question on, the command is under way: a second one only
+    // brings this one's dialog or box to the front.
+    jobState.SetDialogOpen(true);
     const bool offered = formatJob.OfferZoneBackup();
     memset(&formatPlan, 0, sizeof(formatPlan));
     SelectedDeviceInfo disk;
@@ -29,7 +32,6 @@ void CTollvaneDlg::OnFormat() {
     formatPlan.zones = disk.zones;
 
     BOOL fullFormat = FALSE;
-    dialogOpen = 1;
     INT_PTR answer = IDCANCEL;
     if (planProvider) {
         answer = planProvider(*this, formatPlan, fullFormat);
@@ -45,21 +47,29 @@ void CTollvaneDlg::OnFormat() {
             fullFormat = dlg.IsFullFormat();
         }
     }
-    if (answer == IDOK) {
-        formatJob.Prepare(formatPlan.zones, formatPlan.passwords, formatPlan.bootOption, formatPlan.bootType,
-                          fullFormat != 0, &progressBar, this, offered);
+    bool started = false;
+    if (answer == IDOK && formatJob.Prepare(formatPlan.zones, formatPlan.passwords, formatPlan.bootOption,
+                                            formatPlan.bootType, fullFormat != 0, m_hWnd, offered)) {
+        jobState.SetPhase(CJobState::kRunning);
         EnableCommandButtons(FALSE);
+        started = true;
         if (formatJob.Start())
             StartTimer(TIMER_JOB);
         else
             FinishFormatJob();
-    } else if (pApp->IsDevicePresent()) {
-        StartTimer(TIMER_WP);
     }
+    if (!started && pApp->IsDevicePresent()) StartTimer(TIMER_WP);
     // The format dialog may have changed the zone colours.
     zoneBar.SetPegColors(pApp->GetDiskColors());
     openFormatDlg = nullptr;
-    dialogOpen = 0;
+    jobState.SetDialogOpen(false);
+}
+
+LRESULT CTollvaneDlg::OnFormatProgress(WPARAM position, LPARAM total) {
+    // The job's threads post; only this thread touches the bar and its text.
+    progressBar.SetRange(0, static_cast<int>(total));
+    progressBar.SetPos(static_cast<int>(position));
+    return 0;
 }
 
 BOOL CTollvaneDlg::RetryFormatJob() {
@@ -70,9 +80,9 @@ BOOL CTollvaneDlg::RetryFormatJob() {
         FinishFormatJob();
         return FALSE;
     }
+    jobState.SetPhase(CJobState::kRunning);
     EnableCommandButtons(FALSE);
     StartTimer(TIMER_JOB);
-    dialogOpen = 0;
     return TRUE;
 }
 
@@ -80,8 +90,11 @@ BOOL CTollvaneDlg::WatchFormatJob() {
     if (formatJob.IsRunning()) return FALSE;
     // Stopped first: the boxes below pump messages, and a second tick must not report again.
     StopTimer(TIMER_JOB);
+    // The thread has ended, but the job holds the disk until its boxes are answered.
+    jobState.SetPhase(CJobState::kSettling);
     switch (formatJob.Watch()) {
         case CFormatJobControl::kRetry:
+            jobState.SetPhase(CJobState::kRetryPending);
             StartTimer(TIMER_RETRY);
             return TRUE;
         case CFormatJobControl::kFinished:
@@ -94,8 +107,13 @@ BOOL CTollvaneDlg::WatchFormatJob() {
 }
 
 void CTollvaneDlg::FinishFormatJob() {
+    jobState.SetPhase(CJobState::kSettling);
+    progressBar.SetRange(0, 0);
+    progressBar.Invalidate();
+    progressBar.UpdateWindow();
     EnableCommandButtons(TRUE);
     ReselectBySerial();
+    jobState.SetPhase(CJobState::kIdle);
 }
 
 void CTollvaneDlg::ReselectBySerial() {

@@ -29,8 +29,6 @@ const int kMenuStyle = 2;
 }  // namespace
 
 void CTollvaneDlg::OnContextMenu(CWnd* /*pWnd*/, CPoint point) {
-    // The language list and the rows' states read the disk, which the job owns.
-    if (IsJobRunning()) return;
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     if (!pApp) return;
     SetFocus();
@@ -71,6 +69,23 @@ void CTollvaneDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu
 void CTollvaneDlg::UpdateMenuCommands(CMenu& menu) {
     const UINT commands[] = {ID_SHOW, ID_HIDE,      ID_FORMAT, ID_LOGINOUT, ID_CHANGE_PASSWORD,
                              ID_SKIN, ID_PREFERENCE};
+    auto enable = [&menu](UINT id, bool on) {
+        menu.EnableMenuItem(id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
+    };
+    if (jobState.IsJobActive()) {
+        // The job holds the disk and the program: only Show (its progress)
+        // and About stay; nothing here asks the disk.
+        for (UINT id : commands)
+            enable(id, false);
+        enable(ID_SHOW, !IsWindowVisible());
+        for (UINT id : {static_cast<UINT>(ID_APP_EXIT), static_cast<UINT>(ID_EXIT)})
+            enable(id, false);
+        for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); ++i) {
+            const UINT id = menu.GetMenuItemID(i);
+            if (id >= ID_LANGUAGE_FIRST && id <= ID_LANGUAGE_LAST) enable(id, false);
+        }
+        return;
+    }
     // Only the menus with the window's commands: the others (the language
     // submenu) need no look at the disk.
     bool carries = false;
@@ -79,9 +94,6 @@ void CTollvaneDlg::UpdateMenuCommands(CMenu& menu) {
     if (!carries) return;
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     if (!pApp) return;
-    auto enable = [&menu](UINT id, bool on) {
-        menu.EnableMenuItem(id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
-    };
     const bool present = pApp->IsDevicePresent() != FALSE;
     if (present && !IsDialogOpen()) {
         // Log-in/out and the password change need a security zone; the
@@ -104,7 +116,7 @@ void CTollvaneDlg::UpdateMenuCommands(CMenu& menu) {
 void CTollvaneDlg::OnUpdateLanguage(CCmdUI* pCmdUI) {
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     const UINT current = ID_LANGUAGE_BASE + (pApp ? pApp->GetLanguageCode() : 0);
-    pCmdUI->Enable(pCmdUI->m_nID != current);
+    pCmdUI->Enable(pCmdUI->m_nID != current && !jobState.IsJobActive());
 }
 
 void CTollvaneDlg::OnLanguage(UINT nID) {

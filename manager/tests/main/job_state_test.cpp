@@ -1,0 +1,416 @@
+// The format job and the commands around it, as the user meets them: the
+// bar fed from the job's threads, the job's boxes holding the disk and the
+// program until they are answered, Close during a job, and one dialog of the
+// manager at a time whichever way a command comes.
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FormatJob.h"
+#include "FormatPlan.h"
+#include "Messages.h"
+#include <skin/SkinProgress.h>
+#include "TollvaneDlg.h"
+#include "qvtest/capture.h"
+#include "qvtest/drive.h"
+#include "qvtest/pump.h"
+#include "resource.h"
+#include "device_fixture.h"
+#include "tollvane_fixture.h"
+
+namespace {
+
+bool Enabled(CWnd& dlg, int id) {
+    CWnd* item = dlg.GetDlgItem(id);
+    return item && item->IsWindowEnabled();
+}
+
+std::string MessageText(unsigned id) {
+    CString shown;
+    CTollvaneApp::ExpandLineBreaks(shown, CTollvaneApp::GetInstance()->GetMessageText(id));
+    return static_cast<LPCSTR>(shown);
+}
+
+TrackedMenu OpenTrayMenu(const std::function<void(HMENU)>& inside = nullptr) {
+    return ReadTrackedMenu(
+        [] { ::SendMessageA(FindTrayWindow(), WM_TRAY_NOTIFY, IDI_TRAY_ICON, WM_RBUTTONUP); }, nullptr,
+        inside);
+}
+
+// The visible dialogs of this thread other than the main window: the manager's
+// dialogs and boxes.
+std::vector<HWND> ManagerDialogs(HWND main) {
+    struct Search {
+        HWND main;
+        std::vector<HWND> found;
+    } search = {main, {}};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND h, LPARAM p) -> BOOL {
+            Search* s = reinterpret_cast<Search*>(p);
+            char cls[16] = {};
+            ::GetClassNameA(h, cls, sizeof cls);
+            if (h != s->main && ::IsWindowVisible(h) && std::strcmp(cls, "#32770") == 0)
+                s->found.push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Cancels, while it lives, every dialog of the manager beyond the ones it was
+// given, and counts them: a command that stacked a dialog is seen and the
+// test goes on.
+class ExtraDialogs {
+public:
+    ExtraDialogs(HWND main, std::vector<HWND> allowed) : main(main), allowed(std::move(allowed)) {
+        active = this;
+        timer = ::SetTimer(nullptr, 0, 30, Tick);
+    }
+    ~ExtraDialogs() {
+        ::KillTimer(nullptr, timer);
+        active = nullptr;
+    }
+    ExtraDialogs(const ExtraDialogs&) = delete;
+    ExtraDialogs& operator=(const ExtraDialogs&) = delete;
+    int Count() const { return static_cast<int>(seen.size()); }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (!active) return;
+        for (HWND h : ManagerDialogs(active->main)) {
+            bool known = false;
+            for (HWND a : active->allowed)
+                known = known || a == h;
+            for (HWND s : active->seen)
+                known = known || s == h;
+            if (known) continue;
+            active->seen.push_back(h);
+            ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+        }
+    }
+    static ExtraDialogs* active;
+    HWND main;
+    std::vector<HWND> allowed;
+    std::vector<HWND> seen;
+    UINT_PTR timer = 0;
+};
+ExtraDialogs* ExtraDialogs::active = nullptr;
+
+// The job's boxes shown for real on the window's thread: while one whose text
+// starts with a rule's text is up, the rule's action runs inside its message
+// loop (as the user's clicks would), then the box gets the rule's answer.
+// Every other box goes to the fixture's recorder.
+class LiveBoxes {
+public:
+    struct Rule {
+        std::string text;
+        int answer;
+        std::function<void()> whileUp;
+        bool shown = false;
+    };
+    explicit LiveBoxes(std::vector<Rule> rules) : rules(std::move(rules)) {
+        active = this;
+        thread = ::GetCurrentThreadId();
+        previous = AfxSetMessageBoxProc(Proc);
+    }
+    ~LiveBoxes() {
+        AfxSetMessageBoxProc(previous);
+        active = nullptr;
+    }
+    LiveBoxes(const LiveBoxes&) = delete;
+    LiveBoxes& operator=(const LiveBoxes&) = delete;
+    // The box that is up, while its action runs.
+    static HWND Box() { return active ? active->box : nullptr; }
+    bool AllShown() const {
+        for (const Rule& rule : rules)
+            if (!rule.shown) return false;
+        return true;
+    }
+
+private:
+    static int Proc(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+        if (active && ::GetCurrentThreadId() == active->thread) {
+            for (Rule& rule : active->rules) {
+                if (rule.shown || std::string(text).compare(0, rule.text.size(), rule.text) != 0) continue;
+                rule.shown = true;
+                active->current = &rule;
+                active->before = ManagerDialogs(nullptr);
+                const UINT_PTR timer = ::SetTimer(nullptr, 0, 300, Up);
+                const int answer = ::MessageBoxA(owner, text, caption, type);
+                ::KillTimer(nullptr, timer);
+                return answer;
+            }
+        }
+        return active ? active->previous(owner, text, caption, type) : IDOK;
+    }
+    static void CALLBACK Up(HWND, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(nullptr, id);
+        if (!active || !active->current) return;
+        Rule& rule = *active->current;
+        active->current = nullptr;
+        // The box: the dialog of this thread that was not there before it.
+        HWND box = nullptr;
+        for (HWND h : ManagerDialogs(nullptr)) {
+            bool old = false;
+            for (HWND b : active->before)
+                old = old || b == h;
+            if (!old) box = h;
+        }
+        active->box = box;
+        if (rule.whileUp) rule.whileUp();
+        active->box = nullptr;
+        EXPECT_NE(nullptr, box) << "no box for " << rule.text;
+        if (box) ::PostMessageA(box, WM_COMMAND, rule.answer, 0);
+    }
+
+    static LiveBoxes* active;
+    std::vector<Rule> rules;
+    Rule* current = nullptr;
+    std::vector<HWND> before;
+    HWND box = nullptr;
+    DWORD thread = 0;
+    AFX_MESSAGEBOXPROC previous = nullptr;
+};
+LiveBoxes* LiveBoxes::active = nullptr;
+
+const MenuRow* FindRow(const std::vector<MenuRow>& rows, UINT id) {
+    for (const MenuRow& row : rows)
+        if (row.id == id) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+// The disk check reports from the library's thread and from the job's: the bar
+// must show every step whole while the window paints it.
+TEST_F(TollvaneTest, ProgressFromTwoThreadsReachesTheBarWhole) {
+    AddDisk(Layout::NormalOnly);
+    WriteIdentity("0000");
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        auto* bar = dynamic_cast<CSkinProgress*>(dlg.GetDlgItem(IDC_MAIN_PROGRESS));
+        ASSERT_NE(nullptr, bar);
+        const int user = FormatProgressUser(dlg.m_hWnd);
+        std::atomic<int> running{2};
+        auto storm = [&](unsigned seed) {
+            for (unsigned i = 0; i < 2000; ++i) {
+                // Now and then an empty range, as a check that has not begun.
+                const unsigned total = (i + seed) % 13 == 0 ? 0 : 1000 + (i % 3) * 700;
+                FormatProgressProc(user, total ? (i * 7 + seed) % (total + 1) : 0, total);
+            }
+            --running;
+        };
+        std::thread first(storm, 1), second(storm, 5);
+        const std::regex whole("Format completed [0-9]+ %");
+        std::string torn;
+        int reads = 0, bad = 0;
+        bool counted = false;
+        while (running > 0 || reads < 50) {
+            qvtest::PumpPending();
+            bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            const std::string text = static_cast<LPCSTR>(CString(bar->GetText()));
+            ++reads;
+            counted = counted || !text.empty();
+            if (counted && !std::regex_match(text, whole)) {
+                ++bad;
+                torn = text;
+            }
+        }
+        first.join();
+        second.join();
+        qvtest::PumpFor(200);
+        EXPECT_TRUE(counted) << "the bar never counted";
+        EXPECT_EQ(0, bad) << "of " << reads << " reads; one was [" << torn << "]";
+        EXPECT_TRUE(std::regex_match(static_cast<LPCSTR>(bar->GetText()), whole));
+        const int percent = bar->GetPercent();
+        EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
+    });
+    EXPECT_TRUE(ran);
+}
+
+// The job holds the disk and the program until its last box is answered: with
+// the retry question and the completion box up, the menus' disk commands and
+// Exit are grey and do nothing when sent anyway; Retry's short wait too. One
+// job runs, its retry included.
+TEST_F(TollvaneTest, TheJobsBoxesKeepTheJobUntilAnswered) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const int kPrivate = 2;
+    const uint32_t crc = FillZone(kPrivate, 7);
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        int asked = 0;
+        dlg.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL& full) -> INT_PTR {
+            full = FALSE;
+            return ++asked == 1 ? IDOK : IDCANCEL;
+        });
+        // The zone writes of a job that keeps the private zone: the restore's one comes last.
+        ASSERT_TRUE(Disk().ClearLog());
+        dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+        ASSERT_TRUE(
+            qvtest::PumpUntil([&] { return !dlg.IsJobRunning() && Enabled(dlg, IDC_MAIN_FORMAT); }, 120000));
+        const int restoreWrite = CountK402(Disk().Log(), 0x0C);
+        ASSERT_GT(restoreWrite, 1);
+        qvsim::Fault fault;
+        fault.selector = "write-zone";
+        fault.nth = restoreWrite;
+        ASSERT_TRUE(Disk().ArmFault(fault));
+        ASSERT_TRUE(Disk().ClearLog());
+        asked = 0;
+        boxes.Clear();
+        boxes.SetDefaultAnswer(IDCANCEL);
+
+        int stacked = 0;
+        auto whileUp = [&](const char* name) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(dlg.IsJobRunning());
+            const TrackedMenu menu = OpenTrayMenu([&](HMENU) {
+                // The tray brought the main window to the front, above its box (Wine stacks
+                // windows without their owners): the box, then the menu, go on top for the picture.
+                const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+                ::SetWindowPos(LiveBoxes::Box(), HWND_TOPMOST, 0, 0, 0, 0, keep);
+                ::SetWindowPos(::FindWindowA("#32768", nullptr), HWND_TOPMOST, 0, 0, 0, 0, keep);
+                qvtest::PumpFor(200);
+                qvtest::SaveScreenshot(::GetDesktopWindow(), name);
+            });
+            for (UINT id : {static_cast<UINT>(ID_FORMAT), static_cast<UINT>(ID_APP_EXIT),
+                            static_cast<UINT>(ID_SKIN), static_cast<UINT>(ID_LOGINOUT)}) {
+                const MenuRow* row = FindRow(menu.rows, id);
+                ASSERT_NE(nullptr, row) << id;
+                EXPECT_TRUE(row->grayed) << id << " " << row->text;
+            }
+            ExtraDialogs extra(dlg.m_hWnd, ManagerDialogs(dlg.m_hWnd));
+            for (UINT id :
+                 {static_cast<UINT>(ID_FORMAT), static_cast<UINT>(ID_APP_EXIT), static_cast<UINT>(ID_EXIT),
+                  static_cast<UINT>(ID_SKIN), static_cast<UINT>(ID_LOGINOUT)})
+                dlg.SendMessage(WM_COMMAND, id, 0);
+            qvtest::PumpFor(100);
+            stacked += extra.Count();
+            EXPECT_TRUE(dlg.ContinueModal());
+        };
+        bool inGap = false;
+        LiveBoxes live({{MessageText(kMsgRetryRestore), IDRETRY,
+                         [&] {
+                             whileUp("job-retry-question-tray");
+                             // The short wait before the retry starts.
+                             qvtest::RunLater(100, [&] {
+                                 inGap = dlg.IsJobRunning() != FALSE;
+                                 dlg.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+                             });
+                         }},
+                        {MessageText(kMsgFormatCompleted), IDOK, [&] { whileUp("job-completed-tray"); }}});
+        dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+        EXPECT_TRUE(qvtest::PumpUntil(
+            [&] { return live.AllShown() && !dlg.IsJobRunning() && Enabled(dlg, IDC_MAIN_FORMAT); }, 300000));
+        qvtest::PumpFor(300);
+        EXPECT_TRUE(inGap) << "the job holds the disk while the retry waits";
+        EXPECT_EQ(1, asked) << "one job";
+        EXPECT_EQ(0, stacked) << "no dialog opened while a box was up";
+        for (const auto& box : boxes.Boxes())
+            EXPECT_EQ(0u, box.text.find(MessageText(kMsgRestoreFailed))) << box.text;
+        const auto log = Disk().Log();
+        EXPECT_EQ(2, CountK402(log, 0x09) + CountK402(log, 0x15))
+            << "the format and its retry checked the disk";
+        EXPECT_TRUE(dlg.ContinueModal());
+        boxes.SetDefaultAnswer(IDOK);
+        dlg.SetFormatPlanProvider(nullptr);
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(crc, ZoneCrc(kPrivate));
+}
+
+// Close and Exit during a job: refused, and the window comes up with its progress.
+TEST_F(TollvaneTest, CloseDuringTheJobShowsTheJob) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    AddDisk(Layout::NormalOnly);
+    WriteIdentity("0000");
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        dlg.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL& full) -> INT_PTR {
+            full = TRUE;
+            return IDOK;
+        });
+        boxes.Clear();
+        boxes.SetDefaultAnswer(IDCANCEL);
+        dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+        ASSERT_TRUE(dlg.IsJobRunning());
+        const TrackedMenu menu = OpenTrayMenu();
+        for (UINT id :
+             {static_cast<UINT>(ID_FORMAT), static_cast<UINT>(ID_APP_EXIT), static_cast<UINT>(ID_SKIN),
+              static_cast<UINT>(ID_LOGINOUT), static_cast<UINT>(ID_PREFERENCE)}) {
+            const MenuRow* row = FindRow(menu.rows, id);
+            ASSERT_NE(nullptr, row) << id;
+            EXPECT_TRUE(row->grayed) << id << " " << row->text;
+        }
+        for (UINT message : {static_cast<UINT>(WM_CLOSE), static_cast<UINT>(WM_COMMAND)}) {
+            dlg.ShowWindow(SW_HIDE);
+            dlg.SendMessage(message, message == WM_COMMAND ? static_cast<WPARAM>(ID_EXIT) : 0, 0);
+            EXPECT_TRUE(dlg.IsWindowVisible()) << message;
+        }
+        EXPECT_TRUE(dlg.IsJobRunning());
+        EXPECT_TRUE(dlg.ContinueModal());
+        EXPECT_EQ(0u, boxes.Count()) << "no question";
+        ASSERT_TRUE(qvtest::PumpUntil([&] { return !dlg.IsJobRunning(); }, 300000));
+        qvtest::PumpFor(200);
+        EXPECT_TRUE(dlg.ContinueModal());
+        boxes.SetDefaultAnswer(IDOK);
+        dlg.SetFormatPlanProvider(nullptr);
+    });
+    EXPECT_TRUE(ran);
+}
+
+// With any of the manager's dialogs open, every command that opens one, from the
+// buttons, the tray or the context menu, leaves that one dialog alone.
+TEST_F(TollvaneTest, OneDialogAtATime) {
+    AddDisk(Layout::NormalSecurity);
+    WriteIdentity("0000");
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        const UINT openers[] = {ID_FORMAT, ID_LOGINOUT, ID_CHANGE_PASSWORD, ID_PREFERENCE, ID_SKIN};
+        const UINT buttons[] = {IDC_MAIN_FORMAT, IDC_MAIN_LOGINOUT, IDC_MAIN_CHANGEPW};
+        for (UINT open : openers) {
+            SCOPED_TRACE(open);
+            bool up = false;
+            int stacked = 0;
+            size_t dialogs = 0;
+            qvtest::ActionScope scope;
+            qvtest::RunWhen([&] { return !ManagerDialogs(dlg.m_hWnd).empty(); },
+                            [&] {
+                                up = true;
+                                const std::vector<HWND> first = ManagerDialogs(dlg.m_hWnd);
+                                ExtraDialogs extra(dlg.m_hWnd, first);
+                                for (UINT id : openers)
+                                    dlg.SendMessage(WM_COMMAND, id, 0);
+                                for (UINT id : buttons)
+                                    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                                                    reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, id)));
+                                const TrackedMenu tray = OpenTrayMenu();
+                                for (UINT id : openers) {
+                                    const MenuRow* row = FindRow(tray.rows, id);
+                                    EXPECT_TRUE(row && row->grayed) << "tray " << id;
+                                }
+                                qvtest::PumpFor(100);
+                                stacked = extra.Count();
+                                dialogs = ManagerDialogs(dlg.m_hWnd).size();
+                                for (HWND h : first)
+                                    ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+                            });
+            dlg.SendMessage(WM_COMMAND, open, 0);
+            EXPECT_TRUE(up) << "no dialog";
+            EXPECT_EQ(0, stacked) << "dialogs stacked on the open one";
+            EXPECT_EQ(1u, dialogs);
+            EXPECT_FALSE(dlg.IsDialogOpen());
+        }
+    });
+    EXPECT_TRUE(ran);
+}
