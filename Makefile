@@ -44,6 +44,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 build32: deps $(BUILD32)/CMakeCache.txt
+	@if grep -q '^QV_NO_TESTS:BOOL=ON' $(BUILD32)/CMakeCache.txt; then cmake $(BUILD32) -DQV_NO_TESTS=OFF; fi
 	cmake --build $(BUILD32) -j $(JOBS)
 
 test:
