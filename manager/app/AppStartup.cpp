@@ -1,40 +1,19 @@
 // The application's start-up and end: InitInstance runs the whole program.
-#include <menu/options.h>
-
-#include "LogoSplashWnd.h"
 #include "Messages.h"
-#include "PreferenceDlg.h"
 #include "ProgramPath.h"
 #include "TollvaneApp.h"
-#include "TollvaneDlg.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CTollvaneApp, CWinApp)
 ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-namespace {
-
-// The first run for a disk identity asks the user in the preference dialog,
-// which shows the trailer's defaults and stores the choice on Apply.
-BOOL AskFirstRunPreferences(Preferences& prefs) {
-    CPreferenceDlg dlg(nullptr);
-    if (dlg.DoModal() != IDOK) return FALSE;
-    CTollvaneApp* pApp = CTollvaneApp::GetInstance();
-    if (pApp) pApp->GetPreferences(prefs.autoStart, prefs.alwaysOnTop, prefs.autorun, prefs.shortCut);
-    return TRUE;
-}
-
-}  // namespace
-
 BOOL CTollvaneApp::InitInstance() {
     CCommandLineInfo commandLine;
     ParseCommandLine(commandLine);
-    CLogoSplashWnd::EnableSplash(commandLine.m_bShowSplash);
+    if (frontEnd) frontEnd->Begin(*this, commandLine.m_bShowSplash);
     AfxEnableControlContainer();
     Enable3dControlsStatic();
-    // The skinned dialogs ask the application for skin, languages and disk figures.
-    SetSkinAppServices(this);
 
     char dir[MAX_PATH + 1] = {};
     if (!GetProgramDir(dir)) {
@@ -88,7 +67,6 @@ BOOL CTollvaneApp::InitInstance() {
         SaveSkin(skin);
     }
 
-    SetPreferenceRequest(AskFirstRunPreferences);
     if (!ReadRegistryPreferences()) {
         ShowMessage(GetError(), 0, MB_OK | MB_ICONHAND);
         return FALSE;
@@ -103,20 +81,11 @@ BOOL CTollvaneApp::InitInstance() {
 
     SelectDevice();
 
-    if (!systemTray.Create(WM_TRAY_NOTIFY, settings.appName, LoadIcon(IDR_MAINFRAME), IDI_TRAY_ICON)) {
+    if (!frontEnd || !frontEnd->CreateTray(*this)) {
         ShowMessage(kMsgTrayBuild, 0, MB_OK | MB_ICONHAND);
         return FALSE;
     }
-    systemTray.SetIcon(IDR_MAINFRAME);
-
-    SetMenuStyle(1);
-    SetMenuFlagA(1);
-    SetMenuFlagB(1);
-
-    CTollvaneDlg dlg;
-    m_pMainWnd = &dlg;
-    dlg.DoModal();
-    m_pMainWnd = nullptr;
+    frontEnd->RunMainWindow(*this);
     return FALSE;
 }
 
@@ -126,6 +95,6 @@ int CTollvaneApp::ExitInstance() {
 }
 
 BOOL CTollvaneApp::PreTranslateMessage(MSG* pMsg) {
-    if (CLogoSplashWnd::PreTranslateAppMessage(pMsg)) return TRUE;
+    if (frontEnd && frontEnd->PreTranslateMessage(pMsg)) return TRUE;
     return CWinApp::PreTranslateMessage(pMsg);
 }

@@ -111,15 +111,3 @@ CString CLanguageFiles::GetString(LPCSTR section, LPCSTR key) {
 BOOL CLanguageFiles::WriteString(LPCSTR section, LPCSTR key, LPCSTR value) {
     return ::WritePrivateProfileStringA(section, key, value, iniPath);
 }
-
-int CLanguageFiles::GetModuleDir(char* buffer, int size) {
-    CString dir = GetProgramDirectory();
-    if (dir.IsEmpty() || !buffer || dir.GetLength() >= size) return 0;
-    lstrcpynA(buffer, dir, size);
-    return dir.GetLength();
-}
-
-int CLanguageFiles::GetModuleDir(CString& dir) {
-    dir = GetProgramDirectory();
-    return dir.GetLength();
-}

@@ -6,7 +6,15 @@
 
 #include <cstdint>
 
-#include <skin/SkinAppServices.h>  // LanguageEntry, shared with the skinned dialogs
+#include <vector>
+
+// One language file of the catalogue.
+struct LanguageEntry {
+    WORD wLangCode;       // LangCode of its LANG_INFO section
+    char szLanguage[40];  // Language of its LANG_INFO section
+    char szFileName[40];  // the file's name, without folder
+};
+static_assert(sizeof(LanguageEntry) == 82, "a catalogue entry is 82 bytes");
 
 // What Load hands back: the count and the entries, in the order the folder listed them.
 struct LanguageList {
@@ -40,8 +48,6 @@ public:
     CString GetString(LPCSTR section, LPCSTR key);
     BOOL WriteString(LPCSTR section, LPCSTR key, LPCSTR value);
     // The program's drive and directory, ending in a backslash; the length (0 on failure).
-    static int GetModuleDir(char* buffer, int size);
-    static int GetModuleDir(CString& dir);
 
     int GetCount() const { return list.count; }
     const LanguageEntry* GetEntry(int i) const {

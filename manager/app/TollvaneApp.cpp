@@ -52,7 +52,6 @@ CTollvaneApp::CTollvaneApp() : CWinApp(nullptr) {
 
 CTollvaneApp::~CTollvaneApp() {
     ReleaseInstanceMutex();
-    if (GetSkinAppServices() == this) SetSkinAppServices(nullptr);
     if (g_instance == this) {
         g_instance = nullptr;
         SetTrailerErrorSink(nullptr);
@@ -71,7 +70,10 @@ void CTollvaneApp::SetPreferenceRequest(PreferenceRequest request) {
 // Application state
 
 BOOL CTollvaneApp::GetProgramDir(char* buffer) {
-    return CLanguageFiles::GetModuleDir(buffer, MAX_PATH + 1) > 0;
+    const CString dir = GetProgramDirectory();
+    if (dir.IsEmpty() || dir.GetLength() > MAX_PATH) return FALSE;
+    lstrcpynA(buffer, dir, MAX_PATH + 1);
+    return TRUE;
 }
 
 BOOL CTollvaneApp::SetError(int messageId) {

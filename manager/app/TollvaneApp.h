@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "AppFrontEnd.h"
 #include "DeviceManager.h"
 #include "LanguageFiles.h"
-#include <skin/SkinAppServices.h>
-#include "SystemTray.h"
 
 // The manager's settings record; zeroed at construction.
 struct AppSettings {
@@ -53,10 +52,10 @@ struct Preferences {
     BOOL shortCut;
 };
 
-// The application is also what the skinned dialogs ask for the skin, the
-// languages and the disk figures; the start-up registers it with
-// SetSkinAppServices.
-class CTollvaneApp : public CWinApp, public ISkinAppServices {
+// The application: settings, preferences, languages, skin and the selected
+// disk. It knows no window; its front end (IAppFrontEnd) brings the splash,
+// the tray icon and the main dialog.
+class CTollvaneApp : public CWinApp {
 public:
     // The first run for a disk identity asks the user for the preferences.
     // The request gets the current flags and returns TRUE with the user's
@@ -76,6 +75,10 @@ public:
     // The one application object (the most recently built one).
     static CTollvaneApp* GetInstance();
 
+    // The windows of the program; null (the default) ends the start-up at the tray step.
+    void SetFrontEnd(IAppFrontEnd* frontEnd) { this->frontEnd = frontEnd; }
+    IAppFrontEnd* GetFrontEnd() const { return frontEnd; }
+
     // The whole life of the program: configuration, library, disk, tray icon,
     // then the main dialog; FALSE in the end, so that the program exits.
     BOOL InitInstance() override;
@@ -83,7 +86,6 @@ public:
     // The logo splash sees every message first: the key or click that closes
     // it goes no further.
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    CSystemTray& GetSystemTray() { return systemTray; }
 
     // Application state.
     BOOL GetProgramDir(char* buffer);
@@ -97,7 +99,7 @@ public:
     BOOL ReleaseInstanceMutex();
     BOOL GetOSVersion(int& out);
     int MakeTimeStamp(char* buffer);
-    WORD GetLanguageCode() override { return languageCode; }
+    WORD GetLanguageCode() const { return languageCode; }
     void SetLanguageCode(uint16_t code) { languageCode = code; }
     void SetLanguageFile(LPCSTR file) { languageFile = file; }
     CString GetLanguageFile() const { return languageFile; }
@@ -129,11 +131,13 @@ public:
     CString GetMessageText(unsigned id);
     static void ExpandLineBreaks(CString& destination, LPCSTR source);
 
-    // The skinned dialogs' services.
-    BOOL ReloadLanguages(const CString& folder, std::vector<LanguageEntry>& entries) override;
-    CString GetLanguageText(WORD wLangCode, const CString& section, const CString& key) override;
+    // The language catalogue of a folder, and a text of one language's file.
+    BOOL ReloadLanguages(const CString& folder, std::vector<LanguageEntry>& entries);
+    CString GetLanguageText(WORD wLangCode, const CString& section, const CString& key);
+    // The selected disk's totals in bytes (each pointer may be null) and, with
+    // pZoneMB, the zone bar's boundaries in whole megabytes (8 entries).
     BOOL GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity, ULONGLONG* pPrivate,
-                      ULONGLONG* pFree, int* pZoneMB) override;
+                      ULONGLONG* pFree, int* pZoneMB);
     // The same figures with the zone bar's boundaries: the running totals in
     // megabytes of the normal and security zones (8 entries; private and
     // CD-ROM zones keep theirs untouched).
@@ -152,7 +156,7 @@ public:
     BOOL FindEntryByDrive(char letter, DeviceListEntry& out) {
         return deviceManager.FindEntryByDrive(letter, out);
     }
-    BOOL Reselect() { return deviceManager.Reselect(); }
+    BOOL Reselect() { return deviceManager.Reselect(settings.vendorId, settings.productId); }
     void ClearSelection() { deviceManager.ClearSelection(); }
     int GetSelectedIndex() const { return deviceManager.GetSelectedIndex(); }
     void GetDeviceInfo(SelectedDeviceInfo& out) const { deviceManager.GetDeviceInfo(out); }
@@ -203,21 +207,21 @@ public:
     // Language and skin.
     BOOL InitLanguage();
     BOOL GetLanguageDir(char* buffer);
-    BOOL GetLanguageDir(CString& dir) override;
+    BOOL GetLanguageDir(CString& dir);
     BOOL SetLanguage(const LanguageEntry& entry);
     static int GetLanguageMenuId(int& index, uint16_t code, LPCSTR name);
     CString GetSkinDir();
     BOOL LoadSkin();
     BOOL SaveSkin(const SkinInfo& record);
     static BOOL FindSkinFile(LPCSTR folder, LPCSTR fileName, CString& path);
-    CString GetSkinPath() override { return skin.skinPath; }
+    CString GetSkinPath() const { return skin.skinPath; }
     void GetSkinInfo(SkinInfo& out) const { out = skin; }
 
 protected:
     DECLARE_MESSAGE_MAP()
 
     CLanguageFiles languageFiles;
-    CSystemTray systemTray;
+    IAppFrontEnd* frontEnd = nullptr;
     int lastMessageId = 0;
     HANDLE instanceMutex = nullptr;
     AppSettings settings;

@@ -54,13 +54,6 @@ void CDeviceLibrary::ClearEntryPoints() {
     m_pfnIsHighSpeed = nullptr;
 }
 
-int CDeviceLibrary::GetModuleDir(char* buffer, int size) {
-    CString dir = GetProgramDirectory();
-    if (dir.IsEmpty() || dir.GetLength() >= size) return 0;
-    lstrcpynA(buffer, dir, size);
-    return dir.GetLength();
-}
-
 namespace {
 template <typename T>
 bool Fetch(HMODULE module, const char* name, T& pfn) {
@@ -71,10 +64,10 @@ bool Fetch(HMODULE module, const char* name, T& pfn) {
 
 bool CDeviceLibrary::Load() {
     ClearEntryPoints();
-    char dir[MAX_PATH + 1];
-    if (GetModuleDir(dir, sizeof(dir)) == 0) return SetError(kMsgNoProgramDir);
+    const CString dir = GetProgramDirectory();
+    if (dir.IsEmpty() || dir.GetLength() > MAX_PATH) return SetError(kMsgNoProgramDir);
     char path[MAX_PATH + 32];
-    sprintf(path, "%s%s", dir, "QrvlLibX.dll");
+    sprintf(path, "%s%s", static_cast<LPCSTR>(dir), "QrvlLibX.dll");
     if (module) {
         ::FreeLibrary(module);
         module = nullptr;

@@ -25,7 +25,6 @@ public:
     bool Load();
     bool LoadAndInit();
     bool FreeLibraryModule();
-    static int GetModuleDir(char* buffer, int size = MAX_PATH + 1);
     bool SetError(int code) {
         lastError = code;
         return false;

@@ -6,12 +6,10 @@
 #include <memory>
 
 #include "Crc32.h"
-#include "SelectDeviceDlg.h"
-#include "TollvaneApp.h"
 
 namespace {
 
-CDeviceManager::DeviceChooser g_chooser = CSelectDeviceDlg::Choose;
+CDeviceManager::DeviceChooser g_chooser = nullptr;
 
 const unsigned kChunk = QV_MAX_SECTOR_BYTES;
 
@@ -53,7 +51,11 @@ struct FileHandle {
 }  // namespace
 
 void CDeviceManager::SetDeviceChooser(DeviceChooser chooser) {
-    g_chooser = chooser ? chooser : CSelectDeviceDlg::Choose;
+    g_chooser = chooser;
+}
+
+CDeviceManager::DeviceChooser CDeviceManager::GetDeviceChooser() {
+    return g_chooser;
 }
 
 CDeviceManager::CDeviceManager() {
@@ -104,7 +106,7 @@ bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
                 return false;
             }
         int chosen = -1;
-        if (!g_chooser(entries, count, chosen) || chosen < 0 || chosen >= count) {
+        if (!g_chooser || !g_chooser(entries, count, chosen) || chosen < 0 || chosen >= count) {
             ClearSelection();
             return SetError(kMsgNoDiskChosen);
         }
@@ -130,13 +132,8 @@ bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
     return true;
 }
 
-bool CDeviceManager::Reselect() {
+bool CDeviceManager::Reselect(const char* vendor, const char* product) {
     if (IsOpen()) Close();
-    char vendor[9] = {}, product[17] = {};
-    if (CTollvaneApp* app = CTollvaneApp::GetInstance()) {
-        lstrcpynA(vendor, app->Settings().vendorId, sizeof(vendor));
-        lstrcpynA(product, app->Settings().productId, sizeof(product));
-    }
     char serial[65];
     memcpy(serial, info.serial, sizeof(serial));
     return ReselectBySerial(vendor, product, serial, info);

@@ -32,16 +32,19 @@ static_assert(sizeof(ZoneImageHeader) == 229, "zone image files have a 229-byte 
 class CDeviceManager : public CDeviceLibrary {
 public:
     // Asks the user which of several disks to use: true with the chosen index,
-    // false when the user closed the choice. The select-device dialog by
-    // default; tests plug in their own answer, and null brings the dialog back.
+    // false when the user closed the choice. The program installs the
+    // select-device dialog at start-up; tests plug in their own answer. With
+    // none installed, several disks end the selection as "no disk chosen".
     using DeviceChooser = bool (*)(const DeviceListEntry* entries, int count, int& chosen);
     static void SetDeviceChooser(DeviceChooser chooser);
+    static DeviceChooser GetDeviceChooser();
 
     CDeviceManager();
 
     bool SelectDevice(const char* vendor, const char* product);
     void ClearSelection();
-    bool Reselect();
+    // The selected disk again, by its serial number among the disks of the identity.
+    bool Reselect(const char* vendor, const char* product);
     bool ReselectBySerial(const char* vendor, const char* product, const char* serial,
                           SelectedDeviceInfo& out);
     bool IsSelectedPresent();

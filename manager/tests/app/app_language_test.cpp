@@ -259,26 +259,3 @@ TEST_F(AppTest, RegistryValuesAndSaving) {
 }
 
 }  // namespace
-
-namespace {
-
-// What the skinned dialogs ask of the application, through their interface.
-TEST_F(AppTest, SkinServicesAnswerFromTheCatalogue) {
-    WriteLanguage("English.ini", "English", 1033, "[TOLLVANE]\r\n16032=Log in or out\r\n");
-    ISkinAppServices& services = *app;
-    CString dir;
-    ASSERT_TRUE(services.GetLanguageDir(dir));
-    EXPECT_STREQ((folder / "Languages\\").c_str(), dir);
-    std::vector<LanguageEntry> entries;
-    ASSERT_TRUE(services.ReloadLanguages(dir, entries));
-    ASSERT_EQ(1u, entries.size());
-    EXPECT_EQ(1033, entries[0].wLangCode);
-    EXPECT_STREQ("Log in or out", services.GetLanguageText(1033, "TOLLVANE", "16032"));
-    EXPECT_STREQ("", services.GetLanguageText(1031, "TOLLVANE", "16032"));
-    EXPECT_FALSE(services.GetDiskSpace(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
-    CString section;
-    EXPECT_TRUE(section.LoadString(16000) && section == "LANG_INFO")
-        << "the skinned dialogs' strings are linked";
-}
-
-}  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "AppSkinServices.h"
 #include "TollvaneApp.h"
 #include "device_fixture.h"
 
@@ -93,7 +94,8 @@ TEST_F(AppDeviceTest, SumsZonesAndFreeSpaceOfTheirDrives) {
     EXPECT_NEAR(3.0 * freeNow, static_cast<double>(freeBytes), 3 * drift) << "free " << freeBytes;
 
     // The skinned dialogs' form: whole megabytes.
-    ISkinAppServices& services = app;
+    CAppSkinServices adapter(app);
+    ISkinAppServices& services = adapter;
     int wholeMB[8] = {};
     ASSERT_TRUE(services.GetDiskSpace(nullptr, nullptr, &security, nullptr, nullptr, wholeMB));
     EXPECT_EQ(static_cast<int>(zoneMB[2]), wholeMB[2]);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "AppSkinServices.h"
 #include "FormatDlg.h"
 #include "ProgramPath.h"
 #include "TollvaneApp.h"
@@ -124,7 +125,8 @@ protected:
         ASSERT_TRUE(::CopyFileA(library.c_str(), (folder / "QrvlLibX.dll").c_str(), FALSE)) << library;
         app = MakeTestApp(folder);
         app->SetLanguageCode(1033);
-        SetSkinAppServices(app.get());
+        services.reset(new CAppSkinServices(*app));
+        SetSkinAppServices(services.get());
         AfxSetMessageBoxProc(&qvtest::MessageBoxRecorder::Proc);
         DeleteRegistry();
         ASSERT_TRUE(app->GetDeviceManager().LoadAndInit()) << app->GetLastErrorId();
@@ -132,7 +134,7 @@ protected:
     void TearDown() override {
         DeleteRegistry();
         AfxSetMessageBoxProc(nullptr);
-        SetSkinAppServices(nullptr);
+        services.reset();
         app.reset();
         SetProgramPath("");
         SimDeviceTest::TearDown();
@@ -186,6 +188,7 @@ protected:
 
     ScratchProgramFolder folder;
     std::unique_ptr<CTollvaneApp> app;
+    std::unique_ptr<CAppSkinServices> services;
     qvtest::MessageBoxRecorder boxes;
 };
 

@@ -68,7 +68,7 @@ class SelectDeviceTest : public SimDeviceTest {
 protected:
     void SetUp() override {
         SimDeviceTest::SetUp();
-        CDeviceManager::SetDeviceChooser(nullptr);  // the dialog itself
+        CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);  // the dialog itself
         ASSERT_TRUE(dm.LoadAndInit()) << dm.GetError();
     }
     CDeviceManager dm;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AppSkinServices.h"
 #include "ChangePasswordDlg.h"
 #include "LogInOutDlg.h"
 #include "Messages.h"
@@ -63,8 +64,10 @@ protected:
     void SetUp() override {
         SimAppTest::SetUp();
         if (HasFatalFailure()) return;
-        SetSkinAppServices(app.get());
+        services.reset(new CAppSkinServices(*app));
+        SetSkinAppServices(services.get());
     }
+    std::unique_ptr<CAppSkinServices> services;
 
     // A disk alone in the list, laid out with these zones and their passwords.
     void PrepareDisk(qvsim::Generation gen, const char* revision, const std::vector<Zone>& zones) {

@@ -16,6 +16,7 @@
 #include "Messages.h"
 #include "QrvlLibX.h"
 #include "TollvaneApp.h"
+#include "SelectDeviceDlg.h"
 #include "TollvaneDlg.h"
 #include "TrailerLayout.h"
 #include "qvtest/capture.h"
@@ -381,7 +382,7 @@ TEST_F(TollvaneTest, RemovalShowsTheNoticeAndTheSelectedDisksEndsItsDialog) {
         EXPECT_EQ(-1, app->GetSelectedIndex()) << "the disk was looked for again";
         EXPECT_EQ(0u, boxes.Count());
     });
-    CDeviceManager::SetDeviceChooser(nullptr);
+    CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
 }
 
 // The notices' look: the built-in one without a skin, the skin's with one,

@@ -93,7 +93,7 @@ TEST_F(TollvaneTest, LogoSplashAtStartAndFromTheTrayAbout) {
         }
         // The tray menu's first row, About, chosen.
         const TrackedMenu tray = ReadTrackedMenu(
-            [&] { app->GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_RBUTTONUP); }, nullptr,
+            [&] { windows->GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_RBUTTONUP); }, nullptr,
             [&](HMENU menu) { dlg.PostMessage(WM_COMMAND, ::GetMenuItemID(menu, 0), 0); });
         ASSERT_FALSE(tray.rows.empty());
         EXPECT_EQ(static_cast<UINT>(ID_APP_ABOUT), tray.rows[0].id);

@@ -412,9 +412,10 @@ TEST_F(TollvaneTest, ExitAsksAndCancelKeepsRunning) {
 namespace {
 
 // The tray menu as a right click shows it, read while it is tracked.
-std::vector<MenuRow> TrayMenu(CTollvaneApp& app, std::vector<MenuRow>* languages, const char* screenshot) {
+std::vector<MenuRow> TrayMenu(CManagerWindows& windows, std::vector<MenuRow>* languages,
+                              const char* screenshot) {
     const TrackedMenu menu = ReadTrackedMenu(
-        [&] { app.GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_RBUTTONUP); }, screenshot);
+        [&] { windows.GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_RBUTTONUP); }, screenshot);
     if (languages) *languages = menu.sub;
     return menu.rows;
 }
@@ -447,9 +448,9 @@ TEST_F(TollvaneTest, TrayMenuRowsFollowTheLanguageFile) {
         std::vector<MenuRow> rows, languages;
         bool shownByDoubleClick = false;
         Run([&](CTollvaneDlg& dlg) {
-            rows = TrayMenu(*app, &languages, c.withFormat ? "tray-menu" : nullptr);
+            rows = TrayMenu(*windows, &languages, c.withFormat ? "tray-menu" : nullptr);
             dlg.SendMessage(WM_COMMAND, ID_HIDE, 0);
-            app->GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_LBUTTONDBLCLK);
+            windows->GetSystemTray().OnTrayNotification(IDI_TRAY_ICON, WM_LBUTTONDBLCLK);
             shownByDoubleClick = dlg.IsWindowVisible() != FALSE;
             if (c.withFormat) qvtest::SaveScreenshot(dlg.m_hWnd, "tollvane-after-tray");
         });

@@ -457,12 +457,15 @@ TollvaneTest::Result TollvaneTest::Run(const std::function<void(CTollvaneDlg&)>&
             15000);
     }
     app = new CTollvaneApp;
+    windows = new CManagerWindows(*app);
     app->m_pszExeName = "Tollvane";
     app->m_pszAppName = "Tollvane";
     result.init = app->InitInstance();
     app->ExitInstance();
     result.exitRan = true;
     result.trayLeft = FindTrayWindow() != nullptr;
+    delete windows;
+    windows = nullptr;
     delete app;
     app = nullptr;
     qvtest::PumpFor(50);

@@ -16,6 +16,7 @@
 #include "ImageStore.h"
 #include "ProcessHelpers.h"
 #include "QrvlLibX.h"
+#include "ManagerWindows.h"
 #include "TollvaneApp.h"
 #include "TollvaneDlg.h"
 #include "qvtest/afxmsgbox.h"
@@ -82,6 +83,7 @@ protected:
     std::unique_ptr<IOsSeam> seam;
     qvtest::AfxRecordedBoxes boxes;
     CTollvaneApp* app = nullptr;
+    CManagerWindows* windows = nullptr;  // the program's windows around app, while it runs
 };
 
 // Whole files as text, and the first occurrence of a text replaced.

@@ -54,17 +54,15 @@ BOOL CSkinDialog::ApplyLanguage() {
         AfxMessageBox("Language file path error", MB_ICONHAND);
         return TRUE;
     }
-    std::vector<LanguageEntry> entries;
-    if (!pServices->ReloadLanguages(strFolder, entries)) {
+    std::vector<SkinLanguage> languages;
+    if (!pServices->ReloadLanguages(strFolder, languages)) {
         AfxMessageBox("Language file path error", MB_ICONHAND);
         return TRUE;
     }
     const WORD wCode = pServices->GetLanguageCode();
-    for (const LanguageEntry& entry : entries) {
-        if (entry.wLangCode != wCode) continue;
-        char szName[sizeof(entry.szLanguage) + 1] = "";
-        memcpy(szName, entry.szLanguage, sizeof(entry.szLanguage));
-        if (!ApplyLanguageStrings(wCode, szName)) AfxMessageBox("Unknown Language", MB_OK);
+    for (const SkinLanguage& language : languages) {
+        if (language.wLangCode != wCode) continue;
+        if (!ApplyLanguageStrings(wCode, language.strName)) AfxMessageBox("Unknown Language", MB_OK);
     }
     return TRUE;
 }

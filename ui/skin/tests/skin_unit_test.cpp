@@ -194,7 +194,7 @@ TEST(SkinAppFake, RegistersItselfAndReadsTextsFromTheFirstEntry) {
         EXPECT_STREQ(app.GetLanguageText(1031, "TOLLVANE", "16032"), "");
         EXPECT_STREQ(app.GetLanguageText(1033, "TOLLVANE", "16031"), "");
         EXPECT_EQ(app.textCalls, 3);
-        std::vector<LanguageEntry> entries;
+        std::vector<SkinLanguage> entries;
         EXPECT_TRUE(app.ReloadLanguages(app.languageDir, entries));
         EXPECT_EQ(entries.size(), 2u);
         ULONGLONG normal = 7;

@@ -1,7 +1,5 @@
 #include "FakeSkinApp.h"
 
-#include <cstring>
-
 FakeSkinApp::FakeSkinApp() : previous_(GetSkinAppServices()) {
     SetSkinAppServices(this);
 }
@@ -11,11 +9,7 @@ FakeSkinApp::~FakeSkinApp() {
 }
 
 void FakeSkinApp::AddLanguage(WORD wCode, const char* pszName, const char* pszFileName) {
-    LanguageEntry entry = {};
-    entry.wLangCode = wCode;
-    std::strncpy(entry.szLanguage, pszName, sizeof(entry.szLanguage) - 1);
-    std::strncpy(entry.szFileName, pszFileName, sizeof(entry.szFileName) - 1);
-    languages.push_back(entry);
+    languages.push_back({wCode, pszName, pszFileName});
 }
 
 CString FakeSkinApp::GetSkinPath() {
@@ -32,19 +26,21 @@ WORD FakeSkinApp::GetLanguageCode() {
     return languageCode;
 }
 
-BOOL FakeSkinApp::ReloadLanguages(const CString& folder, std::vector<LanguageEntry>& entries) {
+BOOL FakeSkinApp::ReloadLanguages(const CString& folder, std::vector<SkinLanguage>& catalogue) {
     ++reloadCalls;
     if (catalogueFails || folder.IsEmpty()) return FALSE;
-    entries = languages;
+    catalogue.clear();
+    for (const Language& language : languages)
+        catalogue.push_back({language.wCode, language.strName});
     return TRUE;
 }
 
 CString FakeSkinApp::GetLanguageText(WORD wLangCode, const CString& section, const CString& key) {
     ++textCalls;
-    for (const LanguageEntry& entry : languages) {
-        if (entry.wLangCode != wLangCode) continue;
+    for (const Language& language : languages) {
+        if (language.wCode != wLangCode) continue;
         // The first entry with the code, as the catalogue looks it up.
-        const CString file = languageDir + entry.szFileName;
+        const CString file = languageDir + language.strFileName;
         if (::GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES) return CString();
         char text[1024] = "";
         ::GetPrivateProfileStringA(section, key, "", text, sizeof(text), file);

@@ -19,7 +19,7 @@ public:
     CString GetSkinPath() override;
     BOOL GetLanguageDir(CString& folder) override;
     WORD GetLanguageCode() override;
-    BOOL ReloadLanguages(const CString& folder, std::vector<LanguageEntry>& entries) override;
+    BOOL ReloadLanguages(const CString& folder, std::vector<SkinLanguage>& languages) override;
     CString GetLanguageText(WORD wLangCode, const CString& section, const CString& key) override;
     BOOL GetDiskSpace(ULONGLONG* pTotal, ULONGLONG* pNormal, ULONGLONG* pSecurity, ULONGLONG* pPrivate,
                       ULONGLONG* pFree, int* pZoneMB) override;
@@ -29,7 +29,13 @@ public:
     CString languageDir;  // ends in a backslash; empty: GetLanguageDir fails
     WORD languageCode = 0;
     bool catalogueFails = false;
-    std::vector<LanguageEntry> languages;
+    // An entry of the catalogue: its code, name and file.
+    struct Language {
+        WORD wCode;
+        CString strName;
+        CString strFileName;
+    };
+    std::vector<Language> languages;
     bool diskSelected = false;
     ULONGLONG normalBytes = 0, securityBytes = 0, privateBytes = 0, freeBytes = 0;
 

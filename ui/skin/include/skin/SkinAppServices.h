@@ -7,13 +7,11 @@
 
 #include "afxwin.h"
 
-// One language file of the catalogue.
-struct LanguageEntry {
-    WORD wLangCode;       // LangCode of its LANG_INFO section
-    char szLanguage[40];  // Language of its LANG_INFO section
-    char szFileName[40];  // the file's name, without folder
+// One language of the application's catalogue, as the dialogs need it.
+struct SkinLanguage {
+    WORD wLangCode;
+    CString strName;
 };
-static_assert(sizeof(LanguageEntry) == 82, "a catalogue entry is 82 bytes");
 
 class ISkinAppServices {
 public:
@@ -24,7 +22,7 @@ public:
     // The current language code; 0 when none is selected.
     virtual WORD GetLanguageCode() = 0;
     // Rescans the folder's language files; FALSE when there is no catalogue.
-    virtual BOOL ReloadLanguages(const CString& folder, std::vector<LanguageEntry>& entries) = 0;
+    virtual BOOL ReloadLanguages(const CString& folder, std::vector<SkinLanguage>& languages) = 0;
     // The text of a key in the file of the first entry with the code; empty
     // when the code has no entry, the file is missing or the key is absent.
     virtual CString GetLanguageText(WORD wLangCode, const CString& section, const CString& key) = 0;

@@ -1,0 +1,28 @@
+#pragma once
+// The manager's windows around its application object: the logo splash, the
+// tray icon, the skinned dialogs' services, the first-run preference dialog,
+// the select-device dialog and the main dialog.
+#include "AppFrontEnd.h"
+#include "AppSkinServices.h"
+#include "SystemTray.h"
+
+class CManagerWindows final : public IAppFrontEnd {
+public:
+    // Installs itself as the application's front end.
+    explicit CManagerWindows(CTollvaneApp& app);
+    ~CManagerWindows();
+    CManagerWindows(const CManagerWindows&) = delete;
+    CManagerWindows& operator=(const CManagerWindows&) = delete;
+
+    void Begin(CTollvaneApp& app, BOOL showSplash) override;
+    BOOL CreateTray(CTollvaneApp& app) override;
+    void RunMainWindow(CTollvaneApp& app) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    CSystemTray& GetSystemTray() { return systemTray; }
+
+private:
+    CTollvaneApp& app;
+    CAppSkinServices skinServices;
+    CSystemTray systemTray;
+};
