@@ -1,12 +1,14 @@
-# The two commands of the README:
-#   make run    builds the software and starts it
-#   make test   builds everything and runs every test under Wine
-# Both install what is missing on a Debian machine first.
+# The commands of the README:
+#   make run     builds the software and starts it
+#   make test    builds everything and runs every test under Wine
+#   make test32  on a machine that runs 32-bit programs: the tests of the
+#                shipped i686 form, in a 32-bit Wine prefix
+# Each installs what is missing on a Debian machine first.
 BUILD ?= build
-# The shipped programs are 32-bit; this machine's kernel has its 32-bit
+# The shipped programs are 32-bit; the kernel of these machines has its 32-bit
 # emulation switched off, so no i686 program (Wine's 32-bit loader included)
 # starts here. Tests and `make run` use an x86-64 build of the same sources, and
-# `make test` also compiles the 32-bit build to keep it building.
+# `make test` also compiles the 32-bit build, tests included, to keep it building.
 BUILD32 ?= $(BUILD)-i686
 JOBS  ?= $(shell nproc)
 CTEST_ARGS ?=
@@ -19,7 +21,7 @@ PACKAGES := g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 STAMP = @echo "== $(1): $$(date +%T)"
 
-.PHONY: all deps configure build build32 test run format clean
+.PHONY: all deps configure build build32 test test32 run format clean
 all: build
 
 deps:
@@ -34,7 +36,7 @@ $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
 
 $(BUILD32)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD32) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DQV_NO_TESTS=ON
+	cmake -S . -B $(BUILD32) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 
 configure: deps $(BUILD)/CMakeCache.txt
 
@@ -42,6 +44,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 build32: deps $(BUILD32)/CMakeCache.txt
+	@if grep -q '^QV_NO_TESTS:BOOL=ON' $(BUILD32)/CMakeCache.txt; then cmake $(BUILD32) -DQV_NO_TESTS=OFF; fi
 	cmake --build $(BUILD32) -j $(JOBS)
 
 test:
@@ -55,6 +58,24 @@ test:
 	tools/wine-run --prefix $(BUILD)/wineprefix --session \
 	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_ARGS); \
 	  rc=$$?; tools/screenshots-to-png $(BUILD)/screenshots; exit $$rc
+	$(call STAMP,done)
+
+# The i686 build's own tests, where the host runs 32-bit code: Wine's 32-bit
+# loader and server (wine32:i386) and a WINEARCH=win32 prefix. Elsewhere it
+# stops before installing anything.
+test32:
+	$(if $(shell tools/runs-32bit && echo yes),,$(error this machine runs no 32-bit programs))
+	$(call STAMP,install)
+	@$(MAKE) --no-print-directory deps
+	@dpkg -s wine32:i386 >/dev/null 2>&1 || { \
+	  $(SUDO) dpkg --add-architecture i386 && $(SUDO) apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends wine32:i386; }
+	$(call STAMP,build 32-bit)
+	@$(MAKE) --no-print-directory build32
+	$(call STAMP,tests 32-bit)
+	QV_WINEARCH=win32 tools/wine-run --prefix $(BUILD32)/wineprefix --session \
+	  ctest --test-dir $(BUILD32) --output-on-failure -j $(JOBS) $(CTEST_ARGS); \
+	  rc=$$?; tools/screenshots-to-png $(BUILD32)/screenshots; exit $$rc
 	$(call STAMP,done)
 
 run: build

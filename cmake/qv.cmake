@@ -2,9 +2,11 @@
 
 # qv_add_gtest(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [GUI] [ARGS arg...])
 # Builds one GoogleTest executable and registers it with ctest, run under Wine.
-# GUI marks tests that open windows; they get the resource lock "display" so
-# that two of them never fight over focus and the mouse. ARGS go to the ctest
-# entry (a --gtest_filter that leaves out what another entry runs).
+# GUI marks tests that open windows (label "window"). Under `wine-run
+# --session` every entry runs in a Wine slot of its own (prefix copy, display,
+# server), so window tests run side by side without taking each other's
+# focus, registry or drives. ARGS go to the ctest entry (a --gtest_filter that
+# leaves out what another entry runs).
 # QV_NO_TESTS builds the programs and libraries only.
 function(qv_add_gtest name)
   if(QV_NO_TESTS)
@@ -13,6 +15,13 @@ function(qv_add_gtest name)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main)
+  set(kind win_gtest)
+  foreach(lib ${T_LIBS})
+    if(lib IN_LIST QV_AFX_LIBRARIES)
+      set(kind afx_gtest)
+    endif()
+  endforeach()
+  qv_precompile(${name} ${kind})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -20,7 +29,43 @@ function(qv_add_gtest name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QV_BUILD_DIR=Z:${CMAKE_BINARY_DIR};QV_SCREENSHOT_DIR=Z:${QV_SCREENSHOT_DIR}")
   if(T_GUI)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display)
+    set_tests_properties(${name} PROPERTIES LABELS window)
+  endif()
+endfunction()
+
+# Precompiled headers. Most of a translation unit's time here is spent on
+# windows.h, the class library's afxwin.h and gtest.h, which every source of
+# the targets below includes. Each kind of header set is compiled once, by the
+# first target of that kind, and reused by the others (a header set that does
+# not fit a later target's flags is simply not used: GCC then reads the
+# headers themselves). ccache does not cache builds with precompiled headers,
+# so a build through ccache goes without them (QV_PCH).
+set(QV_AFX_LIBRARIES mfclite qvmenu qvskin qvskin_testsupport propgrid qvbuttons kestrune_core qvmanager
+    qvmanager_core qvmanager_ui)
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(qv_pch_default OFF)
+else()
+  set(qv_pch_default ON)
+endif()
+option(QV_PCH "Precompile windows.h, afxwin.h and gtest.h" ${qv_pch_default})
+set(QV_PCH_win <windows.h> <commctrl.h> <string> <vector> <map> <memory> <functional> <algorithm>)
+set(QV_PCH_afx ${QV_PCH_win} <afxwin.h>)
+set(QV_PCH_win_gtest ${QV_PCH_win} <gtest/gtest.h>)
+set(QV_PCH_afx_gtest ${QV_PCH_afx} <gtest/gtest.h>)
+
+# qv_precompile(TARGET KIND): KIND is win, afx, win_gtest or afx_gtest.
+function(qv_precompile target kind)
+  if(NOT QV_PCH)
+    return()
+  endif()
+  get_property(donor GLOBAL PROPERTY QV_PCH_DONOR_${kind})
+  if(donor)
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  else()
+    set(headers ${QV_PCH_${kind}})
+    list(TRANSFORM headers REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY QV_PCH_DONOR_${kind} ${target})
   endif()
 endfunction()
 

@@ -191,6 +191,19 @@ bool Driver::Join(DWORD timeoutMs) {
     return !thread_ || PumpUntil([&] { return WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0; }, timeoutMs);
 }
 
+namespace {
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lParam) {
+    reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
+    return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> ThreadWindows() {
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
 HWND WaitForWindow(const char* className, const char* title, DWORD timeoutMs) {
     HWND found = nullptr;
     PumpUntil([&] { return (found = FindNow(className, title)) != nullptr; }, timeoutMs);

@@ -30,22 +30,13 @@ namespace {
 
 // The dialog that the main window runs modally, once it is up.
 HWND OwnedDialog(HWND main) {
-    struct Search {
-        HWND main, found;
-    } search = {main, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND h, LPARAM p) -> BOOL {
-            Search* s = reinterpret_cast<Search*>(p);
-            if (::GetWindow(h, GW_OWNER) != s->main || !::IsWindowVisible(h)) return TRUE;
-            char cls[16] = {};
-            ::GetClassNameA(h, cls, sizeof cls);
-            if (std::strcmp(cls, "#32770") != 0) return TRUE;
-            s->found = h;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    for (HWND h : qvtest::ThreadWindows()) {
+        if (::GetWindow(h, GW_OWNER) != main || !::IsWindowVisible(h)) continue;
+        char cls[16] = {};
+        ::GetClassNameA(h, cls, sizeof cls);
+        if (std::strcmp(cls, "#32770") == 0) return h;
+    }
+    return nullptr;
 }
 
 std::string Text(HWND dialog, int id) {

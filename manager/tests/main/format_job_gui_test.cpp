@@ -150,16 +150,10 @@ namespace {
 
 // The format dialog the main window opened, if any: a dialog of this thread with the zone slider.
 HWND FindFormatDialog() {
-    HWND found = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            if (!::IsWindowVisible(hwnd) || !::GetDlgItem(hwnd, IDC_FORMAT_SLIDER)) return TRUE;
-            *reinterpret_cast<HWND*>(lParam) = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+    for (HWND hwnd : qvtest::ThreadWindows()) {
+        if (::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, IDC_FORMAT_SLIDER)) return hwnd;
+    }
+    return nullptr;
 }
 
 }  // namespace

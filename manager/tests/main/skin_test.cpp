@@ -29,16 +29,11 @@ std::string SkinSetting(TollvaneTest& t, const char* key) {
 
 // The skin chooser of this thread, when one is up.
 CSkinChooserDlg* FindChooser() {
-    HWND found = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            if (!::IsWindowVisible(hwnd) || !::GetDlgItem(hwnd, IDC_SKIN_LIST)) return TRUE;
-            *reinterpret_cast<HWND*>(lParam) = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found ? dynamic_cast<CSkinChooserDlg*>(CWnd::FromHandlePermanent(found)) : nullptr;
+    for (HWND hwnd : qvtest::ThreadWindows()) {
+        if (::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, IDC_SKIN_LIST))
+            return dynamic_cast<CSkinChooserDlg*>(CWnd::FromHandlePermanent(hwnd));
+    }
+    return nullptr;
 }
 
 std::vector<std::string> Items(CSkinChooserDlg& dlg) {

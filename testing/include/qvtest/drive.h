@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qvtest {
 
@@ -56,6 +57,9 @@ private:
 HWND WaitForWindow(const char* className, const char* title, DWORD timeoutMs = 5000);
 // The same without pumping, for use from a driver thread.
 HWND WaitForWindowNoPump(const char* className, const char* title, DWORD timeoutMs = 5000);
+
+// The top-level windows of this thread, in the system's Z order.
+std::vector<HWND> ThreadWindows();
 
 // Synthetic input through the system's input queue (SendInput): it reaches the
 // window under the point (or the focus) through the normal message loop.

@@ -140,16 +140,19 @@ void ExpectNothingLeft(HWND popup) {
     }
 }
 
+// An installer that fails as SetWindowsHookEx does when memory runs out.
+HHOOK WINAPI FailingHookInstaller(int, HOOKPROC, HINSTANCE, DWORD) {
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
 }  // namespace
 
 TEST(MenuHook, InstalledAtStartUpAndAFailingInstallerOnlyShowsTheError) {
     ASSERT_NE(nullptr, GetMenuHook());
     menutest::BoxScope boxes;
     RemoveMenuHook();
-    EXPECT_FALSE(InstallMenuHook([](int, HOOKPROC, HINSTANCE, DWORD) -> HHOOK {
-        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }));
+    EXPECT_FALSE(InstallMenuHook(FailingHookInstaller));
     EXPECT_EQ(nullptr, GetMenuHook());
     ASSERT_EQ(1u, boxes.Count());
     EXPECT_EQ("Error", boxes.Boxes()[0].caption);
@@ -699,6 +702,12 @@ TEST(MenuHook, ClosingAPopupRestoresIdsAndTheOpenCount) {
     ::SetMenu(owner.hwnd, nullptr);
 }
 
+namespace {
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+}  // namespace
+
 TEST(MenuTempHandler, ADialogInsideTheScopeRoutesItsMenusAndLetsGoAtDestroy) {
     CMenuStyleScope scope(static_cast<MenuStyleScopeFlags>(kMenuScopeDialogHandler | kMenuScopeDialogSysMenu));
     struct Tmpl {
@@ -708,8 +717,7 @@ TEST(MenuTempHandler, ADialogInsideTheScopeRoutesItsMenusAndLetsGoAtDestroy) {
     tmpl.t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     tmpl.t.cx = 100;
     tmpl.t.cy = 60;
-    HWND dlg = ::CreateDialogIndirectParamA(nullptr, &tmpl.t, nullptr,
-                                            [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND dlg = ::CreateDialogIndirectParamA(nullptr, &tmpl.t, nullptr, PlainDialogProc, 0);
     ASSERT_TRUE(dlg);
     auto* handler = static_cast<CNewMenuTempHandler*>(::GetPropA(dlg, "CNewMenuTempHandler"));
     ASSERT_NE(nullptr, handler);

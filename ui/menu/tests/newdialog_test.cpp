@@ -98,20 +98,19 @@ TEST(MenuStyleScopeTest, NestedScopesRestoreInReverseOrder) {
 
 namespace {
 
+BOOL CALLBACK FindVisibleMenuWindow(HWND w, LPARAM p) {
+    char cls[16] = "";
+    ::GetClassNameA(w, cls, sizeof(cls));
+    if (lstrcmpA(cls, "#32768") == 0 && ::IsWindowVisible(w)) {
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND FindMenuWindow() {
     HWND found = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-            char cls[16] = "";
-            ::GetClassNameA(w, cls, sizeof(cls));
-            if (lstrcmpA(cls, "#32768") == 0 && ::IsWindowVisible(w)) {
-                *reinterpret_cast<HWND*>(p) = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindVisibleMenuWindow, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -322,6 +321,13 @@ TEST(NewDialogHotTracking, ItemUnderTheCursorByOsCodeFocusAndMenuLoop) {
     dlg.DestroyWindow();
 }
 
+namespace {
+DWORD colourChangeTick;
+DWORD WINAPI ColourChangeTick() {
+    return colourChangeTick;
+}
+}  // namespace
+
 // A colour change reaches the menus: icon copies are made anew and the menu
 // bar gets the current style's background.
 TEST(NewDialogHotTracking, SystemColourChangeRefreshesIconsAndBackground) {
@@ -333,9 +339,9 @@ TEST(NewDialogHotTracking, SystemColourChangeRefreshesIconsAndBackground) {
     mi.cbSize = sizeof(mi);
     mi.fMask = MIM_BACKGROUND;
     ::SetMenuInfo(dlg.m_DefaultNewMenu, &mi);
-    static DWORD tick;
+    DWORD& tick = colourChangeTick;
     MenuPlatformScope platform;
-    platform->getTickCount = []() -> DWORD { return tick; };
+    platform->getTickCount = ColourChangeTick;
     tick = 0x10000000;
     MenuCleanupTick();
     struct Counting : CNewMenuIcons {

@@ -13,26 +13,15 @@ namespace pgtest {
 
 // A visible dialog ("#32770") of this thread, by title when one is given.
 inline HWND FindThreadDialog(const char* title = nullptr) {
-    struct Find {
-        const char* title;
-        HWND found;
-    } find = {title, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(lp);
-            char cls[16] = {}, text[128] = {};
-            ::GetClassNameA(hwnd, cls, sizeof(cls));
-            ::GetWindowTextA(hwnd, text, sizeof(text));
-            if (std::strcmp(cls, "#32770") == 0 && ::IsWindowVisible(hwnd) &&
-                (!f->title || std::strcmp(text, f->title) == 0)) {
-                f->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found;
+    for (HWND hwnd : qvtest::ThreadWindows()) {
+        char cls[16] = {}, text[128] = {};
+        ::GetClassNameA(hwnd, cls, sizeof(cls));
+        ::GetWindowTextA(hwnd, text, sizeof(text));
+        if (std::strcmp(cls, "#32770") == 0 && ::IsWindowVisible(hwnd) &&
+            (!title || std::strcmp(text, title) == 0))
+            return hwnd;
+    }
+    return nullptr;
 }
 
 // Once the dialog shows, runs the action on it; whatever stays open is

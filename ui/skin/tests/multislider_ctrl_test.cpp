@@ -12,6 +12,7 @@
 #include <skin/MultiSliderCtrl.h>
 #include <skin/MultiSliderRenderer.h>
 #include "qvtest/capture.h"
+#include "qvtest/drive.h"
 #include "qvtest/pump.h"
 #include "skin_test_res.h"
 
@@ -509,16 +510,12 @@ TEST(MultiSliderFormat, TokensAndLines) {
 // The drag tips on screen: top-level tooltip windows of this thread without an owner.
 std::vector<HWND> DragTips() {
     std::vector<HWND> out;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            char cls[64] = "";
-            ::GetClassNameA(hwnd, cls, sizeof(cls));
-            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && ::GetWindow(hwnd, GW_OWNER) == nullptr)
-                reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&out));
+    for (HWND hwnd : qvtest::ThreadWindows()) {
+        char cls[64] = "";
+        ::GetClassNameA(hwnd, cls, sizeof(cls));
+        if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && ::GetWindow(hwnd, GW_OWNER) == nullptr)
+            out.push_back(hwnd);
+    }
     return out;
 }
 
