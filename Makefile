@@ -1,6 +1,7 @@
 # The two commands of the README:
 #   make run    builds the software and starts it
 #   make test   builds everything and runs every test under Wine
+# and, by hand, make bench: start and repaint times next to a plain dialog.
 # Both install what is missing on a Debian machine first.
 BUILD ?= build
 # The shipped programs are 32-bit; this machine's kernel has its 32-bit
@@ -19,7 +20,8 @@ PACKAGES := g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 STAMP = @echo "== $(1): $$(date +%T)"
 
-.PHONY: all deps configure build build32 test run format clean
+.PHONY: all deps configure build build32 test run bench format clean
+BENCH_ARGS ?=
 all: build
 
 deps:
@@ -59,6 +61,9 @@ test:
 
 run: build
 	tools/run-software $(BUILD)
+
+bench: build
+	tools/wine-run --prefix $(BUILD)/wineprefix --session bench/run-bench $(BUILD) $(BENCH_ARGS)
 
 format:
 	find . -path ./$(BUILD) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | \
