@@ -3,6 +3,7 @@
 #   make test    builds everything and runs every test under Wine
 #   make test32  on a machine that runs 32-bit programs: the tests of the
 #                shipped i686 form, in a 32-bit Wine prefix
+# and, by hand, make bench: start and repaint times next to a plain dialog.
 # Each installs what is missing on a Debian machine first.
 BUILD ?= build
 # The shipped programs are 32-bit; the kernel of these machines has its 32-bit
@@ -21,7 +22,8 @@ PACKAGES := g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 STAMP = @echo "== $(1): $$(date +%T)"
 
-.PHONY: all deps configure build build32 test test32 run format clean
+.PHONY: all deps configure build build32 test test32 run bench format clean
+BENCH_ARGS ?=
 all: build
 
 deps:
@@ -80,6 +82,9 @@ test32:
 
 run: build
 	tools/run-software $(BUILD)
+
+bench: build
+	tools/wine-run --prefix $(BUILD)/wineprefix --session bench/run-bench $(BUILD) $(BENCH_ARGS)
 
 format:
 	find . -path ./$(BUILD) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | \

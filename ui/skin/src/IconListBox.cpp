@@ -234,10 +234,17 @@ void CIconListBox::DrawIconBackground(int, CDC* pDC, const RECT& rcItem, const R
 void CIconListBox::DrawIcon(int, CDC* pDC, const RECT&, const RECT& rcIconArea, int nImage, BOOL bDisabled,
                             BOOL) {
     if (m_pImageList == nullptr || nImage < 0) return;
+    const CPoint pt(rcIconArea.left + 3, rcIconArea.top + 2);
+    if (!bDisabled) {
+        // Straight from the list: an icon made of the image on every paint
+        // costs several times the drawing itself.
+        m_pImageList->Draw(pDC, nImage, pt, ILD_TRANSPARENT);
+        return;
+    }
     HICON hIcon = m_pImageList->ExtractIcon(nImage);
     if (hIcon == nullptr) return;
-    pDC->DrawState(CPoint(rcIconArea.left + 3, rcIconArea.top + 2), CSize(m_cxIcon, m_cyIcon), hIcon,
-                   DST_ICON | (bDisabled ? DSS_DISABLED : DSS_NORMAL), static_cast<HBRUSH>(nullptr));
+    pDC->DrawState(pt, CSize(m_cxIcon, m_cyIcon), hIcon, DST_ICON | DSS_DISABLED,
+                   static_cast<HBRUSH>(nullptr));
     ::DestroyIcon(hIcon);
 }
 

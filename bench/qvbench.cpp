@@ -1,0 +1,359 @@
+// qvbench: how long the manager's windows take to start and to repaint, next to
+// a plain Win32 dialog of the main window's size with the same controls (four
+// buttons, two statics, a progress bar). Run by `make bench` (bench/run-bench
+// prepares the simulated disk and the stored preferences); it only measures and
+// prints, it never judges the numbers.
+//
+//   qvbench plain                     shows the plain dialog until it is closed
+//   qvbench TOLLVANE.EXE [N] [--controls]
+//       starts the plain program and Tollvane five times each (start to a
+//       visible window), then repaints the plain dialog, the main window, the
+//       format dialog and the log-in dialog N times (default 50) in five runs
+//       each, and prints the medians and their ratios to the plain dialog.
+//       --controls adds the time each child window takes on its own.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kPlainTitle[] = "Plain dialog";
+const int kWidth = 472, kHeight = 176;
+const int kRuns = 5;
+const UINT kFlags = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW;
+// The main window's commands that open the format and the log-in dialogs.
+const UINT kFormatCommand = 33038, kLogInOutCommand = 33039;
+
+// ---- the plain program ----
+
+INT_PTR CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
+    switch (msg) {
+        case WM_INITDIALOG: {
+            const HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+            HINSTANCE inst = ::GetModuleHandleA(nullptr);
+            struct Control {
+                const char* cls;
+                const char* text;
+                DWORD style;
+                int x, y, w, h;
+            } controls[] = {
+                {"STATIC", "Disk: USB-DISK QUARVEL_FLASHUSB", SS_LEFT, 16, 40, 300, 16},
+                {"STATIC", "Zones: 2", SS_LEFT, 16, 60, 300, 16},
+                {PROGRESS_CLASSA, "", 0, 16, 84, 440, 16},
+                {"BUTTON", "Format", BS_PUSHBUTTON, 16, 120, 100, 28},
+                {"BUTTON", "Log in", BS_PUSHBUTTON, 126, 120, 100, 28},
+                {"BUTTON", "Password", BS_PUSHBUTTON, 236, 120, 100, 28},
+                {"BUTTON", "Exit", BS_PUSHBUTTON, 346, 120, 100, 28},
+            };
+            int id = 1000;
+            for (const Control& c : controls) {
+                HWND child = ::CreateWindowExA(
+                    0, c.cls, c.text, WS_CHILD | WS_VISIBLE | c.style, c.x, c.y, c.w, c.h, hwnd,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), inst, nullptr);
+                ::SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            }
+            ::SendDlgItemMessageA(hwnd, 1002, PBM_SETPOS, 40, 0);
+            ::SetWindowPos(hwnd, nullptr, 100, 100, kWidth, kHeight, SWP_NOZORDER);
+            return TRUE;
+        }
+        case WM_CLOSE:
+            ::DestroyWindow(hwnd);
+            return TRUE;
+        case WM_DESTROY:
+            ::PostQuitMessage(0);
+            return TRUE;
+    }
+    return FALSE;
+}
+
+int RunPlain() {
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS};
+    ::InitCommonControlsEx(&icc);
+    // An in-memory template: no controls of its own (WM_INITDIALOG makes them), the title.
+    struct {
+        DLGTEMPLATE t;
+        WORD menu, cls;
+        wchar_t title[16];
+    } tpl = {};
+    tpl.t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
+    ::MultiByteToWideChar(CP_ACP, 0, kPlainTitle, -1, tpl.title, 16);
+    HWND dlg = ::CreateDialogIndirectParamA(::GetModuleHandleA(nullptr), &tpl.t, nullptr, PlainProc, 0);
+    if (!dlg) return 1;
+    MSG msg;
+    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (!::IsDialogMessageA(dlg, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    return 0;
+}
+
+// ---- measuring ----
+
+double Now() {
+    static LARGE_INTEGER freq;
+    if (!freq.QuadPart) ::QueryPerformanceFrequency(&freq);
+    LARGE_INTEGER t;
+    ::QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Search {
+    DWORD pid;
+    const std::vector<HWND>* exclude;
+    HWND found;
+};
+
+BOOL CALLBACK Visit(HWND hwnd, LPARAM param) {
+    Search* s = reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    char cls[32] = {};
+    ::GetClassNameA(hwnd, cls, sizeof(cls));
+    if (pid == s->pid && ::IsWindowVisible(hwnd) && std::strcmp(cls, "#32770") == 0 &&
+        std::find(s->exclude->begin(), s->exclude->end(), hwnd) == s->exclude->end()) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible dialog of the process that is none of the excluded ones; polls every millisecond.
+HWND WaitForDialog(DWORD pid, const std::vector<HWND>& exclude, DWORD ms, const char* title = nullptr) {
+    const double end = Now() + ms;
+    while (Now() < end) {
+        Search s = {pid, &exclude, nullptr};
+        ::EnumWindows(Visit, reinterpret_cast<LPARAM>(&s));
+        if (s.found) {
+            char text[128] = {};
+            ::GetWindowTextA(s.found, text, sizeof(text));
+            if (!title || std::strncmp(text, title, std::strlen(title)) == 0) return s.found;
+        }
+        ::Sleep(1);
+    }
+    return nullptr;
+}
+
+struct Process {
+    PROCESS_INFORMATION pi = {};
+    bool Start(const std::string& line) {
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        std::string copy = line;
+        return ::CreateProcessA(nullptr, &copy[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) !=
+               0;
+    }
+    void End() {
+        if (!pi.hProcess) return;
+        ::TerminateProcess(pi.hProcess, 0);
+        ::WaitForSingleObject(pi.hProcess, 5000);
+        ::CloseHandle(pi.hProcess);
+        ::CloseHandle(pi.hThread);
+        pi = {};
+    }
+};
+
+// Starts the program and waits for its first visible dialog (the title's
+// prefix when given); the time from before process creation, or -1.
+double TimeStart(Process& p, const std::string& line, const char* title, HWND* window) {
+    const double start = Now();
+    if (!p.Start(line)) return -1;
+    *window = WaitForDialog(p.pi.dwProcessId, {}, 60000, title);
+    return *window ? Now() - start : -1;
+}
+
+// Waits until the window's thread has handled everything sent so far.
+void Settle(HWND hwnd) {
+    DWORD_PTR result;
+    ::SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &result);
+    ::Sleep(200);
+    ::SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &result);
+}
+
+// Median over the runs of N repaints, in milliseconds per repaint.
+double TimeRepaint(HWND hwnd, int n, UINT flags = kFlags) {
+    std::vector<double> runs;
+    for (int r = 0; r < kRuns; ++r) {
+        const double start = Now();
+        for (int i = 0; i < n; ++i)
+            ::RedrawWindow(hwnd, nullptr, nullptr, flags);
+        runs.push_back((Now() - start) / n);
+    }
+    return Median(runs);
+}
+
+BOOL CALLBACK CollectChild(HWND hwnd, LPARAM param) {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+    return TRUE;
+}
+
+void PrintControls(HWND window, const char* name, int n) {
+    std::printf("\n%s: per window (ms per repaint)\n", name);
+    std::printf("  %-24s %6s %-20s %8s\n", "class", "id", "rect", "ms");
+    std::printf(
+        "  %-24s %6s %-20s %8.3f\n", "(its own, no children)", "", "",
+        TimeRepaint(window, n, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_NOCHILDREN | RDW_UPDATENOW));
+    std::vector<HWND> children;
+    ::EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
+    for (HWND child : children) {
+        if (!::IsWindowVisible(child)) continue;
+        char cls[40] = {}, rect[40];
+        ::GetClassNameA(child, cls, sizeof(cls));
+        RECT r;
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        std::snprintf(rect, sizeof(rect), "%d,%d %dx%d", static_cast<int>(r.left), static_cast<int>(r.top),
+                      static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top));
+        std::printf("  %-24s %6d %-20s %8.3f\n", cls, ::GetDlgCtrlID(child), rect, TimeRepaint(child, n));
+    }
+}
+
+struct Row {
+    std::string name;
+    std::string size;
+    double ms;
+};
+
+Row Measure(const char* name, HWND window, int n) {
+    RECT r = {};
+    ::GetWindowRect(window, &r);
+    char size[24];
+    std::snprintf(size, sizeof(size), "%dx%d", static_cast<int>(r.right - r.left),
+                  static_cast<int>(r.bottom - r.top));
+    return {name, size, TimeRepaint(window, n)};
+}
+
+// Opens a dialog of the main window through its command and returns it, or null.
+HWND OpenDialog(HWND main, DWORD pid, UINT command) {
+    ::PostMessageA(main, WM_COMMAND, command, 0);
+    return WaitForDialog(pid, {main}, 20000);
+}
+
+void CloseDialog(HWND dialog) {
+    ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    const double end = Now() + 5000;
+    while (::IsWindow(dialog) && ::IsWindowVisible(dialog) && Now() < end)
+        ::Sleep(10);
+}
+
+int RunBench(const std::string& tollvane, int n, bool controls) {
+    char self[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string plainLine = std::string("\"") + self + "\" plain";
+    const std::string tollvaneLine = "\"" + tollvane + "\"";
+
+    // Start to a visible window; the last start of each stays for the repaints.
+    std::vector<double> plainStarts, tollvaneStarts;
+    Process plain, program;
+    HWND plainWindow = nullptr, mainWindow = nullptr;
+    for (int r = 0; r < kRuns; ++r) {
+        plain.End();
+        const double t = TimeStart(plain, plainLine, kPlainTitle, &plainWindow);
+        if (t < 0) {
+            std::fprintf(stderr, "qvbench: the plain dialog did not come up\n");
+            return 1;
+        }
+        plainStarts.push_back(t);
+    }
+    for (int r = 0; r < kRuns; ++r) {
+        if (program.pi.hProcess) {
+            // Let the previous start finish its work before it ends.
+            Settle(mainWindow);
+            program.End();
+        }
+        const double t = TimeStart(program, tollvaneLine, "Tollvane", &mainWindow);
+        if (t < 0) {
+            std::fprintf(stderr, "qvbench: no main window of %s came up\n", tollvane.c_str());
+            program.End();
+            plain.End();
+            return 1;
+        }
+        tollvaneStarts.push_back(t);
+    }
+    Settle(plainWindow);
+    Settle(mainWindow);
+    ::Sleep(1000);
+
+    std::vector<Row> rows;
+    rows.push_back(Measure("plain dialog", plainWindow, n));
+    rows.push_back(Measure("main window", mainWindow, n));
+    if (controls) {
+        PrintControls(plainWindow, "plain dialog", n);
+        PrintControls(mainWindow, "main window", n);
+    }
+    const DWORD pid = program.pi.dwProcessId;
+    const struct {
+        const char* name;
+        UINT command;
+    } dialogs[] = {{"format dialog", kFormatCommand}, {"log-in dialog", kLogInOutCommand}};
+    std::vector<std::string> missing;
+    for (const auto& d : dialogs) {
+        HWND dialog = OpenDialog(mainWindow, pid, d.command);
+        if (!dialog) {
+            missing.push_back(d.name);
+            continue;
+        }
+        Settle(dialog);
+        ::Sleep(500);
+        rows.push_back(Measure(d.name, dialog, n));
+        if (controls) PrintControls(dialog, d.name, n);
+        CloseDialog(dialog);
+    }
+
+    std::printf(
+        "\nRepaint: %d x RedrawWindow (invalidate, erase, frame, all children, update now), median of %d\n",
+        n, kRuns);
+    std::printf("%-22s %-10s %12s %8s\n", "window", "size", "ms/repaint", "ratio");
+    const double base = rows[0].ms;
+    for (const Row& row : rows)
+        std::printf("%-22s %-10s %12.3f %8.2f\n", row.name.c_str(), row.size.c_str(), row.ms,
+                    base > 0 ? row.ms / base : 0);
+    for (const std::string& name : missing)
+        std::printf("%-22s did not open\n", name.c_str());
+    const double plainStart = Median(plainStarts), tollvaneStart = Median(tollvaneStarts);
+    std::printf("\nStart to a visible window, median of %d (ms):\n", kRuns);
+    std::printf("%-22s %12.1f\n%-22s %12.1f %8.2f\n", "plain program", plainStart, "Tollvane.exe",
+                tollvaneStart, plainStart > 0 ? tollvaneStart / plainStart : 0);
+    std::printf("  runs: plain");
+    for (double t : plainStarts)
+        std::printf(" %.0f", t);
+    std::printf("; Tollvane");
+    for (double t : tollvaneStarts)
+        std::printf(" %.0f", t);
+    std::printf("\n");
+
+    program.End();
+    plain.End();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "plain") == 0) return RunPlain();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: qvbench plain | qvbench TOLLVANE.EXE [N] [--controls]\n");
+        return 2;
+    }
+    int n = 50;
+    bool controls = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--controls") == 0)
+            controls = true;
+        else
+            n = std::max(1, std::atoi(argv[i]));
+    }
+    return RunBench(argv[1], n, controls);
+}
