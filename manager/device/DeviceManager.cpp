@@ -89,6 +89,7 @@ bool CDeviceManager::ReadSerial(char (&serial)[65]) {
 bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
     ClearSelection();
     if (!vendor || !*vendor || !product || !*product) return SetError(kMsgNoIdentity);
+    RememberIdentity(vendor, product);
     const int n = Enumerate(vendor, product);
     if (n <= 0) {
         ClearSelection();
@@ -134,6 +135,7 @@ bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
 
 bool CDeviceManager::Reselect(const char* vendor, const char* product) {
     if (IsOpen()) Close();
+    RememberIdentity(vendor, product);
     char serial[65];
     memcpy(serial, info.serial, sizeof(serial));
     return ReselectBySerial(vendor, product, serial, info);
@@ -206,14 +208,14 @@ bool CDeviceManager::IsSelectedPresent() {
     return false;
 }
 
+void CDeviceManager::RememberIdentity(const char* vendor, const char* product) {
+    lstrcpynA(identityVendor, vendor ? vendor : "", sizeof(identityVendor));
+    lstrcpynA(identityProduct, product ? product : "", sizeof(identityProduct));
+}
+
 bool CDeviceManager::IsSelectedListed() {
-    // The identity the disk was selected by, as Reselect takes it.
-    char vendor[9] = {}, product[17] = {};
-    if (CTollvaneApp* app = CTollvaneApp::GetInstance()) {
-        lstrcpynA(vendor, app->Settings().vendorId, sizeof(vendor));
-        lstrcpynA(product, app->Settings().productId, sizeof(product));
-    }
-    const int n = Enumerate(vendor, product);
+    // Among the disks of the identity the disk was selected by.
+    const int n = Enumerate(identityVendor, identityProduct);
     for (int i = 0; i < n && i < QV_MAX_LIST_ENTRIES; ++i) {
         DeviceListEntry probed = {};
         // A disk that cannot even be probed is not counted as gone.

@@ -97,5 +97,9 @@ private:
     bool IsRevision2(const DeviceListEntry& entry) const;
     bool FailSave(void* file, const char* path, int error);
 
+    // The identity (vendor and product) the disk was selected by.
+    void RememberIdentity(const char* vendor, const char* product);
+    char identityVendor[9] = {};
+    char identityProduct[17] = {};
     SelectedDeviceInfo info;
 };
