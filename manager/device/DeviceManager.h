@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "DeviceLibrary.h"
+#include "ZoneImage.h"
 
 struct SelectedDeviceInfo {
     int selectedIndex;
@@ -14,20 +15,6 @@ struct SelectedDeviceInfo {
     ZoneInfoTable zones;
     char serial[65];
 };
-
-#pragma pack(push, 1)
-// The head of a zone image file; the saved zones' data follow it in slot order.
-struct ZoneImageHeader {
-    char vendor[9];
-    char product[17];
-    char serial[65];
-    char timeStamp[65];
-    uint8_t count;
-    int32_t zoneNumbers[9];
-    int32_t sizes[9];
-};
-#pragma pack(pop)
-static_assert(sizeof(ZoneImageHeader) == 229, "zone image files have a 229-byte header");
 
 class CDeviceManager : public CDeviceLibrary {
 public:
@@ -79,7 +66,8 @@ public:
     // Whether the selected disk runs at high speed; false also when it does not open.
     bool IsHighSpeed();
 
-    // The private zones of `zones` to a file before a format, and back after it.
+    // The private zones of `zones` to a file before a format, and back after
+    // it (ZoneImage.cpp).
     bool SaveZoneImage(const char* vendor, const char* product, const char* serial, ZoneInfoTable zones,
                        const char* path);
     bool RestoreZoneImage(const char* vendor, const char* product, const char* serial, ZoneInfoTable zones,

@@ -205,6 +205,18 @@ protected:
         dlg.SetFormatPlanProvider(nullptr);
         return back;
     }
+    // The selected disk's private zones saved in the program's Temp\ as a format saves them.
+    bool SaveImageInTemp() {
+        SelectedDeviceInfo disk;
+        app->GetDeviceInfo(disk);
+        AppSettings settings;
+        app->GetSettings(settings);
+        char stamp[32] = {};
+        app->MakeTimeStamp(stamp);
+        ::CreateDirectoryA(Program("Temp\\").c_str(), nullptr);
+        return app->SaveZoneImage(settings.vendorId, settings.productId, disk.serial, disk.zones,
+                                  (Program("Temp\\") + stamp + ".").c_str()) != FALSE;
+    }
     // The boxes so far, by the messages they start with; then forgotten.
     void ExpectBoxes(const std::vector<int>& ids) {
         const auto got = boxes.Boxes();
@@ -350,15 +362,7 @@ TEST_F(FormatWindowTest, AnAcceptedImageGetsItsPrivateZoneBack) {
     bool ran = false;
     Run([&](CTollvaneDlg& dlg) {
         ran = true;
-        SelectedDeviceInfo disk;
-        app->GetDeviceInfo(disk);
-        AppSettings settings;
-        app->GetSettings(settings);
-        char stamp[32] = {};
-        app->MakeTimeStamp(stamp);
-        ::CreateDirectoryA(Program("Temp\\").c_str(), nullptr);
-        ASSERT_TRUE(app->SaveZoneImage(settings.vendorId, settings.productId, disk.serial, disk.zones,
-                                       (Program("Temp\\") + stamp + ".").c_str()));
+        ASSERT_TRUE(SaveImageInTemp());
         // The interrupted format's layout: the private zone's room went to the zone before it.
         boxes.QueueAnswer(IDNO);
         boxes.QueueAnswer(IDNO);
@@ -390,15 +394,7 @@ TEST_F(FormatWindowTest, AnImageThatCannotFitIsKept) {
     bool ran = false;
     Run([&](CTollvaneDlg& dlg) {
         ran = true;
-        SelectedDeviceInfo disk;
-        app->GetDeviceInfo(disk);
-        AppSettings settings;
-        app->GetSettings(settings);
-        char stamp[32] = {};
-        app->MakeTimeStamp(stamp);
-        ::CreateDirectoryA(Program("Temp\\").c_str(), nullptr);
-        ASSERT_TRUE(app->SaveZoneImage(settings.vendorId, settings.productId, disk.serial, disk.zones,
-                                       (Program("Temp\\") + stamp + ".").c_str()));
+        ASSERT_TRUE(SaveImageInTemp());
         ASSERT_TRUE(Disk().ClearLog());
         boxes.QueueAnswer(IDYES);
         boxes.QueueAnswer(IDYES);

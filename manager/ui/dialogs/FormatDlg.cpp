@@ -61,35 +61,35 @@ ON_NOTIFY(MSN_PEGMOVED, kSliderId, OnPegMoved)
 END_MESSAGE_MAP()
 
 CFormatDlg::CFormatDlg(CWnd* pParent) : CManagerSkinDialog(IDD, IDS_SECTION_FORMAT, pParent, kFormTitle) {
-    memset(&m_plan, 0, sizeof(m_plan));
-    memset(m_items, 0, sizeof(m_items));
-    std::fill(std::begin(m_pegPos), std::end(m_pegPos), 0.0f);
-    std::fill(std::begin(m_zoneMin), std::end(m_zoneMin), 0.0f);
+    memset(&formatPlan, 0, sizeof(formatPlan));
+    memset(zoneItems, 0, sizeof(zoneItems));
+    std::fill(std::begin(pegPositions), std::end(pegPositions), 0.0f);
+    std::fill(std::begin(zoneMinimum), std::end(zoneMinimum), 0.0f);
 }
 
 CFormatDlg::~CFormatDlg() = default;
 
 void CFormatDlg::DoDataExchange(CDataExchange* pDX) {
     CManagerSkinDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, kZoneCountLabelId, m_zoneCountLabel);
-    DDX_Control(pDX, kZoneCountId, m_zoneCount);
-    DDX_Control(pDX, kFormatOptionLabelId, m_formatOptionLabel);
-    DDX_Control(pDX, kQuickId, m_quick);
-    DDX_Control(pDX, kFullId, m_full);
-    DDX_Control(pDX, kSliderId, m_slider);
-    DDX_Control(pDX, kOptionHostId, m_optionHost);
-    DDX_Control(pDX, kFormatId, m_format);
-    DDX_Control(pDX, kCancelId, m_cancel);
+    DDX_Control(pDX, kZoneCountLabelId, zoneCountLabel);
+    DDX_Control(pDX, kZoneCountId, zoneCountBox);
+    DDX_Control(pDX, kFormatOptionLabelId, formatOptionLabel);
+    DDX_Control(pDX, kQuickId, quickButton);
+    DDX_Control(pDX, kFullId, fullButton);
+    DDX_Control(pDX, kSliderId, zoneSlider);
+    DDX_Control(pDX, kOptionHostId, optionHost);
+    DDX_Control(pDX, kFormatId, formatButton);
+    DDX_Control(pDX, kCancelId, cancelButton);
 }
 
 BOOL CFormatDlg::OnInitDialog() {
     StartDialog();
 
     CTollvaneApp* app = App();
-    m_nPrivateCount = 0;
-    m_nZoneCount = m_plan.zones.count;
-    m_nDeviceModel = app->GetDeviceModel();
-    if (m_nDeviceModel == 0) {
+    privateCount = 0;
+    zoneCount = formatPlan.zones.count;
+    deviceModel = app->GetDeviceModel();
+    if (deviceModel == 0) {
         AfxMessageBox("Unknown Device Model!", MB_ICONHAND);
         OnCancel();
         return FALSE;
@@ -97,18 +97,18 @@ BOOL CFormatDlg::OnInitDialog() {
 
     // The current layout on the slider: each zone's width in MB, cumulated.
     float total = 0;
-    if (m_nZoneCount <= 0) {
-        m_nZoneCount = 1;
+    if (zoneCount <= 0) {
+        zoneCount = 1;
     } else {
-        m_minNormal = QueryMinZoneSize(kKindNormal, kBootTypeNone);
-        m_minBoot = QueryMinZoneSize(kKindNormal, kBootFilesWanted);
-        m_minSecurity = QueryMinZoneSize(kKindSecurity, kBootTypeNone);
-        const int count = std::min(m_nZoneCount, static_cast<int>(QV_MAX_ZONES));
+        minNormal = QueryMinZoneSize(kKindNormal, kBootTypeNone);
+        minBoot = QueryMinZoneSize(kKindNormal, kBootFilesWanted);
+        minSecurity = QueryMinZoneSize(kKindSecurity, kBootTypeNone);
+        const int count = std::min(zoneCount, static_cast<int>(QV_MAX_ZONES));
         int k = 0;
         for (int i = 0; i < count; ++i) {
-            const ZoneInfoEntry& entry = m_plan.zones.zones[i];
+            const ZoneInfoEntry& entry = formatPlan.zones.zones[i];
             if (entry.type == QV_ZONE_PRIVATE) {
-                ++m_nPrivateCount;
+                ++privateCount;
                 continue;
             }
             float width = 0;
@@ -116,46 +116,45 @@ BOOL CFormatDlg::OnInitDialog() {
                 width = static_cast<float>(entry.size) / 1024 / 1024;
             else if (entry.type == QV_ZONE_SECURITY)
                 width = static_cast<float>(static_cast<double>(entry.start) + entry.size) / 1024 / 1024;
-            if (m_minNormal > 0) {
-                if (entry.type == QV_ZONE_NORMAL) m_zoneMin[k] = m_minNormal / kBytesPerMB;
-                if (entry.type == QV_ZONE_SECURITY) m_zoneMin[k] = m_minSecurity / kBytesPerMB;
+            if (minNormal > 0) {
+                if (entry.type == QV_ZONE_NORMAL) zoneMinimum[k] = minNormal / kBytesPerMB;
+                if (entry.type == QV_ZONE_SECURITY) zoneMinimum[k] = minSecurity / kBytesPerMB;
             }
-            m_pegPos[k] = k == 0 ? width : m_pegPos[k - 1] + width;
+            pegPositions[k] = k == 0 ? width : pegPositions[k - 1] + width;
             total += width;
             ++k;
         }
-        m_nZoneCount = count - m_nPrivateCount;
+        zoneCount = count - privateCount;
         // A table of private zones only still leaves the user one zone to lay out.
-        if (m_nZoneCount <= 0) m_nZoneCount = 1;
+        if (zoneCount <= 0) zoneCount = 1;
     }
 
-    const int offered = m_nDeviceModel == 1 ? 1 : QV_MAX_ZONES - m_nPrivateCount;
+    const int offered = deviceModel == 1 ? 1 : QV_MAX_ZONES - privateCount;
     for (int n = 1; n <= offered; ++n) {
         CString item;
         item.Format("%d", n);
-        m_zoneCount.AddString(item);
+        zoneCountBox.AddString(item);
     }
-    m_zoneCount.SetCurSel(m_nZoneCount - 1);
+    zoneCountBox.SetCurSel(zoneCount - 1);
 
-    m_slider.SetMarkerOption(TRUE, TRUE);
-    m_slider.SetPegs(0.0f, total, m_nZoneCount - 1, m_pegPos, m_zoneMin, app->GetDiskColors());
+    zoneSlider.SetMarkerOption(TRUE, TRUE);
+    zoneSlider.SetPegs(0.0f, total, zoneCount - 1, pegPositions, zoneMinimum, app->GetDiskColors());
     SetSliderLook();
 
     CRect host;
-    m_optionHost.GetClientRect(&host);
-    if (!m_tree.Create(m_dwTreeStyle, host, &m_optionHost, m_dwTreeOptions, kOptionHostId)) return FALSE;
-    m_tree.SetNotify(1, this);
-    BuildOptionTree(m_nZoneCount, app->GetDiskColors(), &m_plan.zones);
+    optionHost.GetClientRect(&host);
+    if (!optionTree.Create(treeStyle, host, &optionHost, treeOptions, kOptionHostId)) return FALSE;
+    optionTree.SetNotify(1, this);
+    BuildOptionTree(zoneCount, app->GetDiskColors(), &formatPlan.zones);
 
-    m_skinned = {&m_zoneCountLabel, &m_zoneCount, &m_formatOptionLabel,
-                 &m_quick,          &m_full,      &m_slider,
-                 &m_optionHost,     &m_format,    &m_cancel};
-    m_templateRects.resize(m_skinned.size());
-    for (size_t i = 0; i < m_skinned.size(); ++i) {
-        m_skinned[i]->GetWindowRect(&m_templateRects[i]);
-        ScreenToClient(&m_templateRects[i]);
+    skinnedControls = {&zoneCountLabel, &zoneCountBox, &formatOptionLabel, &quickButton, &fullButton,
+                       &zoneSlider,     &optionHost,   &formatButton,      &cancelButton};
+    templateRects.resize(skinnedControls.size());
+    for (size_t i = 0; i < skinnedControls.size(); ++i) {
+        skinnedControls[i]->GetWindowRect(&templateRects[i]);
+        ScreenToClient(&templateRects[i]);
     }
-    ApplySkinAndLanguage(m_skinned);
+    ApplySkinAndLanguage(skinnedControls);
     OnQuickFormat();
     UpdateData(FALSE);
     CenterWindow();
@@ -164,69 +163,70 @@ BOOL CFormatDlg::OnInitDialog() {
 
 void CFormatDlg::OnUnskinnedLook(bool backgroundFailed) {
     // Without the skin's pictures the two format choices show as option buttons.
-    m_quick.SetButtonStyle(BS_RADIOBUTTON);
-    m_full.SetButtonStyle(BS_RADIOBUTTON);
+    quickButton.SetButtonStyle(BS_RADIOBUTTON);
+    fullButton.SetButtonStyle(BS_RADIOBUTTON);
     if (!backgroundFailed) return;
     // The skin had placed and styled the controls: they go back where the
     // template has them, readable on the plain face.
-    for (size_t i = 0; i < m_skinned.size() && i < m_templateRects.size(); ++i)
-        m_skinned[i]->MoveWindow(&m_templateRects[i]);
-    m_format.SetButtonStyle(BS_PUSHBUTTON);
-    m_cancel.SetButtonStyle(BS_PUSHBUTTON);
-    m_zoneCountLabel.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
-    m_formatOptionLabel.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+    for (size_t i = 0; i < skinnedControls.size() && i < templateRects.size(); ++i)
+        skinnedControls[i]->MoveWindow(&templateRects[i]);
+    formatButton.SetButtonStyle(BS_PUSHBUTTON);
+    cancelButton.SetButtonStyle(BS_PUSHBUTTON);
+    zoneCountLabel.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+    formatOptionLabel.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
     CRect host;
-    m_optionHost.GetClientRect(&host);
-    m_tree.MoveWindow(&host);
+    optionHost.GetClientRect(&host);
+    optionTree.MoveWindow(&host);
 }
 
 void CFormatDlg::SetSliderLook() {
-    m_slider.GetModel()->SetUseZeroColor(FALSE);
-    m_slider.SetUseSysColor(FALSE);
-    m_slider.SetBkColor(0xFFFFFF);
-    m_slider.EnableToolTips(TRUE);
+    zoneSlider.GetModel()->SetUseZeroColor(FALSE);
+    zoneSlider.SetUseSysColor(FALSE);
+    zoneSlider.SetBkColor(0xFFFFFF);
+    zoneSlider.EnableToolTips(TRUE);
 }
 
 void CFormatDlg::OnQuickFormat() {
-    m_bFullFormat = 0;
-    m_quick.SetCheck(1);
-    m_full.SetCheck(0);
+    fullFormat = 0;
+    quickButton.SetCheck(1);
+    fullButton.SetCheck(0);
 }
 
 void CFormatDlg::OnFullFormat() {
-    m_bFullFormat = 1;
-    m_quick.SetCheck(0);
-    m_full.SetCheck(1);
+    fullFormat = 1;
+    quickButton.SetCheck(0);
+    fullButton.SetCheck(1);
 }
 
 void CFormatDlg::OnZoneCountSelected() {
-    const int selection = m_zoneCount.GetCurSel();
+    const int selection = zoneCountBox.GetCurSel();
     if (selection < 0) return;
-    m_nZoneCount = selection + 1;
-    for (int i = 0; i < m_nZoneCount; ++i)
-        m_zoneMin[i] = m_minNormal / kBytesPerMB;
-    ResetSlider(m_nZoneCount);
-    RebuildOptionTree(m_nZoneCount);
+    zoneCount = selection + 1;
+    for (int i = 0; i < zoneCount; ++i)
+        zoneMinimum[i] = minNormal / kBytesPerMB;
+    ResetSlider(zoneCount);
+    RebuildOptionTree(zoneCount);
 }
 
 void CFormatDlg::SpreadPegs(int count) {
-    const float max = m_slider.GetMaxPosition();
+    const float max = zoneSlider.GetMaxPosition();
     const float step = max / static_cast<float>(count);
     for (int i = 0; i < count - 1; ++i)
-        m_pegPos[i] = static_cast<float>(i + 1) * step;
+        pegPositions[i] = static_cast<float>(i + 1) * step;
 }
 
 void CFormatDlg::ResetSlider(int count) {
-    const float max = m_slider.GetMaxPosition();
+    const float max = zoneSlider.GetMaxPosition();
     SpreadPegs(count);
-    m_slider.SetPegs(0.0f, max, count - 1, m_pegPos, m_zoneMin, App()->GetDiskColors());
+    zoneSlider.SetPegs(0.0f, max, count - 1, pegPositions, zoneMinimum, App()->GetDiskColors());
     SetSliderLook();
-    m_slider.Invalidate(TRUE);
+    zoneSlider.Invalidate(TRUE);
 }
 
 void CFormatDlg::OnPegMoved(NMHDR* pNMHDR, LRESULT* pResult) {
     const NMMULTISLIDER* notice = reinterpret_cast<const NMMULTISLIDER*>(pNMHDR);
-    if (notice->index >= 0 && notice->index < QV_MAX_ZONES) m_pegPos[notice->index] = notice->peg.m_Position;
+    if (notice->index >= 0 && notice->index < QV_MAX_ZONES)
+        pegPositions[notice->index] = notice->peg.m_Position;
     *pResult = 0;
 }
 
@@ -270,30 +270,30 @@ int CFormatDlg::BuildFormatPlan(FormatPlan& out) {
         app->ShowMessage(kMsgCapacityFailed, app->GetLastErrorId(), MB_ICONHAND);
         return 0;
     }
-    plan.zones.count = m_nZoneCount;
-    if (m_nDeviceModel == 1 || m_nZoneCount == 1) {
+    plan.zones.count = zoneCount;
+    if (deviceModel == 1 || zoneCount == 1) {
         if (!ReadZoneOptions(plan.zones.zones[0].type, plan.passwords[0], plan.bootOption, plan.bootType,
-                             m_items[0], TRUE))
+                             zoneItems[0], TRUE))
             return 0;
         plan.zones.zones[0].start = 0;
         plan.zones.zones[0].size = static_cast<unsigned>(total);
         // The one zone is all the user lays out, whatever the combo held.
         plan.zones.count = 1;
     } else {
-        const int pegs = m_nZoneCount - 1;
-        const float max = m_slider.GetMaxPosition();
-        for (int i = 0; i < m_nZoneCount; ++i) {
+        const int pegs = zoneCount - 1;
+        const float max = zoneSlider.GetMaxPosition();
+        for (int i = 0; i < zoneCount; ++i) {
             ZoneInfoEntry& entry = plan.zones.zones[i];
-            if (!ReadZoneOptions(entry.type, plan.passwords[i], plan.bootOption, plan.bootType, m_items[i],
+            if (!ReadZoneOptions(entry.type, plan.passwords[i], plan.bootOption, plan.bootType, zoneItems[i],
                                  i == 0))
                 return 0;
             float width;
             if (i == 0)
-                width = m_pegPos[0];
+                width = pegPositions[0];
             else if (i == pegs)
-                width = max - m_pegPos[i - 1];
+                width = max - pegPositions[i - 1];
             else
-                width = m_pegPos[i] - m_pegPos[i - 1];
+                width = pegPositions[i] - pegPositions[i - 1];
             // Hundredths of a MB, then whole KB.
             const double rounded = std::floor((static_cast<double>(width) + 0.005) * 100) / 100;
             entry.size = static_cast<unsigned>(static_cast<long long>(rounded * 1024) * 1024);
@@ -301,9 +301,9 @@ int CFormatDlg::BuildFormatPlan(FormatPlan& out) {
         }
     }
     // The private zones stay as they are, behind the new ones.
-    const int incoming = std::min(m_plan.zones.count, static_cast<int>(QV_MAX_ZONES));
+    const int incoming = std::min(formatPlan.zones.count, static_cast<int>(QV_MAX_ZONES));
     for (int i = 0; i < incoming && plan.zones.count < QV_MAX_ZONES; ++i) {
-        const ZoneInfoEntry& entry = m_plan.zones.zones[i];
+        const ZoneInfoEntry& entry = formatPlan.zones.zones[i];
         if (entry.type != QV_ZONE_PRIVATE) continue;
         ZoneInfoEntry& copy = plan.zones.zones[plan.zones.count++];
         copy.type = entry.type;
@@ -322,7 +322,7 @@ void CFormatDlg::OnFormat() {
             "Quit, click CANCEL",
             MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
         return;
-    m_plan = plan;
+    formatPlan = plan;
     OnOK();
 }
 
@@ -342,66 +342,66 @@ CString CFormatDlg::CategoryLabel(int zone) {
 }
 
 void CFormatDlg::AddPasswordRows(ZoneOptionItems& items) {
-    items.password = Insert(m_tree, new COptionTreeEditItem, items.zoneType, Text(kTextPassword));
+    items.password = Insert(optionTree, new COptionTreeEditItem, items.zoneType, Text(kTextPassword));
     items.password->CreateWindowItem(OTEI_PASSWORD, 0);
-    items.confirm = Insert(m_tree, new COptionTreeEditItem, items.zoneType, Text(kTextConfirm));
+    items.confirm = Insert(optionTree, new COptionTreeEditItem, items.zoneType, Text(kTextConfirm));
     items.confirm->CreateWindowItem(OTEI_PASSWORD, 0);
-    items.hint = Insert(m_tree, new COptionTreeEditItem, items.zoneType, Text(kTextHint));
+    items.hint = Insert(optionTree, new COptionTreeEditItem, items.zoneType, Text(kTextHint));
     items.hint->CreateWindowItem(0, 0);
 }
 
 void CFormatDlg::RemovePasswordRows(ZoneOptionItems& items) {
     for (COptionTreeEditItem** row : {&items.password, &items.confirm, &items.hint}) {
-        if (*row) m_tree.DeleteItem(*row);
+        if (*row) optionTree.DeleteItem(*row);
         *row = nullptr;
     }
 }
 
 void CFormatDlg::AddBootTypeRow(ZoneOptionItems& items) {
-    items.bootType = Insert(m_tree, new COptionTreeRadioItem, items.boot, Text(kTextBootType));
+    items.bootType = Insert(optionTree, new COptionTreeRadioItem, items.boot, Text(kTextBootType));
     items.bootType->CreateWindowItem();
     items.bootType->InsertNewRadio(Text(kTextUsbZip), 1);
     items.bootType->InsertNewRadio(Text(kTextUsbHard), 0);
 }
 
 void CFormatDlg::RemoveBootTypeRow(ZoneOptionItems& items) {
-    if (items.bootType) m_tree.DeleteItem(items.bootType);
+    if (items.bootType) optionTree.DeleteItem(items.bootType);
     items.bootType = nullptr;
 }
 
 void CFormatDlg::BuildOptionTree(int count, const COLORREF* colors, const ZoneInfoTable* zoneTable) {
-    m_tree.DeleteAllItems();
-    memset(m_items, 0, sizeof(m_items));
+    optionTree.DeleteAllItems();
+    memset(zoneItems, 0, sizeof(zoneItems));
     count = std::max(1, std::min(count, static_cast<int>(QV_MAX_ZONES)));
     const int tableCount = zoneTable ? std::min(zoneTable->count, static_cast<int>(QV_MAX_ZONES)) : 0;
     int j = 0;
     for (int i = 0; i < count; ++i) {
         while (j < tableCount && zoneTable->zones[j].type == QV_ZONE_PRIVATE)
             ++j;
-        ZoneOptionItems& items = m_items[i];
-        items.category = Insert(m_tree, new COptionTreeItem, nullptr, CategoryLabel(i));
+        ZoneOptionItems& items = zoneItems[i];
+        items.category = Insert(optionTree, new COptionTreeItem, nullptr, CategoryLabel(i));
 
-        items.color = Insert(m_tree, new COptionTreeColorItem, items.category, Text(kTextColor));
+        items.color = Insert(optionTree, new COptionTreeColorItem, items.category, Text(kTextColor));
         items.color->CreateWindowItem(0, colors[i], 0);
 
         // A zone the table does not describe is laid out as a normal one.
         const bool normal = !zoneTable || j >= tableCount || zoneTable->zones[j].type == QV_ZONE_NORMAL;
-        items.zoneType = Insert(m_tree, new COptionTreeRadioItem, items.category, Text(kTextZoneType));
+        items.zoneType = Insert(optionTree, new COptionTreeRadioItem, items.category, Text(kTextZoneType));
         items.zoneType->CreateWindowItem();
         items.zoneType->InsertNewRadio(Text(kTextNormal), normal ? 1 : 0);
         items.zoneType->InsertNewRadio(Text(kTextSecurity), normal ? 0 : 1);
         if (items.zoneType->GetCheckedRadio() > 0) AddPasswordRows(items);
 
         if (i == 0) {
-            items.boot = Insert(m_tree, new COptionTreeCheckBoxItem, items.category, Text(kTextBoot));
+            items.boot = Insert(optionTree, new COptionTreeCheckBoxItem, items.category, Text(kTextBoot));
             items.boot->CreateWindowItem(0, OTCB_SHOW_TEXT | OTCB_SHOW_CHECK);
             items.boot->SetStateTexts(Text(kTextEnable), Text(kTextDisable));
             if (items.boot->GetCheck() == 1) AddBootTypeRow(items);
         }
         ++j;
     }
-    if (count < 3) m_tree.ExpandAll();
-    m_tree.Relayout();
+    if (count < 3) optionTree.ExpandAll();
+    optionTree.Relayout();
 }
 
 void CFormatDlg::RebuildOptionTree(int count) {
@@ -413,12 +413,12 @@ void CFormatDlg::OnOptionCommitted(NMHDR* pNMHDR, LRESULT* pResult) {
     CTollvaneApp* app = App();
     COLORREF* colors = app->GetDiskColors();
     bool relayout = false;
-    for (int p = 0; p < m_nZoneCount && p < QV_MAX_ZONES; ++p) {
-        ZoneOptionItems& items = m_items[p];
+    for (int p = 0; p < zoneCount && p < QV_MAX_ZONES; ++p) {
+        ZoneOptionItems& items = zoneItems[p];
         if (!item) break;
         if (item == items.color) {
             colors[p] = items.color->GetColorValue();
-            m_slider.SetPegColors(colors);
+            zoneSlider.SetPegColors(colors);
             app->SaveDiskColors();
         } else if (item == items.zoneType) {
             const bool security = items.zoneType->GetCheckedRadio() >= 1;
@@ -434,35 +434,35 @@ void CFormatDlg::OnOptionCommitted(NMHDR* pNMHDR, LRESULT* pResult) {
                 items.boot->SetReadOnly(security ? 1 : 0);
                 RemoveBootTypeRow(items);
             }
-            m_zoneMin[p] = (security ? m_minSecurity : m_minNormal) / kBytesPerMB;
+            zoneMinimum[p] = (security ? minSecurity : minNormal) / kBytesPerMB;
             relayout = true;
         } else if (p == 0 && item == items.boot) {
             int minimum;
             if (items.boot->GetCheck() == 1) {
                 if (!items.bootType) AddBootTypeRow(items);
                 items.boot->Expand(1);
-                minimum = m_minBoot;
+                minimum = minBoot;
             } else {
                 RemoveBootTypeRow(items);
-                minimum = m_minNormal;
+                minimum = minNormal;
             }
-            m_zoneMin[0] = minimum / kBytesPerMB;
+            zoneMinimum[0] = minimum / kBytesPerMB;
             relayout = true;
         }
     }
-    m_slider.SetPegValues(m_zoneMin);
+    zoneSlider.SetPegValues(zoneMinimum);
     // The slider may have moved pegs to keep the new minimums: the plan takes
     // the sizes the user now sees.
-    const int pegs = std::min(m_slider.GetModel()->GetPegCount(), static_cast<int>(QV_MAX_ZONES));
+    const int pegs = std::min(zoneSlider.GetModel()->GetPegCount(), static_cast<int>(QV_MAX_ZONES));
     for (int i = 0; i < pegs; ++i)
-        m_pegPos[i] = m_slider.GetModel()->GetPeg(i).m_Position;
-    if (relayout) m_tree.Relayout();
+        pegPositions[i] = zoneSlider.GetModel()->GetPeg(i).m_Position;
+    if (relayout) optionTree.Relayout();
     *pResult = 1;
 }
 
 BOOL CFormatDlg::RelabelOptionTree() {
-    for (int i = 0; i < m_nZoneCount && i < QV_MAX_ZONES; ++i) {
-        ZoneOptionItems& items = m_items[i];
+    for (int i = 0; i < zoneCount && i < QV_MAX_ZONES; ++i) {
+        ZoneOptionItems& items = zoneItems[i];
         if (!items.category) continue;
         items.category->SetLabelText(CategoryLabel(i));
         if (items.color) items.color->SetLabelText(Text(kTextColor));
@@ -488,8 +488,8 @@ BOOL CFormatDlg::RelabelOptionTree() {
             }
         }
     }
-    if (m_tree.GetSafeHwnd())
-        m_tree.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (optionTree.GetSafeHwnd())
+        optionTree.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return TRUE;
 }
 

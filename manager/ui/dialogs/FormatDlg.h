@@ -57,9 +57,9 @@ public:
     ~CFormatDlg() override;
 
     // The plan's zone table is the disk's current one; the rest is not read.
-    void SetFormatPlan(FormatPlan plan) { m_plan = plan; }
-    FormatPlan GetFormatPlan() const { return m_plan; }
-    int IsFullFormat() const { return m_bFullFormat ? 1 : 0; }
+    void SetFormatPlan(FormatPlan plan) { formatPlan = plan; }
+    FormatPlan GetFormatPlan() const { return formatPlan; }
+    int IsFullFormat() const { return fullFormat ? 1 : 0; }
 
     // The option tree: a group of rows per zone, built from scratch (every
     // zone normal without a zone table); colours are the eight zone colours.
@@ -78,18 +78,18 @@ public:
     int BuildFormatPlan(FormatPlan& out);
 
     // What the dialog holds, for its owner's and the tests' reading.
-    int GetZoneCount() const { return m_nZoneCount; }
-    int GetDeviceModel() const { return m_nDeviceModel; }
-    const ZoneOptionItems& GetZoneItems(int zone) const { return m_items[zone]; }
-    float GetZoneMin(int zone) const { return m_zoneMin[zone]; }
-    float GetPegPos(int peg) const { return m_pegPos[peg]; }
-    int GetMinNormal() const { return m_minNormal; }
-    int GetMinBoot() const { return m_minBoot; }
-    int GetMinSecurity() const { return m_minSecurity; }
-    COptionTree& GetOptionTree() { return m_tree; }
-    CMultiSliderCtrl& GetSlider() { return m_slider; }
+    int GetZoneCount() const { return zoneCount; }
+    int GetDeviceModel() const { return deviceModel; }
+    const ZoneOptionItems& GetZoneItems(int zone) const { return zoneItems[zone]; }
+    float GetZoneMin(int zone) const { return zoneMinimum[zone]; }
+    float GetPegPos(int peg) const { return pegPositions[peg]; }
+    int GetMinNormal() const { return minNormal; }
+    int GetMinBoot() const { return minBoot; }
+    int GetMinSecurity() const { return minSecurity; }
+    COptionTree& GetOptionTree() { return optionTree; }
+    CMultiSliderCtrl& GetSlider() { return zoneSlider; }
 
-    CWnd* GetPropertyGrid() override { return &m_tree; }
+    CWnd* GetPropertyGrid() override { return &optionTree; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -115,31 +115,31 @@ private:
     void AddBootTypeRow(ZoneOptionItems& items);
     void RemoveBootTypeRow(ZoneOptionItems& items);
 
-    COptionTree m_tree;
-    int m_minNormal = 0;
-    int m_minBoot = 0;
-    int m_minSecurity = 0;
-    int m_nPrivateCount = 0;
-    int m_nDeviceModel = 0;
-    int m_nZoneCount = -1;
-    uint8_t m_bFullFormat = 0;
-    FormatPlan m_plan;
-    DWORD m_dwTreeStyle = WS_VISIBLE | WS_CLIPSIBLINGS;
-    DWORD m_dwTreeOptions = OTO_SHADE_MARGIN | OTO_SHADE_CATEGORIES;
-    ZoneOptionItems m_items[QV_MAX_ZONES];
-    float m_pegPos[QV_MAX_ZONES];
-    float m_zoneMin[QV_MAX_ZONES];
+    COptionTree optionTree;
+    int minNormal = 0;
+    int minBoot = 0;
+    int minSecurity = 0;
+    int privateCount = 0;
+    int deviceModel = 0;
+    int zoneCount = -1;
+    uint8_t fullFormat = 0;
+    FormatPlan formatPlan;
+    DWORD treeStyle = WS_VISIBLE | WS_CLIPSIBLINGS;
+    DWORD treeOptions = OTO_SHADE_MARGIN | OTO_SHADE_CATEGORIES;
+    ZoneOptionItems zoneItems[QV_MAX_ZONES];
+    float pegPositions[QV_MAX_ZONES];
+    float zoneMinimum[QV_MAX_ZONES];
 
-    CSkinStatic m_zoneCountLabel;
-    CSkinComboBox m_zoneCount;
-    CSkinStatic m_formatOptionLabel;
-    CSkinCommandButton m_quick;
-    CSkinCommandButton m_full;
-    CMultiSliderCtrl m_slider;
-    COptionHostStatic m_optionHost;
-    CSkinCommandButton m_format;
-    CSkinCommandButton m_cancel;
+    CSkinStatic zoneCountLabel;
+    CSkinComboBox zoneCountBox;
+    CSkinStatic formatOptionLabel;
+    CSkinCommandButton quickButton;
+    CSkinCommandButton fullButton;
+    CMultiSliderCtrl zoneSlider;
+    COptionHostStatic optionHost;
+    CSkinCommandButton formatButton;
+    CSkinCommandButton cancelButton;
     // The controls a skin places, and where the template has them.
-    std::vector<CWnd*> m_skinned;
-    std::vector<CRect> m_templateRects;
+    std::vector<CWnd*> skinnedControls;
+    std::vector<CRect> templateRects;
 };

@@ -27,10 +27,10 @@ CSystemTray::~CSystemTray() {
 }
 
 void CSystemTray::RemoveIcon() {
-    if (!m_bIconShown) return;
+    if (!iconShown) return;
     iconData.uFlags = 0;
     ::Shell_NotifyIconA(NIM_DELETE, &iconData);
-    m_bIconShown = FALSE;
+    iconShown = FALSE;
 }
 
 BOOL CSystemTray::Create(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UINT uID) {
@@ -46,8 +46,8 @@ BOOL CSystemTray::Create(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UIN
     iconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     iconData.uCallbackMessage = uCallbackMessage;
     lstrcpynA(iconData.szTip, lpszTip ? lpszTip : "", sizeof(iconData.szTip));
-    m_bIconShown = ::Shell_NotifyIconA(NIM_ADD, &iconData);
-    return m_bIconShown;
+    iconShown = ::Shell_NotifyIconA(NIM_ADD, &iconData);
+    return iconShown;
 }
 
 BOOL CSystemTray::SetIcon(UINT nIDResource) {

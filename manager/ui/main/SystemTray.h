@@ -18,7 +18,7 @@ public:
     BOOL SetNotificationWnd(CWnd* pWnd);
     CWnd* GetNotificationWnd() const;
     // Whether the icon was added and not removed since.
-    BOOL IsIconShown() const { return m_bIconShown; }
+    BOOL IsIconShown() const { return iconShown; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual LRESULT OnTrayNotification(WPARAM wParam, LPARAM lParam);
@@ -29,7 +29,7 @@ protected:
 
 private:
     void RemoveIcon();
-    BOOL m_bIconShown = FALSE;
+    BOOL iconShown = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -19,6 +19,18 @@ struct Fixture {
     bool rgb555 = false;
 };
 
+// Opaque and transparent pixels in turn, w x h: w * h / 2 one-pixel rectangles.
+Fixture Checkerboard(int bits, int w, int h) {
+    Fixture f{bits, "checkerboard", {}};
+    for (int y = 0; y < h; ++y) {
+        std::string row;
+        for (int x = 0; x < w; ++x)
+            row += ((x + y) % 2) ? '#' : '.';
+        f.rows.push_back(row);
+    }
+    return f;
+}
+
 HBITMAP MakeDib(const Fixture& f) {
     const int height = static_cast<int>(f.rows.size());
     const int width = static_cast<int>(f.rows[0].size());
@@ -153,14 +165,7 @@ TEST(BitmapRegion, EveryDepthCutsTheKeyColourOut) {
 TEST(BitmapRegion, ManyRunsMakeOneRegion) {
     // A checkerboard of 1 x 1 opaque pixels: 100 x 90 / 2 = 4,500 rectangles,
     // more than some systems take in one region.
-    const int w = 100, h = 90;
-    Fixture f{24, "checkerboard", {}};
-    for (int y = 0; y < h; ++y) {
-        std::string row;
-        for (int x = 0; x < w; ++x)
-            row += ((x + y) % 2) ? '#' : '.';
-        f.rows.push_back(row);
-    }
+    const Fixture f = Checkerboard(24, 100, 90);
     HBITMAP dib = MakeDib(f);
     SIZE size = {};
     HRGN actual = CreateRegionFromBitmap(dib, kKey, &size);
@@ -176,14 +181,7 @@ TEST(BitmapRegion, ManyRunsMakeOneRegion) {
 TEST(BitmapRegion, RangeBuilderMergesManyRectangles) {
     // A checkerboard of 1 x 1 opaque pixels: 64 x 80 / 2 = 2,560 rectangles,
     // more than one block of 2,000.
-    const int w = 64, h = 80;
-    Fixture f{32, "checkerboard", {}};
-    for (int y = 0; y < h; ++y) {
-        std::string row;
-        for (int x = 0; x < w; ++x)
-            row += ((x + y) % 2) ? '#' : '.';
-        f.rows.push_back(row);
-    }
+    const Fixture f = Checkerboard(32, 64, 80);
     HBITMAP dib = MakeDib(f);
     SIZE size = {};
     // Transparent: red 250..255, green 0..5, blue 250..255 (the tolerance is capped at 255).
