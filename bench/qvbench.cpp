@@ -6,10 +6,11 @@
 //
 //   qvbench plain                     shows the plain dialog until it is closed
 //   qvbench TOLLVANE.EXE [N] [--controls]
-//       starts the plain program and Tollvane five times each (start to a
-//       visible window), then repaints the plain dialog, the main window, the
+//       starts the plain program and Tollvane five times each in turns (start
+//       to a visible window), then repaints the plain dialog, the main window, the
 //       format dialog and the log-in dialog N times (default 50) in five runs
-//       each, and prints the medians and their ratios to the plain dialog.
+//       each, in turns with the plain dialog's runs, and prints the medians and
+//       their ratios to the plain dialog's.
 //       --controls adds the time each child window takes on its own.
 #include <windows.h>
 #include <commctrl.h>
@@ -182,15 +183,19 @@ void Settle(HWND hwnd) {
     ::SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &result);
 }
 
-// Median over the runs of N repaints, in milliseconds per repaint.
+// N repaints, in milliseconds per repaint.
+double TimeRun(HWND hwnd, int n, UINT flags = kFlags) {
+    const double start = Now();
+    for (int i = 0; i < n; ++i)
+        ::RedrawWindow(hwnd, nullptr, nullptr, flags);
+    return (Now() - start) / n;
+}
+
+// The median over the runs.
 double TimeRepaint(HWND hwnd, int n, UINT flags = kFlags) {
     std::vector<double> runs;
-    for (int r = 0; r < kRuns; ++r) {
-        const double start = Now();
-        for (int i = 0; i < n; ++i)
-            ::RedrawWindow(hwnd, nullptr, nullptr, flags);
-        runs.push_back((Now() - start) / n);
-    }
+    for (int r = 0; r < kRuns; ++r)
+        runs.push_back(TimeRun(hwnd, n, flags));
     return Median(runs);
 }
 
@@ -224,15 +229,23 @@ struct Row {
     std::string name;
     std::string size;
     double ms;
+    double plain;  // the plain dialog's time, measured in turns with the window's
 };
 
-Row Measure(const char* name, HWND window, int n) {
+// The window's runs take turns with the plain dialog's, so that a change in
+// the machine's load falls on both.
+Row Measure(const char* name, HWND window, HWND plain, int n) {
     RECT r = {};
     ::GetWindowRect(window, &r);
     char size[24];
     std::snprintf(size, sizeof(size), "%dx%d", static_cast<int>(r.right - r.left),
                   static_cast<int>(r.bottom - r.top));
-    return {name, size, TimeRepaint(window, n)};
+    std::vector<double> runs, plainRuns;
+    for (int i = 0; i < kRuns; ++i) {
+        plainRuns.push_back(TimeRun(plain, n));
+        runs.push_back(TimeRun(window, n));
+    }
+    return {name, size, Median(runs), Median(plainRuns)};
 }
 
 // Opens a dialog of the main window through its command and returns it, or null.
@@ -258,37 +271,37 @@ int RunBench(const std::string& tollvane, int n, bool controls) {
     std::vector<double> plainStarts, tollvaneStarts;
     Process plain, program;
     HWND plainWindow = nullptr, mainWindow = nullptr;
+    // The two programs take turns, so that a change in the machine's load falls on both.
     for (int r = 0; r < kRuns; ++r) {
         plain.End();
         const double t = TimeStart(plain, plainLine, kPlainTitle, &plainWindow);
         if (t < 0) {
             std::fprintf(stderr, "qvbench: the plain dialog did not come up\n");
+            program.End();
             return 1;
         }
         plainStarts.push_back(t);
-    }
-    for (int r = 0; r < kRuns; ++r) {
         if (program.pi.hProcess) {
             // Let the previous start finish its work before it ends.
             Settle(mainWindow);
             program.End();
         }
-        const double t = TimeStart(program, tollvaneLine, "Tollvane", &mainWindow);
-        if (t < 0) {
+        const double u = TimeStart(program, tollvaneLine, "Tollvane", &mainWindow);
+        if (u < 0) {
             std::fprintf(stderr, "qvbench: no main window of %s came up\n", tollvane.c_str());
             program.End();
             plain.End();
             return 1;
         }
-        tollvaneStarts.push_back(t);
+        tollvaneStarts.push_back(u);
     }
     Settle(plainWindow);
     Settle(mainWindow);
     ::Sleep(1000);
 
     std::vector<Row> rows;
-    rows.push_back(Measure("plain dialog", plainWindow, n));
-    rows.push_back(Measure("main window", mainWindow, n));
+    rows.push_back(Measure("plain dialog", plainWindow, plainWindow, n));
+    rows.push_back(Measure("main window", mainWindow, plainWindow, n));
     if (controls) {
         PrintControls(plainWindow, "plain dialog", n);
         PrintControls(mainWindow, "main window", n);
@@ -307,7 +320,7 @@ int RunBench(const std::string& tollvane, int n, bool controls) {
         }
         Settle(dialog);
         ::Sleep(500);
-        rows.push_back(Measure(d.name, dialog, n));
+        rows.push_back(Measure(d.name, dialog, plainWindow, n));
         if (controls) PrintControls(dialog, d.name, n);
         CloseDialog(dialog);
     }
@@ -315,11 +328,10 @@ int RunBench(const std::string& tollvane, int n, bool controls) {
     std::printf(
         "\nRepaint: %d x RedrawWindow (invalidate, erase, frame, all children, update now), median of %d\n",
         n, kRuns);
-    std::printf("%-22s %-10s %12s %8s\n", "window", "size", "ms/repaint", "ratio");
-    const double base = rows[0].ms;
+    std::printf("%-22s %-10s %12s %12s %8s\n", "window", "size", "ms/repaint", "plain ms", "ratio");
     for (const Row& row : rows)
-        std::printf("%-22s %-10s %12.3f %8.2f\n", row.name.c_str(), row.size.c_str(), row.ms,
-                    base > 0 ? row.ms / base : 0);
+        std::printf("%-22s %-10s %12.3f %12.3f %8.2f\n", row.name.c_str(), row.size.c_str(), row.ms,
+                    row.plain, row.plain > 0 ? row.ms / row.plain : 0);
     for (const std::string& name : missing)
         std::printf("%-22s did not open\n", name.c_str());
     const double plainStart = Median(plainStarts), tollvaneStart = Median(tollvaneStarts);
