@@ -333,7 +333,9 @@ TEST_F(TollvaneTest, ABusyDiskStaysSelected) {
         EXPECT_TRUE(app->IsDevicePresent());
         EXPECT_EQ(total, Text(main.m_hWnd, IDC_MAIN_TOTAL));
         for (const MenuRow& row : menu.rows) {
-            if (row.id == ID_FORMAT) EXPECT_FALSE(row.grayed) << "the disk is there";
+            if (row.id == ID_FORMAT) {
+                EXPECT_FALSE(row.grayed) << "the disk is there";
+            }
         }
         EXPECT_EQ(0u, boxes.Count());
     });

@@ -395,6 +395,8 @@ TEST_F(FormatWindowTest, AnImageThatCannotFitIsKept) {
     Run([&](CTollvaneDlg& dlg) {
         ran = true;
         ASSERT_TRUE(SaveImageInTemp());
+        SelectedDeviceInfo disk;
+        app->GetDeviceInfo(disk);
         ASSERT_TRUE(Disk().ClearLog());
         boxes.QueueAnswer(IDYES);
         boxes.QueueAnswer(IDYES);

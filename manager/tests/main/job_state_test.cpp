@@ -44,22 +44,13 @@ TrackedMenu OpenTrayMenu(const std::function<void(HMENU)>& inside = nullptr) {
 // The visible dialogs of this thread other than the main window: the manager's
 // dialogs and boxes.
 std::vector<HWND> ManagerDialogs(HWND main) {
-    struct Search {
-        HWND main;
-        std::vector<HWND> found;
-    } search = {main, {}};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND h, LPARAM p) -> BOOL {
-            Search* s = reinterpret_cast<Search*>(p);
-            char cls[16] = {};
-            ::GetClassNameA(h, cls, sizeof cls);
-            if (h != s->main && ::IsWindowVisible(h) && std::strcmp(cls, "#32770") == 0)
-                s->found.push_back(h);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    std::vector<HWND> found;
+    for (HWND h : qvtest::ThreadWindows()) {
+        char cls[16] = {};
+        ::GetClassNameA(h, cls, sizeof cls);
+        if (h != main && ::IsWindowVisible(h) && std::strcmp(cls, "#32770") == 0) found.push_back(h);
+    }
+    return found;
 }
 
 // Cancels, while it lives, every dialog of the manager beyond the ones it was

@@ -145,16 +145,14 @@ CRect PlaceOf(CWnd& dlg, int id) {
 // empty when none is shown.
 HWND ShownToolTip(std::string& text) {
     HWND found = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            char name[64] = "";
-            ::GetClassNameA(hwnd, name, sizeof(name));
-            if (lstrcmpiA(name, TOOLTIPS_CLASSA) != 0 || !::IsWindowVisible(hwnd)) return TRUE;
-            *reinterpret_cast<HWND*>(lParam) = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    for (HWND hwnd : qvtest::ThreadWindows()) {
+        char name[64] = "";
+        ::GetClassNameA(hwnd, name, sizeof(name));
+        if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0 && ::IsWindowVisible(hwnd)) {
+            found = hwnd;
+            break;
+        }
+    }
     text.clear();
     if (!found) return nullptr;
     char buffer[256] = "";

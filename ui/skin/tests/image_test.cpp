@@ -181,7 +181,8 @@ TEST(BitmapRegion, ManyRunsMakeOneRegion) {
 TEST(BitmapRegion, RangeBuilderMergesManyRectangles) {
     // A checkerboard of 1 x 1 opaque pixels: 64 x 80 / 2 = 2,560 rectangles,
     // more than one block of 2,000.
-    const Fixture f = Checkerboard(32, 64, 80);
+    const int w = 64, h = 80;
+    const Fixture f = Checkerboard(32, w, h);
     HBITMAP dib = MakeDib(f);
     SIZE size = {};
     // Transparent: red 250..255, green 0..5, blue 250..255 (the tolerance is capped at 255).
