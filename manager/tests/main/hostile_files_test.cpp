@@ -7,6 +7,7 @@
 
 #include "CommandIds.h"
 #include "DeviceManager.h"
+#include "qvtest/capture.h"
 #include "resource.h"
 #include "tollvane_fixture.h"
 
@@ -20,15 +21,25 @@ enum class Drive {
     kClose,            // the main window: Close, then OK to the exit question
     kFormatThenClose,  // the main window: Format, OK to its box, Cancel in the format dialog, then Close
     kLogin,            // the log-in program: its box, OK, and it ends
+    kBoxThenClose,     // a box at start: OK; then the main window in the template's look, and Close
 };
 
 struct Case {
     const char* name;
     std::function<void(TollvaneTest&)> prepare;
     Drive drive;
-    // The box the user reads: at start, on Format, or the exit question.
+    // The box the user reads: at start, on Format, or the exit question;
+    // for a broken skin, what it says is at fault.
     std::string box;
 };
+
+// The scratch copy of the shipped skin with one of its lines changed.
+void BreakSkin(TollvaneTest& t, const std::string& from, const std::string& to) {
+    const std::string ini = t.Program("Skins\\Default\\Default.ini");
+    const std::string text = ReadFile(ini);
+    ASSERT_NE(std::string::npos, text.find(from)) << from;
+    WriteFile(ini, ReplaceLine(text, from, to));
+}
 
 std::string Lines(int n, const char* line) {
     std::string s;
@@ -102,6 +113,27 @@ TEST_F(HostileFilesTest, EachEndsWithTheWindowOrOneClearBox) {
              ::RegCloseKey(key);
          },
          Drive::kLogin, "Plug In Device!"},
+        // Broken skins: one box that names the file and the entry at fault, then the template's look.
+        {"a skin without its section", [](TollvaneTest& t) { BreakSkin(t, "[TOLLVANE]", "[ELSEWHERE]"); },
+         Drive::kBoxThenClose, "Skin data load error ( id = 16030)"},
+        {"a skin with keys missing",
+         [](TollvaneTest& t) {
+             BreakSkin(t, "16033=btn_text.bmp,0,0,416,28,128,134,Arial,8,1,0,1B2A3A,1,C,N,0", "");
+             BreakSkin(t, "16040=16,78,216,16,Arial,8,0,0,1B2A3A,0,L", "");
+         },
+         Drive::kBoxThenClose, "Skin data load error ( id = 16033)"},
+        {"a button image that is not there",
+         [](TollvaneTest& t) { BreakSkin(t, "16032=btn_text.bmp,", "16032=nowhere\\btn_text.bmp,"); },
+         Drive::kBoxThenClose, "Skin image file path error ( id = 16032: nowhere\\btn_text.bmp)"},
+        {"a button at the lowest number",
+         [](TollvaneTest& t) { BreakSkin(t, "416,28,352,134,", "416,28,-2147483648,-2147483648,"); },
+         Drive::kBoxThenClose, "Skin control outside the window ( id = 16037)"},
+        {"a text far off",
+         [](TollvaneTest& t) { BreakSkin(t, "16041=240,78,", "16041=2000000000,2000000000,"); },
+         Drive::kBoxThenClose, "Skin control outside the window ( id = 16041)"},
+        {"a skin without its background",
+         [](TollvaneTest& t) { ::DeleteFileA(t.Program("Skins\\Default\\back_main.bmp").c_str()); },
+         Drive::kBoxThenClose, "Skin image file path error ( id = main: back_main.bmp)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,6 +142,7 @@ TEST_F(HostileFilesTest, EachEndsWithTheWindowOrOneClearBox) {
         // The log-in program is to find no disk; the manager one with a security zone.
         if (c.drive != Drive::kLogin) AddDisk(Layout::NormalSecurity);
         WriteIdentity("0000");
+        if (c.drive == Drive::kBoxThenClose) UseSkin("Default", "Default.ini");
         c.prepare(*this);
         Child program;
         if (c.drive == Drive::kLogin) {
@@ -127,6 +160,28 @@ TEST_F(HostileFilesTest, EachEndsWithTheWindowOrOneClearBox) {
             ::PostMessageA(first, WM_COMMAND, IDOK, 0);
             EXPECT_TRUE(program.Wait(kEnd)) << "the program did not end";
             continue;
+        }
+        if (c.drive == Drive::kBoxThenClose) {
+            const std::string text = BoxText(first);
+            EXPECT_NE(std::string::npos, text.find("Skins\\Default\\Default.ini")) << text;
+            EXPECT_NE(std::string::npos, text.find(c.box)) << text;
+            ::PostMessageA(first, WM_COMMAND, IDOK, 0);
+            HWND box = first;
+            first = WaitForProcessWindow(pid, title, kEnd, box);
+            ASSERT_NE(nullptr, first) << "no window after the box";
+            ASSERT_NE(nullptr, ::GetDlgItem(first, IDC_MAIN_TOTAL))
+                << "not the main window: " << BoxText(first);
+            EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 500, first)) << "a second box";
+            // The template's look: its frame, no shape, none of the skin's own buttons.
+            EXPECT_NE(0, ::GetWindowLongA(first, GWL_STYLE) & WS_CAPTION);
+            HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+            EXPECT_EQ(ERROR, ::GetWindowRgn(first, region));
+            ::DeleteObject(region);
+            EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(first, IDC_MAIN_SKIN)));
+            ::RedrawWindow(first, nullptr, nullptr,
+                           RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            ::Sleep(300);
+            qvtest::SaveScreenshot(first, "hostile-skin-" + std::to_string(&c - cases));
         }
         ASSERT_NE(nullptr, ::GetDlgItem(first, IDC_MAIN_TOTAL)) << "not the main window: " << BoxText(first);
         if (c.drive == Drive::kFormatThenClose) {

@@ -570,6 +570,16 @@ TEST_F(SkinTest, ABrokenSkinGivesOneBoxAndTheTemplatesLook) {
             for (int id : {IDC_MAIN_TITLE, IDC_MAIN_MINIMIZE, IDC_MAIN_LANGUAGE, IDC_MAIN_SKIN})
                 EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(main.m_hWnd, id)))
                     << "the skin's own control " << id;
+            // The disk figures in the dialog's font, not in the skin's.
+            LOGFONT dialogFont = {};
+            main.GetFont()->GetLogFont(&dialogFont);
+            for (int id : {IDC_MAIN_TOTAL, IDC_MAIN_FREE}) {
+                auto* text =
+                    dynamic_cast<CSkinStatic*>(CWnd::FromHandlePermanent(::GetDlgItem(main.m_hWnd, id)));
+                ASSERT_NE(nullptr, text);
+                EXPECT_STREQ(dialogFont.lfFaceName, text->GetFontRecord().lfFaceName) << "control " << id;
+                EXPECT_EQ(dialogFont.lfHeight, text->GetFontRecord().lfHeight) << "control " << id;
+            }
             qvtest::SaveScreenshot(main.m_hWnd, "broken-skin-" + std::to_string(&c - cases));
         });
         EXPECT_FALSE(skinned);

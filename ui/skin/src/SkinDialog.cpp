@@ -16,6 +16,47 @@ namespace {
 // region, cut in window coordinates, would miss the picture.
 const DWORD kFrameExStyles = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE;
 
+// A control that a skin styled gets the look its template gives it: the
+// dialog's font, the alignment and type of its template style, and the
+// colours it was made with; a bar loses the skin's bitmap. Without this, a
+// dialog that falls back from a broken skin would show its texts in the
+// skin's font, colour and alignment.
+void TakeTemplateLook(HWND hWnd, DWORD dwTemplateStyle, HFONT hDialogFont) {
+    CWnd* pControl = CWnd::FromHandlePermanent(hWnd);
+    const DWORD dwStyle = static_cast<DWORD>(::GetWindowLongA(hWnd, GWL_STYLE));
+    auto keepTemplateBits = [&](DWORD dwBits) {
+        ::SetWindowLongA(hWnd, GWL_STYLE,
+                         static_cast<LONG>((dwStyle & ~dwBits) | (dwTemplateStyle & dwBits)));
+    };
+    if (dynamic_cast<CSkinButton*>(pControl) != nullptr) {
+        keepTemplateBits(BS_TYPEMASK);
+        ::SendMessageA(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(hDialogFont), FALSE);
+    } else if (auto* pStatic = dynamic_cast<CSkinStatic*>(pControl)) {
+        // The window's own font is the template's: the skin sets only the static's record.
+        pStatic->TakeFontFrom(reinterpret_cast<HFONT>(::SendMessageA(hWnd, WM_GETFONT, 0, 0)));
+        pStatic->SetTextColor(RGB(0, 0, 0));
+        const DWORD dwAlign = dwTemplateStyle & SS_TYPEMASK;
+        pStatic->SetTextFormat(dwAlign == SS_CENTER ? DT_CENTER : dwAlign == SS_RIGHT ? DT_RIGHT : DT_LEFT);
+    } else if (auto* pProgress = dynamic_cast<CSkinProgress*>(pControl)) {
+        pProgress->SetBarBitmap(CRect(), nullptr);
+        pProgress->SetColors(SKIN_DEFAULT_COLOR, SKIN_DEFAULT_COLOR);
+        pProgress->TakeFontFrom(reinterpret_cast<HFONT>(::SendMessageA(hWnd, WM_GETFONT, 0, 0)));
+    } else if (auto* pEdit = dynamic_cast<CSkinEdit*>(pControl)) {
+        pEdit->SetTextColor(RGB(0, 0, 0));
+        pEdit->SetBkColor(RGB(255, 255, 255));
+        pEdit->ActivateToolTip(FALSE);
+        ::SendMessageA(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(hDialogFont), FALSE);
+    } else if (auto* pList = dynamic_cast<CSkinListBox*>(pControl)) {
+        pList->SetTextColor(RGB(0, 0, 0));
+        pList->SetBkColor(RGB(255, 255, 255));
+        pList->EnableToolTips(FALSE);
+        ::SendMessageA(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(hDialogFont), FALSE);
+    } else if (auto* pPicture = dynamic_cast<CSkinPicture*>(pControl)) {
+        keepTemplateBits(WS_DISABLED | SS_TYPEMASK);
+        pPicture->SetBkColor(RGB(255, 255, 255));
+    }
+}
+
 }  // namespace
 
 CSkinDialog::LoadScope::LoadScope(CSkinDialog& dlg) : m_dlg(dlg) {
@@ -220,17 +261,12 @@ BOOL CSkinDialog::ApplySkin(UINT /*nSectionId*/, BOOL bOn, LPCTSTR lpszSkinPath)
         if (!bOn)
             for (INT_PTR i = 0; i < m_arrButtons.GetSize(); ++i)
                 m_arrButtons[i]->SetSkinned(FALSE);
-        // The controls go back where the template put them; buttons draw as
-        // the template's again, in the dialog's font.
+        // The controls go back where the template put them, and look as the
+        // template's again.
+        const HFONT hDialogFont = GetFont() ? static_cast<HFONT>(GetFont()->m_hObject) : nullptr;
         for (const TemplatePlace& place : m_templatePlaces) {
             if (!::IsWindow(place.hWnd)) continue;
-            if (dynamic_cast<CSkinButton*>(CWnd::FromHandlePermanent(place.hWnd)) != nullptr) {
-                const DWORD dwStyle = static_cast<DWORD>(::GetWindowLongA(place.hWnd, GWL_STYLE));
-                ::SetWindowLongA(place.hWnd, GWL_STYLE,
-                                 static_cast<LONG>((dwStyle & ~BS_TYPEMASK) | (place.dwStyle & BS_TYPEMASK)));
-                ::SendMessageA(place.hWnd, WM_SETFONT,
-                               reinterpret_cast<WPARAM>(GetFont() ? GetFont()->m_hObject : nullptr), FALSE);
-            }
+            TakeTemplateLook(place.hWnd, place.dwStyle, hDialogFont);
             ::SetWindowPos(place.hWnd, nullptr, place.rect.left, place.rect.top, place.rect.Width(),
                            place.rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
             ::InvalidateRect(place.hWnd, nullptr, TRUE);

@@ -886,12 +886,46 @@ TEST_F(SkinDialogTest, TwoCatalogueEntriesWithTheCodeApplyTheFirstFilesTextsTwic
     EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
 }
 
+// The client area as the user sees it, with the bar half full so that it
+// draws (its text set, as the application sets it); the controls that only
+// the skin has are hidden first, as the application's dialogs hide them.
+qvtest::Capture ClientLook(CSkinTestDialog& dlg) {
+    for (int row : {0, 1})
+        if (const SkinControlEntry* entry = dlg.GetControlEntry(row))
+            if (CWnd* control = dlg.Control(static_cast<UINT>(entry->nControlId)))
+                control->ShowWindow(SW_HIDE);
+    if (auto* bar = dlg.ControlAs<CSkinProgress>(209)) {
+        bar->SetShowText(TRUE);
+        bar->SetText("Done %d %%");
+        bar->SetRange(0, 100);
+        bar->SetPos(50);
+    }
+    ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return qvtest::CaptureClient(dlg.m_hWnd);
+}
+
+// The pixels where two looks differ, and the first of them.
+std::string LookDifference(const qvtest::Capture& want, const qvtest::Capture& got) {
+    if (want.width != got.width || want.height != got.height)
+        return "size " + std::to_string(got.width) + " x " + std::to_string(got.height);
+    int count = 0;
+    std::string first;
+    for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x)
+            if (want.At(x, y) != got.At(x, y) && count++ == 0)
+                first = " first at " + std::to_string(x) + ", " + std::to_string(y) + ": " +
+                        Hex(got.At(x, y)) + " instead of " + Hex(want.At(x, y));
+    return count ? std::to_string(count) + " pixels" + first : "";
+}
+
 // A skin applied as a whole: at the first fault of any kind the dialog takes
-// its template's look (frame, size, control places) and one box names the
-// skin file and the entry at fault.
+// its template's look (frame, size, control places, and fonts, alignment and
+// colours pixel for pixel) and one box names the skin file and the entry at fault.
 TEST_F(SkinLoaderTest, ASkinThatCannotBeHadWholeGivesOneBoxAndTheTemplatesLook) {
     std::map<int, CRect> templatePlaces;
     CSize templateSize;
+    qvtest::Capture templateLook;
     {
         UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
         ASSERT_TRUE(u.created);
@@ -900,6 +934,7 @@ TEST_F(SkinLoaderTest, ASkinThatCannotBeHadWholeGivesOneBoxAndTheTemplatesLook) 
         CRect rc;
         u.dlg.GetWindowRect(&rc);
         templateSize = rc.Size();
+        templateLook = ClientLook(u.dlg);
     }
     FILE* f = std::fopen((folder_ + "bad.bmp").c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -955,6 +990,7 @@ TEST_F(SkinLoaderTest, ASkinThatCannotBeHadWholeGivesOneBoxAndTheTemplatesLook) 
         for (const auto& place : templatePlaces)
             EXPECT_EQ(PlaceIn(dlg.Control(static_cast<UINT>(place.first)), dlg), place.second)
                 << "control " << place.first << " where the template puts it";
+        EXPECT_EQ("", LookDifference(templateLook, ClientLook(dlg))) << "the template's look";
     }
     WriteMainSkin();
     boxes_.Clear();
@@ -963,6 +999,41 @@ TEST_F(SkinLoaderTest, ASkinThatCannotBeHadWholeGivesOneBoxAndTheTemplatesLook) 
     ASSERT_TRUE(dlg.CreateModeless());
     EXPECT_TRUE(dlg.IsSkinned()) << "the whole skin loads";
     EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+}
+
+// Every kind of control a skin styles (texts, bar, edits, lists, picture)
+// looks as its template's again when the skin's background fails last.
+TEST_F(SkinLoaderTest, EachDialogFallsBackToItsTemplatesLookPixelForPixel) {
+    const struct {
+        UINT templ;
+        UINT section;
+    } dialogs[] = {{IDD_SKIN_TOLLVANE, FIXTURE_MAIN},
+                   {IDD_SKIN_LOGINOUT, FIXTURE_LOGIN},
+                   {IDD_SKIN_CHANGEPW, FIXTURE_PASSWORD},
+                   {IDD_SKIN_SKIN, FIXTURE_CHOOSER},
+                   {IDD_SKIN_PREFERENCE, FIXTURE_OPTIONS}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.section);
+        qvtest::Capture templateLook;
+        {
+            UnskinnedDialog u(app_, d.templ, d.section);
+            ASSERT_TRUE(u.created);
+            templateLook = ClientLook(u.dlg);
+        }
+        WriteFullSection(d.section);
+        CString name;
+        name.LoadString(d.section);
+        WriteSkin(name, {{"main", "gone.bmp,FF00FF"}});
+        boxes_.Clear();
+        ShotDialog dlg(d.templ, d.section);
+        dlg.bChecked = true;
+        ASSERT_TRUE(dlg.CreateModeless());
+        qvtest::PumpPending();
+        EXPECT_FALSE(dlg.IsSkinned());
+        EXPECT_EQ(BoxTexts(boxes_),
+                  std::vector<std::string>{SkinBox("Skin image file path error ( id = main: gone.bmp)")});
+        EXPECT_EQ("", LookDifference(templateLook, ClientLook(dlg))) << "the template's look";
+    }
 }
 
 // The window region of a background: thousands of runs make it whole; a

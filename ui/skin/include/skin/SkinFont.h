@@ -105,6 +105,7 @@ HFONT CreateSkinPointFont(CWnd& wnd, int nPointSize, LPCTSTR lpszFaceName, BYTE 
 
 // The font family members of a control with a CSkinRecordFont (static, progress
 // bar): the style, face and height setters repaint; SetFont and SetCharSet do not.
+// TakeFontFrom makes the record that of a font (the system font for null) and repaints.
 #define SKIN_DECLARE_RECORD_FONT(font)                                  \
     BOOL SetFont(int nPointSize, LPCTSTR lpszFaceName, BYTE nCharSet) { \
         return font.SetFont(*this, nPointSize, lpszFaceName, nCharSet); \
@@ -132,6 +133,10 @@ HFONT CreateSkinPointFont(CWnd& wnd, int nPointSize, LPCTSTR lpszFaceName, BYTE 
     }                                                                   \
     const LOGFONT& GetFontRecord() const {                              \
         return font.m_logFont;                                          \
+    }                                                                   \
+    void TakeFontFrom(HFONT hFont) {                                    \
+        font.TakeFrom(hFont);                                           \
+        RepaintIf(TRUE);                                                \
     }                                                                   \
     BOOL RepaintIf(BOOL bChanged) {                                     \
         if (bChanged && m_hWnd) Invalidate();                           \
