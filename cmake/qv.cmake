@@ -8,6 +8,13 @@
 # focus, registry or drives. ARGS go to the ctest entry (a --gtest_filter that
 # leaves out what another entry runs).
 # QV_NO_TESTS builds the programs and libraries only.
+#
+# An entry's time-out guards against a hang, never against slowness: on a
+# machine that builds and tests side by side the entries run ten times slower
+# than on an idle one. QV_TEST_TIMEOUT is every entry's, QV_LONG_TEST_TIMEOUT
+# that of the entries that take minutes on an idle machine.
+set(QV_TEST_TIMEOUT 900)
+set(QV_LONG_TEST_TIMEOUT 1800)
 function(qv_add_gtest name)
   if(QV_NO_TESTS)
     return()
@@ -23,7 +30,7 @@ function(qv_add_gtest name)
   endforeach()
   qv_precompile(${name} ${kind})
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    set(T_TIMEOUT ${QV_TEST_TIMEOUT})
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no ${T_ARGS})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}

@@ -15,7 +15,15 @@ QV_FAT_IMAGE_DIR="Z:$dir" "$winerun" --prefix "$prefix" "$exe" --gtest_filter="$
 
 failures=0 volumes=0 files=0
 fail() { echo "FAIL $id: $*"; failures=$((failures + 1)); }
-le32() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+# The checks below run for some five hundred volumes and files: every host process they
+# start costs a good part of a second on a loaded machine, so text is matched in the shell.
+# Whether a line of $out starts with the extended regular expression $1.
+line_starts() {
+  local re=$'\n'$1
+  [[ $'\n'$out =~ $re ]]
+}
+# The lines of $out that hold $1, for a failure's message.
+lines_with() { grep -F -- "$1" <<<"$out"; }
 
 # One volume: the MBR's partition entry, then fsck.fat on the partition.
 check_volume() {
@@ -25,31 +33,32 @@ check_volume() {
     part=$dir/$id.part
     dd if="$zone" of="$part" bs=512 skip=$((offset + start)) count="$total" status=none || fail "cannot cut the partition out"
   fi
-  local base=$((offset * 512))
-  local first count
-  first=$(le32 "$zone" $((base + 454))) count=$(le32 "$zone" $((base + 458)))
+  # The entry's type at byte 450 of the MBR, its first sector at 454 and its size at 458 (little-endian).
+  local b first count
+  read -ra b < <(od -An -tx1 -v -j $((offset * 512 + 450)) -N12 "$zone")
+  first=$((16#${b[7]:-0}${b[6]:-0}${b[5]:-0}${b[4]:-0})) count=$((16#${b[11]:-0}${b[10]:-0}${b[9]:-0}${b[8]:-0}))
   [ "$first" = "$start" ] || fail "partition starts at $first, expected $start"
   [ "$count" = "$total" ] || fail "partition has $count sectors, expected $total"
-  [ "$(od -An -tx1 -j $((base + 450)) -N1 "$zone" | tr -d ' ')" = 04 ] || fail "partition type is not 04"
+  [ "${b[0]:-}" = 04 ] || fail "partition type is not 04"
 
   local out rc
   out=$(fsck.fat -n -v "$part" 2>&1); rc=$?
   [ $rc = 0 ] || { fail "fsck.fat exit $rc"; echo "$out"; return; }
-  grep -Eq "^ *$clusters data clusters" <<<"$out" || fail "cluster count, expected $clusters: $(grep 'data clusters' <<<"$out")"
-  grep -q "2 FATs, $bits bit entries" <<<"$out" || fail "FAT width, expected $bits: $(grep 'FATs' <<<"$out")"
-  grep -q "(= $fatsectors sectors)" <<<"$out" || fail "FAT size, expected $fatsectors: $(grep 'per FAT' <<<"$out")"
-  grep -Eq "^ *$start hidden sectors" <<<"$out" || fail "hidden sectors, expected $start: $(grep hidden <<<"$out")"
-  grep -Eq "^ *$total sectors total" <<<"$out" || fail "total sectors, expected $total"
+  line_starts " *$clusters data clusters" || fail "cluster count, expected $clusters: $(lines_with 'data clusters')"
+  [[ $out == *"2 FATs, $bits bit entries"* ]] || fail "FAT width, expected $bits: $(lines_with 'FATs')"
+  [[ $out == *"(= $fatsectors sectors)"* ]] || fail "FAT size, expected $fatsectors: $(lines_with 'per FAT')"
+  line_starts " *$start hidden sectors" || fail "hidden sectors, expected $start: $(lines_with hidden)"
+  line_starts " *$total sectors total" || fail "total sectors, expected $total"
   listing=$(mdir -i "$zone@@$(((offset + start) * 512))" :: 2>&1) || fail "mdir: $listing"
 }
 
-# One file: listed under its long name, and read back byte for byte.
+# One file: listed under its long name, and read back byte for byte (into a file of its
+# own, so that nothing of an earlier file can pass for it).
 check_file() {
   files=$((files + 1))
-  local v=${vol[$id]} out=$dir/out.bin
-  grep -qF -- "$name" <<<"${listing_of[$id]}" || fail "mdir does not list \"$name\""
-  rm -f "$out"
-  mcopy -n -i "$dir/$v@@${at_of[$id]}" "::$name" "$out" 2>"$dir/mcopy.err" || { fail "mcopy \"$name\": $(cat "$dir/mcopy.err")"; return; }
+  local v=${vol[$id]} out=$dir/out.$files.bin
+  [[ ${listing_of[$id]} == *"$name"* ]] || fail "mdir does not list \"$name\""
+  mcopy -n -i "$dir/$v@@${at_of[$id]}" "::$name" "$out" 2>"$dir/mcopy.err" || { fail "mcopy \"$name\": $(<"$dir/mcopy.err")"; return; }
   cmp -s "$out" "$dir/$host" || fail "\"$name\" comes back different"
 }
 
@@ -71,4 +80,4 @@ done <"$dir/manifest.tsv"
 echo "$volumes volumes, $files files checked, $failures failures"
 [ $failures = 0 ] && [ $volumes -gt 0 ] || exit 1
 # The images take a few hundred megabytes; they stay only when a check failed.
-rm -f "$dir"/*.zone "$dir"/*.part "$dir"/*.host "$dir/out.bin"
+rm -f "$dir"/*.zone "$dir"/*.part "$dir"/*.host "$dir"/out.*.bin

@@ -1,13 +1,37 @@
 #include "ProcessHelpers.h"
 
 #include <cstdio>
+#include <string>
 
 namespace qvsim {
 
+namespace {
+
+// Moves what the pipe holds now into text, without blocking.
+void Drain(HANDLE pipe, std::string& text) {
+    DWORD avail = 0;
+    char buf[4096];
+    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &avail, nullptr) && avail) {
+        DWORD got = 0;
+        if (!ReadFile(pipe, buf, avail < sizeof buf ? avail : sizeof buf, &got, nullptr) || !got) return;
+        text.append(buf, got);
+    }
+}
+
+}  // namespace
+
 int RunProgram(const std::string& commandLine, std::string* output, DWORD timeoutMs) {
+    std::string text;
+    auto finish = [&](int code) {
+        if (output) *output = text;
+        return code;
+    };
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return -1;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) {
+        text = "RunProgram: no pipe, error " + std::to_string(GetLastError()) + "\n";
+        return finish(-1);
+    }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -18,26 +42,36 @@ int RunProgram(const std::string& commandLine, std::string* output, DWORD timeou
     PROCESS_INFORMATION pi = {};
     std::string line = commandLine;
     BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    const DWORD startError = GetLastError();
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
-        return -1;
+        text = "RunProgram: cannot start " + commandLine + ", error " + std::to_string(startError) + "\n";
+        return finish(-1);
     }
-    std::string text;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got)
-        text.append(buf, got);
-    CloseHandle(readEnd);
+    // The output is read while the program runs (a full pipe would stop it), and the wait
+    // ends with the program itself: a process it leaves behind may hold the pipe open.
+    const DWORD begin = GetTickCount();
+    DWORD wait = WAIT_TIMEOUT;
+    while (wait == WAIT_TIMEOUT && GetTickCount() - begin < timeoutMs) {
+        Drain(readEnd, text);
+        wait = WaitForSingleObject(pi.hProcess, 20);
+    }
     DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0)
+    if (wait == WAIT_OBJECT_0) {
         GetExitCodeProcess(pi.hProcess, &code);
-    else
+    } else {
         TerminateProcess(pi.hProcess, 99);
+        WaitForSingleObject(pi.hProcess, 5000);
+    }
+    Drain(readEnd, text);
+    if (wait != WAIT_OBJECT_0)
+        text += "RunProgram: " + commandLine + " did not end within " + std::to_string(timeoutMs / 1000) +
+                " s and was ended\n";
+    CloseHandle(readEnd);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    if (output) *output = text;
-    return static_cast<int>(code);
+    return finish(static_cast<int>(code));
 }
 
 std::string ProgramFolder() {

@@ -7,9 +7,11 @@
 
 namespace qvsim {
 
-// Runs a command line, waits for its end (at most timeoutMs) and returns its exit code;
-// its standard output and error go to *output. -1 when it could not start or did not end.
-int RunProgram(const std::string& commandLine, std::string* output = nullptr, DWORD timeoutMs = 60000);
+// Runs a command line, waits for its end and returns its exit code; its standard output and
+// error go to *output. -1 when it could not start or did not end within timeoutMs (a guard
+// against a hang, not a measure: a loaded machine may take minutes), and then *output ends
+// with a line that says which.
+int RunProgram(const std::string& commandLine, std::string* output = nullptr, DWORD timeoutMs = 180000);
 
 // The folder of the running test program (where the build puts qvsim.exe as well).
 std::string ProgramFolder();

@@ -760,9 +760,10 @@ BOOL CALLBACK FindOther(HWND hwnd, LPARAM lParam) {
     a->found = hwnd;
     return FALSE;
 }
-// A top-level window of another process (hidden ones too), waited for.
-HWND WaitForOther(const char* className, const char* title, DWORD pid = 0, DWORD timeoutMs = 10000,
-                  DWORD except = 0) {
+// A top-level window of another process (hidden ones too), waited for (timeoutMs guards
+// against a hang; a short one looks whether a window comes that must not).
+HWND WaitForOther(const char* className, const char* title, DWORD pid = 0,
+                  DWORD timeoutMs = qvtest::kPatienceMs, DWORD except = 0) {
     const DWORD start = ::GetTickCount();
     for (;;) {
         FindArgs a = {className, title, pid, nullptr, except};
@@ -776,7 +777,7 @@ DWORD ProcessOf(HWND hwnd) {
     ::GetWindowThreadProcessId(hwnd, &pid);
     return pid;
 }
-// Starts a program and waits for its end; its exit code, or -1.
+// Starts a program and waits for its end; its exit code, or -1 when it did not start or end.
 int RunAndWait(const std::string& program, const std::string& args, const std::string& folder) {
     std::string line = "\"" + program + "\"" + (args.empty() ? "" : " " + args);
     STARTUPINFOA si = {};
@@ -785,9 +786,9 @@ int RunAndWait(const std::string& program, const std::string& args, const std::s
     if (!::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
                           &pi))
         return -1;
-    ::WaitForSingleObject(pi.hProcess, 20000);
-    DWORD code = 0;
-    ::GetExitCodeProcess(pi.hProcess, &code);
+    DWORD code = static_cast<DWORD>(-1);
+    if (::WaitForSingleObject(pi.hProcess, qvtest::kPatienceMs) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(pi.hProcess, &code);
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
     return static_cast<int>(code);
@@ -810,10 +811,10 @@ void EndProcess(DWORD pid) {
     HANDLE h = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
     if (!h) return;
     ::TerminateProcess(h, 1);
-    ::WaitForSingleObject(h, 5000);
+    ::WaitForSingleObject(h, qvtest::kPatienceMs);
     ::CloseHandle(h);
 }
-bool WaitForEnd(DWORD pid, DWORD timeoutMs = 10000) {
+bool WaitForEnd(DWORD pid, DWORD timeoutMs = qvtest::kPatienceMs) {
     HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
     if (!h) return true;
     const bool ended = ::WaitForSingleObject(h, timeoutMs) == WAIT_OBJECT_0;
@@ -828,7 +829,7 @@ void SendRemoval(HWND dlg, char letter) {
     v.dbcv_unitmask = 1u << (letter - 'A');
     DWORD_PTR result = 0;
     ::SendMessageTimeoutA(dlg, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&v),
-                          SMTO_ABORTIFHUNG, 10000, &result);
+                          SMTO_NORMAL, qvtest::kPatienceMs, &result);
 }
 std::string BoxText(HWND box) {
     char text[512] = {};
@@ -864,7 +865,8 @@ protected:
     HWND StartFromDrive(char letter) {
         const std::string root = std::string(1, letter) + ":\\";
         EXPECT_EQ(0, RunAndWait(root + "Kestrune.exe", "", root));
-        HWND dlg = WaitForOther("#32770", "Kestrune", 0, 10000, started.empty() ? 0 : started.back());
+        HWND dlg =
+            WaitForOther("#32770", "Kestrune", 0, qvtest::kPatienceMs, started.empty() ? 0 : started.back());
         if (dlg) started.push_back(ProcessOf(dlg));
         return dlg;
     }
@@ -942,14 +944,15 @@ TEST_F(LoginEndToEnd, FromTheDiskToLogInAndSuspendOnBothLines) {
         // The right one: unlocked, hidden, still running.
         ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
         ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
-        qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); }, 10000);
+        qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); });
         EXPECT_FALSE(::IsWindowVisible(dlg));
         EXPECT_EQ(0, Locked(dir, c.zone));
         EXPECT_FALSE(WaitForEnd(pid, 200)) << "the resident copy ended";
 
         // The computer suspends: locked, ended, the mutex gone.
         DWORD_PTR result = 0;
-        ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_ABORTIFHUNG, 10000, &result);
+        ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_NORMAL, qvtest::kPatienceMs,
+                              &result);
         EXPECT_TRUE(WaitForEnd(pid));
         EXPECT_EQ(1, Locked(dir, c.zone));
         EXPECT_FALSE(MutexExists(mutex.c_str()));
@@ -969,7 +972,7 @@ TEST_F(LoginEndToEnd, RemovalOfItsDriveEndsTheHiddenCopy) {
     EXPECT_EQ(0, RunAndWait(copy, "U:", "C:\\"));
     ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
     ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
-    qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); }, 10000);
+    qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); });
     ASSERT_FALSE(::IsWindowVisible(dlg));
     SendRemoval(dlg, 'U');
     EXPECT_TRUE(WaitForEnd(pid));
@@ -1036,7 +1039,8 @@ TEST_F(LoginEndToEnd, HintAndPasswordChangeFromTheDisk) {
     auto click = [&](int id) {
         DWORD_PTR result = 0;
         ::SendMessageTimeoutA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                              reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)), SMTO_NORMAL, 10000, &result);
+                              reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)), SMTO_NORMAL,
+                              qvtest::kPatienceMs, &result);
     };
     auto set = [&](int id, const char* value) {
         ::SendMessageA(::GetDlgItem(dlg, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value));
@@ -1138,10 +1142,10 @@ TEST_F(LoginEndToEnd, RestampedCopiesFindOnlyTheirOwnDisk) {
             ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0,
                            reinterpret_cast<LPARAM>(kPassword));
             ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
-            qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); }, 10000);
+            qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); });
             EXPECT_EQ(0, Locked(dir, 1)) << "logged in to its disk";
             DWORD_PTR result = 0;
-            ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_ABORTIFHUNG, 10000,
+            ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_NORMAL, qvtest::kPatienceMs,
                                   &result);
             EXPECT_TRUE(WaitForEnd(pid));
         } else {
@@ -1189,7 +1193,7 @@ TEST_F(LoginEndToEnd, ShippedProgramWithoutADisk) {
     EXPECT_EQ("Plug In Device!", BoxText(box));
     qvtest::SaveScreenshot(box, "kestrune_box_plug_in_device");
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi.hProcess, 10000));
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi.hProcess, qvtest::kPatienceMs));
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
 }

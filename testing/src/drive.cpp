@@ -157,6 +157,7 @@ void PollStep(const std::shared_ptr<Poll>& poll) {
 }  // namespace
 
 void RunWhen(std::function<bool()> done, std::function<void()> action, DWORD timeoutMs) {
+    if (timeoutMs < kPatienceMs) timeoutMs = kPatienceMs;
     auto poll = std::make_shared<Poll>(Poll{std::move(done), std::move(action), GetTickCount(), timeoutMs});
     RunLater(10, [poll] { PollStep(poll); });
 }

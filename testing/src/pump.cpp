@@ -2,15 +2,10 @@
 
 namespace qvtest {
 
-void PumpPending() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+namespace {
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+// Pumps until done() holds or timeoutMs passes; returns done().
+bool PumpAtMost(const std::function<bool()>& done, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {
         PumpPending();
@@ -22,8 +17,22 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     }
 }
 
+}  // namespace
+
+void PumpPending() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    return PumpAtMost(done, timeoutMs < kPatienceMs ? kPatienceMs : timeoutMs);
+}
+
 void PumpFor(DWORD ms) {
-    PumpUntil([] { return false; }, ms);
+    PumpAtMost([] { return false; }, ms);
 }
 
 }  // namespace qvtest

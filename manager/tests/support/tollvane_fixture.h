@@ -20,6 +20,7 @@
 #include "TollvaneApp.h"
 #include "TollvaneDlg.h"
 #include "qvtest/afxmsgbox.h"
+#include "qvtest/pump.h"
 
 class IOsSeam;
 
@@ -115,7 +116,8 @@ struct Child {
 
 // Waits (without pumping) for a visible dialog of the process whose title
 // starts with the prefix; pid 0 means any process but this one.
-HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms = 20000, HWND exclude = nullptr);
+HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms = qvtest::kPatienceMs,
+                          HWND exclude = nullptr);
 // The text of a message box of another process.
 std::string BoxText(HWND box);
 // One row of a menu as the user sees it.

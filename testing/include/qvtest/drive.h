@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "qvtest/pump.h"
+
 namespace qvtest {
 
 // Runs action on this thread after delayMs, from inside the message loop that is
@@ -18,8 +20,10 @@ void RunLater(DWORD delayMs, std::function<void()> action);
 
 // Checks done() from inside the running message loop every few milliseconds and
 // runs action once it holds, or once timeoutMs have passed (so that a test ends
-// its dialog either way and then reports what it saw).
-void RunWhen(std::function<bool()> done, std::function<void()> action, DWORD timeoutMs = 5000);
+// its dialog either way and then reports what it saw). As with PumpUntil, timeoutMs
+// guards against a hang and is never shorter than kPatienceMs: an action that gave
+// up on a dialog that was merely slow would leave that dialog waiting for ever.
+void RunWhen(std::function<bool()> done, std::function<void()> action, DWORD timeoutMs = kPatienceMs);
 
 // Cancels, when it goes out of scope, the RunLater and RunWhen actions set while
 // it lived (and those that they set), run or not: for actions that may outlive
@@ -54,9 +58,9 @@ private:
 
 // Waits (pumping this thread's messages) for a visible top-level window of this
 // process whose class and title match (NULL matches any); NULL after the time.
-HWND WaitForWindow(const char* className, const char* title, DWORD timeoutMs = 5000);
-// The same without pumping, for use from a driver thread.
-HWND WaitForWindowNoPump(const char* className, const char* title, DWORD timeoutMs = 5000);
+HWND WaitForWindow(const char* className, const char* title, DWORD timeoutMs = kPatienceMs);
+// The same without pumping, for use from a driver thread (timeoutMs 0: looks once).
+HWND WaitForWindowNoPump(const char* className, const char* title, DWORD timeoutMs = kPatienceMs);
 
 // The top-level windows of this thread, in the system's Z order.
 std::vector<HWND> ThreadWindows();
