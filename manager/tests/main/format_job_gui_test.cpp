@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "FormatDlg.h"
 #include "FormatPlan.h"
 #include "Messages.h"
 #include <skin/SkinProgress.h>
@@ -18,6 +19,7 @@
 #include "qvtest/pump.h"
 #include "resource.h"
 #include "device_fixture.h"
+#include "sim_disk.h"
 #include "tollvane_fixture.h"
 
 namespace {
@@ -217,7 +219,14 @@ protected:
         return app->SaveZoneImage(settings.vendorId, settings.productId, disk.serial, disk.zones,
                                   (Program("Temp\\") + stamp + ".").c_str()) != FALSE;
     }
-    // The boxes so far, by the messages they start with; then forgotten.
+    // Pumps until the job a click started has ended and the window has it back.
+    bool WaitForJob(CTollvaneDlg& dlg) {
+        return qvtest::PumpUntil([&] { return !dlg.IsJobRunning() && Enabled(dlg, IDC_MAIN_FORMAT); },
+                                 120000);
+    }
+    // The boxes so far, by the messages they start with (kEraseWarning: the format dialog's
+    // own question); then forgotten.
+    static const int kEraseWarning = 0;
     void ExpectBoxes(const std::vector<int>& ids) {
         const auto got = boxes.Boxes();
         boxes.Clear();
@@ -226,8 +235,8 @@ protected:
             all += "[" + box.text + "] ";
         ASSERT_EQ(ids.size(), got.size()) << all;
         for (size_t i = 0; i < ids.size(); ++i) {
-            CString text;
-            CTollvaneApp::ExpandLineBreaks(text, app->GetMessageText(ids[i]));
+            CString text = "WARNING: Formatting will erase ALL data";
+            if (ids[i] != kEraseWarning) CTollvaneApp::ExpandLineBreaks(text, app->GetMessageText(ids[i]));
             EXPECT_EQ(0u, got[i].text.find(static_cast<LPCSTR>(text)))
                 << "box " << i << ": expected " << ids[i] << " (" << static_cast<LPCSTR>(text) << "), got "
                 << got[i].text;
@@ -245,6 +254,53 @@ protected:
         fault.selector = selector;
         fault.nth = nth;
         ASSERT_TRUE(Disk().ArmFault(fault)) << selector;
+    }
+
+    // The disk laid out anew behind the program's back (as a format ended mid-way leaves
+    // it), and selected again.
+    void LayOut(std::initializer_list<SimZone> zones) {
+        const int h = OpenDisk(0);
+        ASSERT_NE(QV_INVALID_DEVICE, h);
+        LayOutSimZones(h, zones);
+        CloseDisk(h);
+        ASSERT_TRUE(app->Reselect());
+    }
+    // What the format dialog showed: the end of its zone bar in MB and how many zones it
+    // offered to lay out.
+    struct DialogView {
+        bool shown = false;
+        float barEnd = -1;
+        int zoneChoices = -1;
+        std::string lastChoice;
+    };
+    // Clicks Format, reads the format dialog (the screenshot taken when named) and ends it
+    // with the button given.
+    DialogView ReadFormatDialog(CTollvaneDlg& dlg, int button, const char* screenshot = nullptr) {
+        DialogView view;
+        // A dialog that never came leaves no action behind for the next one.
+        qvtest::ActionScope scope;
+        qvtest::RunWhen(
+            [] { return FindFormatDialog() != nullptr; },
+            [&] {
+                HWND hwnd = FindFormatDialog();
+                auto* format = dynamic_cast<CFormatDlg*>(CWnd::FromHandlePermanent(hwnd));
+                if (!format) return;
+                view.shown = true;
+                view.barEnd = format->GetSlider().GetMaxPosition();
+                auto* combo = static_cast<CComboBox*>(format->GetDlgItem(CFormatDlg::kZoneCountId));
+                view.zoneChoices = combo->GetCount();
+                CString text;
+                if (view.zoneChoices > 0) combo->GetLBText(view.zoneChoices - 1, text);
+                view.lastChoice = static_cast<LPCSTR>(text);
+                if (screenshot) {
+                    format->RedrawWindow(nullptr, nullptr,
+                                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                    qvtest::SaveScreenshot(hwnd, screenshot);
+                }
+                ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+            });
+        dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+        return view;
     }
 
     static const int kPrivate = 2;  // of Layout::NormalNormalPrivate
@@ -411,4 +467,88 @@ TEST_F(FormatWindowTest, AnImageThatCannotFitIsKept) {
         EXPECT_EQ(0, CountK402(log, 0x09) + CountK402(log, 0x15) + CountK402(log, 0x0C)) << "nothing sent";
     });
     EXPECT_TRUE(ran);
+}
+
+// The image a format ended mid-way left behind, accepted at the first question: the format
+// dialog lays out the disk with the image's zone already in it (its room gone from the zone
+// bar, one zone fewer to lay out), and the format gives the zone its data back. Where the
+// zone cannot fit, the command ends before the dialog, with nothing sent to the disk.
+TEST_F(FormatWindowTest, TheFormatDialogShowsTheZoneOfAnAcceptedImage) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const uint32_t crc = FillZone(kPrivate, 7);
+    const unsigned imageSize = ZoneTable().zones[kPrivate].size;
+    // The zones' sizes together, in MB.
+    auto MB = [](const ZoneInfoTable& table) {
+        double sum = 0;
+        for (int i = 0; i < table.count; ++i)
+            sum += table.zones[i].size / 1048576.0;
+        return sum;
+    };
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        ASSERT_TRUE(SaveImageInTemp());
+        ASSERT_EQ(1u, TempFiles().size());
+        const std::string imageName = TempFiles()[0];
+
+        // The last zone is too small to give the zone its room.
+        LayOut({{QV_ZONE_NORMAL, 0}, {QV_ZONE_NORMAL, 32}});
+        ASSERT_TRUE(Disk().ClearLog());
+        boxes.QueueAnswer(IDYES);
+        const DialogView refused = ReadFormatDialog(dlg, IDC_FORMAT_CANCEL);
+        EXPECT_FALSE(refused.shown);
+        ExpectBoxes({kMsgZoneBackupFound, kMsgNoPrivateZone});
+        const auto log = Disk().Log();
+        EXPECT_EQ(0,
+                  CountK402(log, 0x03) + CountK402(log, 0x09) + CountK402(log, 0x15) + CountK402(log, 0x0C))
+            << "nothing written";
+        EXPECT_EQ(std::vector<std::string>{imageName}, TempFiles()) << "the image is kept";
+        EXPECT_FALSE(dlg.IsJobRunning());
+        EXPECT_FALSE(dlg.IsDialogOpen());
+        EXPECT_TRUE(Enabled(dlg, IDC_MAIN_FORMAT));
+
+        LayOut({{QV_ZONE_NORMAL, 64}, {QV_ZONE_NORMAL, 0}});
+        boxes.QueueAnswer(IDNO);
+        const DialogView declined = ReadFormatDialog(dlg, IDC_FORMAT_CANCEL);
+        ExpectBoxes({kMsgZoneBackupFound});
+        ASSERT_TRUE(declined.shown);
+        EXPECT_NEAR(MB(ZoneTable()), declined.barEnd, 0.01) << "the zone bar spans the disk's zones";
+
+        // Shown, then declined at the second question: the disk is laid out as the dialog
+        // would have had it without the image, and the image stays.
+        const ZoneInfoTable laidOut = ZoneTable();
+        boxes.QueueAnswer(IDYES);
+        boxes.QueueAnswer(IDOK);  // the dialog's warning that the disk will be erased
+        boxes.QueueAnswer(IDNO);
+        ASSERT_TRUE(ReadFormatDialog(dlg, IDC_FORMAT_START).shown);
+        ASSERT_TRUE(WaitForJob(dlg));
+        ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgZoneBackupFound, kMsgFormatCompleted});
+        EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
+        const ZoneInfoTable declinedTable = ZoneTable();
+        ASSERT_EQ(2, declinedTable.count) << "no private zone";
+        EXPECT_NEAR(laidOut.zones[1].size / 1048576.0, declinedTable.zones[1].size / 1048576.0, 0.02)
+            << "the last zone has the room back";
+
+        const double zonesNow = MB(ZoneTable());
+        boxes.QueueAnswer(IDYES);
+        boxes.QueueAnswer(IDOK);
+        boxes.QueueAnswer(IDYES);
+        const DialogView accepted = ReadFormatDialog(dlg, IDC_FORMAT_START, "format-dialog-accepted-image");
+        ASSERT_TRUE(accepted.shown);
+        EXPECT_NEAR(zonesNow - imageSize / 1048576.0, accepted.barEnd, 0.01)
+            << "the zone bar ends where the image's zone begins";
+        EXPECT_EQ(declined.zoneChoices - 1, accepted.zoneChoices);
+        EXPECT_EQ(std::to_string(accepted.zoneChoices), accepted.lastChoice);
+        ASSERT_TRUE(WaitForJob(dlg));
+        ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgZoneBackupFound, kMsgFormatCompleted});
+        EXPECT_TRUE(TempFiles().empty()) << "the image is gone once its data are back";
+    });
+    EXPECT_TRUE(ran);
+    const ZoneInfoTable after = ZoneTable();
+    ASSERT_EQ(3, after.count);
+    EXPECT_EQ(QV_ZONE_PRIVATE, after.zones[kPrivate].type);
+    EXPECT_EQ(imageSize, after.zones[kPrivate].size);
+    EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "the private data";
 }
