@@ -1,8 +1,10 @@
 // The Format command of the main window on a simulated disk: the job runs on
 // its own thread, the bar counts, the window refuses to end meanwhile, and
 // the completion box brings the buttons back.
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -551,4 +553,131 @@ TEST_F(FormatWindowTest, TheFormatDialogShowsTheZoneOfAnAcceptedImage) {
     EXPECT_EQ(QV_ZONE_PRIVATE, after.zones[kPrivate].type);
     EXPECT_EQ(imageSize, after.zones[kPrivate].size);
     EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "the private data";
+}
+
+namespace {
+
+// A command of the disk's log as a fault selector names it: "F1.xx" for a vendor command,
+// else its operation code.
+std::string SelectorOf(const qvsim::LogLine& line) {
+    if (line.cdb.size() >= 12 && line.cdb.compare(0, 2, "F1") == 0) return "F1." + line.cdb.substr(10, 2);
+    return line.cdb.substr(0, 2);
+}
+
+}  // namespace
+
+// A fault at each device command of a format, one row each, on a disk whose private zone is
+// full: afterwards the zone's data are on the disk byte for byte, or in the image that the
+// next Format offers and puts back; the user is told what failed; the job has ended and the
+// window takes commands again.
+TEST_F(FormatWindowTest, AFaultAtAnyStepOfAFormatLosesNoPrivateData) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const ZoneInfoTable layout = ZoneTable();
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        // A format without a fault: where each step's commands come.
+        ASSERT_TRUE(Disk().ClearLog());
+        ASSERT_TRUE(FormatAndWait(dlg));
+        ExpectBoxes({kMsgFormatCompleted});
+        std::vector<std::string> commands;
+        std::string sequence;
+        for (const qvsim::LogLine& line : Disk().Log()) {
+            commands.push_back(SelectorOf(line));
+            sequence += " " + commands.back();
+        }
+        SCOPED_TRACE("a format's commands:" + sequence);
+        auto find = [&](const std::string& selector, size_t from, int occurrence = 1) {
+            for (size_t i = from; i < commands.size(); ++i)
+                if (commands[i] == selector && --occurrence == 0) return i;
+            return commands.size();
+        };
+        auto findLast = [&](const std::string& selector) {
+            size_t at = commands.size();
+            for (size_t i = 0; i < commands.size(); ++i)
+                if (commands[i] == selector) at = i;
+            return at;
+        };
+        const size_t check = std::min(find("F1.09", 0), find("F1.15", 0));
+        const size_t restore = findLast("F1.0C");
+        enum Outcome { kOnTheDisk, kImageKept };
+        struct Row {
+            const char* step;
+            size_t at;  // the command that fails, in the format above
+            std::vector<int> answers;
+            std::vector<int> boxes;
+            Outcome outcome;
+        } rows[] = {
+            {"save the private zone", find("F1.0B", 0), {}, {kMsgFormatFailed}, kOnTheDisk},
+            {"check the disk", check, {}, {kMsgFormatFailed}, kImageKept},
+            // The disk check writes its record back (system and temporary block); the zone
+            // table's own write is the next one, to the system block.
+            {"write the zone table", find("F1.03", check, 3), {}, {kMsgFormatFailed}, kImageKept},
+            {"lay the file systems", find("F1.0C", 0), {}, {kMsgFormatFailed}, kOnTheDisk},
+            // The disk takes up the new table from its system block.
+            {"end the format", find("F1.05", 0), {}, {kMsgFormatFailed}, kOnTheDisk},
+            {"put the private data back",
+             restore,
+             {IDOK, IDCANCEL},
+             {kMsgRestoreFailed, kMsgRetryRestore},
+             kImageKept},
+            // The reset opens the disk first; it goes no further when that fails.
+            {"reset the disk", find("F1.01", restore), {}, {kMsgFormatFailed}, kOnTheDisk},
+        };
+        const int kButtons[] = {IDC_MAIN_FORMAT, IDC_MAIN_LOGINOUT, IDC_MAIN_CHANGEPW, IDC_MAIN_WRITEPROTECT};
+        std::map<int, bool> enabled;
+        for (int id : kButtons)
+            enabled[id] = Enabled(dlg, id);
+        unsigned seed = 10;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.step);
+            ASSERT_LT(row.at, commands.size()) << "no such command";
+            const std::string selector = commands[row.at];
+            int nth = 0;
+            for (size_t i = 0; i <= row.at; ++i)
+                nth += commands[i] == selector;
+            // Each row starts from the same layout, so that its command comes where it came above.
+            const ZoneInfoTable before = ZoneTable();
+            if (memcmp(&before, &layout, sizeof(layout)) != 0)
+                LayOut({{QV_ZONE_NORMAL, 64}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, 4}});
+            const uint32_t crc = FillZone(kPrivate, ++seed);
+            ASSERT_TRUE(Disk().ClearLog());
+            ArmZoneFault(selector.c_str(), nth);
+            for (int answer : row.answers)
+                boxes.QueueAnswer(answer);
+            ASSERT_TRUE(FormatAndWait(dlg)) << "the job did not end";
+            ExpectBoxes(row.boxes);
+            bool fired = false;
+            for (const qvsim::LogLine& line : Disk().Log())
+                fired |= !line.fault.empty() && SelectorOf(line) == selector;
+            EXPECT_TRUE(fired) << selector << " #" << nth;
+
+            EXPECT_EQ(CJobState::kIdle, dlg.JobState().GetPhase());
+            EXPECT_FALSE(dlg.IsDialogOpen());
+            EXPECT_TRUE(dlg.ContinueModal());
+            for (int id : kButtons)
+                EXPECT_EQ(enabled[id], Enabled(dlg, id)) << id;
+            if (row.outcome == kImageKept) {
+                EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
+                // And offered by the next Format, which puts it back.
+                boxes.QueueAnswer(IDYES);
+                boxes.QueueAnswer(IDYES);
+                ASSERT_TRUE(FormatAndWait(dlg));
+                ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+            }
+            EXPECT_TRUE(TempFiles().empty());
+            // A disk check that ran may have left the disk one zone: the private zone is then
+            // the image's, behind it.
+            const ZoneInfoTable now = ZoneTable();
+            int zone = -1;
+            for (int i = 0; i < now.count; ++i)
+                if (now.zones[i].type == QV_ZONE_PRIVATE) zone = i;
+            ASSERT_EQ(now.count - 1, zone) << "a private zone, last";
+            EXPECT_EQ(layout.zones[kPrivate].size, now.zones[zone].size);
+            EXPECT_EQ(crc, ZoneCrc(zone)) << "the private data";
+        }
+    });
+    EXPECT_TRUE(ran);
 }
