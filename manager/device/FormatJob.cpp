@@ -289,13 +289,53 @@ void CFormatJobControl::ShowUnreadableImages(const std::vector<CString>& files) 
 bool CFormatJobControl::OfferZoneBackup() {
     backupPath.Empty();
     backupDate.Empty();
+    offerAccepted = false;
+    plannedImageZones = 0;
     if (!app || !FindZoneBackup(backupPath, backupDate)) return false;
-    // Only the second question decides.
-    app->ShowMessage(kMsgZoneBackupFound, app->GetError(), MB_YESNO | MB_ICONINFORMATION);
+    // The second question decides the restore; this answer decides what the
+    // format dialog lays out.
+    offerAccepted =
+        app->ShowMessage(kMsgZoneBackupFound, app->GetError(), MB_YESNO | MB_ICONINFORMATION) == IDYES;
     return true;
 }
 
-bool CFormatJobControl::AddImageZones(ZoneInfoTable& zones) {
+bool CFormatJobControl::PlanImageZones(ZoneInfoTable& zones) {
+    plannedImageZones = 0;
+    if (!app || !offerAccepted || backupPath.IsEmpty()) return true;
+    ZoneInfoTable planned = zones;
+    int added = 0;
+    if (!AddImageZones(planned, &added)) {
+        app->ShowMessage(kMsgNoPrivateZone, 0, MB_ICONERROR);
+        return false;
+    }
+    zones = planned;
+    plannedImageZones = added;
+    return true;
+}
+
+void CFormatJobControl::DropPlannedImageZones(ZoneInfoTable& zones) {
+    const int count = zones.count < 0 ? 0 : (zones.count > QV_MAX_ZONES ? QV_MAX_ZONES : zones.count);
+    const int dropped = plannedImageZones;
+    plannedImageZones = 0;
+    // Only a plan that still ends in them, with a zone before them to take the room.
+    if (dropped < 1 || count <= dropped) return;
+    unsigned long long room = 0;
+    for (int k = count - dropped; k < count; ++k) {
+        if (zones.zones[k].type != QV_ZONE_PRIVATE) return;
+        room += zones.zones[k].size;
+    }
+    ZoneInfoEntry& last = zones.zones[count - dropped - 1];
+    if (last.type == QV_ZONE_PRIVATE) return;
+    // The format fits the zone before the end to the disk's capacity.
+    const unsigned long long grown = last.size + room;
+    last.size = grown > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned>(grown);
+    for (int k = count - dropped; k < count; ++k)
+        memset(&zones.zones[k], 0, sizeof(zones.zones[k]));
+    zones.count = count - dropped;
+}
+
+bool CFormatJobControl::AddImageZones(ZoneInfoTable& zones, int* added) {
+    if (added) *added = 0;
     int count = zones.count < 0 ? 0 : (zones.count > QV_MAX_ZONES ? QV_MAX_ZONES : zones.count);
     // The layout keeps private zones of its own: the image goes back into them.
     if (HasZoneOfType(zones, QV_ZONE_PRIVATE)) return true;
@@ -325,6 +365,7 @@ bool CFormatJobControl::AddImageZones(ZoneInfoTable& zones) {
         entry.size = sizes[k];
     }
     zones.count = count;
+    if (added) *added = header.count;
     return true;
 }
 
@@ -341,6 +382,9 @@ bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* p
         }
         zones = planned;
         accepted = true;
+    } else if (offered) {
+        // Declined: the layout the user saw without the image's zones.
+        DropPlannedImageZones(zones);
     }
     job.fullFormat = fullFormat ? 1 : 0;
     job.zones = zones;

@@ -99,10 +99,18 @@ public:
     int FindZoneBackup(CString& path, CString& date);
     // Clears the backup texts and asks the first 16584 when an image waits.
     bool OfferZoneBackup();
+    // Before the format dialog opens: when the user answered the first 16584
+    // Yes, the layout the dialog starts from gets the image's private zones
+    // (see AddImageZones), so that its zone bar shows the room they take.
+    // False, with a box, when they cannot fit: the command ends there, before
+    // anything is sent to the disk, and the image stays.
+    bool PlanImageZones(ZoneInfoTable& zones);
     // Fills the job from the plan the user accepted; `window` receives its
-    // progress. Asks the second 16584 when an image was offered; an accepted
-    // image gets its private zones in the plan (see AddImageZones). False,
-    // with a box, when they do not fit: nothing may start then.
+    // progress. Asks the second 16584 when an image was offered, and that
+    // answer decides: Yes gives the plan the image's private zones where it
+    // has none yet; No takes back the ones PlanImageZones added, their room
+    // to the zone before them. False, with a box, when they do not fit:
+    // nothing may start then.
     bool Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* passwords, uint8_t bootOption,
                  int32_t bootType, bool fullFormat, HWND window, bool offered);
     // Wait cursor on and the thread started. False (with a box) when no thread
@@ -128,7 +136,9 @@ private:
     // An accepted image whose private zones the layout lacks: they are
     // appended at the sizes the image records, the room taken from the last
     // zone. False when they cannot fit.
-    bool AddImageZones(ZoneInfoTable& zones);
+    bool AddImageZones(ZoneInfoTable& zones, int* added = nullptr);
+    // Takes back the zones PlanImageZones added, when the plan still ends in them.
+    void DropPlannedImageZones(ZoneInfoTable& zones);
     void ShowCompleted();
     void PrepareRetry();
 
@@ -137,4 +147,8 @@ private:
     FormatJob job;
     CString backupPath;
     CString backupDate;
+    // The first 16584 was answered Yes.
+    bool offerAccepted = false;
+    // How many private zones PlanImageZones appended for the image.
+    int plannedImageZones = 0;
 };

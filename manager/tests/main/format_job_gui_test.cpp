@@ -1,14 +1,17 @@
 // The Format command of the main window on a simulated disk: the job runs on
 // its own thread, the bar counts, the window refuses to end meanwhile, and
 // the completion box brings the buttons back.
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "FormatDlg.h"
 #include "FormatPlan.h"
 #include "Messages.h"
 #include <skin/SkinProgress.h>
@@ -18,6 +21,7 @@
 #include "qvtest/pump.h"
 #include "resource.h"
 #include "device_fixture.h"
+#include "sim_disk.h"
 #include "tollvane_fixture.h"
 
 namespace {
@@ -217,7 +221,14 @@ protected:
         return app->SaveZoneImage(settings.vendorId, settings.productId, disk.serial, disk.zones,
                                   (Program("Temp\\") + stamp + ".").c_str()) != FALSE;
     }
-    // The boxes so far, by the messages they start with; then forgotten.
+    // Pumps until the job a click started has ended and the window has it back.
+    bool WaitForJob(CTollvaneDlg& dlg) {
+        return qvtest::PumpUntil([&] { return !dlg.IsJobRunning() && Enabled(dlg, IDC_MAIN_FORMAT); },
+                                 120000);
+    }
+    // The boxes so far, by the messages they start with (kEraseWarning: the format dialog's
+    // own question); then forgotten.
+    static const int kEraseWarning = 0;
     void ExpectBoxes(const std::vector<int>& ids) {
         const auto got = boxes.Boxes();
         boxes.Clear();
@@ -226,8 +237,8 @@ protected:
             all += "[" + box.text + "] ";
         ASSERT_EQ(ids.size(), got.size()) << all;
         for (size_t i = 0; i < ids.size(); ++i) {
-            CString text;
-            CTollvaneApp::ExpandLineBreaks(text, app->GetMessageText(ids[i]));
+            CString text = "WARNING: Formatting will erase ALL data";
+            if (ids[i] != kEraseWarning) CTollvaneApp::ExpandLineBreaks(text, app->GetMessageText(ids[i]));
             EXPECT_EQ(0u, got[i].text.find(static_cast<LPCSTR>(text)))
                 << "box " << i << ": expected " << ids[i] << " (" << static_cast<LPCSTR>(text) << "), got "
                 << got[i].text;
@@ -245,6 +256,53 @@ protected:
         fault.selector = selector;
         fault.nth = nth;
         ASSERT_TRUE(Disk().ArmFault(fault)) << selector;
+    }
+
+    // The disk laid out anew behind the program's back (as a format ended mid-way leaves
+    // it), and selected again.
+    void LayOut(std::initializer_list<SimZone> zones) {
+        const int h = OpenDisk(0);
+        ASSERT_NE(QV_INVALID_DEVICE, h);
+        LayOutSimZones(h, zones);
+        CloseDisk(h);
+        ASSERT_TRUE(app->Reselect());
+    }
+    // What the format dialog showed: the end of its zone bar in MB and how many zones it
+    // offered to lay out.
+    struct DialogView {
+        bool shown = false;
+        float barEnd = -1;
+        int zoneChoices = -1;
+        std::string lastChoice;
+    };
+    // Clicks Format, reads the format dialog (the screenshot taken when named) and ends it
+    // with the button given.
+    DialogView ReadFormatDialog(CTollvaneDlg& dlg, int button, const char* screenshot = nullptr) {
+        DialogView view;
+        // A dialog that never came leaves no action behind for the next one.
+        qvtest::ActionScope scope;
+        qvtest::RunWhen(
+            [] { return FindFormatDialog() != nullptr; },
+            [&] {
+                HWND hwnd = FindFormatDialog();
+                auto* format = dynamic_cast<CFormatDlg*>(CWnd::FromHandlePermanent(hwnd));
+                if (!format) return;
+                view.shown = true;
+                view.barEnd = format->GetSlider().GetMaxPosition();
+                auto* combo = static_cast<CComboBox*>(format->GetDlgItem(CFormatDlg::kZoneCountId));
+                view.zoneChoices = combo->GetCount();
+                CString text;
+                if (view.zoneChoices > 0) combo->GetLBText(view.zoneChoices - 1, text);
+                view.lastChoice = static_cast<LPCSTR>(text);
+                if (screenshot) {
+                    format->RedrawWindow(nullptr, nullptr,
+                                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                    qvtest::SaveScreenshot(hwnd, screenshot);
+                }
+                ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+            });
+        dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+        return view;
     }
 
     static const int kPrivate = 2;  // of Layout::NormalNormalPrivate
@@ -409,6 +467,217 @@ TEST_F(FormatWindowTest, AnImageThatCannotFitIsKept) {
         EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
         const auto log = Disk().Log();
         EXPECT_EQ(0, CountK402(log, 0x09) + CountK402(log, 0x15) + CountK402(log, 0x0C)) << "nothing sent";
+    });
+    EXPECT_TRUE(ran);
+}
+
+// The image a format ended mid-way left behind, accepted at the first question: the format
+// dialog lays out the disk with the image's zone already in it (its room gone from the zone
+// bar, one zone fewer to lay out), and the format gives the zone its data back. Where the
+// zone cannot fit, the command ends before the dialog, with nothing sent to the disk.
+TEST_F(FormatWindowTest, TheFormatDialogShowsTheZoneOfAnAcceptedImage) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const uint32_t crc = FillZone(kPrivate, 7);
+    const unsigned imageSize = ZoneTable().zones[kPrivate].size;
+    // The zones' sizes together, in MB.
+    auto MB = [](const ZoneInfoTable& table) {
+        double sum = 0;
+        for (int i = 0; i < table.count; ++i)
+            sum += table.zones[i].size / 1048576.0;
+        return sum;
+    };
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        ASSERT_TRUE(SaveImageInTemp());
+        ASSERT_EQ(1u, TempFiles().size());
+        const std::string imageName = TempFiles()[0];
+
+        // The last zone is too small to give the zone its room.
+        LayOut({{QV_ZONE_NORMAL, 0}, {QV_ZONE_NORMAL, 32}});
+        ASSERT_TRUE(Disk().ClearLog());
+        boxes.QueueAnswer(IDYES);
+        const DialogView refused = ReadFormatDialog(dlg, IDC_FORMAT_CANCEL);
+        EXPECT_FALSE(refused.shown);
+        ExpectBoxes({kMsgZoneBackupFound, kMsgNoPrivateZone});
+        const auto log = Disk().Log();
+        EXPECT_EQ(0,
+                  CountK402(log, 0x03) + CountK402(log, 0x09) + CountK402(log, 0x15) + CountK402(log, 0x0C))
+            << "nothing written";
+        EXPECT_EQ(std::vector<std::string>{imageName}, TempFiles()) << "the image is kept";
+        EXPECT_FALSE(dlg.IsJobRunning());
+        EXPECT_FALSE(dlg.IsDialogOpen());
+        EXPECT_TRUE(Enabled(dlg, IDC_MAIN_FORMAT));
+
+        LayOut({{QV_ZONE_NORMAL, 64}, {QV_ZONE_NORMAL, 0}});
+        boxes.QueueAnswer(IDNO);
+        const DialogView declined = ReadFormatDialog(dlg, IDC_FORMAT_CANCEL);
+        ExpectBoxes({kMsgZoneBackupFound});
+        ASSERT_TRUE(declined.shown);
+        EXPECT_NEAR(MB(ZoneTable()), declined.barEnd, 0.01) << "the zone bar spans the disk's zones";
+
+        // Shown, then declined at the second question: the disk is laid out as the dialog
+        // would have had it without the image, and the image stays.
+        const ZoneInfoTable laidOut = ZoneTable();
+        boxes.QueueAnswer(IDYES);
+        boxes.QueueAnswer(IDOK);  // the dialog's warning that the disk will be erased
+        boxes.QueueAnswer(IDNO);
+        ASSERT_TRUE(ReadFormatDialog(dlg, IDC_FORMAT_START).shown);
+        ASSERT_TRUE(WaitForJob(dlg));
+        ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgZoneBackupFound, kMsgFormatCompleted});
+        EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
+        const ZoneInfoTable declinedTable = ZoneTable();
+        ASSERT_EQ(2, declinedTable.count) << "no private zone";
+        EXPECT_NEAR(laidOut.zones[1].size / 1048576.0, declinedTable.zones[1].size / 1048576.0, 0.02)
+            << "the last zone has the room back";
+
+        const double zonesNow = MB(ZoneTable());
+        boxes.QueueAnswer(IDYES);
+        boxes.QueueAnswer(IDOK);
+        boxes.QueueAnswer(IDYES);
+        const DialogView accepted = ReadFormatDialog(dlg, IDC_FORMAT_START, "format-dialog-accepted-image");
+        ASSERT_TRUE(accepted.shown);
+        EXPECT_NEAR(zonesNow - imageSize / 1048576.0, accepted.barEnd, 0.01)
+            << "the zone bar ends where the image's zone begins";
+        EXPECT_EQ(declined.zoneChoices - 1, accepted.zoneChoices);
+        EXPECT_EQ(std::to_string(accepted.zoneChoices), accepted.lastChoice);
+        ASSERT_TRUE(WaitForJob(dlg));
+        ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgZoneBackupFound, kMsgFormatCompleted});
+        EXPECT_TRUE(TempFiles().empty()) << "the image is gone once its data are back";
+    });
+    EXPECT_TRUE(ran);
+    const ZoneInfoTable after = ZoneTable();
+    ASSERT_EQ(3, after.count);
+    EXPECT_EQ(QV_ZONE_PRIVATE, after.zones[kPrivate].type);
+    EXPECT_EQ(imageSize, after.zones[kPrivate].size);
+    EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "the private data";
+}
+
+namespace {
+
+// A command of the disk's log as a fault selector names it: "F1.xx" for a vendor command,
+// else its operation code.
+std::string SelectorOf(const qvsim::LogLine& line) {
+    if (line.cdb.size() >= 12 && line.cdb.compare(0, 2, "F1") == 0) return "F1." + line.cdb.substr(10, 2);
+    return line.cdb.substr(0, 2);
+}
+
+}  // namespace
+
+// A fault at each device command of a format, one row each, on a disk whose private zone is
+// full: afterwards the zone's data are on the disk byte for byte, or in the image that the
+// next Format offers and puts back; the user is told what failed; the job has ended and the
+// window takes commands again.
+TEST_F(FormatWindowTest, AFaultAtAnyStepOfAFormatLosesNoPrivateData) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const ZoneInfoTable layout = ZoneTable();
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        // A format without a fault: where each step's commands come.
+        ASSERT_TRUE(Disk().ClearLog());
+        ASSERT_TRUE(FormatAndWait(dlg));
+        ExpectBoxes({kMsgFormatCompleted});
+        std::vector<std::string> commands;
+        std::string sequence;
+        for (const qvsim::LogLine& line : Disk().Log()) {
+            commands.push_back(SelectorOf(line));
+            sequence += " " + commands.back();
+        }
+        SCOPED_TRACE("a format's commands:" + sequence);
+        auto find = [&](const std::string& selector, size_t from, int occurrence = 1) {
+            for (size_t i = from; i < commands.size(); ++i)
+                if (commands[i] == selector && --occurrence == 0) return i;
+            return commands.size();
+        };
+        auto findLast = [&](const std::string& selector) {
+            size_t at = commands.size();
+            for (size_t i = 0; i < commands.size(); ++i)
+                if (commands[i] == selector) at = i;
+            return at;
+        };
+        const size_t check = std::min(find("F1.09", 0), find("F1.15", 0));
+        const size_t restore = findLast("F1.0C");
+        enum Outcome { kOnTheDisk, kImageKept };
+        struct Row {
+            const char* step;
+            size_t at;  // the command that fails, in the format above
+            std::vector<int> answers;
+            std::vector<int> boxes;
+            Outcome outcome;
+        } rows[] = {
+            {"save the private zone", find("F1.0B", 0), {}, {kMsgFormatFailed}, kOnTheDisk},
+            {"check the disk", check, {}, {kMsgFormatFailed}, kImageKept},
+            // The disk check writes its record back (system and temporary block); the zone
+            // table's own write is the next one, to the system block.
+            {"write the zone table", find("F1.03", check, 3), {}, {kMsgFormatFailed}, kImageKept},
+            {"lay the file systems", find("F1.0C", 0), {}, {kMsgFormatFailed}, kOnTheDisk},
+            // The disk takes up the new table from its system block.
+            {"end the format", find("F1.05", 0), {}, {kMsgFormatFailed}, kOnTheDisk},
+            {"put the private data back",
+             restore,
+             {IDOK, IDCANCEL},
+             {kMsgRestoreFailed, kMsgRetryRestore},
+             kImageKept},
+            // The reset opens the disk first; it goes no further when that fails.
+            {"reset the disk", find("F1.01", restore), {}, {kMsgFormatFailed}, kOnTheDisk},
+        };
+        const int kButtons[] = {IDC_MAIN_FORMAT, IDC_MAIN_LOGINOUT, IDC_MAIN_CHANGEPW, IDC_MAIN_WRITEPROTECT};
+        std::map<int, bool> enabled;
+        for (int id : kButtons)
+            enabled[id] = Enabled(dlg, id);
+        unsigned seed = 10;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.step);
+            ASSERT_LT(row.at, commands.size()) << "no such command";
+            const std::string selector = commands[row.at];
+            int nth = 0;
+            for (size_t i = 0; i <= row.at; ++i)
+                nth += commands[i] == selector;
+            // Each row starts from the same layout, so that its command comes where it came above.
+            const ZoneInfoTable before = ZoneTable();
+            if (memcmp(&before, &layout, sizeof(layout)) != 0)
+                LayOut({{QV_ZONE_NORMAL, 64}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, 4}});
+            const uint32_t crc = FillZone(kPrivate, ++seed);
+            ASSERT_TRUE(Disk().ClearLog());
+            ArmZoneFault(selector.c_str(), nth);
+            for (int answer : row.answers)
+                boxes.QueueAnswer(answer);
+            ASSERT_TRUE(FormatAndWait(dlg)) << "the job did not end";
+            ExpectBoxes(row.boxes);
+            bool fired = false;
+            for (const qvsim::LogLine& line : Disk().Log())
+                fired |= !line.fault.empty() && SelectorOf(line) == selector;
+            EXPECT_TRUE(fired) << selector << " #" << nth;
+
+            EXPECT_EQ(CJobState::kIdle, dlg.JobState().GetPhase());
+            EXPECT_FALSE(dlg.IsDialogOpen());
+            EXPECT_TRUE(dlg.ContinueModal());
+            for (int id : kButtons)
+                EXPECT_EQ(enabled[id], Enabled(dlg, id)) << id;
+            if (row.outcome == kImageKept) {
+                EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
+                // And offered by the next Format, which puts it back.
+                boxes.QueueAnswer(IDYES);
+                boxes.QueueAnswer(IDYES);
+                ASSERT_TRUE(FormatAndWait(dlg));
+                ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+            }
+            EXPECT_TRUE(TempFiles().empty());
+            // A disk check that ran may have left the disk one zone: the private zone is then
+            // the image's, behind it.
+            const ZoneInfoTable now = ZoneTable();
+            int zone = -1;
+            for (int i = 0; i < now.count; ++i)
+                if (now.zones[i].type == QV_ZONE_PRIVATE) zone = i;
+            ASSERT_EQ(now.count - 1, zone) << "a private zone, last";
+            EXPECT_EQ(layout.zones[kPrivate].size, now.zones[zone].size);
+            EXPECT_EQ(crc, ZoneCrc(zone)) << "the private data";
+        }
     });
     EXPECT_TRUE(ran);
 }

@@ -33,7 +33,11 @@ void CTollvaneDlg::OnFormat() {
 
     BOOL fullFormat = FALSE;
     INT_PTR answer = IDCANCEL;
-    if (planProvider) {
+    // An image the user wants back takes its room in the layout the dialog
+    // shows; when it cannot, the command ends here and the image stays.
+    if (offered && !formatJob.PlanImageZones(formatPlan.zones)) {
+        // The box said why; nothing was written to the disk.
+    } else if (planProvider) {
         answer = planProvider(*this, formatPlan, fullFormat);
     } else {
         // The user lays out the new zone table in the format dialog.
