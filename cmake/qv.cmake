@@ -1,12 +1,14 @@
 # Shared helpers for the folders' CMakeLists.
 
-# qv_add_gtest(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [GUI] [ARGS arg...])
+# qv_add_gtest(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [GUI] [ARGS arg...] [SHARDS n])
 # Builds one GoogleTest executable and registers it with ctest, run under Wine.
 # GUI marks tests that open windows (label "window"). Under `wine-run
 # --session` every entry runs in a Wine slot of its own (prefix copy, display,
 # server), so window tests run side by side without taking each other's
 # focus, registry or drives. ARGS go to the ctest entry (a --gtest_filter that
-# leaves out what another entry runs).
+# leaves out what another entry runs). SHARDS splits a long program's tests
+# over n entries NAME_1 .. NAME_n (GoogleTest's own sharding), which run side
+# by side like any others.
 # QV_NO_TESTS builds the programs and libraries only.
 #
 # An entry's time-out guards against a hang, never against slowness: on a
@@ -19,7 +21,7 @@ function(qv_add_gtest name)
   if(QV_NO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "TIMEOUT;SHARDS" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main)
   set(kind win_gtest)
@@ -32,12 +34,37 @@ function(qv_add_gtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${QV_TEST_TIMEOUT})
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no ${T_ARGS})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QV_BUILD_DIR=Z:${CMAKE_BINARY_DIR};QV_SCREENSHOT_DIR=Z:${QV_SCREENSHOT_DIR}")
+  qv_add_test_shards(${name} "${T_SHARDS}" COMMAND ${name} --gtest_color=no ${T_ARGS})
+  set_tests_properties(${${name}_TESTS} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  set_property(TEST ${${name}_TESTS} APPEND PROPERTY ENVIRONMENT
+    "QV_BUILD_DIR=Z:${CMAKE_BINARY_DIR}" "QV_SCREENSHOT_DIR=Z:${QV_SCREENSHOT_DIR}")
   if(T_GUI)
-    set_tests_properties(${name} PROPERTIES LABELS window)
+    set_tests_properties(${${name}_TESTS} PROPERTIES LABELS window)
   endif()
+  set(${name}_TESTS ${${name}_TESTS} PARENT_SCOPE)
+endfunction()
+
+# qv_add_test_shards(NAME SHARDS COMMAND cmd...): the ctest entry NAME, or for
+# SHARDS above 1 the entries NAME_1 .. NAME_SHARDS, each running its share of
+# the GoogleTest program's tests. NAME_TESTS (in the caller) lists the
+# entries; add to their ENVIRONMENT with APPEND, so that the shard stays set.
+function(qv_add_test_shards name shards)
+  cmake_parse_arguments(S "" "" "COMMAND" ${ARGN})
+  if(NOT shards OR shards LESS 2)
+    add_test(NAME ${name} COMMAND ${S_COMMAND})
+    set(${name}_TESTS ${name} PARENT_SCOPE)
+    return()
+  endif()
+  set(entries)
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    add_test(NAME ${name}_${number} COMMAND ${S_COMMAND})
+    set_property(TEST ${name}_${number} APPEND PROPERTY ENVIRONMENT
+      "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${index}")
+    list(APPEND entries ${name}_${number})
+  endforeach()
+  set(${name}_TESTS ${entries} PARENT_SCOPE)
 endfunction()
 
 # Precompiled headers. Most of a translation unit's time here is spent on
