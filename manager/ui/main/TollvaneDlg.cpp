@@ -107,6 +107,10 @@ void CTollvaneDlg::AddSkinOnlyControls() {
 }
 
 BOOL CTollvaneDlg::OnInitDialog() {
+    if (startCheck && !startCheck()) {
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
     StartDialog();
 
     CString about;

@@ -66,6 +66,10 @@ public:
     void ReselectBySerial();
     const CFormatJobControl& FormatJobControl() const { return formatJob; }
 
+    // Runs first when the window starts, before any check of its own: when it
+    // returns false the window ends before it shows.
+    void SetStartCheck(std::function<bool()> check) { startCheck = std::move(check); }
+
     void OnSkinButton(UINT nControlId) override;
     // Texts 210 and 211: the selected disk's figures through the current language's formats.
     CString GetFigureText(const SkinControlEntry& entry) override;
@@ -141,6 +145,7 @@ protected:
     CFormatJobControl formatJob;
     FormatPlan formatPlan = {};
     FormatPlanProvider planProvider;
+    std::function<bool()> startCheck;
     HICON icon = nullptr;
 
     // Runs a dialog modally as the open dialog of its kind (slot), so that
