@@ -82,7 +82,11 @@ public:
     int RunDriveAutorun(char letter);
     void SetUpPopup(BOOL bSkinned);
     void StampSecurityCopyFile();
-    CPopupNotify& GetPopup() { return popup; }
+    // The disk notices; made on first use at the latest (see OnKickIdle).
+    CPopupNotify& GetPopup() {
+        SetUpPopupOnce();
+        return popup;
+    }
     // The highest drive of a volume broadcast's unit mask; 0 when the
     // broadcast is not of a volume or names no drive from A to Z.
     static char VolumeDriveLetter(LPARAM lParam);
@@ -120,6 +124,9 @@ protected:
     afx_msg void OnLanguage(UINT nID);
     afx_msg void OnUpdateLanguage(CCmdUI* pCmdUI);
     afx_msg LRESULT OnFormatProgress(WPARAM position, LPARAM total);
+    // The modal loop's idle moments: the first one after the window has
+    // painted sets the disk notices up.
+    afx_msg LRESULT OnKickIdle(WPARAM reason, LPARAM idleCount);
 
     DECLARE_MESSAGE_MAP()
 
@@ -146,6 +153,10 @@ protected:
     FormatPlan formatPlan = {};
     FormatPlanProvider planProvider;
     std::function<bool()> startCheck;
+    // The disk notices are set up after the window shows (they show only when
+    // a disk comes or goes), in the look the skin file's test at start gave.
+    BOOL popupSkinned = FALSE;
+    bool popupReady = false;
     HICON icon = nullptr;
 
     // Runs a dialog modally as the open dialog of its kind (slot), so that
@@ -175,6 +186,7 @@ private:
     // Starts the program anew (in the skin just stored) and ends this copy.
     void RestartProgram();
     void OnDeviceChange(WPARAM nEvent, LPARAM lParam);
+    void SetUpPopupOnce();
     BOOL DressPopupFromSkin();
     void DressPopupByDefault();
     // Texts 210 and 211 from the current language's formats.
