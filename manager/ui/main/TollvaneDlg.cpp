@@ -162,6 +162,7 @@ BOOL CTollvaneDlg::OnInitDialog() {
     // The last step of the start, the disk notices, waits until the window
     // has shown and painted.
     popupSkinned = skinFileReadable;
+    popupDue = true;
     return TRUE;
 }
 

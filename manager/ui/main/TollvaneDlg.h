@@ -156,6 +156,7 @@ protected:
     // The disk notices are set up after the window shows (they show only when
     // a disk comes or goes), in the look the skin file's test at start gave.
     BOOL popupSkinned = FALSE;
+    bool popupDue = false;  // the window's start is through: the look is known
     bool popupReady = false;
     HICON icon = nullptr;
 

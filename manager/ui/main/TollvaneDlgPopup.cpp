@@ -131,7 +131,8 @@ void CTollvaneDlg::ApplyPopupTexts() {
 }
 
 void CTollvaneDlg::SetUpPopupOnce() {
-    if (popupReady || !::IsWindow(m_hWnd)) return;
+    // A disk event during the window's own start finds no notices yet, as before.
+    if (!popupDue || popupReady || !::IsWindow(m_hWnd)) return;
     SetUpPopup(popupSkinned);
 }
 
