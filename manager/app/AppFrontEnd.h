@@ -13,7 +13,9 @@ public:
     // First thing at start-up: whether the logo splash shows, and the services
     // the windows ask the application for.
     virtual void Begin(CTollvaneApp& app, BOOL showSplash) = 0;
-    // The tray icon; FALSE when it cannot be made.
+    // The tray icon; FALSE when it cannot be made. A front end may finish the
+    // icon while its main window is built; then RunMainWindow checks it before
+    // anything else and, when it is missing, ends with the tray's message.
     virtual BOOL CreateTray(CTollvaneApp& app) = 0;
     // The main window, modal until the program ends.
     virtual void RunMainWindow(CTollvaneApp& app) = 0;

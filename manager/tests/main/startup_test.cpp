@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -184,6 +185,79 @@ TEST_F(TollvaneTest, WithoutADiskTheWindowHidesToTheTray) {
     });
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(tray);
+}
+
+namespace {
+
+// The shell's side of the tray icon as a test wants it: the add takes its time
+// or fails; every other request goes through.
+std::atomic<int> g_addMilliseconds{0};
+std::atomic<bool> g_addFails{false};
+
+BOOL WINAPI TestNotifier(DWORD message, PNOTIFYICONDATAA data) {
+    if (message == NIM_ADD) {
+        ::Sleep(static_cast<DWORD>(g_addMilliseconds.load()));
+        if (g_addFails) return FALSE;
+    }
+    return ::Shell_NotifyIconA(message, data);
+}
+
+struct NotifierScope {
+    NotifierScope(bool fails, int milliseconds) {
+        g_addFails = fails;
+        g_addMilliseconds = milliseconds;
+        CSystemTray::SetNotifier(TestNotifier);
+    }
+    ~NotifierScope() { CSystemTray::SetNotifier(nullptr); }
+};
+
+}  // namespace
+
+// The shell adds the icon while the main window is built, but the icon's check
+// keeps its place in the start: without an icon the start ends with the tray's
+// box alone, before the window shows or checks anything of its own (here the
+// broken skin's box, which would come next).
+TEST_F(TollvaneTest, AMissingTrayIconEndsTheStartBeforeTheWindowsChecks) {
+    for (const bool brokenSkin : {false, true}) {
+        SCOPED_TRACE(brokenSkin ? "broken skin" : "shipped skin");
+        TearDown();
+        SetUp();
+        AddDisk(Layout::NormalOnly);
+        WriteIdentity("1010");
+        if (brokenSkin) {
+            ::CreateDirectoryA(Program("Skins\\Broken").c_str(), nullptr);
+            WriteFile(Program("Skins\\Broken\\Broken.ini"),
+                      "[SKIN_INFO]\r\nTitle=Broken\r\n[TOLLVANE]\r\nmain=missing.bmp,FF00FF\r\n");
+            UseSkin("Broken", "Broken.ini");
+        }
+        NotifierScope failing(true, 200);
+        boxes.Clear();
+        const Result r = Run();
+        EXPECT_FALSE(r.init);
+        EXPECT_FALSE(r.trayLeft);
+        const auto got = boxes.Boxes();
+        ASSERT_EQ(1u, got.size());
+        EXPECT_EQ("Tray menu build error. ", got[0].text);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), got[0].type & MB_ICONMASK);
+    }
+}
+
+// A shell slow to add the icon holds the window up no longer than the add
+// takes, and the icon is there when the window is.
+TEST_F(TollvaneTest, ASlowTrayIconIsThereWhenTheWindowIs) {
+    AddDisk(Layout::NormalOnly);
+    WriteIdentity("0000");
+    NotifierScope slow(false, 500);
+    bool ran = false, iconShown = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        iconShown = windows->GetSystemTray().IsIconShown() != FALSE;
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(iconShown);
+    for (const auto& box : boxes.Boxes())
+        EXPECT_EQ(std::string::npos, box.text.find("Tray")) << box.text;
 }
 
 TEST_F(TollvaneTest, FirstRunAsksForThePreferences) {

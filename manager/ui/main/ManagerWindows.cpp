@@ -4,6 +4,7 @@
 
 #include "DesktopShortcut.h"
 #include "LogoSplashWnd.h"
+#include "Messages.h"
 #include "PreferenceDlg.h"
 #include "SelectDeviceDlg.h"
 #include "TollvaneApp.h"
@@ -45,9 +46,20 @@ void CManagerWindows::Begin(CTollvaneApp&, BOOL showSplash) {
 }
 
 BOOL CManagerWindows::CreateTray(CTollvaneApp& owner) {
-    if (!systemTray.Create(WM_TRAY_NOTIFY, owner.Settings().appName, owner.LoadIcon(IDR_MAINFRAME),
-                           IDI_TRAY_ICON))
+    if (!systemTray.CreateWindowOnly(WM_TRAY_NOTIFY, owner.Settings().appName, owner.LoadIcon(IDR_MAINFRAME),
+                                     IDI_TRAY_ICON))
         return FALSE;
+    // The shell adds the icon while the main window is being built; the main
+    // window waits for it before its first check (FinishTray).
+    systemTray.BeginAddIcon();
+    return TRUE;
+}
+
+BOOL CManagerWindows::FinishTray() {
+    if (!systemTray.FinishAddIcon()) {
+        if (::IsWindow(systemTray.m_hWnd)) systemTray.DestroyWindow();
+        return FALSE;
+    }
     systemTray.SetIcon(IDR_MAINFRAME);
     return TRUE;
 }
@@ -58,9 +70,20 @@ void CManagerWindows::RunMainWindow(CTollvaneApp& owner) {
     SetMenuFlagB(1);
 
     CTollvaneDlg dlg;
+    // The tray icon's step comes before everything the main window checks:
+    // without an icon the window ends before it shows, and the start ends
+    // with the tray's message as if the window had never been built.
+    bool trayFailed = false;
+    dlg.SetStartCheck([this, &trayFailed] {
+        trayFailed = !FinishTray();
+        return !trayFailed;
+    });
     owner.m_pMainWnd = &dlg;
     dlg.DoModal();
     owner.m_pMainWnd = nullptr;
+    // A window that never came as far as its first check leaves the icon's step to here.
+    if (!trayFailed && !systemTray.IsIconShown() && !FinishTray()) trayFailed = true;
+    if (trayFailed) owner.ShowMessage(kMsgTrayBuild, 0, MB_OK | MB_ICONHAND);
 }
 
 BOOL CManagerWindows::PreTranslateMessage(MSG* pMsg) {

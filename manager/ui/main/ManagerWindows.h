@@ -22,6 +22,10 @@ public:
     CSystemTray& GetSystemTray() { return systemTray; }
 
 private:
+    // Waits for the icon that CreateTray began to add: TRUE when it is there,
+    // else FALSE with the tray window gone.
+    BOOL FinishTray();
+
     CTollvaneApp& app;
     CAppSkinServices skinServices;
     CSystemTray systemTray;

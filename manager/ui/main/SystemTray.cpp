@@ -13,6 +13,14 @@
 
 IMPLEMENT_DYNAMIC(CSystemTray, CWnd)
 
+namespace {
+CSystemTray::Notifier g_notifier = ::Shell_NotifyIconA;
+}  // namespace
+
+void CSystemTray::SetNotifier(Notifier notifier) {
+    g_notifier = notifier ? notifier : ::Shell_NotifyIconA;
+}
+
 BEGIN_MESSAGE_MAP(CSystemTray, CWnd)
 END_MESSAGE_MAP()
 
@@ -21,6 +29,7 @@ CSystemTray::CSystemTray() {
 }
 
 CSystemTray::~CSystemTray() {
+    FinishAddIcon();
     RemoveIcon();
     flagImages.DeleteImageList();
     if (::IsWindow(m_hWnd)) DestroyWindow();
@@ -29,11 +38,17 @@ CSystemTray::~CSystemTray() {
 void CSystemTray::RemoveIcon() {
     if (!iconShown) return;
     iconData.uFlags = 0;
-    ::Shell_NotifyIconA(NIM_DELETE, &iconData);
+    g_notifier(NIM_DELETE, &iconData);
     iconShown = FALSE;
 }
 
 BOOL CSystemTray::Create(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UINT uID) {
+    if (!CreateWindowOnly(uCallbackMessage, lpszTip, hIcon, uID)) return FALSE;
+    iconShown = g_notifier(NIM_ADD, &iconData);
+    return iconShown;
+}
+
+BOOL CSystemTray::CreateWindowOnly(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UINT uID) {
     if (!CreateEx(0, AfxRegisterWndClass(0), "Tollvane Tray Menu Window", WS_POPUP, 0, 0, 0, 0, nullptr,
                   nullptr))
         return FALSE;
@@ -46,7 +61,36 @@ BOOL CSystemTray::Create(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UIN
     iconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     iconData.uCallbackMessage = uCallbackMessage;
     lstrcpynA(iconData.szTip, lpszTip ? lpszTip : "", sizeof(iconData.szTip));
-    iconShown = ::Shell_NotifyIconA(NIM_ADD, &iconData);
+    return TRUE;
+}
+
+DWORD WINAPI CSystemTray::AddIconThread(LPVOID param) {
+    CSystemTray* self = static_cast<CSystemTray*>(param);
+    self->addResult = g_notifier(NIM_ADD, &self->iconData);
+    return 0;
+}
+
+BOOL CSystemTray::BeginAddIcon() {
+    if (addThread || iconShown || !::IsWindow(m_hWnd)) return FALSE;
+    addResult = FALSE;
+    addThread = ::CreateThread(nullptr, 0, AddIconThread, this, 0, nullptr);
+    // Without a thread the add runs here.
+    if (!addThread) addResult = g_notifier(NIM_ADD, &iconData);
+    iconShown = addThread ? FALSE : addResult;
+    return TRUE;
+}
+
+BOOL CSystemTray::FinishAddIcon() {
+    if (!addThread) return iconShown;
+    // The shell may send to this thread's windows while it adds the icon:
+    // sent messages are handled while waiting, nothing else.
+    while (::MsgWaitForMultipleObjects(1, &addThread, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+        MSG msg;
+        ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    ::CloseHandle(addThread);
+    addThread = nullptr;
+    iconShown = addResult;
     return iconShown;
 }
 
@@ -54,14 +98,14 @@ BOOL CSystemTray::SetIcon(UINT nIDResource) {
     HICON hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIDResource));
     iconData.uFlags = NIF_ICON;
     iconData.hIcon = hIcon;
-    return ::Shell_NotifyIconA(NIM_MODIFY, &iconData);
+    return g_notifier(NIM_MODIFY, &iconData);
 }
 
 BOOL CSystemTray::SetNotificationWnd(CWnd* pWnd) {
     if (!pWnd || !::IsWindow(pWnd->m_hWnd)) return FALSE;
     iconData.hWnd = pWnd->m_hWnd;
     iconData.uFlags = 0;
-    return ::Shell_NotifyIconA(NIM_MODIFY, &iconData);
+    return g_notifier(NIM_MODIFY, &iconData);
 }
 
 CWnd* CSystemTray::GetNotificationWnd() const {

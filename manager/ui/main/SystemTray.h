@@ -14,6 +14,14 @@ public:
 
     // Creates the hidden window and adds the icon; FALSE when either fails.
     BOOL Create(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UINT uID);
+    // Create in two steps. The shell may take a long while to add an icon, so
+    // the program adds it on a thread of its own while it builds its main
+    // window: CreateWindowOnly makes the hidden window (FALSE when it cannot),
+    // BeginAddIcon starts the add, and FinishAddIcon waits for it and tells
+    // whether the icon is there. The icon's record is not touched in between.
+    BOOL CreateWindowOnly(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UINT uID);
+    BOOL BeginAddIcon();
+    BOOL FinishAddIcon();
     BOOL SetIcon(UINT nIDResource);
     BOOL SetNotificationWnd(CWnd* pWnd);
     CWnd* GetNotificationWnd() const;
@@ -23,13 +31,22 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual LRESULT OnTrayNotification(WPARAM wParam, LPARAM lParam);
 
+    // Every call to the shell's notification area goes through this function
+    // (Shell_NotifyIconA unless a test puts another in; null restores it).
+    using Notifier = BOOL(WINAPI*)(DWORD message, PNOTIFYICONDATAA data);
+    static void SetNotifier(Notifier notifier);
+
 protected:
     NOTIFYICONDATAA iconData;
     CImageList flagImages;
 
 private:
     void RemoveIcon();
+    static DWORD WINAPI AddIconThread(LPVOID param);
     BOOL iconShown = FALSE;
+    // The add running on its own thread, and what it gave.
+    HANDLE addThread = nullptr;
+    BOOL addResult = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };

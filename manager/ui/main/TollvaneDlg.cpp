@@ -56,6 +56,7 @@ ON_BN_CLICKED(IDC_MAIN_LANGUAGE, OnLanguageButton)
 ON_COMMAND_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnLanguage)
 ON_UPDATE_COMMAND_UI_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnUpdateLanguage)
 ON_MESSAGE(WM_FORMAT_PROGRESS, OnFormatProgress)
+ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
 END_MESSAGE_MAP()
 
 CTollvaneDlg::CTollvaneDlg(CWnd* pParent)
@@ -107,6 +108,10 @@ void CTollvaneDlg::AddSkinOnlyControls() {
 }
 
 BOOL CTollvaneDlg::OnInitDialog() {
+    if (startCheck && !startCheck()) {
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
     StartDialog();
 
     CString about;
@@ -154,8 +159,20 @@ BOOL CTollvaneDlg::OnInitDialog() {
 
     StampSecurityCopyFile();
     CenterWindow();
-    SetUpPopup(skinFileReadable);
+    // The last step of the start, the disk notices, waits until the window
+    // has shown and painted.
+    popupSkinned = skinFileReadable;
+    popupDue = true;
     return TRUE;
+}
+
+LRESULT CTollvaneDlg::OnKickIdle(WPARAM, LPARAM idleCount) {
+    if (popupReady) return 0;
+    // The loop's first idle moment shows the window; the next comes once the
+    // window and its controls have painted.
+    if (idleCount == 0) return 1;
+    SetUpPopupOnce();
+    return 0;
 }
 
 void CTollvaneDlg::SetZoneBar(float total, int pegs) {

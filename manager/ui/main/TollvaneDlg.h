@@ -66,6 +66,10 @@ public:
     void ReselectBySerial();
     const CFormatJobControl& FormatJobControl() const { return formatJob; }
 
+    // Runs first when the window starts, before any check of its own: when it
+    // returns false the window ends before it shows.
+    void SetStartCheck(std::function<bool()> check) { startCheck = std::move(check); }
+
     void OnSkinButton(UINT nControlId) override;
     // Texts 210 and 211: the selected disk's figures through the current language's formats.
     CString GetFigureText(const SkinControlEntry& entry) override;
@@ -78,7 +82,11 @@ public:
     int RunDriveAutorun(char letter);
     void SetUpPopup(BOOL bSkinned);
     void StampSecurityCopyFile();
-    CPopupNotify& GetPopup() { return popup; }
+    // The disk notices; made on first use at the latest (see OnKickIdle).
+    CPopupNotify& GetPopup() {
+        SetUpPopupOnce();
+        return popup;
+    }
     // The highest drive of a volume broadcast's unit mask; 0 when the
     // broadcast is not of a volume or names no drive from A to Z.
     static char VolumeDriveLetter(LPARAM lParam);
@@ -116,6 +124,9 @@ protected:
     afx_msg void OnLanguage(UINT nID);
     afx_msg void OnUpdateLanguage(CCmdUI* pCmdUI);
     afx_msg LRESULT OnFormatProgress(WPARAM position, LPARAM total);
+    // The modal loop's idle moments: the first one after the window has
+    // painted sets the disk notices up.
+    afx_msg LRESULT OnKickIdle(WPARAM reason, LPARAM idleCount);
 
     DECLARE_MESSAGE_MAP()
 
@@ -141,6 +152,12 @@ protected:
     CFormatJobControl formatJob;
     FormatPlan formatPlan = {};
     FormatPlanProvider planProvider;
+    std::function<bool()> startCheck;
+    // The disk notices are set up after the window shows (they show only when
+    // a disk comes or goes), in the look the skin file's test at start gave.
+    BOOL popupSkinned = FALSE;
+    bool popupDue = false;  // the window's start is through: the look is known
+    bool popupReady = false;
     HICON icon = nullptr;
 
     // Runs a dialog modally as the open dialog of its kind (slot), so that
@@ -170,6 +187,7 @@ private:
     // Starts the program anew (in the skin just stored) and ends this copy.
     void RestartProgram();
     void OnDeviceChange(WPARAM nEvent, LPARAM lParam);
+    void SetUpPopupOnce();
     BOOL DressPopupFromSkin();
     void DressPopupByDefault();
     // Texts 210 and 211 from the current language's formats.

@@ -52,7 +52,7 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
     if (nEvent == DBT_DEVICEARRIVAL) {
         if (pApp->RefreshByDrive(letter)) {
             StopTimer(TIMER_WP);
-            popup.ShowDefault(TRUE);
+            GetPopup().ShowDefault(TRUE);
             AppSettings settings = {};
             pApp->GetSettings(settings);
             if (settings.autorun) RunDriveAutorun(letter);
@@ -70,12 +70,12 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
         ::Sleep(100);
         CloseOpenDialogs();
         HideToTray();
-        popup.ShowDefault(FALSE);
+        GetPopup().ShowDefault(FALSE);
         pApp->SelectDevice();
     } else if (pApp->IsDriveInList(letter)) {
         // Another matching disk went: the selection is made anew.
         StopTimer(TIMER_WP);
-        popup.ShowDefault(FALSE);
+        GetPopup().ShowDefault(FALSE);
         pApp->SelectDevice();
     }
 }

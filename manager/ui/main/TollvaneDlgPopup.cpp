@@ -122,13 +122,22 @@ void CTollvaneDlg::DressPopupByDefault() {
 }
 
 void CTollvaneDlg::ApplyPopupTexts() {
+    // Until the notices are set up, their set-up takes the current texts.
+    if (!popupReady) return;
     popup.SetTextA(GetLanguageString(IDS_SECTION_POPUP, kArriveText),
                    GetLanguageString(IDS_SECTION_POPUP, kArriveTitle));
     popup.SetTextB(GetLanguageString(IDS_SECTION_POPUP, kRemoveText),
                    GetLanguageString(IDS_SECTION_POPUP, kRemoveTitle));
 }
 
+void CTollvaneDlg::SetUpPopupOnce() {
+    // A disk event during the window's own start finds no notices yet, as before.
+    if (!popupDue || popupReady || !::IsWindow(m_hWnd)) return;
+    SetUpPopup(popupSkinned);
+}
+
 void CTollvaneDlg::SetUpPopup(BOOL bSkinned) {
+    popupReady = true;
     popup.Create(this);
     ApplyPopupTexts();
     if (bSkinned) {
