@@ -117,8 +117,9 @@ TEST(FontDialog, EscapeCancelsAndChangesNothing) {
     COptionTreeFontSelDialog dlg(0, start, &host);
     const INT_PTR result = RunDialog(dlg, [&] {
         Choose(dlg, IDC_OT_FONT_STYLE, FindEntry(dlg, IDC_OT_FONT_STYLE, "Bold"));
+        // The dialog's own loop takes the key, as it takes a user's (a pump here would hand it
+        // to the control past the dialog).
         ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
-        qvtest::PumpUntil([&] { return !dlg.GetSafeHwnd(); }, 2000);
     });
     EXPECT_EQ(result, IDCANCEL);
     LOGFONT got = {};

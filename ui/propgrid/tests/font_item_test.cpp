@@ -135,7 +135,11 @@ TEST_F(FontItemTest, RealClickOpensTheDialogAndABoldLargerChoiceShows) {
         RECT r;
         ::GetClientRect(ok, &r);
         qvtest::Click(ok, CPoint(r.right / 2, r.bottom / 2));
-        qvtest::PumpUntil([dlg] { return !::IsWindow(dlg); }, 3000);
+        // The window goes only after the dialog's loop ends, and the loop ends only after this action.
+        qvtest::PumpUntil([dlg] {
+            CWnd* wnd = CWnd::FromHandlePermanent(dlg);
+            return !wnd || !wnd->ContinueModal();
+        });
     });
     const CRect value = item->GetValueRect();
     qvtest::Click(List()->m_hWnd, CPoint(value.left + 20, value.top + 10));
