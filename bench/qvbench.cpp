@@ -10,7 +10,10 @@
 //       to a visible window), then repaints the plain dialog, the main window, the
 //       format dialog and the log-in dialog N times (default 50) in five runs
 //       each, in turns with the plain dialog's runs, and prints the medians and
-//       their ratios to the plain dialog's.
+//       their ratios to the plain dialog's. It also times the format dialog's
+//       zone slider while a peg is dragged (mouse moves through SendInput, each
+//       until the slider shows the peg in its new place) and the tray menu's
+//       opening (until its window is visible).
 //       --controls adds the time each child window takes on its own.
 #include <windows.h>
 #include <commctrl.h>
@@ -27,6 +30,7 @@ namespace {
 const char kPlainTitle[] = "Plain dialog";
 const int kWidth = 472, kHeight = 176;
 const int kRuns = 5;
+const int kDragMoves = 40;
 const UINT kFlags = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW;
 // The main window's commands that open the format and the log-in dialogs.
 const UINT kFormatCommand = 33038, kLogInOutCommand = 33039;
@@ -261,6 +265,241 @@ void CloseDialog(HWND dialog) {
         ::Sleep(10);
 }
 
+// ---- the zone slider and the tray menu ----
+
+struct FindClass {
+    DWORD pid;
+    const char* cls;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK VisitClass(HWND hwnd, LPARAM param) {
+    FindClass* f = reinterpret_cast<FindClass*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    char cls[40] = {};
+    ::GetClassNameA(hwnd, cls, sizeof(cls));
+    if (pid == f->pid && lstrcmpiA(cls, f->cls) == 0) f->found.push_back(hwnd);
+    return TRUE;
+}
+
+// The top-level windows of the process with that class.
+std::vector<HWND> WindowsOfClass(DWORD pid, const char* cls) {
+    FindClass f = {pid, cls, {}};
+    ::EnumWindows(VisitClass, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+BOOL CALLBACK VisitChildClass(HWND hwnd, LPARAM param) {
+    FindClass* f = reinterpret_cast<FindClass*>(param);
+    char cls[40] = {};
+    ::GetClassNameA(hwnd, cls, sizeof(cls));
+    if (lstrcmpiA(cls, f->cls) == 0) f->found.push_back(hwnd);
+    return TRUE;
+}
+
+// A tooltip answers about its tools only in memory of its own process: the
+// record goes there and back.
+class RemoteToolInfo {
+public:
+    explicit RemoteToolInfo(HANDLE process)
+        : process_(process),
+          remote_(static_cast<char*>(::VirtualAllocEx(process, nullptr, sizeof(TOOLINFOA) + kTextSize,
+                                                      MEM_COMMIT, PAGE_READWRITE))) {}
+    ~RemoteToolInfo() {
+        if (remote_) ::VirtualFreeEx(process_, remote_, 0, MEM_RELEASE);
+    }
+    RemoteToolInfo(const RemoteToolInfo&) = delete;
+    RemoteToolInfo& operator=(const RemoteToolInfo&) = delete;
+
+    // The tooltip's tool number `index`, or false.
+    bool Tool(HWND tip, int index, TOOLINFOA* ti) {
+        TOOLINFOA blank = {};
+        blank.cbSize = TTTOOLINFOA_V1_SIZE;
+        DWORD_PTR ok = 0;
+        SIZE_T done = 0;
+        return remote_ && ::WriteProcessMemory(process_, remote_, &blank, sizeof(blank), &done) &&
+               ::SendMessageTimeoutA(tip, TTM_ENUMTOOLSA, static_cast<WPARAM>(index),
+                                     reinterpret_cast<LPARAM>(remote_), SMTO_BLOCK, 5000, &ok) &&
+               ok && ::ReadProcessMemory(process_, remote_, ti, sizeof(*ti), &done);
+    }
+
+    // The text of the tooltip's tool (hwnd, id), or "".
+    std::string Text(HWND tip, HWND hwnd, UINT_PTR id) {
+        TOOLINFOA ti = {};
+        ti.cbSize = TTTOOLINFOA_V1_SIZE;
+        ti.hwnd = hwnd;
+        ti.uId = id;
+        ti.lpszText = remote_ + sizeof(TOOLINFOA);
+        char text[kTextSize] = {};
+        DWORD_PTR ok = 0;
+        SIZE_T done = 0;
+        if (!remote_ || !::WriteProcessMemory(process_, remote_, &ti, sizeof(ti), &done) ||
+            !::WriteProcessMemory(process_, ti.lpszText, text, sizeof(text), &done) ||
+            !::SendMessageTimeoutA(tip, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(remote_),
+                                   SMTO_BLOCK, 5000, &ok) ||
+            !::ReadProcessMemory(process_, ti.lpszText, text, sizeof(text) - 1, &done))
+            return std::string();
+        return text;
+    }
+
+private:
+    static const int kTextSize = 256;
+    HANDLE process_;
+    char* remote_;
+};
+
+// The rectangle (slider client coordinates) of the slider's tooltip tool that
+// covers the first peg's marker.
+bool FirstPegRect(RemoteToolInfo& remote, DWORD pid, HWND slider, RECT* rect) {
+    const UINT_PTR kFirstPegTool = 6;
+    for (HWND tip : WindowsOfClass(pid, TOOLTIPS_CLASSA)) {
+        DWORD_PTR count = 0;
+        if (!::SendMessageTimeoutA(tip, TTM_GETTOOLCOUNT, 0, 0, SMTO_BLOCK, 5000, &count)) continue;
+        for (int i = 0; i < static_cast<int>(count); ++i) {
+            TOOLINFOA ti;
+            if (remote.Tool(tip, i, &ti) && ti.hwnd == slider && ti.uId == kFirstPegTool) {
+                *rect = ti.rect;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void SendMouse(DWORD flags, POINT screen) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    // Absolute coordinates are 0..65535 over the primary screen.
+    in.mi.dx = ::MulDiv(screen.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = ::MulDiv(screen.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &in, sizeof(in));
+}
+
+struct Timing {
+    std::vector<double> ms;  // one per step that came through
+    int missed = 0;          // steps that showed nothing within the time-out
+    std::string failure;     // why nothing could be timed, if so
+};
+
+// The text of the tip that follows a dragged peg (a tooltip of its own,
+// without an owner), or "" while there is none.
+std::string DragTipText(RemoteToolInfo& remote, DWORD pid, HWND* tip) {
+    if (!*tip || !::IsWindow(*tip)) {
+        *tip = nullptr;
+        for (HWND h : WindowsOfClass(pid, TOOLTIPS_CLASSA))
+            if (!::GetWindow(h, GW_OWNER) && ::IsWindowVisible(h)) *tip = h;
+    }
+    return *tip ? remote.Text(*tip, nullptr, 0) : std::string();
+}
+
+// Presses the format dialog's first peg and drags it along the slider and back
+// in `moves` steps of 3 pixels; each step is timed from SendInput until the
+// slider has drawn the peg in its new place and the drag tip shows its value.
+Timing TimeSliderDrag(HANDLE process, DWORD pid, HWND dialog, int moves) {
+    Timing t;
+    FindClass sliders = {pid, "MFCMultiSliderCtrl", {}};
+    ::EnumChildWindows(dialog, VisitChildClass, reinterpret_cast<LPARAM>(&sliders));
+    RemoteToolInfo remote(process);
+    RECT peg;
+    if (sliders.found.empty() || !FirstPegRect(remote, pid, sliders.found[0], &peg)) {
+        t.failure = "no slider peg found";
+        return t;
+    }
+    HWND slider = sliders.found[0];
+    RECT client;
+    ::GetClientRect(slider, &client);
+    const bool vertical = client.bottom > client.right;
+    POINT at = {(peg.left + peg.right) / 2, (peg.top + peg.bottom) / 2};
+    ::ClientToScreen(slider, &at);
+    ::SetForegroundWindow(dialog);
+    Settle(dialog);
+    if (::WindowFromPoint(at) != slider) {
+        t.failure = "the peg is covered";
+        return t;
+    }
+    SendMouse(MOUSEEVENTF_MOVE, at);
+    SendMouse(MOUSEEVENTF_LEFTDOWN, at);
+    Settle(dialog);
+    HWND tip = nullptr;
+    std::string last = DragTipText(remote, pid, &tip);
+    for (int k = 1; k <= moves; ++k) {
+        // Ten steps one way, ten back: the peg stays near its place.
+        const int leg = (k - 1) / 10 % 2 == 0 ? 1 : -1;
+        (vertical ? at.y : at.x) += 3 * leg;
+        const double start = Now();
+        SendMouse(MOUSEEVENTF_MOVE, at);
+        std::string now = last;
+        // Each look is a message the slider's thread answers: one a millisecond.
+        while (now == last && Now() - start < 2000) {
+            ::Sleep(1);
+            now = DragTipText(remote, pid, &tip);
+        }
+        if (now != last)
+            t.ms.push_back(Now() - start);
+        else
+            ++t.missed;
+        last = now;
+    }
+    SendMouse(MOUSEEVENTF_LEFTUP, at);
+    Settle(dialog);
+    return t;
+}
+
+// Opens the tray icon's menu as a right click on the icon does, `runs` times;
+// each is timed until the menu's window is visible, then the menu is closed.
+Timing TimeTrayMenu(DWORD pid, HWND main, int runs) {
+    const UINT kTrayNotify = WM_USER + 111, kTrayIcon = 16518;
+    Timing t;
+    HWND tray = nullptr;
+    for (HWND h = ::FindWindowExA(nullptr, nullptr, nullptr, "Tollvane Tray Menu Window"); h && !tray;
+         h = ::FindWindowExA(nullptr, h, nullptr, "Tollvane Tray Menu Window")) {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(h, &owner);
+        if (owner == pid) tray = h;
+    }
+    if (!tray) {
+        t.failure = "no tray window";
+        return t;
+    }
+    for (int r = 0; r < runs; ++r) {
+        const double start = Now();
+        // Posted: the menu runs its own loop inside the tray's handler.
+        ::PostMessageA(tray, kTrayNotify, kTrayIcon, WM_RBUTTONUP);
+        HWND menu = nullptr;
+        while (!menu && Now() - start < 10000) {
+            for (HWND h : WindowsOfClass(pid, "#32768"))
+                if (::IsWindowVisible(h)) menu = h;
+            if (!menu) ::Sleep(0);
+        }
+        if (!menu) {
+            ++t.missed;
+            continue;
+        }
+        t.ms.push_back(Now() - start);
+        ::PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        const double end = Now() + 3000;
+        while (::IsWindow(menu) && ::IsWindowVisible(menu) && Now() < end)
+            ::Sleep(10);
+        if (::IsWindow(menu) && ::IsWindowVisible(menu)) ::PostMessageA(main, WM_CANCELMODE, 0, 0);
+        Settle(main);
+    }
+    return t;
+}
+
+void PrintTiming(const char* name, const char* what, const Timing& t) {
+    if (!t.failure.empty()) {
+        std::printf("%-22s not timed: %s\n", name, t.failure.c_str());
+        return;
+    }
+    std::vector<double> sorted = t.ms;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("%-22s %-10s %12.3f %12s %8s   %d timed, %d without effect; min %.3f max %.3f\n", name, what,
+                Median(t.ms), "-", "-", static_cast<int>(t.ms.size()), t.missed,
+                sorted.empty() ? 0 : sorted.front(), sorted.empty() ? 0 : sorted.back());
+}
+
 int RunBench(const std::string& tollvane, int n, bool controls) {
     char self[MAX_PATH] = {};
     ::GetModuleFileNameA(nullptr, self, MAX_PATH);
@@ -312,6 +551,8 @@ int RunBench(const std::string& tollvane, int n, bool controls) {
         UINT command;
     } dialogs[] = {{"format dialog", kFormatCommand}, {"log-in dialog", kLogInOutCommand}};
     std::vector<std::string> missing;
+    Timing drag;
+    drag.failure = "the format dialog did not open";
     for (const auto& d : dialogs) {
         HWND dialog = OpenDialog(mainWindow, pid, d.command);
         if (!dialog) {
@@ -322,8 +563,10 @@ int RunBench(const std::string& tollvane, int n, bool controls) {
         ::Sleep(500);
         rows.push_back(Measure(d.name, dialog, plainWindow, n));
         if (controls) PrintControls(dialog, d.name, n);
+        if (d.command == kFormatCommand) drag = TimeSliderDrag(program.pi.hProcess, pid, dialog, kDragMoves);
         CloseDialog(dialog);
     }
+    const Timing tray = TimeTrayMenu(pid, mainWindow, kRuns);
 
     std::printf(
         "\nRepaint: %d x RedrawWindow (invalidate, erase, frame, all children, update now), median of %d\n",
@@ -334,6 +577,13 @@ int RunBench(const std::string& tollvane, int n, bool controls) {
                     row.plain, row.plain > 0 ? row.ms / row.plain : 0);
     for (const std::string& name : missing)
         std::printf("%-22s did not open\n", name.c_str());
+    std::printf(
+        "\nZone slider: a peg dragged in %d mouse moves, each until the slider has drawn it and its\n"
+        "drag tip shows the new value;\n"
+        "tray menu: opened %d times, each until its window is visible (median ms)\n",
+        kDragMoves, kRuns);
+    PrintTiming("slider drag", "per move", drag);
+    PrintTiming("tray menu", "to visible", tray);
     const double plainStart = Median(plainStarts), tollvaneStart = Median(tollvaneStarts);
     std::printf("\nStart to a visible window, median of %d (ms):\n", kRuns);
     std::printf("%-22s %12.1f\n%-22s %12.1f %8.2f\n", "plain program", plainStart, "Tollvane.exe",

@@ -5,6 +5,9 @@
 
 #include "menuimpl.h"
 
+#include <iterator>
+#include <set>
+
 namespace {
 
 const char kOldProcProp[] = "OldMenuProc";
@@ -279,7 +282,84 @@ LRESULT CALLBACK MenuWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 // ---------------------------------------------------------------------------
-// The hook
+// The hooks
+//
+// A message hook (WH_CALLWNDPROC) puts every message sent to any window of the
+// thread through the system's hook chain, which costs more than most messages
+// themselves (under Wine two server round trips each, a hundred times a plain
+// SendMessage), and a repaint sends dozens. It is needed only for the popup
+// menu windows (their WM_CREATE, and the sizing message of a reused one) and,
+// in a dialog-handler scope, for a dialog's WM_CREATE. So the standing hook is
+// a creation hook (WH_CBT), which runs only as windows come and go: it switches
+// the message hook on when such a window is made, and off again once the
+// thread's last popup-menu window is destroyed and no dialog awaits its
+// WM_CREATE.
+
+namespace {
+
+HHOOK& MessageHookHandle() {
+    static HHOOK hook = nullptr;
+    return hook;
+}
+
+// The popup-menu windows made since the message hook went on, and the dialogs
+// made in a dialog-handler scope that have yet to see their WM_CREATE.
+std::set<HWND>& MenuWindowsAlive() {
+    static std::set<HWND> windows;
+    return windows;
+}
+
+std::set<HWND>& DialogsAwaitingCreate() {
+    static std::set<HWND> windows;
+    return windows;
+}
+
+void EngageMessageHook() {
+    if (MessageHookHandle())
+        return;
+    // Should the system refuse, popups keep the system frame (as without the
+    // start-up hook); a message box in the middle of a window's creation
+    // would do more harm than that.
+    MessageHookHandle() =
+        ::SetWindowsHookExA(WH_CALLWNDPROC, MenuCallWndProcHook, nullptr, ::GetCurrentThreadId());
+}
+
+// Switches the message hook off unless a popup-menu window still lives or a
+// dialog still awaits its WM_CREATE; gone windows are forgotten on the way.
+void ReleaseMessageHook() {
+    for (std::set<HWND>* windows : {&MenuWindowsAlive(), &DialogsAwaitingCreate()})
+        for (auto it = windows->begin(); it != windows->end();)
+            it = ::IsWindow(*it) ? std::next(it) : windows->erase(it);
+    if (!MessageHookHandle() || !MenuWindowsAlive().empty() || !DialogsAwaitingCreate().empty())
+        return;
+    ::UnhookWindowsHookEx(MessageHookHandle());
+    MessageHookHandle() = nullptr;
+}
+
+BOOL CALLBACK NoteMenuWindow(HWND hWnd, LPARAM) {
+    if (ClassIs(hWnd, "#32768"))
+        MenuWindowsAlive().insert(hWnd);
+    return TRUE;
+}
+
+LRESULT CALLBACK MenuCbtHook(int code, WPARAM wParam, LPARAM lParam) {
+    HWND hWnd = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_CREATEWND) {
+        if (ClassIs(hWnd, "#32768")) {
+            MenuWindowsAlive().insert(hWnd);
+            EngageMessageHook();
+        } else if ((MenuOptionFlags() & 1) && ClassIs(hWnd, "#32770")) {
+            DialogsAwaitingCreate().insert(hWnd);
+            EngageMessageHook();
+        }
+    } else if (code == HCBT_DESTROYWND) {
+        if (MenuWindowsAlive().erase(hWnd) + DialogsAwaitingCreate().erase(hWnd) > 0)
+            ReleaseMessageHook();
+    }
+    return ::CallNextHookEx(HookHandle(), code, wParam, lParam);
+}
+
+}  // namespace
 
 LRESULT CALLBACK MenuCallWndProcHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION) {
@@ -288,13 +368,19 @@ LRESULT CALLBACK MenuCallWndProcHook(int code, WPARAM wParam, LPARAM lParam) {
             BOOL done = SubclassMenuWindow(cwp->hwnd, cwp->message == QV_WM_MENUSIZING);
             if (!done && (MenuOptionFlags() & 1) && cwp->message == WM_CREATE && ClassIs(cwp->hwnd, "#32770"))
                 new CNewMenuTempHandler(cwp->hwnd);  // it registers itself and goes at WM_DESTROY
+            if (cwp->message == WM_CREATE && DialogsAwaitingCreate().erase(cwp->hwnd) > 0)
+                ReleaseMessageHook();
         }
     }
-    return ::CallNextHookEx(HookHandle(), code, wParam, lParam);
+    return ::CallNextHookEx(MessageHookHandle(), code, wParam, lParam);
 }
 
 HHOOK GetMenuHook() {
     return HookHandle();
+}
+
+HHOOK GetMenuMessageHook() {
+    return MessageHookHandle();
 }
 
 BOOL InstallMenuHook(QvSetHookFn installer) {
@@ -302,11 +388,16 @@ BOOL InstallMenuHook(QvSetHookFn installer) {
         return TRUE;
     if (!installer)
         installer = ::SetWindowsHookExA;
-    HookHandle() = installer(WH_CALLWNDPROC, MenuCallWndProcHook, nullptr, ::GetCurrentThreadId());
+    HookHandle() = installer(WH_CBT, MenuCbtHook, nullptr, ::GetCurrentThreadId());
     if (!HookHandle()) {
         ShowLastErrorBox();
         return FALSE;
     }
+    // Popups already open (the hook came back while a menu ran) are watched
+    // as if they had been made now.
+    ::EnumThreadWindows(::GetCurrentThreadId(), NoteMenuWindow, 0);
+    if (!MenuWindowsAlive().empty())
+        EngageMessageHook();
     return TRUE;
 }
 
@@ -316,6 +407,9 @@ void RemoveMenuHook() {
     if (!::UnhookWindowsHookEx(HookHandle()))
         ShowLastErrorBox();
     HookHandle() = nullptr;
+    MenuWindowsAlive().clear();
+    DialogsAwaitingCreate().clear();
+    ReleaseMessageHook();
 }
 
 // ---------------------------------------------------------------------------

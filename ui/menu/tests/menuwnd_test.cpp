@@ -182,7 +182,11 @@ TEST(MenuHook, PopupsAreSubclassedWhileOpenAndRestoredAfter) {
     MenuOwner owner;
     PopupMenu m;
     std::vector<HWND> popups;
+    // The message hook runs only while popups live: every message the
+    // thread's windows get would pass through it.
+    EXPECT_EQ(nullptr, GetMenuMessageHook());
     owner.Track(m.menu.m_hMenu, [&](HWND popup, int n) {
+        EXPECT_NE(nullptr, GetMenuMessageHook());
         if (n == 1) {
             popups.push_back(popup);
             MenuWindowRecord* record = FindMenuWindowRecord(popup);
@@ -216,10 +220,18 @@ TEST(MenuHook, PopupsAreSubclassedWhileOpenAndRestoredAfter) {
     });
     EXPECT_EQ(1u, popups.size());
     ExpectNothingLeft(popups.empty() ? nullptr : popups[0]);
+    EXPECT_EQ(nullptr, GetMenuMessageHook());
 
+    // Each new popup switches it on again.
+    int subclassed = 0;
     for (int i = 0; i < 10; ++i)
-        owner.Track(m.menu.m_hMenu, [](HWND, int) { return true; });
+        owner.Track(m.menu.m_hMenu, [&](HWND popup, int) {
+            subclassed += Subclassed(popup);
+            return true;
+        });
+    EXPECT_EQ(10, subclassed);
     ExpectNothingLeft(nullptr);
+    EXPECT_EQ(nullptr, GetMenuMessageHook());
     EXPECT_EQ(0, m.menu.m_nOpenPopups);
 }
 
@@ -719,6 +731,7 @@ TEST(MenuTempHandler, ADialogInsideTheScopeRoutesItsMenusAndLetsGoAtDestroy) {
     tmpl.t.cy = 60;
     HWND dlg = ::CreateDialogIndirectParamA(nullptr, &tmpl.t, nullptr, PlainDialogProc, 0);
     ASSERT_TRUE(dlg);
+    EXPECT_EQ(nullptr, GetMenuMessageHook()) << "the message hook ran only until the dialog's WM_CREATE";
     auto* handler = static_cast<CNewMenuTempHandler*>(::GetPropA(dlg, "CNewMenuTempHandler"));
     ASSERT_NE(nullptr, handler);
     HMENU sys = ::GetSystemMenu(dlg, FALSE);

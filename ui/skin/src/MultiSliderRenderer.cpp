@@ -413,35 +413,25 @@ void CMultiSliderRenderer::DrawPegEnds(CDC* pDC) {
 // ---------------------------------------------------------------------------
 // Tooltips
 
-void CMultiSliderRenderer::UpdateToolTips() {
-    if (!m_pOwner->m_hWnd) return;
-    if (!m_ToolTip.m_hWnd && !m_ToolTip.Create(m_pOwner, 0)) return;
-    // Every tool of this tooltip is one of ours from the last rebuild.
-    TOOLINFOA ti;
-    for (int n = m_ToolTip.GetToolCount(); n > 0; --n) {
-        ZeroMemory(&ti, sizeof(ti));
-        ti.cbSize = CToolTipCtrl::kToolInfoSize;
-        if (!::SendMessageA(m_ToolTip.m_hWnd, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&ti))) break;
-        ::SendMessageA(m_ToolTip.m_hWnd, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-    }
+std::vector<CMultiSliderRenderer::Tool> CMultiSliderRenderer::WantedTools() const {
+    std::vector<Tool> tools;
     const CMultiSlider& model = m_pOwner->m_Model;
-    m_nToolCount = model.GetPegCount();
     const CString& format = m_pOwner->m_strToolTipFormat;
-    if (format.IsEmpty()) return;
+    if (format.IsEmpty()) return tools;
 
-    for (int i = 0; i < m_nToolCount; ++i) {
+    for (int i = 0; i < model.GetPegCount(); ++i) {
         CString text = GetFormatLine(format, 1);
         FormatToolTip(text, model.GetPeg(i));
         for (int row = 0; row < 2; ++row) {
             if (!(row ? m_bRow1 : m_bRow0)) continue;
             CRect rc;
             GetPegRect(i, rc, row);
-            m_ToolTip.AddTool(m_pOwner, text, &rc, static_cast<UINT_PTR>(i + 6));
+            tools.push_back({text, rc, static_cast<UINT_PTR>(i + 6)});
         }
     }
     CString total = GetFormatLine(format, 2);
     FormatToolTip(total, model.GetEndPeg());
-    if (total.IsEmpty()) return;
+    if (total.IsEmpty()) return tools;
     const CRect client = Client();
     const int W = client.Width(), H = client.Height(), T = GetThickness();
     const int m0 = m_bRow0 ? kRowMargin : kNoRowMargin;
@@ -451,7 +441,36 @@ void CMultiSliderRenderer::UpdateToolTips() {
         rc.SetRect(m0, 4, T - m1, H > 10 ? H - 4 : H);
     else
         rc.SetRect(4, H - T + m1, W > 10 ? W - 4 : W, H - m0);
-    m_ToolTip.AddTool(m_pOwner, total, &rc, 2);
+    tools.push_back({total, rc, 2});
+    return tools;
+}
+
+void CMultiSliderRenderer::UpdateToolTips() {
+    if (!m_pOwner->m_hWnd) return;
+    if (!m_ToolTip.m_hWnd && !m_ToolTip.Create(m_pOwner, 0)) return;
+    m_nToolCount = m_pOwner->m_Model.GetPegCount();
+    std::vector<Tool> tools = WantedTools();
+    // The slider asks at every paint. A rebuild costs the tooltip a few
+    // messages per tool, and the tooltip asks the slider back: when the pegs,
+    // the rows and the format call for the tools it has, they stay.
+    const auto same = [](const Tool& a, const Tool& b) {
+        return a.id == b.id && ::EqualRect(&a.rect, &b.rect) && a.text == b.text;
+    };
+    if (tools.size() == m_arrTools.size() &&
+        std::equal(tools.begin(), tools.end(), m_arrTools.begin(), same) &&
+        m_ToolTip.GetToolCount() == static_cast<int>(tools.size()))
+        return;
+    // Every tool of this tooltip is one of ours from the last rebuild.
+    TOOLINFOA ti;
+    for (int n = m_ToolTip.GetToolCount(); n > 0; --n) {
+        ZeroMemory(&ti, sizeof(ti));
+        ti.cbSize = CToolTipCtrl::kToolInfoSize;
+        if (!::SendMessageA(m_ToolTip.m_hWnd, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&ti))) break;
+        ::SendMessageA(m_ToolTip.m_hWnd, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    for (const Tool& tool : tools)
+        m_ToolTip.AddTool(m_pOwner, tool.text, &tool.rect, tool.id);
+    m_arrTools = std::move(tools);
 }
 
 void CMultiSliderRenderer::ShowTrackingTip(CPoint screenPos, const CString& text) {

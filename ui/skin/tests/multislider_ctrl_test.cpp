@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -482,6 +483,35 @@ TEST_F(SliderTest, StaticToolTips) {
     slider_.SetToolTipFormat("");
     slider_.EnableToolTips(TRUE);
     EXPECT_TRUE(Tools(tip).empty());
+}
+
+// The tools are rebuilt only when a paint would change them: a dragged peg's
+// tool follows it at the next paint, and a paint with nothing changed keeps
+// the tools as they are.
+TEST_F(SliderTest, ToolTipsFollowAMovedPegAtThePaint) {
+    FormatSlider(60, 300, {25, 50, 75});
+    HWND tip = slider_.GetRenderer()->GetToolTip().m_hWnd;
+    ASSERT_NE(nullptr, tip);
+    const CPoint at = Marker(0);
+    Press(at);
+    Drag(CPoint(at.x, at.y + 30));
+    Release(CPoint(at.x, at.y + 30));
+    slider_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_GT(Pos(0), 26.0f) << "the drag moved the first peg";
+    char moved[64];
+    std::snprintf(moved, sizeof(moved), "Position: %.2f MB", static_cast<double>(Pos(0)));
+    const auto tools = Tools(tip);
+    int firstPegTools = 0;
+    for (const auto& tool : tools) {
+        if (tool.first != 6) continue;
+        ++firstPegTools;
+        EXPECT_EQ(moved, tool.second);
+    }
+    EXPECT_GT(firstPegTools, 0);
+    EXPECT_EQ(4u, tools.size());
+
+    slider_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(tools, Tools(tip));
 }
 
 TEST(MultiSliderFormat, TokensAndLines) {

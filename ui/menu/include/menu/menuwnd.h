@@ -44,17 +44,22 @@ INT_PTR GetMenuWindowCount();
 BOOL SubclassMenuWindow(HWND hWnd, BOOL bOnSizing);
 void UnsubclassMenuWindow(HWND hWnd);
 LRESULT CALLBACK MenuWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The message hook; it runs only while popup-menu windows live (or a dialog of
+// a dialog-handler scope awaits its WM_CREATE), switched by the start-up hook.
 LRESULT CALLBACK MenuCallWndProcHook(int code, WPARAM wParam, LPARAM lParam);
 // GetMessagePos at the last WM_KEYDOWN that reached a subclassed popup.
 DWORD& LastMenuKeyDownPos();
 
-// The start-up's hook step, with the installer as a seam. A failing
+// The start-up's hook step (a creation hook, which switches the message hook
+// on and off), with the installer as a seam. A failing
 // installer shows the error box and leaves no hook: popups keep the system
 // frame, items are still measured and drawn through their owner window.
 typedef HHOOK(WINAPI* QvSetHookFn)(int, HOOKPROC, HINSTANCE, DWORD);
 BOOL InstallMenuHook(QvSetHookFn installer = nullptr);
 void RemoveMenuHook();
 HHOOK GetMenuHook();
+// The message hook while it runs, else null.
+HHOOK GetMenuMessageHook();
 
 // Routes a dialog's menu messages to the library while the dialog lives;
 // it deletes itself at WM_DESTROY.

@@ -6,6 +6,8 @@
 
 #include <skin/MultiSlider.h>
 
+#include <vector>
+
 class CMultiSliderCtrl;
 
 class CMultiSliderRenderer {
@@ -58,7 +60,15 @@ public:
     CPeg m_EmptyPeg;
 
 private:
+    // One tool of the static tooltip: its text, its area and its id.
+    struct Tool {
+        CString text;
+        CRect rect;
+        UINT_PTR id;
+    };
     CRect Client() const;
+    // The tools the slider's pegs, rows and format call for now.
+    std::vector<Tool> WantedTools() const;
 
     HWND m_hTrackTip;
     TOOLINFOA m_TrackToolInfo;
@@ -66,4 +76,5 @@ private:
     CMultiSliderCtrl* m_pOwner;
     CToolTipCtrl m_ToolTip;
     int m_nToolCount;
+    std::vector<Tool> m_arrTools;  // as the last rebuild gave them to the tooltip
 };
