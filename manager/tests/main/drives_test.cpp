@@ -83,6 +83,11 @@ bool WriteMegabyte(const char* path) {
 TEST_F(TollvaneTest, DrivesShowTheZonesOfTheDiskThroughAFormatAndTheLock) {
     AddDisk(Layout::NormalSecurity);
     WriteIdentity("0000");
+    // The log-in program the format copies in front of the security zone's volume, at a
+    // size of its own: the build's program varies with the compiler's options, and the
+    // zone of this disk is too small for it in some builds.
+    const size_t programSize = 256 * 1024;
+    WriteFile(Program("Kestrune.exe"), std::string(programSize, 'K'));
     if (!ShowDrives()) {
         GTEST_SKIP() << "this machine allows no mounts: the drives are plain folders";
     }
@@ -107,6 +112,9 @@ TEST_F(TollvaneTest, DrivesShowTheZonesOfTheDiskThroughAFormatAndTheLock) {
         dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
         ASSERT_TRUE(qvtest::PumpUntil([&] { return !dlg.IsJobRunning(); }, 120000))
             << "the format did not end";
+        for (const qvtest::RecordedBox& box : boxes.Boxes())
+            ASSERT_NE(static_cast<UINT>(MB_ICONERROR), box.type & MB_ICONMASK)
+                << "the format failed: " << box.text;
         dlg.SetFormatPlanProvider(nullptr);
         ASSERT_TRUE(app->SelectDevice());
         SelectedDeviceInfo info = {};
@@ -115,6 +123,8 @@ TEST_F(TollvaneTest, DrivesShowTheZonesOfTheDiskThroughAFormatAndTheLock) {
         const ZoneInfoEntry& security = info.zones.zones[1];
         ASSERT_EQ(2, info.zones.count);
         ASSERT_GT(normal.size, before.zones.zones[0].size) << "the new layout";
+        EXPECT_GE(security.start, programSize) << "the log-in program lies in front of the volume";
+        EXPECT_LT(security.start, programSize + 128 * 1024);
 
         // The security zone's main volume shows only while the zone is logged in to.
         int lockMode = 0;
