@@ -24,13 +24,6 @@ function(qv_add_gtest name)
   cmake_parse_arguments(T "GUI" "TIMEOUT;SHARDS" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main)
-  set(kind win_gtest)
-  foreach(lib ${T_LIBS})
-    if(lib IN_LIST QV_AFX_LIBRARIES)
-      set(kind afx_gtest)
-    endif()
-  endforeach()
-  qv_precompile(${name} ${kind})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${QV_TEST_TIMEOUT})
   endif()
@@ -67,40 +60,30 @@ function(qv_add_test_shards name shards)
   set(${name}_TESTS ${entries} PARENT_SCOPE)
 endfunction()
 
-# Precompiled headers. Most of a translation unit's time here is spent on
-# windows.h, the class library's afxwin.h and gtest.h, which every source of
-# the targets below includes. Each kind of header set is compiled once, by the
-# first target of that kind, and reused by the others (a header set that does
-# not fit a later target's flags is simply not used: GCC then reads the
-# headers themselves). ccache does not cache builds with precompiled headers,
-# so a build through ccache goes without them (QV_PCH).
-set(QV_AFX_LIBRARIES mfclite qvmenu qvskin qvskin_testsupport propgrid qvbuttons kestrune_core qvmanager
-    qvmanager_core qvmanager_ui)
-if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-  set(qv_pch_default OFF)
-else()
-  set(qv_pch_default ON)
+# Unity builds. Most of a translation unit's time here goes on windows.h, the
+# class library's afxwin.h and gtest.h, which nearly every source includes, so
+# each target's sources are compiled in batches of eight as one translation
+# unit (QV_UNITY, on by default). A source file's anonymous namespace is then
+# shared with the others of its batch: helpers of the same name in two sources
+# of one target clash, and GCC warns about test fixtures declared in such a
+# namespace, which it takes for a header's.
+option(QV_UNITY "Compile each target's sources in batches" ON)
+if(QV_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
-option(QV_PCH "Precompile windows.h, afxwin.h and gtest.h" ${qv_pch_default})
-set(QV_PCH_win <windows.h> <commctrl.h> <string> <vector> <map> <memory> <functional> <algorithm>)
-set(QV_PCH_afx ${QV_PCH_win} <afxwin.h>)
-set(QV_PCH_win_gtest ${QV_PCH_win} <gtest/gtest.h>)
-set(QV_PCH_afx_gtest ${QV_PCH_afx} <gtest/gtest.h>)
 
-# qv_precompile(TARGET KIND): KIND is win, afx, win_gtest or afx_gtest.
-function(qv_precompile target kind)
-  if(NOT QV_PCH)
-    return()
-  endif()
-  get_property(donor GLOBAL PROPERTY QV_PCH_DONOR_${kind})
-  if(donor)
-    target_precompile_headers(${target} REUSE_FROM ${donor})
-  else()
-    set(headers ${QV_PCH_${kind}})
-    list(TRANSFORM headers REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
-    target_precompile_headers(${target} PRIVATE ${headers})
-    set_property(GLOBAL PROPERTY QV_PCH_DONOR_${kind} ${target})
-  endif()
+# qv_build_alone(SOURCE...): sources (full paths) that keep a translation unit
+# of their own in a unity build.
+function(qv_build_alone)
+  foreach(source ${ARGN})
+    get_filename_component(dir ${source} DIRECTORY)
+    while(NOT EXISTS ${dir}/CMakeLists.txt)
+      get_filename_component(dir ${dir} DIRECTORY)
+    endwhile()
+    set_property(SOURCE ${source} DIRECTORY ${dir} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()
 
 # The identity stamped into the programs' executable trailers: the disks they

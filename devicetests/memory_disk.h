@@ -27,15 +27,11 @@
 #include "MemoryDisk.h"
 #include "QrvlLibX.h"
 #include "SimOsSeam.h"
+#include "byte_list.h"
 #include "disk_entry.h"
 #include "forwarding_seam.h"
 #include "sim_disk.h"
 #include "test_folders.h"
-
-// Bytes written as a list of numbers.
-inline std::vector<BYTE> Bytes(std::initializer_list<int> values) {
-    return std::vector<BYTE>(values.begin(), values.end());
-}
 
 // The simulator's NT front over the test's memory disks, with a Windows folder of the test's
 // own, message boxes recorded and the library's waits skipped (counted).
@@ -155,7 +151,9 @@ protected:
     static int CdbByte(const qvsim::LogLine& line, size_t i) {
         return 2 * i + 2 <= line.cdb.size() ? std::stoi(line.cdb.substr(2 * i, 2), nullptr, 16) : 0;
     }
-    static int Be16At(const qvsim::LogLine& line, size_t i) { return CdbByte(line, i) << 8 | CdbByte(line, i + 1); }
+    static int Be16At(const qvsim::LogLine& line, size_t i) {
+        return CdbByte(line, i) << 8 | CdbByte(line, i + 1);
+    }
 
     // The physical blocks of bank 0 the library read or wrote whole, in order, with the bytes
     // moved: one entry per block, though the second generation moves a block in chunks (its
@@ -186,8 +184,12 @@ protected:
             blocks.push_back(op.block);
         return blocks;
     }
-    static std::vector<int> BlocksRead(const qvsim::MemoryDisk& disk) { return Blocks(BlockOps(disk, false)); }
-    static std::vector<int> BlocksWritten(const qvsim::MemoryDisk& disk) { return Blocks(BlockOps(disk, true)); }
+    static std::vector<int> BlocksRead(const qvsim::MemoryDisk& disk) {
+        return Blocks(BlockOps(disk, false));
+    }
+    static std::vector<int> BlocksWritten(const qvsim::MemoryDisk& disk) {
+        return Blocks(BlockOps(disk, true));
+    }
     // The blocks whose spare bytes the second generation's search read, in order.
     static std::vector<int> SparesRead(const qvsim::MemoryDisk& disk) {
         std::vector<int> blocks;
@@ -214,7 +216,8 @@ protected:
             std::fill(page.begin(), page.end(), 0xFF);
             const size_t from = static_cast<size_t>(p) * 512;
             if (from < data.size())
-                std::copy(data.begin() + from, data.begin() + std::min(data.size(), from + 512), page.begin());
+                std::copy(data.begin() + from, data.begin() + std::min(data.size(), from + 512),
+                          page.begin());
             BYTE spare[16];
             std::fill(spare, spare + 16, 0xFF);
             if (marker >= 0 && p == disk.Config().MarkPage()) spare[4] = static_cast<BYTE>(marker);

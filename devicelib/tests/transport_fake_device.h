@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DeviceRecord.h"
+#include "byte_list.h"
 #include "NullOsSeam.h"
 
 // A command block's 16 bytes in spaced hex, as failures show them.
@@ -172,11 +173,4 @@ inline std::unique_ptr<DeviceRecord> MakeRecord(const char* revision, int blockS
     d->systemBlock = -1;
     d->tempSystemBlock = -1;
     return d;
-}
-
-inline std::vector<BYTE> Bytes(std::initializer_list<int> values) {
-    std::vector<BYTE> v;
-    for (int x : values)
-        v.push_back(static_cast<BYTE>(x));
-    return v;
 }
