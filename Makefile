@@ -49,17 +49,25 @@ build32: deps $(BUILD32)/CMakeCache.txt
 	@if grep -q '^QV_NO_TESTS:BOOL=ON' $(BUILD32)/CMakeCache.txt; then cmake $(BUILD32) -DQV_NO_TESTS=OFF; fi
 	cmake --build $(BUILD32) -j $(JOBS)
 
+# The 32-bit build runs beside the tests, at a lower priority: the tests leave
+# most of the processors idle while they wait for their windows. Its output
+# goes to $(BUILD32).log and is shown when it fails or warns.
 test:
 	$(call STAMP,install)
 	@$(MAKE) --no-print-directory deps
 	$(call STAMP,build)
 	@$(MAKE) --no-print-directory build
-	$(call STAMP,build 32-bit)
-	@$(MAKE) --no-print-directory build32
-	$(call STAMP,tests)
+	$(call STAMP,tests and the 32-bit build)
+	@{ nice -n 10 $(MAKE) --no-print-directory build32 >$(BUILD32).log 2>&1; r=$$?; \
+	   echo "== 32-bit build done: $$(date +%T)"; exit $$r; } & build32=$$!; \
 	tools/wine-run --prefix $(BUILD)/wineprefix --session \
 	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_ARGS); \
-	  rc=$$?; tools/screenshots-to-png $(BUILD)/screenshots; exit $$rc
+	rc=$$?; echo "== tests done: $$(date +%T)"; tools/screenshots-to-png $(BUILD)/screenshots; \
+	if ! wait $$build32; then \
+	  echo "the 32-bit build failed ($(BUILD32).log):"; grep -E 'error|Error' $(BUILD32).log | head -n 40; rc=1; \
+	elif grep -qE '^[^ ]+:[0-9]+:[0-9]+: warning:' $(BUILD32).log; then \
+	  echo "the 32-bit build warns ($(BUILD32).log):"; grep -A3 -E '^[^ ]+:[0-9]+:[0-9]+: warning:' $(BUILD32).log | head -n 40; rc=1; \
+	fi; exit $$rc
 	$(call STAMP,done)
 
 # The i686 build's own tests, where the host runs 32-bit code: Wine's 32-bit

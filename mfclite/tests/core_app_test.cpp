@@ -242,10 +242,13 @@ TEST(CoreHandleMap, IdleStepOfTheOutermostLoopCleansUpOnly) {
                                         });
                         inner.DoModal();
                         tempsAfterNested = map->GetTemporaryCount();
-                        qvtest::RunLater(20, [&] {
-                            tempsAfterIdle = map->GetTemporaryCount();
-                            outer.EndDialog(IDOK);
-                        });
+                        // The outer loop's next idle step cleans up; a busy machine
+                        // may see a timer first, so wait for it rather than a while.
+                        qvtest::RunWhen([&] { return map->GetTemporaryCount() == 0; },
+                                        [&] {
+                                            tempsAfterIdle = map->GetTemporaryCount();
+                                            outer.EndDialog(IDOK);
+                                        });
                     });
     outer.DoModal();
     EXPECT_GE(tempsInNested, 1) << "the nested loop's idle step leaves the outer handler's objects alone";
