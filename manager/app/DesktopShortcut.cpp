@@ -7,14 +7,15 @@
 #include <cstdlib>
 
 #include "ProgramPath.h"
+#include "ShellCalls.h"
 #include "TollvaneApp.h"
 
 int UpdateDesktopShortcut(BOOL create) {
     LPITEMIDLIST pidl = nullptr;
-    if (FAILED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &pidl))) return 0;
+    if (FAILED(ShellGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &pidl))) return 0;
     ::CoTaskMemFree(pidl);
     char desktop[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOP, FALSE)) return 0;
+    if (!ShellGetSpecialFolderPath(nullptr, desktop, CSIDL_DESKTOP, FALSE)) return 0;
     // The shortcut's description is the program's name, as the tray shows it.
     const CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     const CString name =

@@ -24,5 +24,11 @@ INT_PTR CColorDialog::DoModal() {
     CWnd* pOwner = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
     m_cc.hwndOwner = AfxGetSafeHwnd(pOwner);
     m_cc.hInstance = nullptr;
-    return ::ChooseColorA(&m_cc) ? IDOK : IDCANCEL;
+    // comdlg32 (and the shell and printing libraries it brings along) is
+    // loaded when a colour dialog is first asked for, not at every start.
+    static const HMODULE library = ::LoadLibraryA("comdlg32.dll");
+    static const auto choose = library ? reinterpret_cast<decltype(&::ChooseColorA)>(reinterpret_cast<void*>(
+                                             ::GetProcAddress(library, "ChooseColorA")))
+                                       : nullptr;
+    return choose && choose(&m_cc) ? IDOK : IDCANCEL;
 }

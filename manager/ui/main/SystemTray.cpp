@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "CommandMenus.h"
+#include "ShellCalls.h"
 #include "TollvaneApp.h"
 #include "TollvaneDlg.h"
 #include "resource.h"
@@ -14,11 +15,11 @@
 IMPLEMENT_DYNAMIC(CSystemTray, CWnd)
 
 namespace {
-CSystemTray::Notifier g_notifier = ::Shell_NotifyIconA;
+CSystemTray::Notifier g_notifier = ShellNotifyIcon;
 }  // namespace
 
 void CSystemTray::SetNotifier(Notifier notifier) {
-    g_notifier = notifier ? notifier : ::Shell_NotifyIconA;
+    g_notifier = notifier ? notifier : ShellNotifyIcon;
 }
 
 BEGIN_MESSAGE_MAP(CSystemTray, CWnd)

@@ -32,7 +32,8 @@ public:
     virtual LRESULT OnTrayNotification(WPARAM wParam, LPARAM lParam);
 
     // Every call to the shell's notification area goes through this function
-    // (Shell_NotifyIconA unless a test puts another in; null restores it).
+    // (the shell's Shell_NotifyIconA, bound on its first call, unless a test
+    // puts another in; null restores it).
     using Notifier = BOOL(WINAPI*)(DWORD message, PNOTIFYICONDATAA data);
     static void SetNotifier(Notifier notifier);
 

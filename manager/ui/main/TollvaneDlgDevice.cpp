@@ -12,6 +12,7 @@
 #include "ChangePasswordDlg.h"
 #include "LogInOutDlg.h"
 #include "Messages.h"
+#include "ShellCalls.h"
 #include "TollvaneApp.h"
 #include "TollvaneDlg.h"
 
@@ -171,7 +172,7 @@ int CTollvaneDlg::RunDriveAutorun(char letter) {
         if (!open[0]) continue;
         char command[MAX_PATH + 8];
         std::snprintf(command, sizeof command, "%c:\\%s", zoneLetter, open);
-        ::ShellExecuteA(nullptr, "open", command, nullptr, windows, SW_SHOWNORMAL);
+        ShellExecuteOpen(nullptr, "open", command, nullptr, windows, SW_SHOWNORMAL);
     }
     return 1;
 }

@@ -188,10 +188,23 @@ void CSkinCommandButton::SetBitmapStrip(RECT rect, CBitmap* pSource) {
     CClientDC dc(this);
     if (dc.m_hDC == nullptr) return;
     const int w = (rect.right - rect.left) / 4;
+    const int h = rect.bottom - rect.top;
     CBitmap* frames[] = {&m_bmNormal, &m_bmPressed, &m_bmHover, &m_bmDisabled};
-    for (int k = 0; k < 4; ++k)
-        CopyBitmapRect(&dc, *frames[k], *pSource, rect.left + k * w, rect.top, rect.left + (k + 1) * w,
-                       rect.bottom);
+    if (pSource->m_hObject == nullptr || w <= 0 || h <= 0) return;
+    // The four frames side by side in the strip: one pair of DCs for all.
+    CDC dcSource, dcFrame;
+    if (!dcSource.CreateCompatibleDC(&dc) || !dcFrame.CreateCompatibleDC(&dc)) return;
+    const HGDIOBJ hOldSource = ::SelectObject(dcSource, pSource->m_hObject);
+    const HGDIOBJ hOldFrame = ::GetCurrentObject(dcFrame, OBJ_BITMAP);
+    for (int k = 0; k < 4; ++k) {
+        // A re-skin copies into frames that still hold the last skin's bitmaps.
+        frames[k]->DeleteObject();
+        if (!frames[k]->CreateCompatibleBitmap(&dc, w, h)) continue;
+        ::SelectObject(dcFrame, frames[k]->m_hObject);
+        dcFrame.BitBlt(0, 0, w, h, &dcSource, rect.left + k * w, rect.top, SRCCOPY);
+    }
+    ::SelectObject(dcFrame, hOldFrame);
+    ::SelectObject(dcSource, hOldSource);
 }
 
 void CSkinCommandButton::SetBitmapsFromImages(RECT rect, CBitmap* pNormal, CBitmap* pHover, CBitmap* pPressed,

@@ -1,5 +1,7 @@
 #include <skin/SkinDialog.h>
 
+#include <objbase.h>
+
 IMPLEMENT_DYNAMIC(CSkinDialog, CNewDialog)
 
 BEGIN_MESSAGE_MAP(CSkinDialog, CNewDialog)
@@ -67,7 +69,9 @@ CSkinDialog::LoadScope::LoadScope(CSkinDialog& dlg) : m_dlg(dlg) {
 }
 
 CSkinDialog::LoadScope::~LoadScope() {
-    if (--m_dlg.m_nLoadDepth > 0 || m_dlg.m_strFault.IsEmpty()) return;
+    if (--m_dlg.m_nLoadDepth > 0) return;
+    m_dlg.EndImageLoads();
+    if (m_dlg.m_strFault.IsEmpty()) return;
     CString strMessage;
     strMessage.Format("Skin file data load error\n%s\n%s", static_cast<LPCSTR>(m_dlg.m_strFaultPath),
                       static_cast<LPCSTR>(m_dlg.m_strFault));
@@ -83,6 +87,7 @@ CSkinDialog::CSkinDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd)
     : CNewDialog(lpszTemplateName, pParentWnd) {}
 
 CSkinDialog::~CSkinDialog() {
+    EndImageLoads();
     m_controlTable.clear();
     ResetSkin();
 }
@@ -107,6 +112,15 @@ void CSkinDialog::ResetSkin() {
     m_arrGridHosts.clear();
     m_arrCombos.RemoveAll();
     m_templatePlaces.clear();
+}
+
+void CSkinDialog::EndImageLoads() {
+    for (const auto& loaded : m_loadedImages)
+        ::DeleteObject(loaded.second);
+    m_loadedImages.clear();
+    if (m_bImageCom && SUCCEEDED(m_hrImageCom)) ::CoUninitialize();
+    m_bImageCom = false;
+    m_hrImageCom = E_FAIL;
 }
 
 void CSkinDialog::NoteSkinFault(const CString& strSkinPath, const CString& strFault) {

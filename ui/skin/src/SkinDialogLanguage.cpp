@@ -123,14 +123,16 @@ void CSkinDialog::ApplyLanguageSkinned(BYTE nCharSet) {
             pButton->SetToolTipText(strText);
         }
     }
+    const bool bOnScreen = m_hWnd != nullptr && IsWindowVisible();
     for (INT_PTR i = 0; i < m_arrStatics.GetSize(); ++i) {
         CSkinStatic* pStatic = m_arrStatics[i];
         const CString strText = GetLanguageString(m_nSectionId, static_cast<UINT>(pStatic->m_nLangKeyId));
         pStatic->SetCharSet(nCharSet);
         if (!strText.IsEmpty()) {
             // Hidden and shown again, so that the dialog repaints behind the
-            // transparent text before the new text is drawn.
-            pStatic->ShowWindow(SW_HIDE);
+            // transparent text before the new text is drawn; behind a dialog
+            // that is not on the screen yet there is nothing to repaint.
+            if (bOnScreen) pStatic->ShowWindow(SW_HIDE);
             pStatic->SetWindowText(strText);
             pStatic->ShowWindow(SW_SHOW);
         }

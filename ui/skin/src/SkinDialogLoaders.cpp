@@ -2,6 +2,8 @@
 // registered control, and the variants that make their control first.
 #include <skin/SkinDialog.h>
 
+#include <objbase.h>
+
 struct CSkinDialog::LoaderStart {
     int nRow = -1;
     int nControlId = 0;
@@ -147,8 +149,28 @@ BOOL CSkinDialog::LoadAndApply(const CTypedPtrArray<CPtrArray, Control*>& list, 
 }
 
 BOOL CSkinDialog::LoadEntryImage(const LoaderStart& start, const CString& strFile, CBitmap& image) {
+    const CString strPath = GetFileDirectory(start.strSkinPath) + strFile;
+    // An image this load read already: a copy of it, as the file would give.
+    for (const auto& loaded : m_loadedImages) {
+        if (loaded.first != strPath) continue;
+        if (HBITMAP hCopy = static_cast<HBITMAP>(::CopyImage(loaded.second, IMAGE_BITMAP, 0, 0, 0))) {
+            image.DeleteObject();
+            image.Attach(hCopy);
+            return TRUE;
+        }
+    }
+    // The picture loader needs COM: started once for all the images of the
+    // load, not once for each.
+    if (!m_bImageCom) {
+        m_hrImageCom = ::CoInitialize(nullptr);
+        m_bImageCom = true;
+    }
     SIZE size;
-    if (LoadImageFile(GetFileDirectory(start.strSkinPath) + strFile, image, &size)) return TRUE;
+    if (LoadImageFile(strPath, image, &size)) {
+        if (HBITMAP hKeep = static_cast<HBITMAP>(::CopyImage(image.m_hObject, IMAGE_BITMAP, 0, 0, 0)))
+            m_loadedImages.emplace_back(strPath, hKeep);
+        return TRUE;
+    }
     CString strFault;
     strFault.Format("Skin image file path error ( id = %d: %s)", start.nKeyId, static_cast<LPCSTR>(strFile));
     NoteSkinFault(start.strSkinPath, strFault);

@@ -46,7 +46,7 @@ public:
     void SetToolTipText(CString strText);
     void SetToolTipText(const CString* pText);
     void ActivateToolTip(BOOL bActivate) { m_toolTip.Activate(bActivate); }
-    CToolTipCtrl& GetToolTip() { return m_toolTip.m_toolTip; }
+    CToolTipCtrl& GetToolTip() { return m_toolTip.Get(*this); }
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
