@@ -135,14 +135,6 @@ CSkinButton& WriteProtectButton(CTollvaneDlg& main) {
     return *dynamic_cast<CSkinButton*>(button);
 }
 
-// A message's text as its box shows it.
-std::string MessageText(int id) {
-    CString shown;
-    CTollvaneApp::ExpandLineBreaks(shown,
-                                   CTollvaneApp::GetInstance()->GetMessageText(static_cast<unsigned>(id)));
-    return static_cast<LPCSTR>(shown);
-}
-
 std::vector<std::string> BoxTexts(const qvtest::MessageBoxRecorder& boxes) {
     std::vector<std::string> texts;
     for (const qvtest::RecordedBox& box : boxes.Boxes())

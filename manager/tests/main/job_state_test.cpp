@@ -24,12 +24,6 @@
 
 namespace {
 
-std::string MessageText(unsigned id) {
-    CString shown;
-    CTollvaneApp::ExpandLineBreaks(shown, CTollvaneApp::GetInstance()->GetMessageText(id));
-    return static_cast<LPCSTR>(shown);
-}
-
 // The visible dialogs of this thread other than the main window: the manager's
 // dialogs and boxes.
 std::vector<HWND> ManagerDialogs(HWND main) {

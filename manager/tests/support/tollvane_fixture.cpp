@@ -227,6 +227,12 @@ const MenuRow* FindRow(const std::vector<MenuRow>& rows, UINT id) {
     return nullptr;
 }
 
+std::string MessageText(unsigned id) {
+    CString shown;
+    CTollvaneApp::ExpandLineBreaks(shown, CTollvaneApp::GetInstance()->GetMessageText(id));
+    return static_cast<LPCSTR>(shown);
+}
+
 std::string Text(CWnd& dlg, int id) {
     CString s;
     dlg.GetDlgItemText(id, s);

@@ -149,6 +149,9 @@ TrackedMenu OpenTrayMenu(const char* screenshot = nullptr,
 // The row with this command id, or null.
 const MenuRow* FindRow(const std::vector<MenuRow>& rows, UINT id);
 
+// A message's text as its box shows it.
+std::string MessageText(unsigned id);
+
 // A control's text, and whether it is there and enabled.
 std::string Text(CWnd& dlg, int id);
 bool Enabled(CWnd& dlg, int id);
