@@ -14,6 +14,7 @@
 #include "DiskLock.h"
 #include "Library.h"
 #include "byte_compare.h"
+#include "flash_units.h"
 #include "sim_disk.h"
 #include "sim_probe.h"
 
@@ -22,8 +23,6 @@ namespace {
 using qvsim::FaultKind;
 using qvsim::Generation;
 using qvsim::ImageStore;
-
-constexpr unsigned kBlock = 16384;
 
 class SimInfoBlockTest : public SimDiskTest {
 protected:

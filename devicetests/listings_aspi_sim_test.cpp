@@ -20,7 +20,7 @@ using qvsim::Generation;
 using qvsim::ImageStore;
 using qvsim::ScratchDir;
 
-const char kProbe[] = "listings_probe.exe";
+const char kListingsProbe[] = "listings_probe.exe";
 
 class AspiSimListingTest : public SimDisksTest {
 protected:
@@ -56,7 +56,7 @@ protected:
     // the simulated layer's folder or from another.
     std::string RunProbe(const char* version,
                          const std::string& folder = qvsim::ProgramFolder() + "\\..\\sim") {
-        return RunSimProbe(user, kProbe, version, " USB-DISK QUARVEL_FLASHUSB", 120000, folder);
+        return RunSimProbe(user, kListingsProbe, version, " USB-DISK QUARVEL_FLASHUSB", 120000, folder);
     }
 
     static std::vector<std::string> Lines(const std::string& output, const char* start) {
@@ -122,10 +122,10 @@ TEST_F(AspiSimListingTest, WithoutWnaspi32TheListingSaysSo) {
     AddUnit("SCSI\\QVSIMUSB-DISKQUARVEL_FLASHUSB\\USB&LUN0&SIM402SERIAL", 0, 'E');
     // The probe alone, in a folder without the layer: the native WNASPI32.DLL cannot be loaded.
     ScratchDir alone("probe-alone");
-    ASSERT_TRUE(CopyFileA((qvsim::ProgramFolder() + "\\..\\sim\\" + kProbe).c_str(), (alone / kProbe).c_str(),
-                          FALSE));
+    ASSERT_TRUE(CopyFileA((qvsim::ProgramFolder() + "\\..\\sim\\" + kListingsProbe).c_str(),
+                          (alone / kListingsProbe).c_str(), FALSE));
     const std::string output = RunProbe("win98", alone.Path());
-    DeleteFileA((alone / kProbe).c_str());
+    DeleteFileA((alone / kListingsProbe).c_str());
     EXPECT_EQ(std::vector<std::string>{"enum result=0 error=0x302 count=0"}, Lines(output, "enum")) << output;
 }
 

@@ -1,6 +1,7 @@
 // The zone table and the capacity: reading and setting a layout, the total capacity and the
 // smallest zone for a FAT volume and its files.
 #include "zones_disk.h"
+#include "flash_units.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ ZoneInfoTable AsReported(ZoneInfoTable t) {
     return t;
 }
 
-std::string Describe(const ZoneInfoTable& t) {
+std::string DescribeHex(const ZoneInfoTable& t) {
     std::string s = "count " + std::to_string(t.count) + ":";
     for (int i = 0; i < t.count && i < 8; ++i) {
         char z[48];
@@ -38,8 +39,6 @@ std::string Describe(const ZoneInfoTable& t) {
     }
     return s;
 }
-
-constexpr uint32_t kBlock = 16384;
 
 TEST_F(LayoutTest, SetZoneInfoValidatesThenStoresAndGetZoneInfoReportsIt) {
     const std::vector<FlashZone> original = {{0, 100}, {1, 50}};
@@ -96,7 +95,7 @@ TEST_F(LayoutTest, SetZoneInfoValidatesThenStoresAndGetZoneInfoReportsIt) {
         ZoneInfoTable got;
         memset(&got, 0, sizeof got);
         ASSERT_EQ(1, Qv02_GetZoneInfo(h, &got));
-        EXPECT_EQ(Describe(expected), Describe(got));
+        EXPECT_EQ(DescribeHex(expected), DescribeHex(got));
         Qv02_CloseDevice(h);
     }
 }
@@ -168,7 +167,7 @@ TEST_F(LayoutTest, GetZoneInfoOfBothGenerationsAndOfHostileTables) {
     ZoneInfoTable expected = AsReported(Table(2, {{1, 97 * kBlock}, {0, 0}}));
     expected.zones[0].start = 3 * kBlock;
     expected.zones[1].start = 30 * kBlock;
-    EXPECT_EQ(Describe(expected), Describe(got));
+    EXPECT_EQ(DescribeHex(expected), DescribeHex(got));
     Qv02_CloseDevice(h);
 
     // A zone of 8 GB does not fit the 32-bit size: the largest whole block count that does.
@@ -207,7 +206,7 @@ TEST_F(LayoutTest, GetZoneInfoOfBothGenerationsAndOfHostileTables) {
         ASSERT_EQ(1, Qv02_GetZoneInfo(h, &got));
         ZoneInfoTable one = AsReported(Table(1, {{static_cast<BYTE>(security ? 1 : 0), 2000 * 512}}));
         one.zones[0].start = security ? 2 * kBlock : 0;
-        EXPECT_EQ(Describe(one), Describe(got));
+        EXPECT_EQ(DescribeHex(one), DescribeHex(got));
         ASSERT_EQ(1, Qv02_GetTotalCap(h, &capacity));
         EXPECT_EQ(4096 * 512, capacity);
         Qv02_CloseDevice(h);
@@ -245,7 +244,7 @@ TEST_F(LayoutTest, NotFormattedWriteFailureAndNullPointers) {
     EXPECT_EQ("0x1504 Device Information Update Fail : Host to Device", LastError());
     ZoneInfoTable got = {};
     ASSERT_EQ(1, Qv02_GetZoneInfo(h, &got));
-    EXPECT_EQ(Describe(before), Describe(got));
+    EXPECT_EQ(DescribeHex(before), DescribeHex(got));
 
     EXPECT_EQ(0, Qv02_GetZoneInfo(h, nullptr));
     EXPECT_EQ("0x1402 Invalid Parameter : NULL Pointer", LastError());

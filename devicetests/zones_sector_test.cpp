@@ -6,7 +6,7 @@ namespace {
 
 using SectorTest = ZoneTest;
 
-std::vector<BYTE> Pattern(size_t n, BYTE seed) {
+std::vector<BYTE> SteppedBytes(size_t n, BYTE seed) {
     std::vector<BYTE> v(n);
     for (size_t i = 0; i < n; ++i)
         v[i] = static_cast<BYTE>(i * 13 + seed);
@@ -71,7 +71,7 @@ TEST_F(SectorTest, LengthZoneAndRangeChecksOfBothExports) {
 TEST_F(SectorTest, WritesAreReadBackAndAMismatchKeepsBothImages) {
     FormatK402({{0, 4}, {1, 8}});
     const int h = Open();
-    const std::vector<BYTE> data = Pattern(4096, 3);
+    const std::vector<BYTE> data = SteppedBytes(4096, 3);
     // Ends exactly at the last sector of zone 1.
     ASSERT_EQ(1, Qv02_WriteSecByZone(h, 1, 248, 4096, data.data()));
     // The device takes absolute sectors: zone 1's start, then 0xF8 into it, 8 sectors.
@@ -107,10 +107,8 @@ TEST_F(SectorTest, WritesAreReadBackAndAMismatchKeepsBothImages) {
         const char* failing;
         std::string error;
     } failures[] = {
-        {"write-zone",
-         "0x1105 Communication Fail(WRITE) : nZone-0, dwLba-0x00000001, dwLength-0x00000200"},
-        {"read-zone",
-         "0x1106 Communication Fail(READ) : nZone-0, dwLba-0x00000001, dwLength-0x00000200"},
+        {"write-zone", "0x1105 Communication Fail(WRITE) : nZone-0, dwLba-0x00000001, dwLength-0x00000200"},
+        {"read-zone", "0x1106 Communication Fail(READ) : nZone-0, dwLba-0x00000001, dwLength-0x00000200"},
     };
     for (const auto& f : failures) {
         NoneFailing();
@@ -173,7 +171,7 @@ TEST_F(SectorTest, UserDataIsTheBlocksBytes1536To2047) {
             FormatK401(false);
         }
         const int h = Open(revision);
-        const std::vector<BYTE> data = Pattern(512, 9);
+        const std::vector<BYTE> data = SteppedBytes(512, 9);
         ASSERT_EQ(1, Qv02_WriteUserData(h, data.data()));
         const DeviceInfoBlock stored = OnDisk(k402 ? 1 : 0);
         EXPECT_TRUE(std::equal(data.begin(), data.end(), stored.bytes + 1536));

@@ -2,14 +2,12 @@
 #include <algorithm>
 
 #include "Security.h"
+#include "flash_units.h"
 #include "zones_disk.h"
 
 namespace {
 
 using SecurityTest = ZoneTest;
-
-// Zone 0 normal, zone 1 security (second generation).
-constexpr int kSecure = 1;
 
 std::string Text(const BYTE* p, size_t n) {
     return std::string(reinterpret_cast<const char*>(p), n);

@@ -9,6 +9,7 @@
 #include "Library.h"
 #include "sim_disk.h"
 #include "byte_compare.h"
+#include "flash_units.h"
 
 namespace {
 
@@ -16,9 +17,6 @@ using qvsim::DiskConfig;
 using qvsim::FaultKind;
 using qvsim::Generation;
 using qvsim::ImageStore;
-
-constexpr unsigned kBlock = 16384;
-constexpr int kSecure = 1;
 
 class SimZonesTest : public SimDiskTest {
 protected:
@@ -34,7 +32,8 @@ protected:
     }
 };
 
-std::vector<BYTE> Pattern(size_t n, unsigned seed) {
+// Bytes whose run differs from one 512-byte sector to the next.
+std::vector<BYTE> SectorMarkedBytes(size_t n, unsigned seed) {
     std::vector<BYTE> v(n);
     for (size_t i = 0; i < n; ++i)
         v[i] = static_cast<BYTE>((i * 31 + seed) ^ (i >> 9));
@@ -58,7 +57,7 @@ TEST_F(SimZonesTest, PartitionLogInMoveSectorsLockAndReset) {
     EXPECT_EQ(0, LockMode(h, kSecure));
 
     // 64 KB into the last sectors of zone 0 and the first of zone 1: each stays in its zone.
-    const std::vector<BYTE> a = Pattern(65536, 1), b = Pattern(65536, 2);
+    const std::vector<BYTE> a = SectorMarkedBytes(65536, 1), b = SectorMarkedBytes(65536, 2);
     const unsigned zone0Sectors = 64 * kBlock / 512;
     ASSERT_EQ(1, Qv02_WriteSecByZone(h, 0, zone0Sectors - 128, 65536, a.data()))
         << std::hex << Qv02_GetLastError();

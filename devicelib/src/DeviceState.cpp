@@ -13,8 +13,6 @@
 
 namespace {
 
-const char kNullPointer[] = "Invalid Parameter : NULL Pointer";
-
 // The USB device setup class, {36FC9E60-C465-11CF-8056-444553540000}.
 const GUID kUsbDeviceClass = {0x36FC9E60, 0xC465, 0x11CF, {0x80, 0x56, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 

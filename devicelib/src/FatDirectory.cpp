@@ -7,19 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "LittleEndian.h"
+
 namespace {
 
 constexpr uint32_t kLongNameChars = 13;
-
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, static_cast<uint16_t>(v));
-    Put16(p + 2, static_cast<uint16_t>(v >> 16));
-}
 
 // Characters a short name may not hold although a Windows file name may; readers
 // reject entries with them (fsck.fat: "bad short file name").
@@ -224,7 +216,7 @@ bool FatAddDirectoryEntry(uint8_t* directory, uint32_t entries, const char* name
         for (uint32_t j = 0; j < kLongNameChars; ++j) {
             uint32_t at = (k - 1) * kLongNameChars + j;
             uint16_t ch = at < length ? longName[at] : (at == length ? 0x0000 : 0xFFFF);
-            Put16(e + kCharOffsets[j], ch);
+            PutLe16(e + kCharOffsets[j], ch);
         }
     }
 
@@ -233,12 +225,12 @@ bool FatAddDirectoryEntry(uint8_t* directory, uint32_t entries, const char* name
     std::memcpy(e, shortName, 11);
     e[11] = kFatAttrArchive;
     uint16_t date = FatDate(when), time = FatTime(when);
-    Put16(e + 14, time);  // creation
-    Put16(e + 16, date);
-    Put16(e + 18, date);  // last access
-    Put16(e + 22, time);  // last write
-    Put16(e + 24, date);
-    Put16(e + 26, firstCluster);
-    Put32(e + 28, size);
+    PutLe16(e + 14, time);  // creation
+    PutLe16(e + 16, date);
+    PutLe16(e + 18, date);  // last access
+    PutLe16(e + 22, time);  // last write
+    PutLe16(e + 24, date);
+    PutLe16(e + 26, firstCluster);
+    PutLe32(e + 28, size);
     return true;
 }

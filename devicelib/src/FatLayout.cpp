@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "LittleEndian.h"
+
 namespace {
 
 // Boot loader of the MBR: moves itself to 0000:0600, loads the first sector of the
@@ -50,23 +52,6 @@ const uint8_t kBootCode[] = {0xfa, 0x31, 0xc0, 0x8e, 0xd8, 0x8e, 0xd0, 0xbc, 0x0
 static_assert(sizeof(kMbrCode) <= 446 && sizeof(kBootCode) <= 510 - 62, "boot code size");
 
 const uint8_t kOemName[8] = {0x2B, 0x25, 0x62, 0x78, 0x3C, 0x49, 0x48, 0x43};
-
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
-
-uint32_t Get16(const uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
-uint32_t Get32(const uint8_t* p) {
-    return Get16(p) | Get16(p + 2) << 16;
-}
 
 bool HasBootMark(const uint8_t* sector) {
     return sector[510] == 0x55 && sector[511] == 0xAA;
@@ -158,8 +143,8 @@ void FatBuildMbr(const FatGeometry& g, uint8_t* sector) {
     entry[5] = 0x01;
     entry[6] = 0xE0;
     entry[7] = 0xE6;
-    Put32(entry + 8, g.startSector);
-    Put32(entry + 12, g.totalSectors);
+    PutLe32(entry + 8, g.startSector);
+    PutLe32(entry + 12, g.totalSectors);
     sector[510] = 0x55;
     sector[511] = 0xAA;
 }
@@ -170,21 +155,21 @@ void FatBuildBootSector(const FatGeometry& g, uint8_t* sector) {
     sector[1] = 0x3C;
     sector[2] = 0x90;
     std::memcpy(sector + 3, kOemName, sizeof kOemName);
-    Put16(sector + 11, kFatSectorBytes);
+    PutLe16(sector + 11, kFatSectorBytes);
     sector[13] = static_cast<uint8_t>(g.sectorsPerCluster);
-    Put16(sector + 14, 1);  // reserved sectors
-    sector[16] = 2;         // FATs
-    Put16(sector + 17, kFatRootEntries);
-    Put16(sector + 19, g.totalSectors < 65536 ? g.totalSectors : 0);
+    PutLe16(sector + 14, 1);  // reserved sectors
+    sector[16] = 2;           // FATs
+    PutLe16(sector + 17, kFatRootEntries);
+    PutLe16(sector + 19, g.totalSectors < 65536 ? g.totalSectors : 0);
     sector[21] = 0xF8;
-    Put16(sector + 22, g.fatSectors);
-    Put16(sector + 24, g.startSector & 0xFF);  // sectors per track: CHS 0/1/1 is then sector S
-    Put16(sector + 26, 255);                   // heads
-    Put32(sector + 28, g.startSector);         // hidden sectors
-    Put32(sector + 32, g.totalSectors < 65536 ? 0 : g.totalSectors);
+    PutLe16(sector + 22, g.fatSectors);
+    PutLe16(sector + 24, g.startSector & 0xFF);  // sectors per track: CHS 0/1/1 is then sector S
+    PutLe16(sector + 26, 255);                   // heads
+    PutLe32(sector + 28, g.startSector);         // hidden sectors
+    PutLe32(sector + 32, g.totalSectors < 65536 ? 0 : g.totalSectors);
     sector[36] = 0x80;  // drive number
     sector[38] = 0x29;  // extended boot signature
-    Put32(sector + 39, kFatVolumeSerial);
+    PutLe32(sector + 39, kFatVolumeSerial);
     std::memcpy(sector + 43, "NO NAME    ", 11);
     // The type text is only a label; readers decide the type by the cluster count.
     std::memcpy(sector + 54, "FAT16   ", 8);
@@ -242,9 +227,9 @@ bool FatFindBootSector(const uint8_t* first, uint32_t* bootSector) {
 
 bool FatReadBootSector(const uint8_t* s, uint32_t bootSector, FatVolume* v) {
     if (!HasBootMark(s)) return false;
-    uint32_t bytesPerSector = Get16(s + 11), perCluster = s[13], reserved = Get16(s + 14), fats = s[16];
-    uint32_t rootEntries = Get16(s + 17), fatSectors = Get16(s + 22);
-    uint32_t total = Get16(s + 19) != 0 ? Get16(s + 19) : Get32(s + 32);
+    uint32_t bytesPerSector = GetLe16(s + 11), perCluster = s[13], reserved = GetLe16(s + 14), fats = s[16];
+    uint32_t rootEntries = GetLe16(s + 17), fatSectors = GetLe16(s + 22);
+    uint32_t total = GetLe16(s + 19) != 0 ? GetLe16(s + 19) : GetLe32(s + 32);
     // The copier works in whole 512-byte sectors on volumes of this writer's shape.
     if (bytesPerSector != kFatSectorBytes || perCluster == 0 || (perCluster & (perCluster - 1)) != 0 ||
         reserved == 0 || fats != 2 || fatSectors == 0 || rootEntries == 0 || rootEntries % 16 != 0)
@@ -270,9 +255,9 @@ void FatTable::Load(const uint8_t* fat) {
     uint32_t n = Size();
     for (uint32_t i = 0; i < n; ++i) {
         if (fat16_) {
-            entries_[i] = static_cast<uint16_t>(Get16(fat + 2 * i));
+            entries_[i] = static_cast<uint16_t>(GetLe16(fat + 2 * i));
         } else {
-            uint32_t pair = Get16(fat + i * 3 / 2);
+            uint32_t pair = GetLe16(fat + i * 3 / 2);
             entries_[i] = static_cast<uint16_t>(i & 1 ? pair >> 4 : pair & 0x0FFF);
         }
     }
@@ -282,13 +267,13 @@ void FatTable::Store(uint8_t* fat) const {
     uint32_t n = Size();
     for (uint32_t i = 0; i < n; ++i) {
         if (fat16_) {
-            Put16(fat + 2 * i, entries_[i]);
+            PutLe16(fat + 2 * i, entries_[i]);
         } else {
             uint8_t* p = fat + i * 3 / 2;
             uint32_t v = entries_[i] & 0x0FFF;
-            uint32_t pair = Get16(p);
+            uint32_t pair = GetLe16(p);
             pair = i & 1 ? (pair & 0x000F) | v << 4 : (pair & 0xF000) | v;
-            Put16(p, pair);
+            PutLe16(p, pair);
         }
     }
 }

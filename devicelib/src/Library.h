@@ -45,6 +45,9 @@ enum FunctionCode {
 
 constexpr int kCauseInvalidHandle = 0x01;
 
+// The message of an export given a null pointer for a buffer it needs.
+inline constexpr char kNullPointer[] = "Invalid Parameter : NULL Pointer";
+
 // Runs, once per process, what loading the library used to do (the transport).
 // Every export calls it first, so the static library behaves like the DLL without any
 // work under the loader lock.
@@ -95,7 +98,6 @@ void SetRunningCheckDisk(int handle);
 // Platform tests.
 bool IsNtPlatform();
 bool IsUserAdministrator();
-
 
 // Copies the information block between the device and the record. Direction 0 = device to
 // host, 1 = host to device. Sets no error word; the callers do.

@@ -12,8 +12,6 @@
 
 namespace {
 
-const char kNullPointer[] = "Invalid Parameter : NULL Pointer";
-
 bool IsValidLength(unsigned length) {
     return length != 0 && length <= QV_MAX_SECTOR_BYTES && length % kSectorSize == 0;
 }

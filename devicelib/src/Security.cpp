@@ -37,8 +37,6 @@ constexpr int kCauseBadZone = 0x03;
 constexpr int kCauseFailed = 0x04;      // a wrong password, or the device refused
 constexpr int kCauseAfterMatch = 0x05;  // the unlock or the write after a matching password
 
-const char kNullPointer[] = "Invalid Parameter : NULL Pointer";
-
 // The 8 bytes a password is compared and stored as: its first 8 characters, zero-padded; on
 // the first generation each byte mapped through the table. Wiped when it goes out of scope.
 class CPasswordImage {

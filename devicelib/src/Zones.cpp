@@ -9,8 +9,6 @@
 
 namespace {
 
-const char kNullPointer[] = "Invalid Parameter : NULL Pointer";
-
 // Byte counts cross the interface in 32 bits. A disk of 4 GB or more would wrap them into a
 // small number; report the largest whole unit that fits instead.
 uint32_t FitBytes(uint64_t bytes, uint32_t unit) {

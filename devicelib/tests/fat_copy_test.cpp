@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FatLayout.h"
+#include "fat_fields.h"
 #include "fat_test_zone.h"
 
 namespace {
@@ -43,10 +44,6 @@ struct Volume {
         return std::vector<uint8_t>(root.begin() + i * 32, root.begin() + i * 32 + 32);
     }
 };
-
-uint32_t Le16(const uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
 
 // Chains packed as each FAT type stores them, in both copies, data where the chain says,
 // and the end reported after the last cluster.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FatDirectory.h"
+#include "fat_fields.h"
 
 namespace {
 
@@ -26,10 +27,6 @@ struct Directory {
         return std::string(reinterpret_cast<char*>(out), 11);
     }
 };
-
-uint32_t Le16(const uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
 
 TEST(FatShortName, Rules) {
     struct Case {

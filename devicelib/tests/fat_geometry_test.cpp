@@ -2,16 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "FatLayout.h"
+#include "fat_fields.h"
 #include "fat_test_zone.h"
 
 namespace {
-
-uint32_t Le16(const uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
-uint32_t Le32(const uint8_t* p) {
-    return Le16(p) | Le16(p + 2) << 16;
-}
 
 struct WorkedExample {
     uint32_t zoneSectors;

@@ -183,7 +183,7 @@ public:
 // do. Its memory is kept, with a plain wrapper of the same window planted in it:
 // code that reads the dead object afterwards finds the handle it expects, and
 // letting go of it clears that handle, which the test sees.
-class CSelfDeleting : public CWnd {
+class CSelfDeletingKept : public CWnd {
 public:
     static HWND s_window;
     static CWnd* s_remains;
@@ -196,10 +196,10 @@ public:
     }
     DECLARE_MESSAGE_MAP()
 };
-HWND CSelfDeleting::s_window = nullptr;
-CWnd* CSelfDeleting::s_remains = nullptr;
+HWND CSelfDeletingKept::s_window = nullptr;
+CWnd* CSelfDeletingKept::s_remains = nullptr;
 
-BEGIN_MESSAGE_MAP(CSelfDeleting, CWnd)
+BEGIN_MESSAGE_MAP(CSelfDeletingKept, CWnd)
 ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
@@ -302,12 +302,12 @@ TEST(CoreHandleMap, WindowThatDeletesItselfAtNcDestroyIsNotTouchedAgain) {
         {"CWnd::DestroyWindow", [](CWnd* pWnd) { pWnd->DestroyWindow(); }},
     };
     for (const auto& c : cases) {
-        auto* wnd = new CSelfDeleting;
+        auto* wnd = new CSelfDeletingKept;
         ASSERT_TRUE(coretest::CreatePopup(*wnd)) << c.how;
         HWND hWnd = wnd->m_hWnd;
-        CSelfDeleting::s_remains = nullptr;
+        CSelfDeletingKept::s_remains = nullptr;
         c.destroy(wnd);
-        CWnd* remains = CSelfDeleting::s_remains;
+        CWnd* remains = CSelfDeletingKept::s_remains;
         ASSERT_NE(nullptr, remains) << c.how << ": the object deleted itself";
         EXPECT_EQ(hWnd, remains->m_hWnd)
             << c.how << ": the library touched the object after it deleted itself";

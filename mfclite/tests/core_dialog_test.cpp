@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<std::string> g_log;
+using coretest::g_log;
 
 // A control that notes when it is taken over and which mouse messages its
 // PreTranslateMessage sees (the way a tooltip is fed).

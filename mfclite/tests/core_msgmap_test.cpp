@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<std::string> g_log;
+using coretest::g_log;
 
 class CBaseWnd : public CWnd {
 protected:

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<std::string> g_log;
+using coretest::g_log;
 std::vector<std::string> g_colours;
 // A notification code of our own (common-control codes are negative).
 const UINT kCoreNotify = static_cast<UINT>(-850);

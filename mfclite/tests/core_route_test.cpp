@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<std::string> g_log;
+using coretest::g_log;
 
 enum : UINT { ID_MAIN = 40001, ID_APP = 40002, ID_NONE = 40003, ID_CHILD = 40004 };
 

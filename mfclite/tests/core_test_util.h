@@ -2,9 +2,15 @@
 // Small helpers shared by the class library's tests.
 #include <afxwin.h>
 
+#include <string>
+#include <vector>
+
 #include "qvtest/afxmsgbox.h"
 
 namespace coretest {
+
+// What the handlers under test did, in order; each test clears it first.
+inline std::vector<std::string> g_log;
 
 // A visible top-level window of a library-registered class.
 inline BOOL CreatePopup(CWnd& wnd, LPCSTR title = "core test", int x = 50, int y = 50, int cx = 240,

@@ -12,11 +12,10 @@
 
 namespace {
 
+using mfctest::kBack;
+using mfctest::kStripId;
 using mfctest::Surface;
 using mfctest::SysColors;
-
-const COLORREF kBack = RGB(1, 2, 3);
-const UINT kStripId = 12701;
 
 struct PixelCase {
     const char* what;

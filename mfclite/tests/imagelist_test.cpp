@@ -6,12 +6,12 @@
 
 namespace {
 
+using mfctest::kBack;
+using mfctest::kStripId;
 using mfctest::Surface;
 
-const COLORREF kBack = RGB(1, 2, 3);
 const COLORREF kMagenta = RGB(255, 0, 255);
 const COLORREF kGrey = RGB(192, 192, 192);
-const UINT kStripId = 12701;  // two 16 x 16 images on magenta, see gdi_test.rc
 
 TEST(CImageListMasked, ResourceStripDrawsWithItsMaskColourTransparent) {
     CImageList list;

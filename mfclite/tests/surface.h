@@ -10,9 +10,14 @@
 
 namespace mfctest {
 
+// A surface's fill unless a test names another.
+const COLORREF kBack = RGB(1, 2, 3);
+// Two 16 x 16 images on magenta (gdi_test.rc).
+const UINT kStripId = 12701;
+
 class Surface {
 public:
-    Surface(int width, int height, COLORREF fill = RGB(1, 2, 3)) {
+    Surface(int width, int height, COLORREF fill = kBack) {
         dc.CreateCompatibleDC(nullptr);
         BITMAPINFO bi = {};
         bi.bmiHeader.biSize = sizeof(bi.bmiHeader);

@@ -11,8 +11,6 @@
 
 namespace {
 
-void CALLBACK NoProgress(int, unsigned, unsigned) {}
-
 ULONGLONG FreeOf(const char* drive) {
     ULARGE_INTEGER available = {}, total = {}, totalFree = {};
     return GetDiskFreeSpaceExA(drive, &available, &total, &totalFree) ? available.QuadPart : 0;

@@ -34,8 +34,6 @@ ZoneInfoTable Plan(std::initializer_list<std::pair<int, unsigned>> zones) {
     return t;
 }
 
-void CALLBACK NoProgress(int, unsigned, unsigned) {}
-
 }  // namespace
 
 // Where the library file comes from decides what loading records, what gets
@@ -149,8 +147,8 @@ TEST_F(SimLibraryTest, FitsTheZoneBeforeThePrivateZonesOrTheLast) {
     struct Case {
         const char* name;
         ZoneInfoTable in;
-        int fitted;         // index of the zone that changes, -1 none
-        unsigned size;      // its new size
+        int fitted;     // index of the zone that changes, -1 none
+        unsigned size;  // its new size
     } cases[] = {
         {"private at 1", Plan({{0, C}, {2, P}}), 0, C - P},
         {"private at 2", Plan({{0, 4 * U}, {1, C}, {2, P}}), 1, C - 4 * U - P},
@@ -189,7 +187,8 @@ TEST_F(SimLibraryTest, RefusedPlansSendNoCommand) {
         {"a private zone not last", Plan({{2, 64 * U}, {0, 64 * U}})},
         {"no zone", Plan({})},
         {"a zero size", Plan({{0, 64 * U}, {1, 0}})},
-        {"nine zones", [] {
+        {"nine zones",
+         [] {
              ZoneInfoTable t = Plan({{0, 64 * U}});
              t.count = 9;
              return t;

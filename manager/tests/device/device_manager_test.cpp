@@ -11,9 +11,6 @@
 
 namespace {
 
-const char kVendor[] = "USB-DISK";
-const char kProduct[] = "QUARVEL_FLASHUSB";
-
 // What the chooser was shown, and what it answers.
 std::vector<DeviceListEntry> g_shown;
 int g_answer = -1;
@@ -23,7 +20,8 @@ bool Chooser(const DeviceListEntry* entries, int count, int& chosen) {
     return g_answer >= 0;
 }
 
-qvsim::DiskConfig Config(qvsim::Generation gen, const char* revision, const char* serial, const char* letters) {
+qvsim::DiskConfig Config(qvsim::Generation gen, const char* revision, const char* serial,
+                         const char* letters) {
     qvsim::DiskConfig c;
     c.gen = gen;
     c.revision = revision;

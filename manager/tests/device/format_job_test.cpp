@@ -19,9 +19,6 @@
 
 namespace {
 
-const char kVendor[] = "USB-DISK";
-const char kProduct[] = "QUARVEL_FLASHUSB";
-const unsigned kUnit = 16384;
 const unsigned kPrivateSize = 2 * kUnit;
 const unsigned kMB = 1u << 20;
 
@@ -31,8 +28,6 @@ qvsim::DiskConfig Config(qvsim::Generation gen = qvsim::Generation::K402, const 
     config.revision = revision;
     return config;
 }
-
-void CALLBACK NoProgress(int, unsigned, unsigned) {}
 
 // The application with its wait-cursor count in view.
 class CountingApp : public CTollvaneApp {

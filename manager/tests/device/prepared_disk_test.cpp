@@ -9,14 +9,7 @@
 #include "DeviceManager.h"
 #include "device_fixture.h"
 
-namespace {
-
-const char kVendor[] = "USB-DISK";
-const char kProduct[] = "QUARVEL_FLASHUSB";
-
-void CALLBACK NoProgress(int, unsigned, unsigned) {}
-
-}  // namespace
+namespace {}  // namespace
 
 class PreparedDiskTest : public SimDeviceTest {
 protected:

@@ -12,13 +12,8 @@
 
 namespace {
 
-const char kVendor[] = "USB-DISK";
-const char kProduct[] = "QUARVEL_FLASHUSB";
 const char kSerial[] = "0123456789";
-const unsigned kUnit = 16384;
 const unsigned kPrivate = 5 * kUnit;  // one full transfer and a rest
-
-void CALLBACK NoProgress(int, unsigned, unsigned) {}
 
 bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -14,8 +14,6 @@
 
 namespace {
 
-const char kVendor[] = "USB-DISK";
-const char kProduct[] = "QUARVEL_FLASHUSB";
 const char kIdentity[] = "Vendor = USB-DISK\nProduct = QUARVEL_FLASHUSB";
 
 bool Is95Line() {

@@ -19,9 +19,6 @@
 
 namespace {
 
-const char kVendor[] = "USB-DISK";
-const char kProduct[] = "QUARVEL_FLASHUSB";
-
 // The application with a skin path a test chooses.
 class SkinnableApp : public CTollvaneApp {
 public:
@@ -30,7 +27,7 @@ public:
     }
 };
 
-struct Zone {
+struct PreparedZone {
     unsigned char type;
     const char* password;
     const char* hint;
@@ -70,7 +67,7 @@ protected:
     std::unique_ptr<CAppSkinServices> services;
 
     // A disk alone in the list, laid out with these zones and their passwords.
-    void PrepareDisk(qvsim::Generation gen, const char* revision, const std::vector<Zone>& zones) {
+    void PrepareDisk(qvsim::Generation gen, const char* revision, const std::vector<PreparedZone>& zones) {
         qvsim::DiskConfig config;
         config.gen = gen;
         config.revision = revision;
@@ -94,8 +91,6 @@ protected:
         ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
         ClearLogs();
     }
-    static void CALLBACK NoProgress(int, unsigned, unsigned) {}
-
     // 1 logged in, 0 locked, -1 unreadable.
     int LockMode(int zone) {
         int mode = -1;
@@ -117,7 +112,7 @@ TEST_F(ZoneDialogTest, LogInAndOutOfEachSecurityZone) {
         const char* name;
         qvsim::Generation gen;
         const char* revision;
-        std::vector<Zone> zones;
+        std::vector<PreparedZone> zones;
         std::vector<std::string> rows;
         int firstZone;
     } cases[] = {

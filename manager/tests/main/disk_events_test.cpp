@@ -109,7 +109,7 @@ void SendVolume(CTollvaneDlg& main, WPARAM nEvent, DWORD mask) {
     main.SendMessage(WM_DEVICECHANGE, nEvent, reinterpret_cast<LPARAM>(&volume));
 }
 
-DWORD Drive(char letter) {
+DWORD DriveBit(char letter) {
     return 1UL << (letter - 'A');
 }
 
@@ -133,14 +133,6 @@ int CountK402(const std::string& disk, int code) {
 CSkinButton& WriteProtectButton(CTollvaneDlg& main) {
     CWnd* button = CWnd::FromHandlePermanent(::GetDlgItem(main.m_hWnd, IDC_MAIN_WRITEPROTECT));
     return *dynamic_cast<CSkinButton*>(button);
-}
-
-// A message's text as its box shows it.
-std::string MessageText(int id) {
-    CString shown;
-    CTollvaneApp::ExpandLineBreaks(shown,
-                                   CTollvaneApp::GetInstance()->GetMessageText(static_cast<unsigned>(id)));
-    return static_cast<LPCSTR>(shown);
 }
 
 std::vector<std::string> BoxTexts(const qvtest::MessageBoxRecorder& boxes) {
@@ -292,8 +284,8 @@ TEST_F(TollvaneTest, WriteProtectPollOutlivesOtherDevicesEvents) {
             {"device nodes changed", [&] { main.SendMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0); }},
             {"a port arrived",
              [&] { main.SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&port)); }},
-            {"another volume removed", [&] { SendVolume(main, DBT_DEVICEREMOVECOMPLETE, Drive('Q')); }},
-            {"another volume arrived", [&] { SendVolume(main, DBT_DEVICEARRIVAL, Drive('Q')); }},
+            {"another volume removed", [&] { SendVolume(main, DBT_DEVICEREMOVECOMPLETE, DriveBit('Q')); }},
+            {"another volume arrived", [&] { SendVolume(main, DBT_DEVICEARRIVAL, DriveBit('Q')); }},
         };
         bool on = false;
         for (const Event& event : events) {
@@ -384,12 +376,12 @@ TEST_F(TollvaneTest, ArrivalShowsTheNoticeAndRunsTheAutorunCommands) {
             const char* name;
             DWORD mask;
         } ignored[] = {
-            {"no drive", 0}, {"bits above Z", 0xFC000000}, {"a drive of no disk of ours", Drive('C')}};
+            {"no drive", 0}, {"bits above Z", 0xFC000000}, {"a drive of no disk of ours", DriveBit('C')}};
         for (const Case& c : ignored) {
             SendVolume(main, DBT_DEVICEARRIVAL, c.mask);
             EXPECT_FALSE(popup.IsWindowVisible()) << c.name;
         }
-        SendVolume(main, DBT_DEVICEARRIVAL, Drive('C') | Drive('D') | Drive('N'));
+        SendVolume(main, DBT_DEVICEARRIVAL, DriveBit('C') | DriveBit('D') | DriveBit('N'));
         EXPECT_TRUE(popup.IsWindowVisible());
         EXPECT_TRUE(qvtest::WaitForWindow("TaskbarNotifierClass", nullptr) != nullptr);
         qvtest::PumpUntil([&] { return popup.GetState() == CPopupNotify::kWaiting; }, 3000);
@@ -425,7 +417,7 @@ TEST_F(TollvaneTest, RemovalShowsTheNoticeAndTheSelectedDisksEndsItsDialog) {
     Run([&](CTollvaneDlg& main) {
         CPopupNotify& popup = main.GetPopup();
         ::SetEnvironmentVariableA("QRVL_SIM_DISKS", (disks[0] + ";").c_str());
-        SendVolume(main, DBT_DEVICEREMOVECOMPLETE, Drive('P'));
+        SendVolume(main, DBT_DEVICEREMOVECOMPLETE, DriveBit('P'));
         EXPECT_TRUE(popup.IsWindowVisible()) << "a listed disk went";
         EXPECT_TRUE(main.IsWindowVisible());
         EXPECT_EQ(0, app->GetSelectedIndex());
@@ -435,7 +427,7 @@ TEST_F(TollvaneTest, RemovalShowsTheNoticeAndTheSelectedDisksEndsItsDialog) {
         WithDialog(main, ID_CHANGE_PASSWORD, [&](HWND d) {
             CDialog* dlg = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(d));
             ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
-            SendVolume(main, DBT_DEVICEREMOVECOMPLETE, Drive('N'));
+            SendVolume(main, DBT_DEVICEREMOVECOMPLETE, DriveBit('N'));
             endedByRemoval = dlg && !dlg->ContinueModal();
             hidden = !main.IsWindowVisible();
             noticed = popup.IsWindowVisible() != FALSE;
@@ -635,8 +627,8 @@ TEST_F(TollvaneTest, TheFormatJobKeepsTheDiskToItself) {
         main.SendMessage(WM_COMMAND, ID_LOGINOUT, 0);
         main.SendMessage(WM_COMMAND, ID_CHANGE_PASSWORD, 0);
         main.SendDlgItemMessage(IDC_MAIN_WRITEPROTECT, BM_CLICK, 0, 0);
-        SendVolume(main, DBT_DEVICEARRIVAL, Drive('M'));
-        SendVolume(main, DBT_DEVICEREMOVECOMPLETE, Drive('M'));
+        SendVolume(main, DBT_DEVICEARRIVAL, DriveBit('M'));
+        SendVolume(main, DBT_DEVICEREMOVECOMPLETE, DriveBit('M'));
         EXPECT_FALSE(main.IsDialogOpen());
         EXPECT_FALSE(main.GetPopup().IsWindowVisible());
         EXPECT_TRUE(main.IsWindowVisible());

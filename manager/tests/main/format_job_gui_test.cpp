@@ -26,11 +26,6 @@
 
 namespace {
 
-bool Enabled(CWnd& dlg, int id) {
-    CWnd* item = dlg.GetDlgItem(id);
-    return item && item->IsWindowEnabled();
-}
-
 size_t CountBoxes(const qvtest::AfxRecordedBoxes& boxes, const std::string& text) {
     size_t n = 0;
     for (const auto& box : boxes.Boxes())

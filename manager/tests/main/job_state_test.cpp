@@ -24,23 +24,6 @@
 
 namespace {
 
-bool Enabled(CWnd& dlg, int id) {
-    CWnd* item = dlg.GetDlgItem(id);
-    return item && item->IsWindowEnabled();
-}
-
-std::string MessageText(unsigned id) {
-    CString shown;
-    CTollvaneApp::ExpandLineBreaks(shown, CTollvaneApp::GetInstance()->GetMessageText(id));
-    return static_cast<LPCSTR>(shown);
-}
-
-TrackedMenu OpenTrayMenu(const std::function<void(HMENU)>& inside = nullptr) {
-    return ReadTrackedMenu(
-        [] { ::SendMessageA(FindTrayWindow(), WM_TRAY_NOTIFY, IDI_TRAY_ICON, WM_RBUTTONUP); }, nullptr,
-        inside);
-}
-
 // The visible dialogs of this thread other than the main window: the manager's
 // dialogs and boxes.
 std::vector<HWND> ManagerDialogs(HWND main) {
@@ -169,12 +152,6 @@ private:
 };
 LiveBoxes* LiveBoxes::active = nullptr;
 
-const MenuRow* FindRow(const std::vector<MenuRow>& rows, UINT id) {
-    for (const MenuRow& row : rows)
-        if (row.id == id) return &row;
-    return nullptr;
-}
-
 }  // namespace
 
 // The disk check reports from the library's thread and from the job's: the bar
@@ -263,7 +240,7 @@ TEST_F(TollvaneTest, TheJobsBoxesKeepTheJobUntilAnswered) {
         auto whileUp = [&](const char* name) {
             SCOPED_TRACE(name);
             EXPECT_TRUE(dlg.IsJobRunning());
-            const TrackedMenu menu = OpenTrayMenu([&](HMENU) {
+            const TrackedMenu menu = OpenTrayMenu(nullptr, [&](HMENU) {
                 // The tray brought the main window to the front, above its box (Wine stacks
                 // windows without their owners): the box, then the menu, go on top for the picture.
                 const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;

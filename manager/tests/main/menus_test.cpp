@@ -21,12 +21,6 @@ const UINT kGerman = 34031;
 const UINT kEnglish = 34033;
 const UINT kPopup = static_cast<UINT>(-1);
 
-std::string Text(CWnd& wnd, int id) {
-    CString s;
-    wnd.GetDlgItemText(id, s);
-    return static_cast<LPCSTR>(s);
-}
-
 std::string Setting(const std::string& file, const char* section, const char* key) {
     char value[MAX_PATH] = {};
     ::GetPrivateProfileStringA(section, key, "", value, sizeof(value), file.c_str());
@@ -50,12 +44,6 @@ const char kGermanIni[] =
 const char kDeutschIni[] =
     "[LANG_INFO]\r\nLanguage=Deutsch\r\nLangCode=1036\r\n[TRAY_MENU]\r\n16011=Zeigen\r\n";
 
-const MenuRow* FindRow(const std::vector<MenuRow>& rows, UINT id) {
-    for (const MenuRow& row : rows)
-        if (row.id == id) return &row;
-    return nullptr;
-}
-
 std::vector<UINT> Ids(const std::vector<MenuRow>& rows) {
     std::vector<UINT> ids;
     for (const MenuRow& row : rows)
@@ -63,20 +51,7 @@ std::vector<UINT> Ids(const std::vector<MenuRow>& rows) {
     return ids;
 }
 
-HWND TrayWindowChecked() {
-    HWND tray = FindTrayWindow();
-    EXPECT_NE(nullptr, tray) << "no tray window";
-    return tray;
-}
-
-// The menus a user opens: a right click on the tray icon, or on the window.
-TrackedMenu OpenTrayMenu(const char* screenshot = nullptr,
-                         const std::function<void(HMENU)>& inside = nullptr) {
-    return ReadTrackedMenu(
-        [] { ::SendMessageA(TrayWindowChecked(), WM_TRAY_NOTIFY, IDI_TRAY_ICON, WM_RBUTTONUP); }, screenshot,
-        inside);
-}
-
+// The menus a user opens on the window: a right click, or the language button.
 TrackedMenu OpenContextMenu(CTollvaneDlg& dlg, const char* screenshot = nullptr,
                             const std::function<void(HMENU)>& inside = nullptr) {
     CRect rect;

@@ -18,21 +18,10 @@
 
 namespace {
 
-std::string Text(CWnd& dlg, int id) {
-    CString s;
-    dlg.GetDlgItemText(id, s);
-    return static_cast<LPCSTR>(s);
-}
-
 // The figure in a text such as "Free Disk 12.34 MB", or -1.
 double Figure(const std::string& text) {
     const size_t at = text.find_first_of("0123456789");
     return at == std::string::npos ? -1 : std::strtod(text.c_str() + at, nullptr);
-}
-
-bool Enabled(CWnd& dlg, int id) {
-    CWnd* item = dlg.GetDlgItem(id);
-    return item && item->IsWindowEnabled();
 }
 
 std::string Desktop() {

@@ -13,6 +13,15 @@
 #include "ImageStore.h"
 #include "sim_disk_folders.h"
 
+// The identity of the disks the manager handles, as its trailer names them.
+inline constexpr char kVendor[] = "USB-DISK";
+inline constexpr char kProduct[] = "QUARVEL_FLASHUSB";
+// A flash block, 16 KB: the unit of zone sizes and of one transfer.
+inline constexpr unsigned kUnit = 16384;
+
+// A progress callback for calls whose progress a test does not watch.
+inline void CALLBACK NoProgress(int, unsigned, unsigned) {}
+
 // A whole file's bytes ("" when it cannot be read), and a file written anew.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -56,6 +56,7 @@ QV_FAKE(SetWP)
 #ifndef QV_FAKE_MISSING_ONE
 QV_FAKE(IsHighSpeed)
 #endif
+#undef QV_FAKE
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_DETACH) Record("detach");

@@ -22,6 +22,7 @@
 #include "qvtest/capture.h"
 #include "qvtest/drive.h"
 #include "qvtest/pump.h"
+#include "resource.h"
 
 const char kIdentityKey[] = "Software\\Wendarcore\\Tollvane 2.0\\USB-DISK_QUARVEL_FLASHUSB";
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -208,6 +209,39 @@ TrackedMenu ReadTrackedMenu(const std::function<void()>& open, const char* scree
                     });
     open();
     return result;
+}
+
+TrackedMenu OpenTrayMenu(const char* screenshot, const std::function<void(HMENU)>& inside) {
+    return ReadTrackedMenu(
+        [] {
+            HWND tray = FindTrayWindow();
+            EXPECT_NE(nullptr, tray) << "no tray window";
+            ::SendMessageA(tray, WM_TRAY_NOTIFY, IDI_TRAY_ICON, WM_RBUTTONUP);
+        },
+        screenshot, inside);
+}
+
+const MenuRow* FindRow(const std::vector<MenuRow>& rows, UINT id) {
+    for (const MenuRow& row : rows)
+        if (row.id == id) return &row;
+    return nullptr;
+}
+
+std::string MessageText(unsigned id) {
+    CString shown;
+    CTollvaneApp::ExpandLineBreaks(shown, CTollvaneApp::GetInstance()->GetMessageText(id));
+    return static_cast<LPCSTR>(shown);
+}
+
+std::string Text(CWnd& dlg, int id) {
+    CString s;
+    dlg.GetDlgItemText(id, s);
+    return static_cast<LPCSTR>(s);
+}
+
+bool Enabled(CWnd& dlg, int id) {
+    CWnd* item = dlg.GetDlgItem(id);
+    return item && item->IsWindowEnabled();
 }
 
 TollvaneTest::TollvaneTest() : scratch("tollvane") {}

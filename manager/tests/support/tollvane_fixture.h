@@ -143,3 +143,15 @@ struct TrackedMenu {
 };
 TrackedMenu ReadTrackedMenu(const std::function<void()>& open, const char* screenshot = nullptr,
                             const std::function<void(HMENU)>& inside = nullptr);
+// The tray icon's menu as a right click opens it (the tray window must exist).
+TrackedMenu OpenTrayMenu(const char* screenshot = nullptr,
+                         const std::function<void(HMENU)>& inside = nullptr);
+// The row with this command id, or null.
+const MenuRow* FindRow(const std::vector<MenuRow>& rows, UINT id);
+
+// A message's text as its box shows it.
+std::string MessageText(unsigned id);
+
+// A control's text, and whether it is there and enabled.
+std::string Text(CWnd& dlg, int id);
+bool Enabled(CWnd& dlg, int id);

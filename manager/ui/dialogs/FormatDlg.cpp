@@ -34,10 +34,6 @@ enum : UINT {
 // The copy-file list's kind and boot variant of each minimum.
 enum { kKindNormal = 0, kKindSecurity = 1, kBootFilesWanted = 0 };
 
-CTollvaneApp* App() {
-    return CTollvaneApp::GetInstance();
-}
-
 template <typename Item>
 Item* Insert(COptionTree& tree, Item* item, COptionTreeItem* parent, const CString& label) {
     item->SetLabelText(label);
@@ -85,7 +81,7 @@ void CFormatDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CFormatDlg::OnInitDialog() {
     StartDialog();
 
-    CTollvaneApp* app = App();
+    CTollvaneApp* app = CTollvaneApp::GetInstance();
     privateCount = 0;
     zoneCount = formatPlan.zones.count;
     deviceModel = app->GetDeviceModel();
@@ -218,7 +214,8 @@ void CFormatDlg::SpreadPegs(int count) {
 void CFormatDlg::ResetSlider(int count) {
     const float max = zoneSlider.GetMaxPosition();
     SpreadPegs(count);
-    zoneSlider.SetPegs(0.0f, max, count - 1, pegPositions, zoneMinimum, App()->GetDiskColors());
+    zoneSlider.SetPegs(0.0f, max, count - 1, pegPositions, zoneMinimum,
+                       CTollvaneApp::GetInstance()->GetDiskColors());
     SetSliderLook();
     zoneSlider.Invalidate(TRUE);
 }
@@ -234,7 +231,7 @@ void CFormatDlg::OnPegMoved(NMHDR* pNMHDR, LRESULT* pResult) {
 // Minimum sizes and the plan
 
 int CFormatDlg::QueryMinZoneSize(int kind, int bootType) {
-    CTollvaneApp* app = App();
+    CTollvaneApp* app = CTollvaneApp::GetInstance();
     CopyFileList list;
     if (!app->GetCopyFileList(kind, bootType, list, nullptr)) {
         app->ShowMessage(kMsgCopyFileList, app->GetError(), MB_ICONHAND);
@@ -262,7 +259,7 @@ int CFormatDlg::QueryMinZoneSize(int kind, int bootType) {
 }
 
 int CFormatDlg::BuildFormatPlan(FormatPlan& out) {
-    CTollvaneApp* app = App();
+    CTollvaneApp* app = CTollvaneApp::GetInstance();
     FormatPlan plan;
     memset(&plan, 0, sizeof(plan));
     int total = 0;
@@ -405,12 +402,12 @@ void CFormatDlg::BuildOptionTree(int count, const COLORREF* colors, const ZoneIn
 }
 
 void CFormatDlg::RebuildOptionTree(int count) {
-    BuildOptionTree(count, App()->GetDiskColors(), nullptr);
+    BuildOptionTree(count, CTollvaneApp::GetInstance()->GetDiskColors(), nullptr);
 }
 
 void CFormatDlg::OnOptionCommitted(NMHDR* pNMHDR, LRESULT* pResult) {
     COptionTreeItem* item = reinterpret_cast<OptionTreeNotify*>(pNMHDR)->item;
-    CTollvaneApp* app = App();
+    CTollvaneApp* app = CTollvaneApp::GetInstance();
     COLORREF* colors = app->GetDiskColors();
     bool relayout = false;
     for (int p = 0; p < zoneCount && p < QV_MAX_ZONES; ++p) {

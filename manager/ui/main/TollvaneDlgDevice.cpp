@@ -18,7 +18,7 @@
 
 namespace {
 
-CTollvaneApp* App() {
+CTollvaneApp* TheApp() {
     return CTollvaneApp::GetInstance();
 }
 
@@ -47,7 +47,7 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
     // (device nodes changed, other device types, other drives) leaves it running.
     if (nEvent != DBT_DEVICEARRIVAL && nEvent != DBT_DEVICEREMOVECOMPLETE) return;
     const char letter = VolumeDriveLetter(lParam);
-    CTollvaneApp* pApp = App();
+    CTollvaneApp* pApp = TheApp();
     if (!letter || !pApp) return;
 
     if (nEvent == DBT_DEVICEARRIVAL) {
@@ -84,7 +84,7 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
 void CTollvaneDlg::PollWriteProtect() {
     CString unlockLabel, lockLabel;  // shown while protected, and while not
     GetLockLabels(lockLabel, unlockLabel);
-    CTollvaneApp* pApp = App();
+    CTollvaneApp* pApp = TheApp();
     if (!pApp || pApp->GetSelectedIndex() == -1) {
         // No disk: nothing to ask, and nothing protected.
         StopTimer(TIMER_WP);
@@ -113,7 +113,7 @@ void CTollvaneDlg::PollWriteProtect() {
 
 void CTollvaneDlg::OnWriteProtect() {
     if (!MayStartCommand()) return;
-    CTollvaneApp* pApp = App();
+    CTollvaneApp* pApp = TheApp();
     // Only disks with a write-protect mode switch it in software.
     if (!pApp || !pApp->HasWPMode()) return;
     const BOOL wanted = !writeProtectButton.GetCheck();
@@ -125,7 +125,7 @@ void CTollvaneDlg::OnWriteProtect() {
 
 void CTollvaneDlg::OnChangePassword() {
     if (!MayStartCommand()) return;
-    CTollvaneApp* pApp = App();
+    CTollvaneApp* pApp = TheApp();
     if (!pApp) return;
     StopTimer(TIMER_WP);
     int isProtected = 0;
@@ -152,7 +152,7 @@ void CTollvaneDlg::OnLogInOut() {
 }
 
 int CTollvaneDlg::RunDriveAutorun(char letter) {
-    CTollvaneApp* pApp = App();
+    CTollvaneApp* pApp = TheApp();
     DeviceListEntry entry = {};
     if (!pApp || !pApp->FindEntryByDrive(letter, entry)) return 0;
     char windows[MAX_PATH + 1] = {};

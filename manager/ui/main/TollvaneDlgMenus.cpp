@@ -21,7 +21,7 @@
 
 namespace {
 
-const UINT kProgressKey = 16039;
+const UINT kProgressTextKey = 16039;
 
 // The menus' draw style.
 const int kMenuStyle = 2;
@@ -153,7 +153,7 @@ void CTollvaneDlg::OnLanguage(UINT nID) {
         break;
     }
     ApplyPopupTexts();
-    progressBar.SetText(GetLanguageString(GetSectionId(), kProgressKey));
+    progressBar.SetText(GetLanguageString(GetSectionId(), kProgressTextKey));
     progressBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 

@@ -8,7 +8,7 @@ using menutest::Hex;
 namespace {
 
 const COLORREF kMagenta = RGB(255, 0, 255);
-const COLORREF kMenu = RGB(60, 90, 120);
+const COLORREF kIconMenu = RGB(60, 90, 120);
 
 // The pixel (x, y) of image i as drawn on a plain surface.
 COLORREF ImagePixel(CImageList& list, int i, int x, int y, COLORREF back = RGB(1, 2, 3)) {
@@ -19,7 +19,8 @@ COLORREF ImagePixel(CImageList& list, int i, int x, int y, COLORREF back = RGB(1
 
 class IconSetFixture : public ::testing::Test {
 protected:
-    qvtest::SysColors colors{{{COLOR_MENU, kMenu}, {COLOR_MENUBAR, kMenu}, {COLOR_BTNFACE, RGB(30, 30, 30)}}};
+    qvtest::SysColors colors{
+        {{COLOR_MENU, kIconMenu}, {COLOR_MENUBAR, kIconMenu}, {COLOR_BTNFACE, RGB(30, 30, 30)}}};
     MenuPlatformScope platform;
     menutest::StyleScope styles;
     void SetUp() override {
@@ -41,14 +42,16 @@ TEST_F(IconSetFixture, ToolBarStripGivesThreeImagesPerIcon) {
     EXPECT_EQ(0, set.m_nColors) << "a 24-bit strip has no colour table";
 
     const COLORREF icons[] = {RGB(200, 40, 40), RGB(40, 160, 40), RGB(40, 40, 200)};
-    COLORREF tint = LightenColor(115, kMenu);
+    COLORREF tint = LightenColor(115, kIconMenu);
     for (int k = 0; k < 3; ++k) {
         COLORREF c = icons[k];
         EXPECT_EQ(Hex(c), Hex(ImagePixel(set.m_IconsList, 3 * k, 6, 6))) << "icon " << k;
-        EXPECT_EQ(Hex(DarkenColor(50, c)), Hex(ImagePixel(set.m_IconsList, 3 * k + 1, 6, 6))) << "darkened " << k;
+        EXPECT_EQ(Hex(DarkenColor(50, c)), Hex(ImagePixel(set.m_IconsList, 3 * k + 1, 6, 6)))
+            << "darkened " << k;
         int grey = (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
-        COLORREF faded = RGB((110 * grey + 145 * GetRValue(tint)) >> 8, (110 * grey + 145 * GetGValue(tint)) >> 8,
-                             (110 * grey + 145 * GetBValue(tint)) >> 8);
+        COLORREF faded =
+            RGB((110 * grey + 145 * GetRValue(tint)) >> 8, (110 * grey + 145 * GetGValue(tint)) >> 8,
+                (110 * grey + 145 * GetBValue(tint)) >> 8);
         EXPECT_EQ(Hex(faded), Hex(ImagePixel(set.m_IconsList, 3 * k + 2, 6, 6))) << "faded " << k;
         for (int v = 0; v < 3; ++v)
             EXPECT_EQ(Hex(RGB(1, 2, 3)), Hex(ImagePixel(set.m_IconsList, 3 * k + v, 0, 0)))
@@ -144,7 +147,9 @@ struct CountingSet : CNewMenuIcons {
 };
 
 DWORD g_tick;
-DWORD WINAPI FakeTick() { return g_tick; }
+DWORD WINAPI FakeTick() {
+    return g_tick;
+}
 
 TEST_F(IconSetFixture, CleanupTickReloadsAfterTwoSeconds) {
     platform->getTickCount = FakeTick;
@@ -171,7 +176,8 @@ TEST_F(IconSetFixture, ReloadRemakesTheCopiesForNewColours) {
     qvtest::SysColors other({{COLOR_MENU, RGB(250, 250, 0)}});
     set.Reload();
     EXPECT_EQ(9, set.m_IconsList.GetImageCount());
-    EXPECT_NE(Hex(before), Hex(ImagePixel(set.m_IconsList, 2, 6, 6))) << "the faded copy follows the menu colour";
+    EXPECT_NE(Hex(before), Hex(ImagePixel(set.m_IconsList, 2, 6, 6)))
+        << "the faded copy follows the menu colour";
 }
 
 }  // namespace

@@ -40,6 +40,14 @@ private:
     int width_, height_;
 };
 
+// Stand-ins for the system's IsThemeActive.
+inline BOOL WINAPI ThemeOn() {
+    return TRUE;
+}
+inline BOOL WINAPI ThemeOff() {
+    return FALSE;
+}
+
 // Every style 0-9 has a theme (plain records where the library has none),
 // and the current theme is put back afterwards.
 class StyleScope {
@@ -91,8 +99,8 @@ inline ::testing::AssertionResult InStep(CNewMenu& menu) {
         mii.fMask = MIIM_FTYPE | MIIM_DATA;
         ::GetMenuItemInfoA(menu, i, TRUE, &mii);
         if (!(mii.fType & MFT_OWNERDRAW))
-            return ::testing::AssertionFailure() << "item " << i << " is not owner-drawn (fType 0x" << std::hex
-                                                 << mii.fType << ")";
+            return ::testing::AssertionFailure()
+                   << "item " << i << " is not owner-drawn (fType 0x" << std::hex << mii.fType << ")";
         if (mii.dwItemData != reinterpret_cast<ULONG_PTR>(menu.GetRecord(i)))
             return ::testing::AssertionFailure() << "item " << i << " does not carry record " << i;
     }

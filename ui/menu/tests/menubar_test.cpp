@@ -16,8 +16,8 @@ using menutest::Hex;
 
 namespace {
 
-const COLORREF kMenu = RGB(200, 160, 120), kWindow = RGB(255, 255, 255), kGray = RGB(150, 150, 150),
-               kText = RGB(0, 0, 0);
+const COLORREF kBarMenu = RGB(200, 160, 120), kBarWindow = RGB(255, 255, 255), kBarGray = RGB(150, 150, 150),
+               kBarText = RGB(0, 0, 0);
 const UINT kBarOpen = 0x800;    // the item's popup is open
 const UINT kVertical = 0x8000;  // the item sits on a vertical bar
 
@@ -36,14 +36,14 @@ bool Near(COLORREF a, COLORREF b, int tolerance) {
 
 class MenuBarFrame : public ::testing::Test {
 protected:
-    qvtest::SysColors colors{{{COLOR_MENU, kMenu},
-                              {COLOR_MENUBAR, kMenu},
-                              {COLOR_WINDOW, kWindow},
+    qvtest::SysColors colors{{{COLOR_MENU, kBarMenu},
+                              {COLOR_MENUBAR, kBarMenu},
+                              {COLOR_WINDOW, kBarWindow},
                               {COLOR_HIGHLIGHT, RGB(49, 106, 197)},
                               {COLOR_BTNFACE, RGB(212, 208, 200)},
-                              {COLOR_MENUTEXT, kText},
+                              {COLOR_MENUTEXT, kBarText},
                               {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)},
-                              {COLOR_GRAYTEXT, kGray}}};
+                              {COLOR_GRAYTEXT, kBarGray}}};
     MenuPlatformScope platform;
     menutest::StyleScope styles;
     CNewFrameWnd* frame = nullptr;
@@ -159,8 +159,8 @@ protected:
 // colour inside its raised or sunken edge; a plain item shows the menu's own
 // brush, lined up with the window, so neighbouring items join without a seam.
 TEST_F(MenuBarFrame, GradientStylesHotOpenAndPlainBarItems) {
-    const COLORREF top = LightenColor(30, kMenu), bottom = DarkenColor(30, kMenu);
-    const COLORREF light = LightenColor(60, kMenu), dark = DarkenColor(60, kMenu);
+    const COLORREF top = LightenColor(30, kBarMenu), bottom = DarkenColor(30, kBarMenu);
+    const COLORREF light = LightenColor(60, kBarMenu), dark = DarkenColor(60, kBarMenu);
     for (int style : {6, 7}) {
         SCOPED_TRACE(testing::Message() << "style " << style);
         qvtest::Capture c = ShowBar(style);
@@ -207,16 +207,16 @@ TEST_F(MenuBarFrame, ThemedFlatStylesShowTheMenuBrushUnderBarItems) {
 // colour, 10% darker than the window, on palette screens of 256 colours or
 // fewer, and in the grey-text colour above that.
 TEST_F(MenuBarFrame, ThemedFlatGreyBarTextOnPaletteScreens) {
-    const COLORREF base = DarkenColor(10, kWindow);
+    const COLORREF base = DarkenColor(10, kBarWindow);
     struct Case {
         int style;
         int colors;
         COLORREF ink, notInk;
     } cases[] = {
-        {8, 256, base, kGray},
-        {9, 16, base, kGray},
-        {8, 64000, kGray, base},
-        {9, 257, kGray, base},
+        {8, 256, base, kBarGray},
+        {9, 16, base, kBarGray},
+        {8, 64000, kBarGray, base},
+        {9, 257, kBarGray, base},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "style " << k.style << ", " << k.colors << " colours");
@@ -263,7 +263,7 @@ TEST_F(MenuBarFrame, VerticalBarLabelsTurnWithTheBar) {
         RECT ink = {100, 100, -1, -1};
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x)
-                if (s.At(x, y) == kText) {
+                if (s.At(x, y) == kBarText) {
                     ink.left = std::min<LONG>(ink.left, x);
                     ink.top = std::min<LONG>(ink.top, y);
                     ink.right = std::max<LONG>(ink.right, x + 1);

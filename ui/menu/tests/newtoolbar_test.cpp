@@ -134,12 +134,8 @@ TEST(NewToolBarSetup, InsertControlPlacesAndDocks) {
 // ---------------------------------------------------------------------------
 // Painting
 
-BOOL WINAPI ThemeOn() {
-    return TRUE;
-}
-BOOL WINAPI ThemeOff() {
-    return FALSE;
-}
+using menutest::ThemeOff;
+using menutest::ThemeOn;
 
 TEST(NewToolBarPaint, FaceTablePerLook) {
     qvtest::SysColors look({{COLOR_HIGHLIGHT, RGB(10, 36, 106)},

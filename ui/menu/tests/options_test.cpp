@@ -21,7 +21,8 @@ TEST(MenuColours, ArithmeticEndCases) {
         {"DarkenColor(255, c) is black", DarkenColor(255, RGB(18, 52, 86)), RGB(0, 0, 0)},
         {"DarkenColor(50, c)", DarkenColor(50, RGB(255, 100, 0)), RGB(205, 80, 0)},
         {"BlendColor(a, -1, w) is -1", BlendColor(RGB(1, 2, 3), CLR_INVALID, 100), CLR_INVALID},
-        {"BlendColor(black, white, 220)", BlendColor(RGB(0, 0, 0), RGB(255, 255, 255), 220), RGB(219, 219, 219)},
+        {"BlendColor(black, white, 220)", BlendColor(RGB(0, 0, 0), RGB(255, 255, 255), 220),
+         RGB(219, 219, 219)},
         {"MixColor86(white, black)", MixColor86(RGB(255, 255, 255), RGB(0, 0, 0)), RGB(219, 219, 219)},
         {"MixColor70", MixColor70(RGB(100, 0, 0), RGB(0, 0, 100)), RGB(70, 0, 30)},
         {"AddToColor stops at 255", AddToColor(100, RGB(200, 10, 0)), RGB(255, 110, 100)},
@@ -52,7 +53,9 @@ TEST(MenuColours, TintedGrayBitmap) {
 DWORD g_version;
 OSVERSIONINFOA g_versionEx;
 BOOL g_versionExOk;
-DWORD WINAPI FakeGetVersion() { return g_version; }
+DWORD WINAPI FakeGetVersion() {
+    return g_version;
+}
 BOOL WINAPI FakeGetVersionEx(LPOSVERSIONINFOA vi) {
     if (!g_versionExOk) {
         ::SetLastError(ERROR_ACCESS_DENIED);
@@ -71,9 +74,9 @@ TEST(MenuPlatform, OsCodeFromVersionValues) {
         DWORD major, minor;
         int code;
     } cases[] = {
-        {"Win32s", 0x80000003, 3, 10, 0}, {"NT 3.51", 0x04210003, 3, 51, 1},  {"95", 0xC3B60004, 4, 0, 2},
-        {"98", 0xC0000A04, 4, 10, 3},     {"Me", 0xC0005A04, 4, 90, 4},       {"NT 4", 0x05650004, 4, 0, 5},
-        {"2000", 0x08930005, 5, 0, 6},    {"XP", 0x0A280105, 5, 1, 7},        {"Wine", 0x1DB10106, 6, 1, 7},
+        {"Win32s", 0x80000003, 3, 10, 0}, {"NT 3.51", 0x04210003, 3, 51, 1}, {"95", 0xC3B60004, 4, 0, 2},
+        {"98", 0xC0000A04, 4, 10, 3},     {"Me", 0xC0005A04, 4, 90, 4},      {"NT 4", 0x05650004, 4, 0, 5},
+        {"2000", 0x08930005, 5, 0, 6},    {"XP", 0x0A280105, 5, 1, 7},       {"Wine", 0x1DB10106, 6, 1, 7},
     };
     menutest::BoxScope boxes;
     g_versionExOk = TRUE;
@@ -164,7 +167,9 @@ protected:
                               {COLOR_HIGHLIGHT, kHighlight},
                               {COLOR_ACTIVECAPTION, kCaption}}};
     MenuPlatformScope platform;
-    void SetFlat(BOOL on) { ::SystemParametersInfoA(SPI_SETFLATMENU, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(on)), 0); }
+    void SetFlat(BOOL on) {
+        ::SystemParametersInfoA(SPI_SETFLATMENU, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(on)), 0);
+    }
     BOOL Flat() {
         BOOL on = FALSE;
         ::SystemParametersInfoA(SPI_GETFLATMENU, 0, &on, 0);
@@ -175,7 +180,7 @@ protected:
     BOOL savedFlat_ = FALSE;
 };
 
-BOOL WINAPI ThemeOn() { return TRUE; }
+using menutest::ThemeOn;
 
 TEST_F(MenuColourFixture, MenuBrushOnlyASolidOneGivesItsColour) {
     CMenu menu;
@@ -205,17 +210,16 @@ TEST_F(MenuColourFixture, MenuBrushOnlyASolidOneGivesItsColour) {
 TEST_F(MenuColourFixture, SystemBranchesByOsCodeFlatMenusAndTheme) {
     platform->isThemeActive = nullptr;
     SetFlat(TRUE);
-    if (!Flat())
-        GTEST_SKIP() << "flat menus cannot be switched here";
+    if (!Flat()) GTEST_SKIP() << "flat menus cannot be switched here";
     struct Case {
         int os;
         BOOL flat;
         BOOL theme;
         COLORREF background, bar, face;
     } cases[] = {
-        {QV_OS_XP, TRUE, FALSE, kMenuBar, kMenuBar, kFace},   {QV_OS_XP, FALSE, FALSE, kMenu, kMenu, kFace},
-        {QV_OS_XP, FALSE, TRUE, kMenu, kMenuBar, kFace},      {QV_OS_WIN95, TRUE, TRUE, kMenu, kMenu, kMenu},
-        {QV_OS_NT4, TRUE, FALSE, kMenu, kMenu, kMenu},        {QV_OS_WIN2K, TRUE, TRUE, kMenu, kMenu, kFace},
+        {QV_OS_XP, TRUE, FALSE, kMenuBar, kMenuBar, kFace}, {QV_OS_XP, FALSE, FALSE, kMenu, kMenu, kFace},
+        {QV_OS_XP, FALSE, TRUE, kMenu, kMenuBar, kFace},    {QV_OS_WIN95, TRUE, TRUE, kMenu, kMenu, kMenu},
+        {QV_OS_NT4, TRUE, FALSE, kMenu, kMenu, kMenu},      {QV_OS_WIN2K, TRUE, TRUE, kMenu, kMenu, kFace},
     };
     for (const auto& c : cases) {
         platform->osCode = c.os;
@@ -242,8 +246,12 @@ TEST_F(MenuColourFixture, HighlightByColourCountAndContrast) {
 
 // Fake theme data: the caption colour a test chooses.
 COLORREF g_themeCaption;
-HTHEME WINAPI FakeOpen(HWND, LPCWSTR) { return reinterpret_cast<HTHEME>(0x1234); }
-HRESULT WINAPI FakeClose(HTHEME) { return 0; }
+HTHEME WINAPI FakeOpen(HWND, LPCWSTR) {
+    return reinterpret_cast<HTHEME>(0x1234);
+}
+HRESULT WINAPI FakeClose(HTHEME) {
+    return 0;
+}
 HRESULT WINAPI FakeColor(HTHEME, int, int, int prop, COLORREF* c) {
     *c = prop == 3821 ? g_themeCaption : RGB(240, 240, 240);
     return 0;
@@ -319,8 +327,7 @@ TEST(MenuBitmaps, LoadBitmapResourceByIdByNameAndMissing) {
         HBITMAP b = LoadBitmapResource(c.name, nullptr, &colors);
         EXPECT_EQ(c.found, b != nullptr) << c.what;
         EXPECT_EQ(c.colors, colors) << c.what;
-        if (b)
-            ::DeleteObject(b);
+        if (b) ::DeleteObject(b);
     }
 }
 
@@ -356,8 +363,8 @@ TEST(MenuPlatform, LastErrorBox) {
     auto shown = boxes.Boxes();
     ASSERT_EQ(2u, shown.size());
     char system[256] = "";
-    ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_FILE_NOT_FOUND, 0x400,
-                     system, sizeof(system), nullptr);
+    ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     ERROR_FILE_NOT_FOUND, 0x400, system, sizeof(system), nullptr);
     EXPECT_EQ(system, shown[0].text);
     EXPECT_FALSE(shown[0].text.empty());
     EXPECT_EQ("Error", shown[0].caption);

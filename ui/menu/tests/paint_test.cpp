@@ -13,16 +13,16 @@ using menutest::Surface;
 
 namespace {
 
-const COLORREF kFace = RGB(70, 80, 90), kMenu = RGB(10, 120, 30), kText = RGB(0, 0, 200),
-               kHiText = RGB(200, 0, 0), kGray = RGB(0, 150, 0);
+const COLORREF kPaintFace = RGB(70, 80, 90), kPaintMenu = RGB(10, 120, 30), kPaintText = RGB(0, 0, 200),
+               kPaintHiText = RGB(200, 0, 0), kPaintGray = RGB(0, 150, 0);
 
 class PaintFixture : public ::testing::Test {
 protected:
-    qvtest::SysColors colors{{{COLOR_BTNFACE, kFace},
-                              {COLOR_MENU, kMenu},
-                              {COLOR_MENUTEXT, kText},
-                              {COLOR_HIGHLIGHTTEXT, kHiText},
-                              {COLOR_GRAYTEXT, kGray}}};
+    qvtest::SysColors colors{{{COLOR_BTNFACE, kPaintFace},
+                              {COLOR_MENU, kPaintMenu},
+                              {COLOR_MENUTEXT, kPaintText},
+                              {COLOR_HIGHLIGHTTEXT, kPaintHiText},
+                              {COLOR_GRAYTEXT, kPaintGray}}};
     MenuPlatformScope platform;
     menutest::StyleScope styles;
 };
@@ -42,7 +42,7 @@ TEST_F(PaintFixture, StyleBrushByStyle) {
     LOGBRUSH lb;
     ASSERT_TRUE(solid->GetObject(sizeof(lb), &lb));
     EXPECT_EQ(UINT(BS_SOLID), lb.lbStyle);
-    EXPECT_EQ(Hex(kFace), Hex(lb.lbColor));
+    EXPECT_EQ(Hex(kPaintFace), Hex(lb.lbColor));
 }
 
 TEST_F(PaintFixture, GradientPatternOfTheThemedStyles) {
@@ -115,8 +115,7 @@ TEST_F(PaintFixture, GradientBandsWithoutGradientFill) {
 }
 
 TEST_F(PaintFixture, GradientFillVertical) {
-    if (!platform->gradientFill)
-        GTEST_SKIP() << "no GradientFill on this system";
+    if (!platform->gradientFill) GTEST_SKIP() << "no GradientFill on this system";
     Surface s(4, 100);
     RECT r = {0, 0, 4, 100};
     FillGradient(&s.dc, &r, RGB(0, 0, 0), RGB(0, 0, 200), FALSE);
@@ -174,34 +173,34 @@ TEST_F(PaintFixture, MnemonicUnderlineAtFourAngles) {
         // one pixel past the baseline.
         RECT expected;
         switch (angle) {
-        case 0: {
-            int x = 14, y = (120 - tm.tmHeight) / 2;
-            SetRect(&expected, x, y + a + 1, x + w, y + a + 2);
-            break;
-        }
-        case 900: {
-            int x = (120 - tm.tmHeight) / 2, y = 106;
-            SetRect(&expected, x + a + 1, y - w, x + a + 2, y);
-            break;
-        }
-        case 1800: {
-            int x = 106, y = (120 + tm.tmHeight) / 2;
-            SetRect(&expected, x - w, y - a - 2, x, y - a - 1);
-            break;
-        }
-        default: {
-            int x = (120 + tm.tmHeight) / 2, y = 14;
-            SetRect(&expected, x - a - 2, y, x - a - 1, y + w);
-            break;
-        }
+            case 0: {
+                int x = 14, y = (120 - tm.tmHeight) / 2;
+                SetRect(&expected, x, y + a + 1, x + w, y + a + 2);
+                break;
+            }
+            case 900: {
+                int x = (120 - tm.tmHeight) / 2, y = 106;
+                SetRect(&expected, x + a + 1, y - w, x + a + 2, y);
+                break;
+            }
+            case 1800: {
+                int x = 106, y = (120 + tm.tmHeight) / 2;
+                SetRect(&expected, x - w, y - a - 2, x, y - a - 1);
+                break;
+            }
+            default: {
+                int x = (120 + tm.tmHeight) / 2, y = 14;
+                SetRect(&expected, x - a - 2, y, x - a - 1, y + w);
+                break;
+            }
         }
         RECT box;
         int n = Differences(with, without, &box);
         EXPECT_EQ(w, n) << "angle " << angle << ": one bar as long as the letter";
         EXPECT_TRUE(EqualRect(&box, &expected))
             << "angle " << angle << ": bar at (" << box.left << "," << box.top << ")-(" << box.right << ","
-            << box.bottom << "), expected (" << expected.left << "," << expected.top << ")-(" << expected.right
-            << "," << expected.bottom << ")";
+            << box.bottom << "), expected (" << expected.left << "," << expected.top << ")-("
+            << expected.right << "," << expected.bottom << ")";
     }
 }
 
@@ -239,7 +238,7 @@ TEST_F(PaintFixture, CheckMarksAndSystemGlyphs) {
     mark.CreateBitmap(8, 8, 1, 1, nullptr);
     EXPECT_TRUE(DrawCheckMark(&check.dc, cell, nullptr, nullptr, ODS_CHECKED));
     EXPECT_TRUE(DrawCheckMark(&bullet.dc, cell, mark, nullptr, ODS_CHECKED));
-    EXPECT_GT(check.Count(kText), 10) << "the check glyph in the menu text colour";
+    EXPECT_GT(check.Count(kPaintText), 10) << "the check glyph in the menu text colour";
     RECT r = cell;
     ::InflateRect(&r, 1, 1);
     RECT moved = r;
@@ -260,9 +259,9 @@ TEST_F(PaintFixture, CheckMarksAndSystemGlyphs) {
     DrawSysCommandGlyph(&renumbered.dc, &cell, SC_CLOSE + 1, 0);
     DrawSysCommandGlyph(&selected.dc, &cell, SC_CLOSE, ODS_SELECTED);
     DrawSysCommandGlyph(&other.dc, &cell, SC_SIZE, 0);
-    EXPECT_GT(close.Count(kText), 10);
+    EXPECT_GT(close.Count(kPaintText), 10);
     EXPECT_EQ(0, Differences(close, renumbered, &box)) << "0xF061 draws the close glyph";
-    EXPECT_GT(selected.Count(kHiText), 10) << "selected: highlight text colour";
+    EXPECT_GT(selected.Count(kPaintHiText), 10) << "selected: highlight text colour";
     EXPECT_EQ(900, other.Count(RGB(1, 2, 3))) << "no glyph for other commands";
 }
 
@@ -308,7 +307,8 @@ TEST_F(PaintFixture, ServicesScreenshot) {
     styles.Use(8);
     RECT band = {90, 10, 250, 60};
     dc->FillRect(&band, GetMenuStyleBrush());
-    const char glyphs[] = {kGlyphCheck, kGlyphBullet, kGlyphClose, kGlyphMinimize, kGlyphMaximize, kGlyphRestore};
+    const char glyphs[] = {kGlyphCheck,    kGlyphBullet,   kGlyphClose,
+                           kGlyphMinimize, kGlyphMaximize, kGlyphRestore};
     for (int i = 0; i < 6; ++i) {
         RECT g = {10 + 30 * i, 90, 30 + 30 * i, 110};
         DrawMarlettGlyph(dc, &g, glyphs[i], 0);

@@ -13,18 +13,18 @@ using menutest::Hex;
 
 namespace {
 
-const COLORREF kMenu = RGB(236, 233, 216), kWindow = RGB(255, 255, 255), kHighlight = RGB(49, 106, 197),
-               kFace = RGB(212, 208, 200);
+const COLORREF kThemeMenu = RGB(236, 233, 216), kThemeWindow = RGB(255, 255, 255),
+               kThemeHighlight = RGB(49, 106, 197), kThemeFace = RGB(212, 208, 200);
 
-BOOL WINAPI ThemeOn() { return TRUE; }
+using menutest::ThemeOn;
 
 class StyleFixture : public ::testing::Test {
 protected:
-    qvtest::SysColors colors{{{COLOR_MENU, kMenu},
-                              {COLOR_MENUBAR, kMenu},
-                              {COLOR_WINDOW, kWindow},
-                              {COLOR_HIGHLIGHT, kHighlight},
-                              {COLOR_BTNFACE, kFace},
+    qvtest::SysColors colors{{{COLOR_MENU, kThemeMenu},
+                              {COLOR_MENUBAR, kThemeMenu},
+                              {COLOR_WINDOW, kThemeWindow},
+                              {COLOR_HIGHLIGHT, kThemeHighlight},
+                              {COLOR_BTNFACE, kThemeFace},
                               {COLOR_MENUTEXT, RGB(0, 0, 0)},
                               {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)},
                               {COLOR_GRAYTEXT, RGB(150, 150, 150)}}};
@@ -53,11 +53,11 @@ TEST_F(StyleFixture, SelectionFillAndIconColumnByStyle) {
         COLORREF selection;  // at the right end of a selected item
         COLORREF column;     // at x = 2 of an unselected item, CLR_INVALID: not probed
     } cases[] = {
-        {0, false, kHighlight, kMenu},
-        {1, false, kHighlight, kMenu},
-        {2, false, GetHighlightBackColor(), MixColor86(kMenu, kWindow)},
-        {3, false, GetHighlightBackColor(), MixColor86(kMenu, kWindow)},
-        {4, false, kHighlight, kMenu},
+        {0, false, kThemeHighlight, kThemeMenu},
+        {1, false, kThemeHighlight, kThemeMenu},
+        {2, false, GetHighlightBackColor(), MixColor86(kThemeMenu, kThemeWindow)},
+        {3, false, GetHighlightBackColor(), MixColor86(kThemeMenu, kThemeWindow)},
+        {4, false, kThemeHighlight, kThemeMenu},
         {9, true, RGB(0xFF, 0xEE, 0xC2), CLR_INVALID},
     };
     for (const auto& c : cases) {
@@ -86,7 +86,7 @@ TEST_F(StyleFixture, FlatSeparatorAndOutline) {
     menutest::Surface sel(200, 24);
     RECT item = {0, 0, 200, 22};
     Draw(sel.dc, 1, ODS_SELECTED, item);
-    EXPECT_EQ(Hex(kHighlight), Hex(sel.At(100, 0))) << "outline in the highlight colour";
+    EXPECT_EQ(Hex(kThemeHighlight), Hex(sel.At(100, 0))) << "outline in the highlight colour";
 }
 
 // Checked items without an icon show the menu's check-mark images: image 0,
@@ -143,7 +143,8 @@ TEST_F(StyleFixture, OpenFlatMenuBarItemShade) {
         EXPECT_EQ(Hex(DarkenColor(12, c.base)), Hex(s.At(59, 5)));
         EXPECT_EQ(Hex(DarkenColor(30, c.base)), Hex(s.At(59, 12)));
         EXPECT_EQ(Hex(DarkenColor(120, c.base)), Hex(s.At(56, 12)));
-        EXPECT_EQ(Hex(DarkenColor(128, GetMenuBarColor(bar.m_hMenu))), Hex(s.At(30, 0))) << "open item outline";
+        EXPECT_EQ(Hex(DarkenColor(128, GetMenuBarColor(bar.m_hMenu))), Hex(s.At(30, 0)))
+            << "open item outline";
     }
 }
 
@@ -167,7 +168,7 @@ TEST_F(StyleFixture, TitlePainterFlags) {
         {0x04, {{0, 5, right}, {-1, 5, left, 4}}},
         {0x08, {{0, 5, shadow}, {5, 0, shadow}, {-1, 5, light}, {5, -1, light}}},
         {0x10, {{60, -7, light}, {60, -6, shadow}, {60, -4, shadow}, {60, -3, light}, {5, -4, right}}},
-        {0x20, {{0, 0, kMenu}, {60, 0, RGB(255, 255, 255)}, {60, 10, right}}},
+        {0x20, {{0, 0, kThemeMenu}, {60, 0, RGB(255, 255, 255)}, {60, 10, right}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << c.flags);
@@ -182,8 +183,8 @@ TEST_F(StyleFixture, TitlePainterFlags) {
             int x = p.x < 0 ? 120 + p.x : p.x, y = p.y < 0 ? 30 + p.y : p.y;
             COLORREF got = s.At(x, y);
             bool close = std::abs(GetRValue(got) - GetRValue(p.c)) <= p.tolerance &&
-                        std::abs(GetGValue(got) - GetGValue(p.c)) <= p.tolerance &&
-                        std::abs(GetBValue(got) - GetBValue(p.c)) <= p.tolerance;
+                         std::abs(GetGValue(got) - GetGValue(p.c)) <= p.tolerance &&
+                         std::abs(GetBValue(got) - GetBValue(p.c)) <= p.tolerance;
             EXPECT_TRUE(close) << "at " << x << "," << y << ": want " << Hex(p.c) << ", got " << Hex(got);
         }
     }
@@ -205,12 +206,10 @@ TEST_F(StyleFixture, TitlePainterFlags) {
                 ink |= (columns ? s.At(i, j) : s.At(j, i)) == text;
             if (ink) {
                 last = i;
-                if (first < 0)
-                    first = i;
+                if (first < 0) first = i;
             }
         }
-        if (!columns)
-            backs = s.Count(right, RECT{0, height - 10, 30, height});
+        if (!columns) backs = s.Count(right, RECT{0, height - 10, 30, height});
         return std::vector<int>{first, last, backs};
     };
     std::vector<int> centred = inkSpan(0x40, RECT{0, 0, 160, 30}, 30, true);
@@ -234,8 +233,7 @@ TEST(MenuItemBuffer, CopiesAtTheEndUnlessCancelled) {
             ::FillRect(buffer.m_hDC, &r, red);
             ::DeleteObject(red);
             EXPECT_EQ(Hex(RGB(1, 2, 3)), Hex(target.At(15, 15))) << "nothing before the end";
-            if (cancel)
-                buffer.Cancel();
+            if (cancel) buffer.Cancel();
         }
         EXPECT_EQ(Hex(cancel ? RGB(1, 2, 3) : RGB(255, 0, 0)), Hex(target.At(15, 15))) << "cancel " << cancel;
         EXPECT_EQ(Hex(RGB(1, 2, 3)), Hex(target.At(5, 15))) << "only the item's rectangle";
@@ -249,8 +247,7 @@ SIZE MenuTextSize(const char* text, bool bold) {
     NONCLIENTMETRICSA ncm = {};
     ncm.cbSize = sizeof(ncm);
     ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
-    if (bold)
-        ncm.lfMenuFont.lfWeight = FW_BOLD;
+    if (bold) ncm.lfMenuFont.lfWeight = FW_BOLD;
     HDC dc = ::GetDC(nullptr);
     HFONT font = ::CreateFontIndirectA(&ncm.lfMenuFont);
     HGDIOBJ old = ::SelectObject(dc, font);
@@ -290,12 +287,16 @@ TEST_F(StyleFixture, MeasureTable) {
         BOOL bar;
         int width, height;
     } cases[] = {
-        {"A popup", &CNewMenu::MeasureItemStyleA, 0, FALSE, tabbed.cx + 2 * ix + 2, raised(std::max(cyMenu, iy + 4))},
-        {"B popup", &CNewMenu::MeasureItemStyleB, 0, FALSE, nnn.cx + 2 * ix + 2, raised(std::max(cyMenu, iy + 6))},
+        {"A popup", &CNewMenu::MeasureItemStyleA, 0, FALSE, tabbed.cx + 2 * ix + 2,
+         raised(std::max(cyMenu, iy + 4))},
+        {"B popup", &CNewMenu::MeasureItemStyleB, 0, FALSE, nnn.cx + 2 * ix + 2,
+         raised(std::max(cyMenu, iy + 6))},
         {"C popup", &CNewMenu::MeasureItemStyleC, 0, FALSE, ix + nnn.cx + cyMenu / 2 + 6,
          raised(cyMenu > iy + 8 ? cyMenu : iy + 7)},
-        {"A bar", &CNewMenu::MeasureItemStyleA, 0, TRUE, tabbed.cx - cxCheck / 2, raised(std::max(cyMenu, iy + 4))},
-        {"C bar", &CNewMenu::MeasureItemStyleC, 0, TRUE, nnn.cx - 6, raised(cyMenu > iy + 8 ? cyMenu : iy + 7)},
+        {"A bar", &CNewMenu::MeasureItemStyleA, 0, TRUE, tabbed.cx - cxCheck / 2,
+         raised(std::max(cyMenu, iy + 4))},
+        {"C bar", &CNewMenu::MeasureItemStyleC, 0, TRUE, nnn.cx - 6,
+         raised(cyMenu > iy + 8 ? cyMenu : iy + 7)},
         {"A default item in bold", &CNewMenu::MeasureItemStyleA, 3, FALSE, bold.cx + 2 * ix + 2,
          raised(std::max(cyMenu, iy + 4))},
         {"A separator", &CNewMenu::MeasureItemStyleA, 2, FALSE, 3, 3},
@@ -384,9 +385,9 @@ TEST_F(StyleFixture, SelectDisabledAndPreparedImageOptions) {
         Draw(first.dc, 1, ODS_GRAYED | ODS_SELECTED, r);  // stores the position
         Draw(again.dc, 1, ODS_GRAYED | ODS_SELECTED, r);  // the same position: focus mark
         COLORREF fieldAt = first.At(100, 0);
-        EXPECT_NE(Hex(kHighlight), Hex(fieldAt)) << "style " << style << ": drawn unselected";
+        EXPECT_NE(Hex(kThemeHighlight), Hex(fieldAt)) << "style " << style << ": drawn unselected";
         if (style == 2) {
-            EXPECT_EQ(Hex(kHighlight), Hex(again.At(100, 0))) << "outlined item field";
+            EXPECT_EQ(Hex(kThemeHighlight), Hex(again.At(100, 0))) << "outlined item field";
             EXPECT_EQ(Hex(first.At(100, 11)), Hex(again.At(100, 11))) << "the field, not the selection";
         } else {
             int changed = 0;
@@ -406,7 +407,7 @@ TEST_F(StyleFixture, SelectDisabledAndPreparedImageOptions) {
         Draw(plain.dc, 0, 0, r);
         Draw(disabled.dc, 0, ODS_GRAYED | ODS_DISABLED, r);
         EXPECT_EQ(prepared ? 0 : 90, plain.Count(iconColour, cell)) << "prepared " << prepared;
-        COLORREF silhouette = DarkenColor(70, MixColor86(kMenu, kWindow));
+        COLORREF silhouette = DarkenColor(70, MixColor86(kThemeMenu, kThemeWindow));
         EXPECT_EQ(prepared == 0, disabled.Count(silhouette, cell) > 20) << "prepared " << prepared;
         EXPECT_EQ(0, disabled.Count(iconColour, cell));
     }
@@ -420,14 +421,14 @@ TEST_F(StyleFixture, Gallery) {
         UINT state;
         DWORD selectDisabled;  // the select-disabled option while drawing
     } columns[] = {
-        {1, 0, 1},                           // normal
-        {1, ODS_SELECTED, 1},                // selected
-        {1, ODS_GRAYED, 1},                  // grayed
-        {1, ODS_GRAYED | ODS_SELECTED, 0},   // grayed and selected, option off
-        {3, ODS_CHECKED, 1},                 // checked without icon
-        {0, ODS_CHECKED, 1},                 // checked with icon
-        {0, 0, 1},                           // icon
-        {2, 0, 1},                           // separator
+        {1, 0, 1},                          // normal
+        {1, ODS_SELECTED, 1},               // selected
+        {1, ODS_GRAYED, 1},                 // grayed
+        {1, ODS_GRAYED | ODS_SELECTED, 0},  // grayed and selected, option off
+        {3, ODS_CHECKED, 1},                // checked without icon
+        {0, ODS_CHECKED, 1},                // checked with icon
+        {0, 0, 1},                          // icon
+        {2, 0, 1},                          // separator
     };
     const int kCols = 8, kWidth = 124, kRow = 26;
     HWND w = ::CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE | WS_BORDER, 5, 10, kCols * kWidth + 10,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "propgrid/OptionTree.h"
+#include "qvtest/capture.h"
 #include "qvtest/pump.h"
 
 namespace gridtest {
@@ -59,6 +60,16 @@ protected:
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
+
+// Pixels of `color` inside `area` of a capture.
+inline int CountColor(const qvtest::Capture& c, const CRect& area, COLORREF color) {
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x)
+            n += (c.At(x, y) == color);
+    }
+    return n;
+}
 
 // A host 300 x 300 at (40, 40) with a tree filling it (options 0x2 unless told).
 class GridTest : public ::testing::Test {

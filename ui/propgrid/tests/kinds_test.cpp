@@ -16,15 +16,6 @@ using namespace gridtest;
 
 namespace {
 
-int CountColor(const qvtest::Capture& c, const CRect& area, COLORREF color) {
-    int n = 0;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x)
-            n += (c.At(x, y) == color);
-    }
-    return n;
-}
-
 // Draws `draw` into a memory bitmap of w x h filled with `back` and captures it.
 qvtest::Capture Reference(int w, int h, COLORREF back, const std::function<void(CDC&)>& draw) {
     CClientDC screen(nullptr);

@@ -18,15 +18,6 @@ using namespace gridtest;
 
 namespace {
 
-int CountColor(const qvtest::Capture& c, const CRect& area, COLORREF color) {
-    int n = 0;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x)
-            n += (c.At(x, y) == color);
-    }
-    return n;
-}
-
 std::string Hex(COLORREF c) {
     char buf[16];
     snprintf(buf, sizeof(buf), "0x%06lX", static_cast<unsigned long>(c));
