@@ -64,8 +64,9 @@ endfunction()
 # class library's afxwin.h and gtest.h, which nearly every source includes, so
 # each target's sources are compiled in batches of eight as one translation
 # unit (QV_UNITY, on by default). A source file's anonymous namespace is then
-# shared with the others of its batch: helpers of the same name in two sources
-# of one target clash, and GCC warns about test fixtures declared in such a
+# shared with the others of its batch: two sources of one target cannot have
+# file-local helpers of the same name (share one from a header, or name each
+# after what it does), and GCC warns about test fixtures declared in such a
 # namespace, which it takes for a header's.
 option(QV_UNITY "Compile each target's sources in batches" ON)
 if(QV_UNITY)
@@ -73,18 +74,6 @@ if(QV_UNITY)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
-
-# qv_build_alone(SOURCE...): sources (full paths) that keep a translation unit
-# of their own in a unity build.
-function(qv_build_alone)
-  foreach(source ${ARGN})
-    get_filename_component(dir ${source} DIRECTORY)
-    while(NOT EXISTS ${dir}/CMakeLists.txt)
-      get_filename_component(dir ${dir} DIRECTORY)
-    endwhile()
-    set_property(SOURCE ${source} DIRECTORY ${dir} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
-  endforeach()
-endfunction()
 
 # The identity stamped into the programs' executable trailers: the disks they
 # handle (SCSI inquiry vendor and product) and the manager's preference
