@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kMaxId = 15;  // host and target numbers the layer addresses
 constexpr int kTargetsPerHost = 8;
 constexpr DWORD kValueLength = 260;
 constexpr DWORD kInquiryLength = 36;
@@ -90,7 +89,7 @@ int CAspiTransport::ExecuteScsi(int host, int target, int direction, DWORD dataL
                                 const BYTE cdb[16], int cdbLength, DWORD waitMs, bool fullReply) {
     // Whatever the device leaves out of a reply must read as zero, not as the caller's old bytes.
     if (direction == kDataIn && dataLength != 0 && buffer) std::memset(buffer, 0, dataLength);
-    if (host < 0 || host > kMaxId || target < 0 || target > kMaxId) return 0;
+    if (host < 0 || host > kMaxHostTargetId || target < 0 || target > kMaxHostTargetId) return 0;
     if (!m_sendCommand || cdbLength < 1 || cdbLength > 16 || (dataLength != 0 && !buffer)) return 0;
 
     // The request, its data and its event belong to the layer until it gives the request back,
@@ -154,7 +153,7 @@ int CAspiTransport::ReadStatusText(HANDLE, int host, int target, char text[4]) {
 
 int CAspiTransport::OpenDevice(DeviceRecord* device, const DeviceListEntry*) {
     // Nothing is opened on this line: a disk is its host and target numbers.
-    return HasLayer() && device->hostId <= kMaxId && device->targetId <= kMaxId ? 1 : 0;
+    return HasLayer() && device->hostId <= kMaxHostTargetId && device->targetId <= kMaxHostTargetId ? 1 : 0;
 }
 
 int CAspiTransport::CloseDevice(DeviceRecord*) {
@@ -273,7 +272,7 @@ int CAspiTransport::List(const ListingRequest& wanted, DeviceList* list) {
     const DWORD support = m_getSupportInfo();
     if ((support >> 8 & 0xFF) != SS_COMP) return 0;
     m_hostCount = static_cast<BYTE>(support & 0xFF);
-    const int hosts = m_hostCount <= kMaxId ? m_hostCount : kMaxId + 1;
+    const int hosts = m_hostCount <= kMaxHostTargetId ? m_hostCount : kMaxHostTargetId + 1;
 
     const DeviceCommand inquiryCommand = CommandSet::Inquiry();
     for (int host = 0; host < hosts; ++host) {

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr ULONG kInstanceIdLength = 200;
-constexpr int kMaxId = 15;  // host and target numbers the 95 line addresses
 constexpr DWORD kStoredIdReadLimit = 16384;
 constexpr size_t kIdentityBytes = 1024;  // the two sectors that hold the serial and the product id
 
@@ -122,7 +121,7 @@ int ReadStoredProductId(CDeviceTransport* transport, HANDLE volume, char product
 int ReadDeviceIdentity(CCommandSetTransport* transport, int host, int target, char serial[260],
                        const char* revision, char productId[17]) {
     serial[0] = '\0';
-    if (host < 0 || host > kMaxId || target < 0 || target > kMaxId) return 0;
+    if (host < 0 || host > kMaxHostTargetId || target < 0 || target > kMaxHostTargetId) return 0;
     std::unique_ptr<DeviceRecord> record = NewListingRecord(INVALID_HANDLE_VALUE, host, target, revision);
     if (!record) return 0;
     const CommandForm form = CommandFormOf(revision);

@@ -18,6 +18,8 @@ class CDeviceTransport;
 struct DeviceRecord;
 
 constexpr int kListedDisks = 16;
+// The highest host and target number the 95 line's SCSI layer addresses.
+constexpr int kMaxHostTargetId = 15;
 constexpr int kUnitsPerDisk = 8;
 
 struct ListingRequest {

@@ -8,7 +8,7 @@
 #include "propgrid/OptionTreeMemDC.h"
 
 namespace {
-const int kGap = 5;
+const int kFieldGap = 5;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(COptionTreeIPAddressItem, COptionTreeWindowItem<CIPAddressCtrl>)
@@ -81,7 +81,7 @@ void COptionTreeIPAddressItem::LayoutFields() {
     for (int i = 0; i < 4; ++i) {
         COptionTreeInPlaceEdit& field = Field(i);
         if (field.GetSafeHwnd())
-            field.SetWindowPos(nullptr, kGap + i * (w + kGap), 0, w, client.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+            field.SetWindowPos(nullptr, kFieldGap + i * (w + kFieldGap), 0, w, client.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -145,7 +145,7 @@ void COptionTreeIPAddressItem::OnPaint() {
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const int w = FieldWidth();
     for (int i = 1; i <= 3; ++i) {
-        CRect dot(i * (kGap + w), 0, i * (kGap + w), 0);
+        CRect dot(i * (kFieldGap + w), 0, i * (kFieldGap + w), 0);
         dc.DrawText(".", 1, &dot, DT_CALCRECT | DT_SINGLELINE | DT_CENTER);
         dc.DrawText(".", 1, &dot, DT_SINGLELINE | DT_CENTER);
     }

@@ -5,7 +5,7 @@
 #include "propgrid/OptionTreeMemDC.h"
 
 namespace {
-const int kGap = 10;    // between cells and around them
+const int kCellGap = 10;  // between cells and around them
 const int kFrame = 3;   // the edge drawn around a hot or selected cell
 }  // namespace
 
@@ -58,14 +58,14 @@ void COptionTreeImagePopup::Layout() {
     m_nRows = count ? count / m_nColumns + (count % m_nColumns ? 1 : 0) : m_nColumns;
     CRect rect;
     GetWindowRect(&rect);
-    MoveWindow(rect.left, rect.top, m_nColumns * (m_cx + kGap) + kGap, m_nRows * (m_cy + kGap) + kGap);
+    MoveWindow(rect.left, rect.top, m_nColumns * (m_cx + kCellGap) + kCellGap, m_nRows * (m_cy + kCellGap) + kCellGap);
 }
 
 void COptionTreeImagePopup::MakeCells() {
     m_cells.RemoveAll();
     for (int row = 0; row < m_nRows; ++row)
         for (int column = 0; column < m_nColumns; ++column) {
-            CRect cell(kGap + column * (m_cx + kGap), kGap + row * (m_cy + kGap), 0, 0);
+            CRect cell(kCellGap + column * (m_cx + kCellGap), kCellGap + row * (m_cy + kCellGap), 0, 0);
             cell.right = cell.left + m_cx;
             cell.bottom = cell.top + m_cy;
             m_cells.Add(cell);
