@@ -3,6 +3,7 @@
 // disk, and the broadcasts it reacts to. Message boxes are recorded.
 #include <afxwin.h>
 #include <dbt.h>
+#include <shlwapi.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -33,29 +34,12 @@ const char kHint[] = "the hint";
 
 using RecordedBoxes = qvtest::AfxRecordedBoxes;
 
-// Deletes a registry key with everything below it.
-void DeleteKeyTree(HKEY root, const std::string& path) {
-    HKEY key;
-    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-    std::vector<std::string> children;
-    char name[256];
-    DWORD size = sizeof(name);
-    for (DWORD i = 0;
-         ::RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-         ++i, size = sizeof(name))
-        children.push_back(name);
-    ::RegCloseKey(key);
-    for (const std::string& child : children)
-        DeleteKeyTree(root, path + "\\" + child);
-    ::RegDeleteKeyA(root, path.c_str());
-}
-
 // The program looks for the manager's language file through the keys a
 // manager leaves at its start. Another test program that ran the manager in
 // this prefix before may have left them; these tests begin without a manager.
 class NoManagerInstalled : public ::testing::Environment {
 public:
-    void SetUp() override { DeleteKeyTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wendarcore"); }
+    void SetUp() override { ::SHDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wendarcore"); }
 };
 ::testing::Environment* const noManager = ::testing::AddGlobalTestEnvironment(new NoManagerInstalled);
 

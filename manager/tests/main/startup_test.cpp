@@ -93,13 +93,7 @@ TEST_F(TollvaneTest, FatalStartupShowsItsBoxAndEnds) {
         SetUp();
         c.prepare(*this);
         boxes.Clear();
-        const Result r = Run();
-        EXPECT_FALSE(r.init);
-        EXPECT_FALSE(r.trayLeft);
-        const auto got = boxes.Boxes();
-        ASSERT_EQ(1u, got.size());
-        EXPECT_EQ(c.text, got[0].text);
-        EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), got[0].type & MB_ICONMASK);
+        ExpectStoppedWith(Run(), c.text);
         bool present = false;
         RegValue(kIdentityKey, "AlwaysOntop", &present);
         EXPECT_EQ(c.identityWritten, present);
@@ -109,12 +103,7 @@ TEST_F(TollvaneTest, FatalStartupShowsItsBoxAndEnds) {
 TEST_F(TollvaneTest, SecondInstanceEndsAfterTheRegistryStep) {
     WriteIdentity("0000");
     HeldMutex first;
-    const Result r = Run();
-    EXPECT_FALSE(r.init);
-    EXPECT_FALSE(r.trayLeft);
-    const auto got = boxes.Boxes();
-    ASSERT_EQ(1u, got.size());
-    EXPECT_EQ("This program is running already. ", got[0].text);
+    ExpectStoppedWith(Run(), "This program is running already. ");
     EXPECT_EQ(Program(), RegValue(kIdentityKey, "Install_Dir")) << "the registry step ran first";
 }
 
@@ -221,13 +210,7 @@ TEST_F(TollvaneTest, AMissingTrayIconEndsTheStartBeforeTheWindowsChecks) {
         }
         NotifierScope failing(true, 200);
         boxes.Clear();
-        const Result r = Run();
-        EXPECT_FALSE(r.init);
-        EXPECT_FALSE(r.trayLeft);
-        const auto got = boxes.Boxes();
-        ASSERT_EQ(1u, got.size());
-        EXPECT_EQ("Tray menu build error. ", got[0].text);
-        EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), got[0].type & MB_ICONMASK);
+        ExpectStoppedWith(Run(), "Tray menu build error. ");
     }
 }
 

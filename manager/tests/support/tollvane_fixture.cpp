@@ -534,6 +534,15 @@ void TollvaneTest::ExitProgram() {
     if (CTollvaneDlg* pMain = MainWindow()) pMain->SendMessage(WM_COMMAND, ID_EXIT, 0);
 }
 
+void TollvaneTest::ExpectStoppedWith(const Result& r, const std::string& text) {
+    EXPECT_FALSE(r.init);
+    EXPECT_FALSE(r.trayLeft);
+    const auto got = boxes.Boxes();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(text, got[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONHAND), got[0].type & MB_ICONMASK);
+}
+
 TollvaneTest::Result TollvaneTest::Run(const std::function<void(CTollvaneDlg&)>& script) {
     Result result;
     qvtest::ActionScope actions;

@@ -70,6 +70,9 @@ protected:
         bool trayLeft = false;
     };
     Result Run(const std::function<void(CTollvaneDlg&)>& script = nullptr);
+    // A start that a check ended: no window, no tray icon left, and one stop
+    // box with this text.
+    void ExpectStoppedWith(const Result& r, const std::string& text);
     // Inside a run: the main window, and its end through Exit and OK.
     static CTollvaneDlg* MainWindow();
     void ExitProgram();
