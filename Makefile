@@ -9,7 +9,8 @@ BUILD ?= build
 # The shipped programs are 32-bit; the kernel of these machines has its 32-bit
 # emulation switched off, so no i686 program (Wine's 32-bit loader included)
 # starts here. Tests and `make run` use an x86-64 build of the same sources, and
-# `make test` also compiles the 32-bit build, tests included, to keep it building.
+# `make test` also builds the 32-bit programs and compiles the 32-bit test code
+# (check32), to keep both building.
 BUILD32 ?= $(BUILD)-i686
 JOBS  ?= $(shell nproc)
 CTEST_ARGS ?=
@@ -22,7 +23,7 @@ PACKAGES := g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 STAMP = @echo "== $(1): $$(date +%T)"
 
-.PHONY: all deps configure build build32 test test32 run bench format clean
+.PHONY: all deps configure build build32 check32 test test32 run bench format clean
 BENCH_ARGS ?=
 all: build
 
@@ -49,8 +50,16 @@ build32: deps $(BUILD32)/CMakeCache.txt
 	@if grep -q '^QV_NO_TESTS:BOOL=ON' $(BUILD32)/CMakeCache.txt; then cmake $(BUILD32) -DQV_NO_TESTS=OFF; fi
 	cmake --build $(BUILD32) -j $(JOBS)
 
-# The 32-bit build runs beside the tests, at a lower priority: the tests leave
-# most of the processors idle while they wait for their windows. Its output
+# The 32-bit form as `make test` keeps it building on every machine: the
+# programs built and linked, the test code compiled for its warnings and
+# errors only (build32 also builds and links the test programs).
+check32: deps $(BUILD32)/CMakeCache.txt
+	@if grep -q '^QV_NO_TESTS:BOOL=ON' $(BUILD32)/CMakeCache.txt; then cmake $(BUILD32) -DQV_NO_TESTS=OFF; fi
+	cmake --build $(BUILD32) -j $(JOBS) --target qv_programs
+	tools/check-sources $(BUILD32) $(JOBS)
+
+# The 32-bit check (check32) runs beside the tests, at a lower priority: the
+# tests leave processors idle while they wait for their windows. Its output
 # goes to $(BUILD32).log and is shown when it fails or warns.
 test:
 	$(call STAMP,install)
@@ -58,13 +67,13 @@ test:
 	$(call STAMP,build)
 	@$(MAKE) --no-print-directory build
 	$(call STAMP,tests and the 32-bit build)
-	@{ nice -n 10 $(MAKE) --no-print-directory build32 >$(BUILD32).log 2>&1; r=$$?; \
+	@{ nice -n 10 $(MAKE) --no-print-directory check32 >$(BUILD32).log 2>&1; r=$$?; \
 	   echo "== 32-bit build done: $$(date +%T)"; exit $$r; } & build32=$$!; \
 	tools/wine-run --prefix $(BUILD)/wineprefix --session \
 	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_ARGS); \
 	rc=$$?; echo "== tests done: $$(date +%T)"; tools/screenshots-to-png $(BUILD)/screenshots; \
 	if ! wait $$build32; then \
-	  echo "the 32-bit build failed ($(BUILD32).log):"; grep -E 'error|Error' $(BUILD32).log | head -n 40; rc=1; \
+	  echo "the 32-bit build failed ($(BUILD32).log):"; grep -E 'error|Error|check-sources' $(BUILD32).log | head -n 40; rc=1; \
 	elif grep -qE '^[^ ]+:[0-9]+:[0-9]+: warning:' $(BUILD32).log; then \
 	  echo "the 32-bit build warns ($(BUILD32).log):"; grep -A3 -E '^[^ ]+:[0-9]+:[0-9]+: warning:' $(BUILD32).log | head -n 40; rc=1; \
 	fi; exit $$rc

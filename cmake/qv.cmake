@@ -24,6 +24,7 @@ function(qv_add_gtest name)
   cmake_parse_arguments(T "GUI" "TIMEOUT;SHARDS" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main)
+  qv_test_code(${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${QV_TEST_TIMEOUT})
   endif()
@@ -35,6 +36,46 @@ function(qv_add_gtest name)
     set_tests_properties(${${name}_TESTS} PROPERTIES LABELS window)
   endif()
   set(${name}_TESTS ${${name}_TESTS} PARENT_SCOPE)
+endfunction()
+
+# qv_test_code(TARGET...): the targets are test code, the test programs and
+# what only they use. `make test` builds the 32-bit programs (the target
+# qv_programs, every target of ours but these) and compiles the 32-bit test
+# code for its warnings and errors only (tools/check-sources, with the list
+# BUILD/test-targets.txt); `make build32` builds and links all of it.
+function(qv_test_code)
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_TARGETS ${ARGN})
+endfunction()
+
+# The targets of the source folder DIR and the folders below it.
+function(qv_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    qv_targets_below(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Called once every folder is added: the target qv_programs and test-targets.txt.
+function(qv_add_programs_target)
+  get_property(tests GLOBAL PROPERTY QV_TEST_TARGETS)
+  qv_targets_below(${CMAKE_SOURCE_DIR} targets)
+  set(programs)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    string(FIND "${source_dir}/" "${CMAKE_SOURCE_DIR}/" ours)
+    if(NOT ours EQUAL 0 OR target IN_LIST tests OR NOT type MATCHES "EXECUTABLE|LIBRARY$" OR type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    list(APPEND programs ${target})
+  endforeach()
+  add_custom_target(qv_programs)
+  add_dependencies(qv_programs ${programs})
+  list(JOIN tests "\n" lines)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test-targets.txt CONTENT "${lines}\n")
 endfunction()
 
 # qv_add_test_shards(NAME SHARDS COMMAND cmd...): the ctest entry NAME, or for
