@@ -363,9 +363,17 @@ TEST_F(TollvaneTest, OneDialogAtATime) {
                                     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                                                     reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, id)));
                                 const TrackedMenu tray = OpenTrayMenu();
+                                // What was open, should the tray offer a command beside it.
+                                std::string open;
+                                for (HWND h : first) {
+                                    char title[128] = {};
+                                    ::GetWindowTextA(h, title, sizeof title);
+                                    open += std::string(" \"") + title + "\" " + BoxText(h);
+                                }
                                 for (UINT id : openers) {
                                     const MenuRow* row = FindRow(tray.rows, id);
-                                    EXPECT_TRUE(row && row->grayed) << "tray " << id;
+                                    EXPECT_TRUE(row && row->grayed) << "tray " << id << (row ? "" : " missing")
+                                                                    << " beside" << open;
                                 }
                                 qvtest::PumpFor(100);
                                 stacked = extra.Count();
