@@ -56,28 +56,50 @@ check_volume() {
 # own, so that nothing of an earlier file can pass for it).
 check_file() {
   files=$((files + 1))
-  local v=${vol[$id]} out=$dir/out.$files.bin
+  local v=${vol[$id]} out=$dir/out.$worker.$files.bin
   [[ ${listing_of[$id]} == *"$name"* ]] || fail "mdir does not list \"$name\""
-  mcopy -n -i "$dir/$v@@${at_of[$id]}" "::$name" "$out" 2>"$dir/mcopy.err" || { fail "mcopy \"$name\": $(<"$dir/mcopy.err")"; return; }
+  mcopy -n -i "$dir/$v@@${at_of[$id]}" "::$name" "$out" 2>"$dir/mcopy.$worker.err" || { fail "mcopy \"$name\": $(<"$dir/mcopy.$worker.err")"; return; }
   cmp -s "$out" "$dir/$host" || fail "\"$name\" comes back different"
 }
 
-declare -A vol listing_of at_of
-while IFS=$'\t' read -r kind id a b c d e f g h; do
-  case $kind in
-    volume)
-      zimg=$a pimg=$b offset=$c start=$d total=$e clusters=$f bits=$g fatsectors=$h listing=
-      check_volume
-      vol[$id]=$zimg listing_of[$id]=$listing at_of[$id]=$(((offset + start) * 512))
-      ;;
-    file)
-      name=$a host=$b
-      check_file
-      ;;
-  esac
-done <"$dir/manifest.tsv"
+# The lines of the manifest that worker $1 of $workers checks: every volume in turn goes to
+# the next worker, with its files.
+share() {
+    awk -F '\t' -v n="$workers" -v k="$1" '$1 == "volume" { w[$2] = v++ % n } w[$2] == k' "$dir/manifest.tsv"
+}
+
+# A worker checks its share and writes its counts to $dir/counts.$worker.
+check_share() {
+    declare -A vol listing_of at_of
+    while IFS=$'\t' read -r kind id a b c d e f g h; do
+      case $kind in
+        volume)
+          zimg=$a pimg=$b offset=$c start=$d total=$e clusters=$f bits=$g fatsectors=$h listing=
+          check_volume
+          vol[$id]=$zimg listing_of[$id]=$listing at_of[$id]=$(((offset + start) * 512))
+          ;;
+        file)
+          name=$a host=$b
+          check_file
+          ;;
+      esac
+    done < <(share "$worker")
+    echo "$volumes $files $failures" >"$dir/counts.$worker"
+}
+
+# Each check starts a few host processes, one after the other: four workers side by side
+# take a quarter of the time, which counts most on a machine busy with the other tests.
+workers=4
+for ((worker = 0; worker < workers; worker++)); do
+    check_share &
+done
+wait
+for ((worker = 0; worker < workers; worker++)); do
+    read -r v f x <"$dir/counts.$worker" || { echo "FAIL: worker $worker did not finish"; x=1 v=0 f=0; }
+    volumes=$((volumes + v)) files=$((files + f)) failures=$((failures + x))
+done
 
 echo "$volumes volumes, $files files checked, $failures failures"
 [ $failures = 0 ] && [ $volumes -gt 0 ] || exit 1
 # The images take a few hundred megabytes; they stay only when a check failed.
-rm -f "$dir"/*.zone "$dir"/*.part "$dir"/*.host "$dir"/out.*.bin
+rm -f "$dir"/*.zone "$dir"/*.part "$dir"/*.host "$dir"/out.*.bin "$dir"/counts.* "$dir"/mcopy.*.err
