@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int kTargetsPerHost = 8;
-constexpr DWORD kValueLength = 260;
-constexpr DWORD kInquiryLength = 36;
 // How long an aborted request may take to come back before it is left to the layer.
 constexpr DWORD kAbortWaitMs = 2000;
 
@@ -31,10 +29,10 @@ BYTE DirectionFlag(int direction) {
     return 0;
 }
 
-// A registry string value of at most kValueLength bytes; empty when it is missing.
+// A registry string value of at most kListingValueLength bytes; empty when it is missing.
 std::string ReadValue(HKEY key, const char* name) {
-    char buffer[kValueLength + 1] = {};
-    DWORD length = kValueLength;
+    char buffer[kListingValueLength + 1] = {};
+    DWORD length = kListingValueLength;
     if (Os().RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &length) !=
         ERROR_SUCCESS)
         return std::string();
@@ -240,7 +238,7 @@ int CAspiTransport::FindDriveLetters(std::vector<DiskLetters>* disks) {
         // A unit without a drive letter gives the disk nothing to list.
         if (line.letter == '\0') continue;
 
-        char text[4 * kValueLength + 32];
+        char text[4 * kListingValueLength + 32];
         std::snprintf(text, sizeof text, "%s,%s,%s,%d,%c", line.manufacturer.c_str(), line.productId.c_str(),
                       line.tail.c_str(), line.unit, line.letter);
         line.text = text;

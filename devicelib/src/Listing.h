@@ -21,6 +21,9 @@ constexpr int kListedDisks = 16;
 // The highest host and target number the 95 line's SCSI layer addresses.
 constexpr int kMaxHostTargetId = 15;
 constexpr int kUnitsPerDisk = 8;
+// The longest registry string a listing reads, and the standard inquiry data both lines ask for.
+constexpr DWORD kListingValueLength = 260;
+constexpr DWORD kInquiryLength = 36;
 
 struct ListingRequest {
     // EnumDevices: the given identity, blank-padded and as given.

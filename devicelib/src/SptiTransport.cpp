@@ -148,9 +148,7 @@ int CSptiTransport::VendorCommandE4(DeviceRecord* device) {
 
 namespace {
 
-constexpr DWORD kValueLength = 260;
 constexpr DWORD kMountedValueLength = 1024;
-constexpr DWORD kInquiryLength = 36;
 
 // The last path component of an instance id or key path.
 std::string LastComponent(const std::string& path) {
@@ -170,8 +168,8 @@ std::string SearchTextOf(const std::string& id, bool* opened) {
     HKEY key = nullptr;
     *opened = Os().RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
     if (!*opened) return std::string();
-    char prefix[kValueLength + 1] = {};
-    DWORD length = kValueLength;
+    char prefix[kListingValueLength + 1] = {};
+    DWORD length = kListingValueLength;
     if (Os().RegQueryValueExA(key, "ParentIdPrefix", nullptr, nullptr, reinterpret_cast<BYTE*>(prefix),
                               &length) != ERROR_SUCCESS)
         prefix[0] = '\0';
@@ -224,10 +222,10 @@ void FillEntry(DeviceListEntry* entry, const char letters[8], const BYTE inquiry
 
 int CSptiTransport::GetUsbDriveLetters(char letters[16][8]) {
     std::memset(letters, 0, kListedDisks * kUnitsPerDisk);
-    char driveStrings[kValueLength + 1] = {};
-    Os().GetLogicalDriveStringsA(kValueLength, driveStrings);
+    char driveStrings[kListingValueLength + 1] = {};
+    Os().GetLogicalDriveStringsA(kListingValueLength, driveStrings);
     std::vector<char> drives;
-    for (DWORD i = 0; 4 * i < kValueLength && driveStrings[4 * i]; ++i)
+    for (DWORD i = 0; 4 * i < kListingValueLength && driveStrings[4 * i]; ++i)
         drives.push_back(driveStrings[4 * i]);
 
     struct Pair {

@@ -7,8 +7,6 @@
 
 namespace {
 
-const char kNoSelection[] = "No selection made.";
-
 struct Parts {
     char drive[MAX_PATH], dir[MAX_PATH], name[MAX_PATH], ext[MAX_PATH];
 };

@@ -4,7 +4,6 @@
 #include "propgrid/OptionTree.h"
 
 namespace {
-const char kNoSelection[] = "No selection made.";
 // The image sits this far below the row's top; the row is this much taller.
 const int kImageTop = 10;
 const int kRowExtra = 20;

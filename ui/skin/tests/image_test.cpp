@@ -8,8 +8,6 @@ namespace {
 
 using namespace skintest;
 
-const COLORREF kKey = RGB(255, 0, 255);
-
 // A DIB section of the given depth whose pixels come from a picture of
 // characters: '.' is the key colour, anything else opaque.
 struct Fixture {

@@ -6,14 +6,11 @@
 #include <vector>
 
 #include <skin/MultiSlider.h>
+#include "skin_fixture.h"
 
 namespace {
 
-std::string Hex(COLORREF c) {
-    char buf[16];
-    wsprintfA(buf, "0x%06lX", static_cast<unsigned long>(c));
-    return buf;
-}
+using skintest::Hex;
 
 std::vector<float> Positions(const CMultiSlider& m) {
     std::vector<float> out;

@@ -12,11 +12,12 @@
 #include "qvtest/drive.h"
 #include "qvtest/msgseq.h"
 #include "qvtest/pump.h"
+#include "skin_fixture.h"
 #include "skin_test_res.h"
 
 namespace {
 
-const COLORREF kKey = RGB(255, 0, 255);
+using skintest::kKey;
 
 std::string Str(const RECT& r) {
     return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +

@@ -116,5 +116,7 @@ std::string FixturePath(const std::string& name);
 // A colour within tol of the expected one in each channel.
 bool Near(COLORREF actual, COLORREF expected, int tol);
 std::string Hex(COLORREF c);
+// The colour the tests' images key out.
+constexpr COLORREF kKey = RGB(255, 0, 255);
 
 }  // namespace skintest

@@ -124,6 +124,9 @@ public:
     static void DrawVertLine(CDC* pDC, int x, int y, int length);
 
 protected:
+    // What a row whose value is a choice (files, an image) shows while nothing is chosen.
+    static constexpr const char* kNoSelection = "No selection made.";
+
     // The drawing state the kinds share for their value text: shared font, value
     // text colour (grey when read-only or the control is disabled), value
     // background colour, transparent mode. Restored by RestoreValueDC.
