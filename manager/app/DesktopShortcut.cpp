@@ -1,6 +1,6 @@
 #include "DesktopShortcut.h"
 
-#include <objbase.h>
+#include <mfclite/olecalls.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -13,7 +13,7 @@
 int UpdateDesktopShortcut(BOOL create) {
     LPITEMIDLIST pidl = nullptr;
     if (FAILED(ShellGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &pidl))) return 0;
-    ::CoTaskMemFree(pidl);
+    ComTaskMemFree(pidl);
     char desktop[MAX_PATH] = {};
     if (!ShellGetSpecialFolderPath(nullptr, desktop, CSIDL_DESKTOP, FALSE)) return 0;
     // The shortcut's description is the program's name, as the tray shows it.
@@ -45,10 +45,10 @@ void CreateDesktopShortcut(BOOL create, LPCSTR folder, LPCSTR arguments, LPCSTR 
         ::DeleteFileA(link);
         return;
     }
-    const HRESULT init = ::CoInitialize(nullptr);
+    const HRESULT init = ComInitialize();
     IShellLinkA* shellLink = nullptr;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                     reinterpret_cast<void**>(&shellLink)))) {
+    if (SUCCEEDED(ComCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                    reinterpret_cast<void**>(&shellLink)))) {
         shellLink->SetPath(target);
         shellLink->SetArguments(arguments ? arguments : "");
         shellLink->SetDescription(description ? description : "");
@@ -62,5 +62,5 @@ void CreateDesktopShortcut(BOOL create, LPCSTR folder, LPCSTR arguments, LPCSTR 
         }
         shellLink->Release();
     }
-    if (SUCCEEDED(init)) ::CoUninitialize();
+    if (SUCCEEDED(init)) ComUninitialize();
 }

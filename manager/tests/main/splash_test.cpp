@@ -63,7 +63,7 @@ TEST_F(TollvaneTest, LogoSplashAtStartAndFromTheTrayAbout) {
         CRect rect;
         splash->GetWindowRect(&rect);
         shown = rect.Size();
-        picture = CSize(splash->GetPictureObject().GetWidth(), splash->GetPictureObject().GetHeight());
+        picture = splash->GetPictureSize();
         ownedByMain = ::GetWindow(splash->m_hWnd, GW_OWNER) == AfxGetMainWnd()->GetSafeHwnd();
         qvtest::SaveScreenshot(splash->m_hWnd, "logo-splash");
     });

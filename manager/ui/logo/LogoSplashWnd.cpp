@@ -1,5 +1,7 @@
 #include "LogoSplashWnd.h"
 
+#include <skin/SkinImage.h>
+
 #include <new>
 
 BOOL CLogoSplashWnd::enabled = FALSE;
@@ -37,14 +39,17 @@ BOOL CLogoSplashWnd::ShowSplash(CWnd* pParent, LPCSTR picturePath, UINT millisec
     CLogoSplashWnd* pSplash = new (std::nothrow) CLogoSplashWnd;
     if (!pSplash) return FALSE;
     current = pSplash;
-    if (!pSplash->picture.LoadFromFile(picturePath)) {
+    SIZE plain = {};
+    if (LoadPlainBmpFile(picturePath, pSplash->bitmap, &plain)) {
+        pSplash->bitmapSize = CSize(plain);
+    } else if (!pSplash->picture.LoadFromFile(picturePath)) {
         delete pSplash;
         return FALSE;
     }
+    const CSize size = pSplash->GetPictureSize();
     LPCSTR windowClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
-    if (!pSplash->CreateEx(0, windowClass, nullptr, WS_POPUP | WS_VISIBLE, 0, 0, pSplash->picture.GetWidth(),
-                           pSplash->picture.GetHeight(), pParent ? pParent->GetSafeHwnd() : nullptr,
-                           nullptr)) {
+    if (!pSplash->CreateEx(0, windowClass, nullptr, WS_POPUP | WS_VISIBLE, 0, 0, size.cx, size.cy,
+                           pParent ? pParent->GetSafeHwnd() : nullptr, nullptr)) {
         // No window was made, so PostNcDestroy will not delete it.
         delete pSplash;
         return FALSE;
@@ -84,8 +89,20 @@ void CLogoSplashWnd::StayInFront() {
     SetWindowPos(topmost ? &wndTopMost : &wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+CSize CLogoSplashWnd::GetPictureSize() const {
+    return bitmap.m_hObject ? bitmapSize : CSize(picture.GetWidth(), picture.GetHeight());
+}
+
 void CLogoSplashWnd::OnPaint() {
     CPaintDC dc(this);
+    if (bitmap.m_hObject) {
+        CDC memory;
+        if (!memory.CreateCompatibleDC(&dc)) return;
+        const HGDIOBJ previous = ::SelectObject(memory, bitmap.m_hObject);
+        dc.BitBlt(0, 0, bitmapSize.cx, bitmapSize.cy, &memory, 0, 0, SRCCOPY);
+        ::SelectObject(memory, previous);
+        return;
+    }
     const CRect whole(0, 0, picture.GetWidth(), picture.GetHeight());
     picture.Render(&dc, &whole);
 }

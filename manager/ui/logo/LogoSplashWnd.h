@@ -20,7 +20,8 @@ public:
     // The splash shown now, or null.
     static CLogoSplashWnd* GetCurrent() { return current; }
 
-    const CPicture& GetPictureObject() const { return picture; }
+    // The logo's width and height in pixels.
+    CSize GetPictureSize() const;
 
 protected:
     CLogoSplashWnd() = default;
@@ -33,6 +34,10 @@ protected:
     void StayInFront();
     DECLARE_MESSAGE_MAP()
 
+    // A plain BMP logo is drawn from a bitmap made without the picture loader
+    // (and the COM it starts); any other file goes through the picture.
+    CBitmap bitmap;
+    CSize bitmapSize;
     CPicture picture;
 
 private:

@@ -1,5 +1,7 @@
 #include "Picture.h"
 
+#include <mfclite/olecalls.h>
+
 #include <cstring>
 #include <new>
 
@@ -142,7 +144,7 @@ BOOL CPicture::LoadFromBuffer(const BYTE* data, int bytes) {
         ::GlobalUnlock(memory);
     }
     IStream* stream = nullptr;
-    if (FAILED(::CreateStreamOnHGlobal(memory, TRUE, &stream)) || !stream) {
+    if (FAILED(ComCreateStreamOnHGlobal(memory, TRUE, &stream)) || !stream) {
         ::GlobalFree(memory);
         return FALSE;
     }
@@ -202,14 +204,14 @@ BOOL CPicture::SaveAsBitmap(LPCSTR path) {
     // The picture writes its data into a stream in memory, and the file gets
     // exactly the bytes it wrote.
     IStream* stream = nullptr;
-    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &stream)) || !stream) {
+    if (FAILED(ComCreateStreamOnHGlobal(nullptr, TRUE, &stream)) || !stream) {
         ShowError(kNoMemory);
         return FALSE;
     }
     LONG written = 0;
     HGLOBAL memory = nullptr;
     if (FAILED(picture->SaveAsFile(stream, TRUE, &written)) || written <= 0 ||
-        FAILED(::GetHGlobalFromStream(stream, &memory))) {
+        FAILED(ComGetHGlobalFromStream(stream, &memory))) {
         stream->Release();
         ShowError(kNoMemory);
         return FALSE;

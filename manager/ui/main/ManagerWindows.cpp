@@ -49,9 +49,10 @@ BOOL CManagerWindows::CreateTray(CTollvaneApp& owner) {
     if (!systemTray.CreateWindowOnly(WM_TRAY_NOTIFY, owner.Settings().appName, owner.LoadIcon(IDR_MAINFRAME),
                                      IDI_TRAY_ICON))
         return FALSE;
-    // The shell adds the icon while the main window is being built; the main
-    // window waits for it before its first check (FinishTray).
-    systemTray.BeginAddIcon();
+    // The shell adds the icon, and then sets the program's icon on it, while
+    // the main window is being built; the main window waits for it before its
+    // first check (FinishTray).
+    systemTray.BeginAddIcon(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME)));
     return TRUE;
 }
 
@@ -60,7 +61,6 @@ BOOL CManagerWindows::FinishTray() {
         if (::IsWindow(systemTray.m_hWnd)) systemTray.DestroyWindow();
         return FALSE;
     }
-    systemTray.SetIcon(IDR_MAINFRAME);
     return TRUE;
 }
 

@@ -65,18 +65,29 @@ BOOL CSystemTray::CreateWindowOnly(UINT uCallbackMessage, LPCSTR lpszTip, HICON 
     return TRUE;
 }
 
+BOOL CSystemTray::AddIcon() {
+    if (!g_notifier(NIM_ADD, &iconData)) return FALSE;
+    if (iconAfterAdd) {
+        iconData.uFlags = NIF_ICON;
+        iconData.hIcon = iconAfterAdd;
+        g_notifier(NIM_MODIFY, &iconData);
+    }
+    return TRUE;
+}
+
 DWORD WINAPI CSystemTray::AddIconThread(LPVOID param) {
     CSystemTray* self = static_cast<CSystemTray*>(param);
-    self->addResult = g_notifier(NIM_ADD, &self->iconData);
+    self->addResult = self->AddIcon();
     return 0;
 }
 
-BOOL CSystemTray::BeginAddIcon() {
+BOOL CSystemTray::BeginAddIcon(HICON hIconAfterAdd) {
     if (addThread || iconShown || !::IsWindow(m_hWnd)) return FALSE;
     addResult = FALSE;
+    iconAfterAdd = hIconAfterAdd;
     addThread = ::CreateThread(nullptr, 0, AddIconThread, this, 0, nullptr);
     // Without a thread the add runs here.
-    if (!addThread) addResult = g_notifier(NIM_ADD, &iconData);
+    if (!addThread) addResult = AddIcon();
     iconShown = addThread ? FALSE : addResult;
     return TRUE;
 }

@@ -17,10 +17,12 @@ public:
     // Create in two steps. The shell may take a long while to add an icon, so
     // the program adds it on a thread of its own while it builds its main
     // window: CreateWindowOnly makes the hidden window (FALSE when it cannot),
-    // BeginAddIcon starts the add, and FinishAddIcon waits for it and tells
-    // whether the icon is there. The icon's record is not touched in between.
+    // BeginAddIcon starts the add (and, once the icon is there, sets the icon
+    // hIconAfterAdd when given, as SetIcon does), and FinishAddIcon waits for
+    // it and tells whether the icon is there. The icon's record is not touched
+    // in between.
     BOOL CreateWindowOnly(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UINT uID);
-    BOOL BeginAddIcon();
+    BOOL BeginAddIcon(HICON hIconAfterAdd = nullptr);
     BOOL FinishAddIcon();
     BOOL SetIcon(UINT nIDResource);
     BOOL SetNotificationWnd(CWnd* pWnd);
@@ -45,9 +47,12 @@ private:
     void RemoveIcon();
     static DWORD WINAPI AddIconThread(LPVOID param);
     BOOL iconShown = FALSE;
+    // The add, then the icon set after it.
+    BOOL AddIcon();
     // The add running on its own thread, and what it gave.
     HANDLE addThread = nullptr;
     BOOL addResult = FALSE;
+    HICON iconAfterAdd = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };

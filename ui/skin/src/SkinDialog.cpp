@@ -1,7 +1,5 @@
 #include <skin/SkinDialog.h>
 
-#include <objbase.h>
-
 IMPLEMENT_DYNAMIC(CSkinDialog, CNewDialog)
 
 BEGIN_MESSAGE_MAP(CSkinDialog, CNewDialog)
@@ -118,9 +116,6 @@ void CSkinDialog::EndImageLoads() {
     for (const auto& loaded : m_loadedImages)
         ::DeleteObject(loaded.second);
     m_loadedImages.clear();
-    if (m_bImageCom && SUCCEEDED(m_hrImageCom)) ::CoUninitialize();
-    m_bImageCom = false;
-    m_hrImageCom = E_FAIL;
 }
 
 void CSkinDialog::NoteSkinFault(const CString& strSkinPath, const CString& strFault) {

@@ -2,8 +2,6 @@
 // registered control, and the variants that make their control first.
 #include <skin/SkinDialog.h>
 
-#include <objbase.h>
-
 struct CSkinDialog::LoaderStart {
     int nRow = -1;
     int nControlId = 0;
@@ -158,12 +156,6 @@ BOOL CSkinDialog::LoadEntryImage(const LoaderStart& start, const CString& strFil
             image.Attach(hCopy);
             return TRUE;
         }
-    }
-    // The picture loader needs COM: started once for all the images of the
-    // load, not once for each.
-    if (!m_bImageCom) {
-        m_hrImageCom = ::CoInitialize(nullptr);
-        m_bImageCom = true;
     }
     SIZE size;
     if (LoadImageFile(strPath, image, &size)) {

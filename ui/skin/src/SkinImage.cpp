@@ -1,41 +1,59 @@
 #include <skin/SkinImage.h>
 
-#include <ole2.h>
+#include <mfclite/olecalls.h>
 #include <olectl.h>
 
 #include <cstring>
 #include <vector>
 
-bool LoadImageFile(LPCTSTR lpszPath, CBitmap& bitmap, SIZE* size) {
-    if (lpszPath == nullptr) return false;
-    HANDLE hFile =
-        ::CreateFileA(lpszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE) return false;
-    const DWORD dwSize = ::GetFileSize(hFile, nullptr);
-    HGLOBAL hGlobal =
-        (dwSize != 0 && dwSize != INVALID_FILE_SIZE) ? ::GlobalAlloc(GMEM_MOVEABLE, dwSize) : nullptr;
-    bool bRead = false;
-    if (hGlobal != nullptr) {
-        void* pData = ::GlobalLock(hGlobal);
-        DWORD dwRead = 0;
-        bRead = pData != nullptr && ::ReadFile(hFile, pData, dwSize, &dwRead, nullptr) && dwRead == dwSize;
-        ::GlobalUnlock(hGlobal);
-    }
-    ::CloseHandle(hFile);
-    if (!bRead) {
-        if (hGlobal != nullptr) ::GlobalFree(hGlobal);
-        return false;
-    }
+namespace {
 
+// A plain BMP file (a Windows 3 or later header, uncompressed, bottom-up rows,
+// its colours and pixels within the file) made into a bitmap compatible with
+// the screen, as the picture loader makes it from such a file, without
+// starting COM for it. Null for every other file, which the picture loader reads.
+HBITMAP DecodePlainBmp(const BYTE* data, DWORD size) {
+    BITMAPFILEHEADER file;
+    BITMAPINFOHEADER header;
+    if (size < sizeof(file) + sizeof(header)) return nullptr;
+    std::memcpy(&file, data, sizeof(file));
+    std::memcpy(&header, data + sizeof(file), sizeof(header));
+    if (file.bfType != 0x4D42 || header.biSize < sizeof(header) || header.biCompression != BI_RGB ||
+        header.biPlanes != 1 || header.biWidth <= 0 || header.biHeight <= 0)
+        return nullptr;
+    const WORD bits = header.biBitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
+    const ULONGLONG colors = header.biClrUsed ? header.biClrUsed : (bits <= 8 ? 1u << bits : 0u);
+    if (bits <= 8 && colors > (1u << bits)) return nullptr;
+    const ULONGLONG infoBytes = header.biSize + colors * sizeof(RGBQUAD);
+    const ULONGLONG stride = (static_cast<ULONGLONG>(header.biWidth) * bits + 31) / 32 * 4;
+    if (sizeof(file) + infoBytes > size || file.bfOffBits >= size ||
+        stride * static_cast<ULONGLONG>(header.biHeight) > size - file.bfOffBits)
+        return nullptr;
+    // The header and colours copied out: in the file they follow the 14-byte file header, unaligned.
+    std::vector<DWORD> info(static_cast<size_t>((infoBytes + 3) / 4));
+    std::memcpy(info.data(), data + sizeof(file), static_cast<size_t>(infoBytes));
+    const BITMAPINFO* pInfo = reinterpret_cast<const BITMAPINFO*>(info.data());
+    HDC hScreen = ::GetDC(nullptr);
+    if (hScreen == nullptr) return nullptr;
+    HBITMAP hBitmap =
+        ::CreateDIBitmap(hScreen, &pInfo->bmiHeader, CBM_INIT, data + file.bfOffBits, pInfo, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, hScreen);
+    return hBitmap;
+}
+
+// Any other picture through the system's picture loader: a copy of the
+// bitmap it makes. The stream takes hGlobal over.
+HBITMAP LoadPictureBitmap(HGLOBAL hGlobal, DWORD dwSize) {
     // The picture object needs COM on this thread; an initialisation that
     // fails because the thread chose another model still leaves COM usable.
-    const HRESULT hrInit = ::CoInitialize(nullptr);
+    const HRESULT hrInit = ComInitialize();
     IStream* pStream = nullptr;
     HBITMAP hCopy = nullptr;
-    if (SUCCEEDED(::CreateStreamOnHGlobal(hGlobal, TRUE, &pStream))) {
+    if (SUCCEEDED(ComCreateStreamOnHGlobal(hGlobal, TRUE, &pStream))) {
         IPicture* pPicture = nullptr;
-        if (SUCCEEDED(::OleLoadPicture(pStream, static_cast<LONG>(dwSize), FALSE, IID_IPicture,
-                                       reinterpret_cast<void**>(&pPicture))) &&
+        if (SUCCEEDED(ComLoadPicture(pStream, static_cast<LONG>(dwSize), FALSE, IID_IPicture,
+                                     reinterpret_cast<void**>(&pPicture))) &&
             pPicture != nullptr) {
             SHORT nType = PICTYPE_UNINITIALIZED;
             OLE_HANDLE hPicture = 0;
@@ -52,21 +70,86 @@ bool LoadImageFile(LPCTSTR lpszPath, CBitmap& bitmap, SIZE* size) {
     } else {
         ::GlobalFree(hGlobal);
     }
-    if (SUCCEEDED(hrInit)) ::CoUninitialize();
-    if (hCopy == nullptr) return false;
+    if (SUCCEEDED(hrInit)) ComUninitialize();
+    return hCopy;
+}
 
+}  // namespace
+
+namespace {
+
+// The whole file in movable memory (what the picture loader's stream takes),
+// or null when it cannot be read or is empty.
+HGLOBAL ReadWholeFile(LPCTSTR lpszPath, DWORD& dwSize) {
+    if (lpszPath == nullptr) return nullptr;
+    HANDLE hFile =
+        ::CreateFileA(lpszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) return nullptr;
+    dwSize = ::GetFileSize(hFile, nullptr);
+    HGLOBAL hGlobal =
+        (dwSize != 0 && dwSize != INVALID_FILE_SIZE) ? ::GlobalAlloc(GMEM_MOVEABLE, dwSize) : nullptr;
+    bool bRead = false;
+    if (hGlobal != nullptr) {
+        void* pData = ::GlobalLock(hGlobal);
+        DWORD dwRead = 0;
+        bRead = pData != nullptr && ::ReadFile(hFile, pData, dwSize, &dwRead, nullptr) && dwRead == dwSize;
+        ::GlobalUnlock(hGlobal);
+    }
+    ::CloseHandle(hFile);
+    if (!bRead && hGlobal != nullptr) {
+        ::GlobalFree(hGlobal);
+        hGlobal = nullptr;
+    }
+    return hGlobal;
+}
+
+HBITMAP DecodePlainBmp(HGLOBAL hGlobal, DWORD dwSize) {
+    HBITMAP hBitmap = nullptr;
+    if (const void* pData = ::GlobalLock(hGlobal)) {
+        hBitmap = DecodePlainBmp(static_cast<const BYTE*>(pData), dwSize);
+        ::GlobalUnlock(hGlobal);
+    }
+    return hBitmap;
+}
+
+// Makes bitmap hold hLoaded (its old bitmap deleted) and size its size.
+bool TakeBitmap(HBITMAP hLoaded, CBitmap& bitmap, SIZE* size) {
+    if (hLoaded == nullptr) return false;
     BITMAP bm;
-    if (!::GetObjectA(hCopy, sizeof(bm), &bm)) {
-        ::DeleteObject(hCopy);
+    if (!::GetObjectA(hLoaded, sizeof(bm), &bm)) {
+        ::DeleteObject(hLoaded);
         return false;
     }
     bitmap.DeleteObject();
-    bitmap.Attach(hCopy);
+    bitmap.Attach(hLoaded);
     if (size != nullptr) {
         size->cx = bm.bmWidth;
         size->cy = bm.bmHeight;
     }
     return true;
+}
+
+}  // namespace
+
+bool LoadImageFile(LPCTSTR lpszPath, CBitmap& bitmap, SIZE* size) {
+    DWORD dwSize = 0;
+    HGLOBAL hGlobal = ReadWholeFile(lpszPath, dwSize);
+    if (hGlobal == nullptr) return false;
+    HBITMAP hLoaded = DecodePlainBmp(hGlobal, dwSize);
+    if (hLoaded != nullptr)
+        ::GlobalFree(hGlobal);
+    else
+        hLoaded = LoadPictureBitmap(hGlobal, dwSize);
+    return TakeBitmap(hLoaded, bitmap, size);
+}
+
+bool LoadPlainBmpFile(LPCTSTR lpszPath, CBitmap& bitmap, SIZE* size) {
+    DWORD dwSize = 0;
+    HGLOBAL hGlobal = ReadWholeFile(lpszPath, dwSize);
+    if (hGlobal == nullptr) return false;
+    HBITMAP hLoaded = DecodePlainBmp(hGlobal, dwSize);
+    ::GlobalFree(hGlobal);
+    return TakeBitmap(hLoaded, bitmap, size);
 }
 
 BOOL CopyBitmapRect(CDC* pDC, CBitmap& target, CBitmap& source, int left, int top, int right, int bottom) {

@@ -286,11 +286,9 @@ private:
     CString m_strFault;
     std::vector<std::pair<int, CRect>> m_placed;
     // The images the load read so far, by path (entries share images: the
-    // text buttons all name one strip), and COM, started for them once a load.
+    // text buttons all name one strip).
     std::vector<std::pair<CString, HBITMAP>> m_loadedImages;
-    HRESULT m_hrImageCom = E_FAIL;
-    bool m_bImageCom = false;
-    // The end of the outermost load: the images and COM go.
+    // The end of the outermost load: the images go.
     void EndImageLoads();
     // The registered controls' template places, and the window's size
     // before the skin changed it.

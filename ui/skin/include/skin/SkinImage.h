@@ -2,11 +2,16 @@
 // Image files into bitmaps, parts of bitmaps, and window regions from bitmaps.
 #include "afxwin.h"
 
-// Loads a BMP, JPEG or GIF file through the system's picture loader and makes
-// bitmap hold a copy of it (its old bitmap deleted); size gets the width and
-// height. False, with bitmap and size untouched, when the file cannot be read
+// Loads a BMP, JPEG or GIF file and makes bitmap hold it (its old bitmap
+// deleted); size gets the width and height. A plain BMP (uncompressed, rows
+// bottom-up) is read here, every other file through the system's picture
+// loader. False, with bitmap and size untouched, when the file cannot be read
 // or holds no picture.
 bool LoadImageFile(LPCTSTR lpszPath, CBitmap& bitmap, SIZE* size);
+
+// The same for a plain BMP file only, without the picture loader: false, with
+// bitmap and size untouched, for every other file.
+bool LoadPlainBmpFile(LPCTSTR lpszPath, CBitmap& bitmap, SIZE* size);
 
 // Makes target a new bitmap compatible with pDC holding the rectangle
 // (left, top)-(right, bottom) of source; the target's old bitmap is deleted.
