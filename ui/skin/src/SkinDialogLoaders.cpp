@@ -169,6 +169,23 @@ BOOL CSkinDialog::LoadEntryImage(const LoaderStart& start, const CString& strFil
     return FALSE;
 }
 
+HBITMAP CSkinDialog::SharedEntryImage(const LoaderStart& start, const CString& strFile) {
+    const CString strPath = GetFileDirectory(start.strSkinPath) + strFile;
+    for (const auto& loaded : m_loadedImages)
+        if (loaded.first == strPath) return loaded.second;
+    // Read once for the load, and kept as read: no copy to give away.
+    CBitmap image;
+    SIZE size;
+    if (LoadImageFile(strPath, image, &size)) {
+        m_loadedImages.emplace_back(strPath, static_cast<HBITMAP>(image.Detach()));
+        return m_loadedImages.back().second;
+    }
+    CString strFault;
+    strFault.Format("Skin image file path error ( id = %d: %s)", start.nKeyId, static_cast<LPCSTR>(strFile));
+    NoteSkinFault(start.strSkinPath, strFault);
+    return nullptr;
+}
+
 BYTE CSkinDialog::CurrentCharSet() const {
     ISkinAppServices* pServices = GetSkinAppServices();
     return CharSetOf(pServices ? pServices->GetLanguageCode() : 0);
@@ -206,9 +223,13 @@ BOOL CSkinDialog::ApplyButtonEntry(CSkinCommandButton& button, const LoaderStart
     const int nLayout = ParseAlign2(v);
     const BOOL bToolTip = ParseBool(v);
 
-    CBitmap image;
-    if (!LoadEntryImage(start, f.strFile, image)) return FALSE;
-    button.SetBitmapStrip(f.rcImage, &image);
+    // The button cuts its frames out of the strip: it reads the load's own image.
+    const HBITMAP hStrip = SharedEntryImage(start, f.strFile);
+    if (hStrip == nullptr) return FALSE;
+    CBitmap strip;
+    strip.Attach(hStrip);
+    button.SetBitmapStrip(f.rcImage, &strip);
+    strip.Detach();
 
     CString strText;
     if (bShowText) {

@@ -264,6 +264,8 @@ private:
                             const CString& strSkinPath, DWORD dwAddStyle = 0);
     // The image a button or progress entry names, beside the skin file; the box when it does not load.
     BOOL LoadEntryImage(const LoaderStart& start, const CString& strFile, CBitmap& image);
+    // The same image as the load keeps it, to read from until the load ends (null when it does not load).
+    HBITMAP SharedEntryImage(const LoaderStart& start, const CString& strFile);
     BYTE CurrentCharSet() const;
     BOOL ApplyStaticEntry(CSkinStatic& control, const LoaderStart& start);
     BOOL ApplyButtonEntry(CSkinCommandButton& button, const LoaderStart& start);
