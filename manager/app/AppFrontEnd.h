@@ -19,6 +19,8 @@ public:
     virtual BOOL CreateTray(CTollvaneApp& app) = 0;
     // The main window, modal until the program ends.
     virtual void RunMainWindow(CTollvaneApp& app) = 0;
+    // Last thing when the program ends, whether its start went through or not.
+    virtual void End(CTollvaneApp& app) = 0;
     // Sees every message before the application: TRUE when consumed.
     virtual BOOL PreTranslateMessage(MSG* pMsg) = 0;
 

@@ -11,6 +11,9 @@ END_MESSAGE_MAP()
 BOOL CTollvaneApp::InitInstance() {
     CCommandLineInfo commandLine;
     ParseCommandLine(commandLine);
+    // The library file loads on a thread of its own while the start goes on
+    // up to its library step (LoadAndInit takes it there).
+    deviceManager.BeginLoad();
     if (frontEnd) frontEnd->Begin(*this, commandLine.m_bShowSplash);
     AfxEnableControlContainer();
     Enable3dControlsStatic();
@@ -90,6 +93,7 @@ BOOL CTollvaneApp::InitInstance() {
 }
 
 int CTollvaneApp::ExitInstance() {
+    if (frontEnd) frontEnd->End(*this);
     ReleaseInstanceMutex();
     return CWinApp::ExitInstance();
 }

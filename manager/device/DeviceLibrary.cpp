@@ -13,6 +13,8 @@ CDeviceLibrary::CDeviceLibrary() : handle(-1), lastError(0), module(nullptr) {
 }
 
 CDeviceLibrary::~CDeviceLibrary() {
+    // A start that ended before it used the library lets the early load go.
+    if (HMODULE early = TakeEarlyLoad()) ::FreeLibrary(early);
     if (m_pfnUninitLibrary)
         m_pfnUninitLibrary();
     else
@@ -62,17 +64,55 @@ bool Fetch(HMODULE module, const char* name, T& pfn) {
 }
 }  // namespace
 
+bool CDeviceLibrary::GetLibraryPath(char (&path)[MAX_PATH + 32]) {
+    const CString dir = GetProgramDirectory();
+    if (dir.IsEmpty() || dir.GetLength() > MAX_PATH) return false;
+    sprintf(path, "%s%s", static_cast<LPCSTR>(dir), "QrvlLibX.dll");
+    return true;
+}
+
+DWORD WINAPI CDeviceLibrary::EarlyLoadThread(LPVOID param) {
+    CDeviceLibrary* self = static_cast<CDeviceLibrary*>(param);
+    self->earlyModule = ::LoadLibraryA(self->earlyPath);
+    return 0;
+}
+
+void CDeviceLibrary::BeginLoad() {
+    if (module || earlyLoad || !GetLibraryPath(earlyPath)) return;
+    earlyModule = nullptr;
+    earlyLoad = ::CreateThread(nullptr, 0, EarlyLoadThread, this, 0, nullptr);
+}
+
+HMODULE CDeviceLibrary::TakeEarlyLoad() {
+    if (!earlyLoad) return nullptr;
+    ::WaitForSingleObject(earlyLoad, INFINITE);
+    ::CloseHandle(earlyLoad);
+    earlyLoad = nullptr;
+    HMODULE taken = earlyModule;
+    earlyModule = nullptr;
+    return taken;
+}
+
 bool CDeviceLibrary::Load() {
     ClearEntryPoints();
-    const CString dir = GetProgramDirectory();
-    if (dir.IsEmpty() || dir.GetLength() > MAX_PATH) return SetError(kMsgNoProgramDir);
     char path[MAX_PATH + 32];
-    sprintf(path, "%s%s", static_cast<LPCSTR>(dir), "QrvlLibX.dll");
+    if (!GetLibraryPath(path)) {
+        if (HMODULE early = TakeEarlyLoad()) ::FreeLibrary(early);
+        return SetError(kMsgNoProgramDir);
+    }
     if (module) {
         ::FreeLibrary(module);
         module = nullptr;
     }
-    module = ::LoadLibraryA(path);
+    // What an early load of the same file gave (a failed load is not tried
+    // twice), else the file loaded now.
+    const bool early = earlyLoad != nullptr && strcmp(earlyPath, path) == 0;
+    HMODULE earlyResult = TakeEarlyLoad();
+    if (!early && earlyResult) {
+        ::FreeLibrary(earlyResult);
+        earlyResult = nullptr;
+    }
+    module = early ? earlyResult : ::LoadLibraryA(path);
     if (!module) return SetError(kMsgLibraryLoad);
     bool all = true;
     all &= Fetch(module, "Qv02_InitLibrary", m_pfnInitLibrary);

@@ -22,6 +22,10 @@ public:
     CDeviceLibrary(const CDeviceLibrary&) = delete;
     CDeviceLibrary& operator=(const CDeviceLibrary&) = delete;
 
+    // Starts loading the library file on a thread of its own, so that the
+    // start-up goes on meanwhile; Load takes the module it loaded. Nothing is
+    // called in the library before Load.
+    void BeginLoad();
     bool Load();
     bool LoadAndInit();
     bool FreeLibraryModule();
@@ -128,4 +132,12 @@ private:
     }
     void ClearEntryPoints();
     bool GetAllocationUnit(unsigned& unit);
+    // The library file's path in the program folder; false when the folder cannot hold it.
+    bool GetLibraryPath(char (&path)[MAX_PATH + 32]);
+    // Waits for the load BeginLoad started: its module (null when it failed), which the caller then owns.
+    HMODULE TakeEarlyLoad();
+    static DWORD WINAPI EarlyLoadThread(LPVOID param);
+    HANDLE earlyLoad = nullptr;
+    HMODULE earlyModule = nullptr;
+    char earlyPath[MAX_PATH + 32] = {};
 };

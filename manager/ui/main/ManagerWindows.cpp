@@ -43,9 +43,15 @@ void CManagerWindows::Begin(CTollvaneApp&, BOOL showSplash) {
     // The skinned dialogs ask the application for skin, languages and disk figures.
     SetSkinAppServices(&skinServices);
     CTollvaneApp::SetPreferenceRequest(AskFirstRunPreferences);
+    // The tray's hidden window is made while the library loads (the program's
+    // first window takes a while to make); its icon still comes in the tray's
+    // step, CreateTray, and a start that ends before that step takes the
+    // window away again (End).
+    systemTray.CreateHiddenWindow();
 }
 
 BOOL CManagerWindows::CreateTray(CTollvaneApp& owner) {
+    trayStepReached = true;
     if (!systemTray.CreateWindowOnly(WM_TRAY_NOTIFY, owner.Settings().appName, owner.LoadIcon(IDR_MAINFRAME),
                                      IDI_TRAY_ICON))
         return FALSE;
@@ -84,6 +90,10 @@ void CManagerWindows::RunMainWindow(CTollvaneApp& owner) {
     // A window that never came as far as its first check leaves the icon's step to here.
     if (!trayFailed && !systemTray.IsIconShown() && !FinishTray()) trayFailed = true;
     if (trayFailed) owner.ShowMessage(kMsgTrayBuild, 0, MB_OK | MB_ICONHAND);
+}
+
+void CManagerWindows::End(CTollvaneApp&) {
+    if (!trayStepReached && ::IsWindow(systemTray.m_hWnd)) systemTray.DestroyWindow();
 }
 
 BOOL CManagerWindows::PreTranslateMessage(MSG* pMsg) {

@@ -17,6 +17,7 @@ public:
     void Begin(CTollvaneApp& app, BOOL showSplash) override;
     BOOL CreateTray(CTollvaneApp& app) override;
     void RunMainWindow(CTollvaneApp& app) override;
+    void End(CTollvaneApp& app) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     CSystemTray& GetSystemTray() { return systemTray; }
@@ -29,4 +30,5 @@ private:
     CTollvaneApp& app;
     CAppSkinServices skinServices;
     CSystemTray systemTray;
+    bool trayStepReached = false;
 };

@@ -49,10 +49,14 @@ BOOL CSystemTray::Create(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UIN
     return iconShown;
 }
 
+BOOL CSystemTray::CreateHiddenWindow() {
+    if (::IsWindow(m_hWnd)) return TRUE;
+    return CreateEx(0, AfxRegisterWndClass(0), "Tollvane Tray Menu Window", WS_POPUP, 0, 0, 0, 0, nullptr,
+                    nullptr);
+}
+
 BOOL CSystemTray::CreateWindowOnly(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UINT uID) {
-    if (!CreateEx(0, AfxRegisterWndClass(0), "Tollvane Tray Menu Window", WS_POPUP, 0, 0, 0, 0, nullptr,
-                  nullptr))
-        return FALSE;
+    if (!CreateHiddenWindow()) return FALSE;
     memset(&iconData, 0, sizeof(iconData));
     // The record as the shell of every system we run on reads it (tip of 128 characters).
     iconData.cbSize = NOTIFYICONDATAA_V2_SIZE;

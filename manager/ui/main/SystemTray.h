@@ -23,6 +23,9 @@ public:
     // in between.
     BOOL CreateWindowOnly(UINT uCallbackMessage, LPCSTR lpszTip, HICON hIcon, UINT uID);
     BOOL BeginAddIcon(HICON hIconAfterAdd = nullptr);
+    // The hidden window alone, made ahead of CreateWindowOnly (which then
+    // takes it); FALSE when it cannot be made.
+    BOOL CreateHiddenWindow();
     BOOL FinishAddIcon();
     BOOL SetIcon(UINT nIDResource);
     BOOL SetNotificationWnd(CWnd* pWnd);
