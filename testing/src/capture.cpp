@@ -95,7 +95,38 @@ bool SaveBmp(const Capture& capture, const std::string& path) {
     return std::fclose(f) == 0 && ok;
 }
 
+namespace {
+
+BOOL CALLBACK FindPendingPaint(HWND child, LPARAM lParam) {
+    if (!GetUpdateRect(child, nullptr, FALSE)) return TRUE;
+    *reinterpret_cast<bool*>(lParam) = true;
+    return FALSE;
+}
+
+// Whether the window or one of its children has something left to paint.
+bool PaintPending(HWND hwnd) {
+    bool pending = GetUpdateRect(hwnd, nullptr, FALSE) != FALSE;
+    if (!pending) EnumChildWindows(hwnd, FindPendingPaint, reinterpret_cast<LPARAM>(&pending));
+    return pending;
+}
+
+// A window of this thread paints what it has left now. One of another thread or
+// process (a message box that has just come up) paints when its thread gets to
+// it: the capture waits for that, a second at the most.
+void FinishPainting(HWND hwnd) {
+    if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) {
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return;
+    }
+    const DWORD start = GetTickCount();
+    while (PaintPending(hwnd) && GetTickCount() - start < 1000)
+        Sleep(10);
+}
+
+}  // namespace
+
 std::string SaveScreenshot(HWND hwnd, const std::string& name) {
+    FinishPainting(hwnd);
     const char* dir = std::getenv("QV_SCREENSHOT_DIR");
     std::string folder = dir && *dir ? dir : "screenshots";
     CreateDirectoryA(folder.c_str(), nullptr);

@@ -86,4 +86,42 @@ TEST_F(PlainWindow, ScreenshotIsAValidBmp) {
     EXPECT_EQ(RGB(bgr[2], bgr[1], bgr[0]), kLeft);
 }
 
+// A window of another thread that has not painted yet, as a message box that has
+// just come up: the screenshot shows it painted.
+DWORD WINAPI LatePainter(LPVOID param) {
+    HANDLE* shared = static_cast<HANDLE*>(param);
+    HWND hwnd = CreateWindowExA(0, "QvHarnessSmoke", "Late", WS_POPUP | WS_VISIBLE, 260, 40, 200, 100, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    shared[2] = hwnd;
+    SetEvent(shared[0]);
+    Sleep(300);
+    MSG msg;
+    while (WaitForSingleObject(shared[1], 0) != WAIT_OBJECT_0) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        MsgWaitForMultipleObjects(1, &shared[1], FALSE, 50, QS_ALLINPUT);
+    }
+    DestroyWindow(hwnd);
+    return 0;
+}
+
+TEST_F(PlainWindow, ScreenshotOfAnotherThreadsWindowWaitsForItsPaint) {
+    HANDLE shared[3] = {CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                        nullptr};
+    HANDLE thread = CreateThread(nullptr, 0, LatePainter, shared, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(shared[0], 10000));
+    HWND late = static_cast<HWND>(shared[2]);
+    const std::string path = qvtest::SaveScreenshot(late, "harness_late_paint");
+    const qvtest::Capture c = qvtest::CaptureWindow(late);
+    SetEvent(shared[1]);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+    CloseHandle(shared[0]);
+    CloseHandle(shared[1]);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(kLeft, c.At(10, 10)) << "captured before the window painted";
+    EXPECT_EQ(kRight, c.At(150, 50));
+}
+
 }  // namespace

@@ -30,7 +30,8 @@ Capture CaptureClient(HWND hwnd);
 bool SaveBmp(const Capture& capture, const std::string& path);
 // Saves the window under the screenshot folder ($QV_SCREENSHOT_DIR, else
 // "screenshots" in the current folder) as NAME.bmp; the test run turns every
-// BMP there into a PNG. Returns the path written, or "" on failure.
+// BMP there into a PNG. What the window has left to paint is painted first (by
+// another thread's window, waited for). Returns the path written, or "" on failure.
 std::string SaveScreenshot(HWND hwnd, const std::string& name);
 
 }  // namespace qvtest
