@@ -58,14 +58,17 @@ check32: deps $(BUILD32)/CMakeCache.txt
 	cmake --build $(BUILD32) -j $(JOBS) --target qv_programs
 	tools/check-sources $(BUILD32) $(JOBS)
 
-# The 32-bit check (check32) runs beside the tests, at a lower priority: the
-# tests leave processors idle while they wait for their windows. Its output
-# goes to $(BUILD32).log and is shown when it fails or warns.
+# The Wine prefix is made while the build runs (Wine's first start takes some
+# twenty seconds, most of them waiting). The 32-bit check (check32) runs beside
+# the tests, at a lower priority: the tests leave processors idle while they
+# wait for their windows. Its output goes to $(BUILD32).log and is shown when
+# it fails or warns.
 test:
 	$(call STAMP,install)
 	@$(MAKE) --no-print-directory deps
 	$(call STAMP,build)
-	@$(MAKE) --no-print-directory build
+	@tools/wine-run --prefix $(BUILD)/wineprefix --session true >$(BUILD)-prefix.log 2>&1 & prefix=$$!; \
+	$(MAKE) --no-print-directory build; rc=$$?; wait $$prefix; exit $$rc
 	$(call STAMP,tests and the 32-bit build)
 	@{ nice -n 10 $(MAKE) --no-print-directory check32 >$(BUILD32).log 2>&1; r=$$?; \
 	   echo "== 32-bit build done: $$(date +%T)"; exit $$r; } & build32=$$!; \
