@@ -59,22 +59,25 @@ check32: deps $(BUILD32)/CMakeCache.txt
 	tools/check-sources $(BUILD32) $(JOBS)
 
 # The Wine prefix is made while the build runs (Wine's first start takes some
-# twenty seconds, most of them waiting). The 32-bit check (check32) runs beside
-# the tests, at a lower priority: the tests leave processors idle while they
-# wait for their windows. Its output goes to $(BUILD32).log and is shown when
-# it fails or warns.
+# twenty seconds, most of them waiting). The 32-bit check (check32) starts with
+# the build and goes on beside the tests, at a lower priority: it takes the
+# processors the others leave idle (the configure steps, the last links, the
+# tests waiting for their windows). Its output goes to $(BUILD32).log and is
+# shown when it fails or warns.
 test:
 	$(call STAMP,install)
 	@$(MAKE) --no-print-directory deps
 	$(call STAMP,build)
-	@tools/wine-run --prefix $(BUILD)/wineprefix --session true >$(BUILD)-prefix.log 2>&1 & prefix=$$!; \
-	$(MAKE) --no-print-directory build; rc=$$?; wait $$prefix; exit $$rc
-	$(call STAMP,tests and the 32-bit build)
 	@{ nice -n 10 $(MAKE) --no-print-directory check32 >$(BUILD32).log 2>&1; r=$$?; \
 	   echo "== 32-bit build done: $$(date +%T)"; exit $$r; } & build32=$$!; \
-	tools/wine-run --prefix $(BUILD)/wineprefix --session \
-	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_ARGS); \
-	rc=$$?; echo "== tests done: $$(date +%T)"; tools/screenshots-to-png $(BUILD)/screenshots; \
+	tools/wine-run --prefix $(BUILD)/wineprefix --session true >$(BUILD)-prefix.log 2>&1 & prefix=$$!; \
+	$(MAKE) --no-print-directory build; rc=$$?; wait $$prefix; \
+	if [ $$rc = 0 ]; then \
+	  echo "== tests and the 32-bit build: $$(date +%T)"; \
+	  tools/wine-run --prefix $(BUILD)/wineprefix --session \
+	    ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_ARGS); \
+	  rc=$$?; echo "== tests done: $$(date +%T)"; tools/screenshots-to-png $(BUILD)/screenshots; \
+	fi; \
 	if ! wait $$build32; then \
 	  echo "the 32-bit build failed ($(BUILD32).log):"; grep -E 'error|Error|check-sources' $(BUILD32).log | head -n 40; rc=1; \
 	elif grep -qE '^[^ ]+:[0-9]+:[0-9]+: warning:' $(BUILD32).log; then \

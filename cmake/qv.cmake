@@ -103,8 +103,10 @@ endfunction()
 
 # Unity builds. Most of a translation unit's time here goes on windows.h, the
 # class library's afxwin.h and gtest.h, which nearly every source includes, so
-# each target's sources are compiled in batches of eight as one translation
-# unit (QV_UNITY, on by default). A source file's anonymous namespace is then
+# each target's sources are compiled in batches of sixteen as one translation
+# unit (QV_UNITY, on by default; batches of eight took a sixth more processor
+# time for both forms, and larger ones leave the biggest test programs' batches
+# the last to finish). A source file's anonymous namespace is then
 # shared with the others of its batch: two sources of one target cannot have
 # file-local helpers of the same name (share one from a header, or name each
 # after what it does), and GCC warns about test fixtures declared in such a
@@ -112,7 +114,7 @@ endfunction()
 option(QV_UNITY "Compile each target's sources in batches" ON)
 if(QV_UNITY)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 

@@ -19,7 +19,7 @@ std::vector<float> Positions(const CMultiSlider& m) {
     return out;
 }
 
-COLORREF Entry(const std::vector<BYTE>& table, int i) {
+COLORREF TableColour(const std::vector<BYTE>& table, int i) {
     return RGB(table[3 * i + 2], table[3 * i + 1], table[3 * i]);
 }
 
@@ -144,14 +144,14 @@ TEST(MultiSliderModel, BlendedTables) {
     m.GetColorTable(table.data(), 8);
     const int expected[8] = {25, 25, 75, 75, 125, 125, 175, 175};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(Hex(RGB(expected[i], expected[i], expected[i])), Hex(Entry(table, i)));
+        EXPECT_EQ(Hex(RGB(expected[i], expected[i], expected[i])), Hex(TableColour(table, i)));
     EXPECT_EQ(Hex(RGB(75, 75, 75)), Hex(m.GetColorAt(0.3f)));
     EXPECT_EQ(0u, m.GetColorAt(1.5f));
 
     m.SetUseZeroColor(TRUE);
     m.SetPeg(-4, RGB(1, 2, 3), 0.0f);
     m.GetColorTable(table.data(), 8);
-    EXPECT_EQ(Hex(RGB(1, 2, 3)), Hex(Entry(table, 0)));
+    EXPECT_EQ(Hex(RGB(1, 2, 3)), Hex(TableColour(table, 0)));
     EXPECT_EQ(Hex(RGB(1, 2, 3)), Hex(m.GetColorAt(0.0f)));
 
     // A peg at 0 makes the first range empty: its colour is the start colour, no division by zero.
@@ -161,7 +161,7 @@ TEST(MultiSliderModel, BlendedTables) {
     for (int method : {4, 5, 6, 7, 8}) {
         atZero.SetInterpolationMethod(method);
         atZero.GetColorTable(table.data(), 8);
-        EXPECT_EQ(Hex(RGB(10, 20, 30)), Hex(Entry(table, 0))) << "method " << method;
+        EXPECT_EQ(Hex(RGB(10, 20, 30)), Hex(TableColour(table, 0))) << "method " << method;
     }
 
     // Methods the model does not have are refused.
@@ -184,14 +184,14 @@ TEST(MultiSliderModel, StepColorTable) {
     std::vector<BYTE> table(8 * 3);
     m.GetStepColorTable(table.data(), 8);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(Hex(S), Hex(Entry(table, i))) << "no pegs, entry " << i;
+        EXPECT_EQ(Hex(S), Hex(TableColour(table, i))) << "no pegs, entry " << i;
 
     m.AddPeg(A, 25.0f);
     m.AddPeg(B, 75.0f);
     m.GetStepColorTable(table.data(), 8);
     const COLORREF expected[8] = {S, S, S, A, A, A, A, E};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(Hex(expected[i]), Hex(Entry(table, i))) << "entry " << i;
+        EXPECT_EQ(Hex(expected[i]), Hex(TableColour(table, i))) << "entry " << i;
 }
 
 TEST(MultiSliderModel, SerializeRoundTrip) {
