@@ -1,6 +1,7 @@
 // The files a user can edit or replace, each damaged as a user could damage it,
 // through the real programs in processes of their own: every case ends with
 // the main window or one clear box, and a clean exit.
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,31 +67,28 @@ void Click(HWND dlg, int id) {
                    reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)));
 }
 
-class HostileFilesTest : public TollvaneTest {};
+const char kExitQuestion[] = "Do you want to exit the program? ";
 
-}  // namespace
+// The program's English language file with one line changed.
+void ChangeEnglish(TollvaneTest& t, const std::string& from, const std::string& to) {
+    const std::string ini = t.Program("Languages\\English.ini");
+    WriteFile(ini, ReplaceLine(ReadFile(ini), from, to));
+}
 
-TEST_F(HostileFilesTest, EachEndsWithTheWindowOrOneClearBox) {
-    const std::string exitQuestion = "Do you want to exit the program? ";
-    const std::string english = ReadFile(Program("Languages\\English.ini"));
-    const Case cases[] = {
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
         // Boxes that showed only a number: the program's own English text.
         {"no Setting.dat", [](TollvaneTest& t) { ::DeleteFileA(t.Program("Setting.dat").c_str()); },
          Drive::kBox, "Setting file not found (Setting.dat). "},
         {"a language file of another language",
-         [&](TollvaneTest& t) {
-             WriteFile(t.Program("Languages\\English.ini"),
-                       ReplaceLine(english, "LangCode=1033", "LangCode=1031"));
-         },
-         Drive::kClose, exitQuestion},
+         [](TollvaneTest& t) { ChangeEnglish(t, "LangCode=1033", "LangCode=1031"); }, Drive::kClose,
+         kExitQuestion},
         // A language text that shows nothing: the English text instead.
         {"a message of 900 line breaks",
-         [&](TollvaneTest& t) {
-             WriteFile(t.Program("Languages\\English.ini"),
-                       ReplaceLine(english, "16555=Do you want to exit the program?",
-                                   "16555=" + Lines(900, "\\n")));
+         [](TollvaneTest& t) {
+             ChangeEnglish(t, "16555=Do you want to exit the program?", "16555=" + Lines(900, "\\n"));
          },
-         Drive::kClose, exitQuestion},
+         Drive::kClose, kExitQuestion},
         // Twenty damaged zone images: one box that names them, its sentence once.
         {"twenty damaged zone images",
          [](TollvaneTest& t) {
@@ -101,9 +99,8 @@ TEST_F(HostileFilesTest, EachEndsWithTheWindowOrOneClearBox) {
          Drive::kFormatThenClose, "The zone image file cannot be read or holds no zones.\n\n"},
         // The log-in program with an empty text in the manager's language.
         {"an empty text for the log-in program",
-         [&](TollvaneTest& t) {
-             WriteFile(t.Program("Languages\\English.ini"),
-                       ReplaceLine(english, "16404=Device Handle is invalid, can't open device", "16404="));
+         [](TollvaneTest& t) {
+             ChangeEnglish(t, "16404=Device Handle is invalid, can't open device", "16404=");
              HKEY key = nullptr;
              ASSERT_EQ(ERROR_SUCCESS,
                        ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kIdentityKey, 0, KEY_SET_VALUE, &key));
@@ -135,80 +132,102 @@ TEST_F(HostileFilesTest, EachEndsWithTheWindowOrOneClearBox) {
          [](TollvaneTest& t) { ::DeleteFileA(t.Program("Skins\\Default\\back_main.bmp").c_str()); },
          Drive::kBoxThenClose, "Skin image file path error ( id = main: back_main.bmp)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        // The log-in program is to find no disk; the manager one with a security zone.
-        if (c.drive != Drive::kLogin) AddDisk(Layout::NormalSecurity);
-        WriteIdentity("0000");
-        if (c.drive == Drive::kBoxThenClose) UseSkin("Default", "Default.ini");
-        c.prepare(*this);
-        Child program;
-        if (c.drive == Drive::kLogin) {
-            ASSERT_TRUE(program.Start(Program("Kestrune.exe"), "Q:"));
-        } else {
-            ASSERT_TRUE(program.Start(Program("Tollvane.exe")));
-        }
-        const DWORD pid = program.pi.dwProcessId;
-        const char* title = c.drive == Drive::kLogin ? "Kestrune" : "Tollvane";
-        HWND first = WaitForProcessWindow(pid, title, kEnd);
-        ASSERT_NE(nullptr, first) << "no window";
-        if (c.drive == Drive::kBox || c.drive == Drive::kLogin) {
-            EXPECT_EQ(c.box, BoxText(first));
-            EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 500, first)) << "a second box";
-            ::PostMessageA(first, WM_COMMAND, IDOK, 0);
-            EXPECT_TRUE(program.Wait(kEnd)) << "the program did not end";
+    return cases;
+}
+
+// Each case a test of its own, so that the entries that run the program's
+// tests share them out.
+class HostileFilesTest : public TollvaneTest, public ::testing::WithParamInterface<size_t> {};
+
+// The case's name as a test name: "no Setting.dat" is NoSettingdat.
+std::string CaseName(const ::testing::TestParamInfo<size_t>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* p = Cases()[info.param].name; *p; ++p) {
+        if (!isalnum(static_cast<unsigned char>(*p))) {
+            upper = *p == ' ';
             continue;
         }
-        if (c.drive == Drive::kBoxThenClose) {
-            const std::string text = BoxText(first);
-            EXPECT_NE(std::string::npos, text.find("Skins\\Default\\Default.ini")) << text;
-            EXPECT_NE(std::string::npos, text.find(c.box)) << text;
-            ::PostMessageA(first, WM_COMMAND, IDOK, 0);
-            HWND box = first;
-            first = WaitForProcessWindow(pid, title, kEnd, box);
-            ASSERT_NE(nullptr, first) << "no window after the box";
-            ASSERT_NE(nullptr, ::GetDlgItem(first, IDC_MAIN_TOTAL))
-                << "not the main window: " << BoxText(first);
-            EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 500, first)) << "a second box";
-            // The template's look: its frame, no shape, none of the skin's own buttons.
-            EXPECT_NE(0, ::GetWindowLongA(first, GWL_STYLE) & WS_CAPTION);
-            HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-            EXPECT_EQ(ERROR, ::GetWindowRgn(first, region));
-            ::DeleteObject(region);
-            EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(first, IDC_MAIN_SKIN)));
-            ::RedrawWindow(first, nullptr, nullptr,
-                           RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            ::Sleep(300);
-            qvtest::SaveScreenshot(first, "hostile-skin-" + std::to_string(&c - cases));
-        }
-        ASSERT_NE(nullptr, ::GetDlgItem(first, IDC_MAIN_TOTAL)) << "not the main window: " << BoxText(first);
-        if (c.drive == Drive::kFormatThenClose) {
-            ::PostMessageA(first, WM_COMMAND, ID_FORMAT, 0);
-            HWND box = WaitForProcessWindow(pid, "Tollvane", kEnd, first);
-            ASSERT_NE(nullptr, box) << "no box on Format";
-            const std::string text = BoxText(box);
-            EXPECT_EQ(0u, text.find(c.box)) << text;
-            // Ten names at most, then an ellipsis.
-            size_t names = 0;
-            for (size_t at = text.find(".img"); at != std::string::npos; at = text.find(".img", at + 1))
-                ++names;
-            EXPECT_EQ(10u, names) << text;
-            EXPECT_EQ(text.size() - 4, text.rfind("\n...")) << text;
-            EXPECT_EQ(text.find("cannot be read"), text.rfind("cannot be read")) << "said twice: " << text;
-            ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-            HWND format = WaitForProcessWindow(pid, "Format", kEnd);
-            ASSERT_NE(nullptr, format) << "no format dialog after the box";
-            Click(format, IDC_FORMAT_CANCEL);
-            for (DWORD waited = 0; ::IsWindow(format) && waited < kEnd; waited += 100)
-                ::Sleep(100);
-        }
-        ::PostMessageA(first, WM_CLOSE, 0, 0);
-        HWND question = WaitForProcessWindow(pid, "Tollvane", kEnd, first);
-        ASSERT_NE(nullptr, question) << "no exit question";
-        EXPECT_EQ(exitQuestion, BoxText(question));
-        ::PostMessageA(question, WM_COMMAND, IDOK, 0);
-        EXPECT_TRUE(program.Wait(kEnd)) << "the program did not end";
+        name += upper ? static_cast<char>(toupper(static_cast<unsigned char>(*p))) : *p;
+        upper = false;
     }
+    return name;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EachEndsWithTheWindowOrOneClearBox, HostileFilesTest,
+                         ::testing::Range<size_t>(0, Cases().size()), CaseName);
+
+TEST_P(HostileFilesTest, File) {
+    const Case& c = Cases()[GetParam()];
+    // The log-in program is to find no disk; the manager one with a security zone.
+    if (c.drive != Drive::kLogin) AddDisk(Layout::NormalSecurity);
+    WriteIdentity("0000");
+    if (c.drive == Drive::kBoxThenClose) UseSkin("Default", "Default.ini");
+    c.prepare(*this);
+    Child program;
+    if (c.drive == Drive::kLogin) {
+        ASSERT_TRUE(program.Start(Program("Kestrune.exe"), "Q:"));
+    } else {
+        ASSERT_TRUE(program.Start(Program("Tollvane.exe")));
+    }
+    const DWORD pid = program.pi.dwProcessId;
+    const char* title = c.drive == Drive::kLogin ? "Kestrune" : "Tollvane";
+    HWND first = WaitForProcessWindow(pid, title, kEnd);
+    ASSERT_NE(nullptr, first) << "no window";
+    if (c.drive == Drive::kBox || c.drive == Drive::kLogin) {
+        EXPECT_EQ(c.box, BoxText(first));
+        EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 500, first)) << "a second box";
+        ::PostMessageA(first, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(program.Wait(kEnd)) << "the program did not end";
+        return;
+    }
+    if (c.drive == Drive::kBoxThenClose) {
+        const std::string text = BoxText(first);
+        EXPECT_NE(std::string::npos, text.find("Skins\\Default\\Default.ini")) << text;
+        EXPECT_NE(std::string::npos, text.find(c.box)) << text;
+        ::PostMessageA(first, WM_COMMAND, IDOK, 0);
+        HWND box = first;
+        first = WaitForProcessWindow(pid, title, kEnd, box);
+        ASSERT_NE(nullptr, first) << "no window after the box";
+        ASSERT_NE(nullptr, ::GetDlgItem(first, IDC_MAIN_TOTAL)) << "not the main window: " << BoxText(first);
+        EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 500, first)) << "a second box";
+        // The template's look: its frame, no shape, none of the skin's own buttons.
+        EXPECT_NE(0, ::GetWindowLongA(first, GWL_STYLE) & WS_CAPTION);
+        HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(ERROR, ::GetWindowRgn(first, region));
+        ::DeleteObject(region);
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(first, IDC_MAIN_SKIN)));
+        ::RedrawWindow(first, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        ::Sleep(300);
+        qvtest::SaveScreenshot(first, "hostile-skin-" + std::to_string(GetParam()));
+    }
+    ASSERT_NE(nullptr, ::GetDlgItem(first, IDC_MAIN_TOTAL)) << "not the main window: " << BoxText(first);
+    if (c.drive == Drive::kFormatThenClose) {
+        ::PostMessageA(first, WM_COMMAND, ID_FORMAT, 0);
+        HWND box = WaitForProcessWindow(pid, "Tollvane", kEnd, first);
+        ASSERT_NE(nullptr, box) << "no box on Format";
+        const std::string text = BoxText(box);
+        EXPECT_EQ(0u, text.find(c.box)) << text;
+        // Ten names at most, then an ellipsis.
+        size_t names = 0;
+        for (size_t at = text.find(".img"); at != std::string::npos; at = text.find(".img", at + 1))
+            ++names;
+        EXPECT_EQ(10u, names) << text;
+        EXPECT_EQ(text.size() - 4, text.rfind("\n...")) << text;
+        EXPECT_EQ(text.find("cannot be read"), text.rfind("cannot be read")) << "said twice: " << text;
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        HWND format = WaitForProcessWindow(pid, "Format", kEnd);
+        ASSERT_NE(nullptr, format) << "no format dialog after the box";
+        Click(format, IDC_FORMAT_CANCEL);
+        for (DWORD waited = 0; ::IsWindow(format) && waited < kEnd; waited += 100)
+            ::Sleep(100);
+    }
+    ::PostMessageA(first, WM_CLOSE, 0, 0);
+    HWND question = WaitForProcessWindow(pid, "Tollvane", kEnd, first);
+    ASSERT_NE(nullptr, question) << "no exit question";
+    EXPECT_EQ(kExitQuestion, BoxText(question));
+    ::PostMessageA(question, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(program.Wait(kEnd)) << "the program did not end";
 }

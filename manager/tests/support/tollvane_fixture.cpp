@@ -189,25 +189,33 @@ std::vector<MenuRow> ReadMenu(HMENU menu) {
 TrackedMenu ReadTrackedMenu(const std::function<void()>& open, const char* screenshot,
                             const std::function<void(HMENU)>& inside) {
     TrackedMenu result = {};
-    qvtest::ActionScope actions;
-    qvtest::RunWhen([] { return AfxGetTrackingMenu() != nullptr; },
-                    [&] {
-                        HMENU menu = AfxGetTrackingMenu();
-                        if (!menu) return;
-                        result.rows = ReadMenu(menu);
-                        for (const MenuRow& row : result.rows)
-                            if (row.sub && !result.subMenu) result.subMenu = row.sub;
-                        if (result.subMenu) result.sub = ReadMenu(result.subMenu);
-                        HWND popup = ::FindWindowA("#32768", nullptr);
-                        if (popup) ::GetWindowRect(popup, &result.rect);
-                        if (popup && screenshot) {
-                            qvtest::PumpFor(200);
-                            qvtest::SaveScreenshot(popup, screenshot);
-                        }
-                        if (inside) inside(menu);
-                        ::EndMenu();
-                    });
-    open();
+    // A menu opened just after a dialog came up can be closed by that dialog's
+    // activation before it is read (a machine busy with other tests leaves the
+    // activation late): it is opened again, a few times at the most.
+    bool read = false;
+    for (int attempt = 0; attempt < 3 && !read; ++attempt) {
+        if (attempt > 0) qvtest::PumpFor(100);
+        qvtest::ActionScope actions;
+        qvtest::RunWhen([] { return AfxGetTrackingMenu() != nullptr; },
+                        [&] {
+                            HMENU menu = AfxGetTrackingMenu();
+                            if (!menu) return;
+                            read = true;
+                            result.rows = ReadMenu(menu);
+                            for (const MenuRow& row : result.rows)
+                                if (row.sub && !result.subMenu) result.subMenu = row.sub;
+                            if (result.subMenu) result.sub = ReadMenu(result.subMenu);
+                            HWND popup = ::FindWindowA("#32768", nullptr);
+                            if (popup) ::GetWindowRect(popup, &result.rect);
+                            if (popup && screenshot) {
+                                qvtest::PumpFor(200);
+                                qvtest::SaveScreenshot(popup, screenshot);
+                            }
+                            if (inside) inside(menu);
+                            ::EndMenu();
+                        });
+        open();
+    }
     return result;
 }
 
