@@ -112,15 +112,23 @@ bool PaintPending(HWND hwnd) {
 
 // A window of this thread paints what it has left now. One of another thread or
 // process (a message box that has just come up) paints when its thread gets to
-// it: the capture waits for that, a second at the most.
+// it: the capture waits for that, a second at the most. An update region is
+// gone as soon as the painting starts, so the painting is over only once the
+// window's thread takes its next message (a message sent to it comes back).
 void FinishPainting(HWND hwnd) {
     if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) {
         RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         return;
     }
     const DWORD start = GetTickCount();
-    while (PaintPending(hwnd) && GetTickCount() - start < 1000)
+    for (DWORD waited = 0; waited < 1000; waited = GetTickCount() - start) {
+        if (!PaintPending(hwnd)) {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_BLOCK, 1000 - waited, &ignored);
+            if (!PaintPending(hwnd)) return;
+        }
         Sleep(10);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 const COLORREF kLeft = RGB(200, 30, 40);
 const COLORREF kRight = RGB(20, 160, 90);
 int g_paints = 0;
+DWORD g_testThread = GetCurrentThreadId();
 
 LRESULT CALLBACK QuadrantProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
@@ -25,6 +26,9 @@ LRESULT CALLBACK QuadrantProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         HBRUSH a = CreateSolidBrush(kLeft);
         HBRUSH b = CreateSolidBrush(kRight);
         FillRect(dc, &left, a);
+        // The window of another thread takes its time over the painting, as a
+        // busy machine makes any window do.
+        if (GetWindowThreadProcessId(hwnd, nullptr) != g_testThread) Sleep(200);
         FillRect(dc, &right, b);
         DeleteObject(a);
         DeleteObject(b);
