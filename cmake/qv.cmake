@@ -1,6 +1,6 @@
 # Shared helpers for the folders' CMakeLists.
 
-# qv_add_gtest(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [GUI] [ARGS arg...] [SHARDS n])
+# qv_add_gtest(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [GUI] [ARGS arg...] [SHARDS n] [COST c])
 # Builds one GoogleTest executable and registers it with ctest, run under Wine.
 # GUI marks tests that open windows (label "window"). Under `wine-run
 # --session` every entry runs in a Wine slot of its own (prefix copy, display,
@@ -8,7 +8,10 @@
 # focus, registry or drives. ARGS go to the ctest entry (a --gtest_filter that
 # leaves out what another entry runs). SHARDS splits a long program's tests
 # over n entries NAME_1 .. NAME_n (GoogleTest's own sharding), which run side
-# by side like any others.
+# by side like any others. ctest starts the entries of the highest COST first
+# (a fresh build has no times of its own yet): an entry of half a minute or more
+# on a machine that runs eight side by side names one, or it may start last and
+# leave the run waiting on it.
 # QV_NO_TESTS builds the programs and libraries only.
 #
 # An entry's time-out guards against a hang, never against slowness: on a
@@ -21,7 +24,7 @@ function(qv_add_gtest name)
   if(QV_NO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI" "TIMEOUT;SHARDS" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "TIMEOUT;SHARDS;COST" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main)
   qv_test_code(${name})
@@ -30,6 +33,9 @@ function(qv_add_gtest name)
   endif()
   qv_add_test_shards(${name} "${T_SHARDS}" COMMAND ${name} --gtest_color=no ${T_ARGS})
   set_tests_properties(${${name}_TESTS} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_COST)
+    set_tests_properties(${${name}_TESTS} PROPERTIES COST ${T_COST})
+  endif()
   set_property(TEST ${${name}_TESTS} APPEND PROPERTY ENVIRONMENT
     "QV_BUILD_DIR=Z:${CMAKE_BINARY_DIR}" "QV_SCREENSHOT_DIR=Z:${QV_SCREENSHOT_DIR}")
   if(T_GUI)
