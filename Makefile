@@ -58,16 +58,19 @@ check32: deps $(BUILD32)/CMakeCache.txt
 	cmake --build $(BUILD32) -j $(JOBS) --target qv_programs
 	tools/check-sources $(BUILD32) $(JOBS)
 
-# The Wine prefix is made while the build runs (Wine's first start takes some
-# twenty seconds, most of them waiting). The 32-bit check (check32) starts with
-# the build and goes on beside the tests, at a lower priority: it takes the
-# processors the others leave idle (the configure steps, the last links, the
-# tests waiting for their windows). Its output goes to $(BUILD32).log and is
-# shown when it fails or warns.
+# Once the build is configured (the configure step runs one compiler check
+# after another, slower beside anything else), the Wine prefix is made while
+# the build runs (Wine's first start takes some twenty seconds, most of them
+# waiting). The 32-bit check (check32) starts with the build and goes on beside
+# the tests, at a lower priority: it takes the processors the others leave
+# idle (its own configure step, the last links, the tests waiting for their
+# windows). Its output goes to $(BUILD32).log and is shown when it fails or
+# warns.
 test:
 	$(call STAMP,install)
 	@$(MAKE) --no-print-directory deps
 	$(call STAMP,build)
+	@$(MAKE) --no-print-directory configure
 	@{ nice -n 10 $(MAKE) --no-print-directory check32 >$(BUILD32).log 2>&1; r=$$?; \
 	   echo "== 32-bit build done: $$(date +%T)"; exit $$r; } & build32=$$!; \
 	tools/wine-run --prefix $(BUILD)/wineprefix --session true >$(BUILD)-prefix.log 2>&1 & prefix=$$!; \
