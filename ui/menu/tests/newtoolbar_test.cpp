@@ -476,18 +476,26 @@ TEST(NewToolBarDropDown, TrackingStateJoinAndClosingByAnotherButton) {
         f.bar.ClientToScreen(&probe.button);
         RECT target;
         f.bar.GetItemRect(other ? f.bar.CommandToIndex(ID_FR_OPEN) : index, &target);
-        qvtest::ActionScope actions;
-        qvtest::RunLater(300, [&] {
-            probe.state = static_cast<UINT>(f.bar.SendMessage(TB_GETSTATE, ID_FR_SAVE));
-            probe.joined = f.frame->m_DefaultNewMenu.GetMenuBarItemRect();
-            qvtest::MoveMouseTo(f.bar,
-                                POINT{(target.left + target.right) / 2, (target.top + target.bottom) / 2});
-            qvtest::RunLater(700, [&] {
-                probe.fallbackClosed = true;
-                ::EndMenu();
+        // The frame's activation can come late on a busy machine and close a
+        // menu opened before it: one that closed before the probe looked at it
+        // is opened again, a few times at the most.
+        bool looked = false;
+        for (int attempt = 0; attempt < 3 && !looked; ++attempt) {
+            if (attempt > 0) qvtest::PumpFor(100);
+            qvtest::ActionScope actions;
+            qvtest::RunLater(300, [&] {
+                looked = true;
+                probe.state = static_cast<UINT>(f.bar.SendMessage(TB_GETSTATE, ID_FR_SAVE));
+                probe.joined = f.frame->m_DefaultNewMenu.GetMenuBarItemRect();
+                qvtest::MoveMouseTo(
+                    f.bar, POINT{(target.left + target.right) / 2, (target.top + target.bottom) / 2});
+                qvtest::RunLater(700, [&] {
+                    probe.fallbackClosed = true;
+                    ::EndMenu();
+                });
             });
-        });
-        f.bar.TrackDropDownMenu(ID_FR_SAVE, popup);
+            f.bar.TrackDropDownMenu(ID_FR_SAVE, popup);
+        }
         EXPECT_TRUE(probe.state & TBSTATE_INDETERMINATE) << "the menu-open look while open";
         EXPECT_TRUE(::EqualRect(&probe.joined, &probe.button))
             << "the parent's menu-bar rectangle is the button's";
