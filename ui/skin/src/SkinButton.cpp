@@ -167,7 +167,10 @@ void CSkinButton::OnKillFocus(CWnd* pNewWnd) {
 }
 
 void CSkinButton::OnCaptureChanged(CWnd* pWnd) {
-    if (m_bHighlighted) {
+    // A press (the mouse or the space key) takes the capture over from the
+    // hover for the button itself: it keeps it until the press ends.
+    const bool takenBySelf = pWnd != nullptr && pWnd->m_hWnd == m_hWnd;
+    if (m_bHighlighted && !takenBySelf) {
         // The message comes after another window took the capture: releasing
         // then would take it from that window (a menu, the zone slider).
         if (::GetCapture() == m_hWnd) ::ReleaseCapture();

@@ -181,6 +181,36 @@ TEST_F(SkinButtonTest, HoverTakesTheCaptureAndAClickReportsOnceBeforeItsNotifica
     ::ReleaseCapture();
 }
 
+// The button takes the capture over from its own hover when it is pressed
+// (the space key or the mouse, as the user presses it with the pointer on it):
+// the press goes on to its click.
+TEST_F(SkinButtonTest, APressWhileHoveredClicks) {
+    CSkinCommandButton button;
+    Bind(button, IDC_BUTTON1);
+    button.SetSkinIdentity(IDC_BUTTON1, 16031, 1);
+    ASSERT_TRUE(qvtest::BringToFront(dlg_.m_hWnd));
+    const struct {
+        const char* name;
+        UINT down, up;
+        WPARAM downParam, upParam;
+        std::vector<std::string> events;  // the skin's report comes for the mouse alone
+    } presses[] = {{"space key", WM_KEYDOWN, WM_KEYUP, VK_SPACE, VK_SPACE, {"clicked 14711"}},
+                   {"mouse", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, 0, {"notify 14711", "clicked 14711"}}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.name);
+        dlg_.events.clear();
+        button.SetFocus();
+        button.SendMessage(WM_MOUSEMOVE, 0, At(5, 5));
+        ASSERT_EQ(::GetCapture(), button.m_hWnd) << "hovered";
+        button.SendMessage(p.down, p.downParam, p.down == WM_KEYDOWN ? 1 : At(5, 5));
+        EXPECT_EQ(::GetCapture(), button.m_hWnd) << "the press holds the capture";
+        button.SendMessage(p.up, p.upParam, p.up == WM_KEYUP ? 0xC0000001 : At(5, 5));
+        qvtest::PumpPending();
+        EXPECT_EQ(dlg_.events, p.events);
+        ::ReleaseCapture();
+    }
+}
+
 TEST_F(SkinButtonTest, ASiblingThatTakesTheCaptureKeepsIt) {
     CSkinCommandButton button;
     Bind(button, IDC_BUTTON1);
