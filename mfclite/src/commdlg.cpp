@@ -1,5 +1,6 @@
 // Common dialogs.
 #include "afxdlgs.h"
+#include "mfclite/systemlibs.h"
 
 IMPLEMENT_DYNAMIC(CColorDialog, CDialog)
 
@@ -26,9 +27,6 @@ INT_PTR CColorDialog::DoModal() {
     m_cc.hInstance = nullptr;
     // comdlg32 (and the shell and printing libraries it brings along) is
     // loaded when a colour dialog is first asked for, not at every start.
-    static const HMODULE library = ::LoadLibraryA("comdlg32.dll");
-    static const auto choose = library ? reinterpret_cast<decltype(&::ChooseColorA)>(reinterpret_cast<void*>(
-                                             ::GetProcAddress(library, "ChooseColorA")))
-                                       : nullptr;
+    static const auto choose = LibraryEntry<decltype(&::ChooseColorA)>(ComDlg32Library(), "ChooseColorA");
     return choose && choose(&m_cc) ? IDOK : IDCANCEL;
 }

@@ -2,40 +2,21 @@
 
 #include <olectl.h>
 
-namespace {
-
-// The libraries, each loaded once for the program's life (a worker thread and
-// the window's thread may ask at the same time).
-HMODULE Ole32() {
-    static const HMODULE module = ::LoadLibraryA("ole32.dll");
-    return module;
-}
-
-HMODULE OleAut32() {
-    static const HMODULE module = ::LoadLibraryA("oleaut32.dll");
-    return module;
-}
-
-template <class Proc>
-Proc Entry(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<Proc>(reinterpret_cast<void*>(::GetProcAddress(module, name))) : nullptr;
-}
-
-}  // namespace
+#include "mfclite/systemlibs.h"
 
 HRESULT ComInitialize() {
-    static const auto proc = Entry<decltype(&::CoInitialize)>(Ole32(), "CoInitialize");
+    static const auto proc = LibraryEntry<decltype(&::CoInitialize)>(Ole32Library(), "CoInitialize");
     return proc ? proc(nullptr) : CO_E_DLLNOTFOUND;
 }
 
 void ComUninitialize() {
-    static const auto proc = Entry<decltype(&::CoUninitialize)>(Ole32(), "CoUninitialize");
+    static const auto proc = LibraryEntry<decltype(&::CoUninitialize)>(Ole32Library(), "CoUninitialize");
     if (proc) proc();
 }
 
 HRESULT ComCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
                           LPVOID* ppv) {
-    static const auto proc = Entry<decltype(&::CoCreateInstance)>(Ole32(), "CoCreateInstance");
+    static const auto proc = LibraryEntry<decltype(&::CoCreateInstance)>(Ole32Library(), "CoCreateInstance");
     if (!proc) {
         if (ppv) *ppv = nullptr;
         return CO_E_DLLNOTFOUND;
@@ -44,12 +25,13 @@ HRESULT ComCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsConte
 }
 
 void ComTaskMemFree(LPVOID pv) {
-    static const auto proc = Entry<decltype(&::CoTaskMemFree)>(Ole32(), "CoTaskMemFree");
+    static const auto proc = LibraryEntry<decltype(&::CoTaskMemFree)>(Ole32Library(), "CoTaskMemFree");
     if (proc) proc(pv);
 }
 
 HRESULT ComCreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm) {
-    static const auto proc = Entry<decltype(&::CreateStreamOnHGlobal)>(Ole32(), "CreateStreamOnHGlobal");
+    static const auto proc =
+        LibraryEntry<decltype(&::CreateStreamOnHGlobal)>(Ole32Library(), "CreateStreamOnHGlobal");
     if (!proc) {
         if (ppstm) *ppstm = nullptr;
         return CO_E_DLLNOTFOUND;
@@ -58,15 +40,33 @@ HRESULT ComCreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREA
 }
 
 HRESULT ComGetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal) {
-    static const auto proc = Entry<decltype(&::GetHGlobalFromStream)>(Ole32(), "GetHGlobalFromStream");
+    static const auto proc =
+        LibraryEntry<decltype(&::GetHGlobalFromStream)>(Ole32Library(), "GetHGlobalFromStream");
     return proc ? proc(pstm, phglobal) : CO_E_DLLNOTFOUND;
 }
 
 HRESULT ComLoadPicture(LPSTREAM lpstream, LONG lSize, BOOL fRunmode, REFIID riid, LPVOID* lplpvObj) {
-    static const auto proc = Entry<decltype(&::OleLoadPicture)>(OleAut32(), "OleLoadPicture");
+    static const auto proc = LibraryEntry<decltype(&::OleLoadPicture)>(OleAut32Library(), "OleLoadPicture");
     if (!proc) {
         if (lplpvObj) *lplpvObj = nullptr;
         return CO_E_DLLNOTFOUND;
     }
     return proc(lpstream, lSize, fRunmode, riid, lplpvObj);
+}
+
+BSTR ComSysAllocStringLen(const OLECHAR* strIn, UINT ui) {
+    static const auto proc =
+        LibraryEntry<decltype(&::SysAllocStringLen)>(OleAut32Library(), "SysAllocStringLen");
+    return proc ? proc(strIn, ui) : nullptr;
+}
+
+HRESULT ComVariantChangeType(VARIANTARG* pvargDest, VARIANTARG* pvarSrc, USHORT wFlags, VARTYPE vt) {
+    static const auto proc =
+        LibraryEntry<decltype(&::VariantChangeType)>(OleAut32Library(), "VariantChangeType");
+    return proc ? proc(pvargDest, pvarSrc, wFlags, vt) : CO_E_DLLNOTFOUND;
+}
+
+HRESULT ComVariantClear(VARIANTARG* pvarg) {
+    static const auto proc = LibraryEntry<decltype(&::VariantClear)>(OleAut32Library(), "VariantClear");
+    return proc ? proc(pvarg) : CO_E_DLLNOTFOUND;
 }

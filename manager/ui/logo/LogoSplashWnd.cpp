@@ -48,13 +48,16 @@ BOOL CLogoSplashWnd::ShowSplash(CWnd* pParent, LPCSTR picturePath, UINT millisec
     }
     const CSize size = pSplash->GetPictureSize();
     LPCSTR windowClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
-    if (!pSplash->CreateEx(0, windowClass, nullptr, WS_POPUP | WS_VISIBLE, 0, 0, size.cx, size.cy,
+    if (!pSplash->CreateEx(0, windowClass, nullptr, WS_POPUP, 0, 0, size.cx, size.cy,
                            pParent ? pParent->GetSafeHwnd() : nullptr, nullptr)) {
         // No window was made, so PostNcDestroy will not delete it.
         delete pSplash;
         return FALSE;
     }
+    // Shown where it belongs, in front, without taking the activation: the
+    // window it greets takes that when it shows.
     pSplash->CenterWindow();
+    pSplash->ShowWindow(SW_SHOWNOACTIVATE);
     pSplash->UpdateWindow();
     pSplash->SetTimer(kCloseTimer, milliseconds, nullptr);
     pSplash->SetTimer(kFrontTimer, kFrontMilliseconds, nullptr);

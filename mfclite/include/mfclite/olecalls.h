@@ -1,8 +1,8 @@
 #pragma once
 // The COM and OLE functions the programs call, bound on their first call: a
 // program starts without ole32 and oleaut32 and what they bring along, and
-// loads them when a shortcut, a picture other than a plain bitmap or a
-// picture's stream first asks for them. A library that cannot be loaded fails
+// loads them when a shortcut, a picture other than a plain bitmap, a
+// picture's stream or a conversion of a variant first asks for them. A library that cannot be loaded fails
 // each call as the function itself fails when COM is missing.
 #include <windows.h>
 #include <objbase.h>
@@ -16,3 +16,7 @@ HRESULT ComCreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREA
 HRESULT ComGetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal);
 // oleaut32's OleLoadPicture.
 HRESULT ComLoadPicture(LPSTREAM lpstream, LONG lSize, BOOL fRunmode, REFIID riid, LPVOID* lplpvObj);
+// oleaut32's strings and variants.
+BSTR ComSysAllocStringLen(const OLECHAR* strIn, UINT ui);
+HRESULT ComVariantChangeType(VARIANTARG* pvargDest, VARIANTARG* pvarSrc, USHORT wFlags, VARTYPE vt);
+HRESULT ComVariantClear(VARIANTARG* pvarg);

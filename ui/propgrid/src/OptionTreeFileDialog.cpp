@@ -85,7 +85,7 @@ void COptionTreeFileDialog::Init(BOOL bOpen, LPCSTR lpszDefExt, LPCSTR lpszFileN
 INT_PTR COptionTreeFileDialog::DoModal() {
     const BYTE major = LOBYTE(LOWORD(OptionTreeGetVersion()));
     m_ofn.lStructSize = major < 5 ? kOldRecordSize : static_cast<DWORD>(sizeof(OPENFILENAMEA));
-    const BOOL chosen = m_bOpen ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
+    const BOOL chosen = OptionTreeGetFileName(m_bOpen, &m_ofn);
     return chosen ? IDOK : IDCANCEL;
 }
 
@@ -178,7 +178,7 @@ INT_PTR COptionTreeFileDialog::BrowseForFolder(LPCSTR lpszTitle, LPCSTR lpszInit
                                                CWnd* pParent) {
     INT_PTR result = IDCANCEL;
     IMalloc* allocator = nullptr;
-    if (FAILED(::SHGetMalloc(&allocator)) || !allocator) return result;
+    if (FAILED(OptionTreeGetShellMalloc(&allocator)) || !allocator) return result;
     BROWSEINFOA bi = {};
     bi.hwndOwner = pParent ? pParent->GetSafeHwnd() : nullptr;
     bi.pidlRoot = nullptr;
@@ -187,8 +187,8 @@ INT_PTR COptionTreeFileDialog::BrowseForFolder(LPCSTR lpszTitle, LPCSTR lpszInit
     bi.ulFlags = nFlags;
     bi.lpfn = BrowseCallback;
     bi.lParam = reinterpret_cast<LPARAM>(lpszInitialFolder);
-    if (LPITEMIDLIST list = ::SHBrowseForFolderA(&bi)) {
-        if (::SHGetPathFromIDListA(list, m_szFolder)) result = IDOK;
+    if (LPITEMIDLIST list = OptionTreeBrowseForFolder(&bi)) {
+        if (OptionTreeGetPathFromIDList(list, m_szFolder)) result = IDOK;
         allocator->Free(list);
     }
     allocator->Release();

@@ -1,6 +1,8 @@
 // The face and size combos of the font selection dialog.
 #include "propgrid/OptionTreeFontCombos.h"
 
+#include <mfclite/olecalls.h>
+
 #include <new>
 
 #include "propgrid/propgrid_fontres.h"
@@ -37,31 +39,28 @@ BOOL TextToCurrency(CY* pValue, LPCSTR lpszText) {
     BSTR text = nullptr;
     if (lpszText) {
         const int n = ::MultiByteToWideChar(CP_ACP, 0, lpszText, -1, nullptr, 0);
-        text = ::SysAllocStringLen(nullptr, n > 0 ? n - 1 : 0);
+        text = ComSysAllocStringLen(nullptr, n > 0 ? n - 1 : 0);
         if (!text) return FALSE;
         if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, lpszText, -1, text, n);
     }
-    VARIANT in, out;
-    ::VariantInit(&in);
-    ::VariantInit(&out);
+    // Empty variants, as VariantInit leaves them.
+    VARIANT in = {}, out = {};
     in.vt = VT_BSTR;
     in.bstrVal = text;
-    const HRESULT hr = ::VariantChangeType(&out, &in, 0, VT_CY);
-    ::VariantClear(&in);
+    const HRESULT hr = ComVariantChangeType(&out, &in, 0, VT_CY);
+    ComVariantClear(&in);
     if (FAILED(hr)) return FALSE;
     *pValue = out.cyVal;
     return TRUE;
 }
 
 BOOL CurrencyToText(CString& strText, const CY* pValue) {
-    VARIANT in, out;
-    ::VariantInit(&in);
-    ::VariantInit(&out);
+    VARIANT in = {}, out = {};
     in.vt = VT_CY;
     in.cyVal = *pValue;
-    if (FAILED(::VariantChangeType(&out, &in, 0, VT_BSTR))) return FALSE;
+    if (FAILED(ComVariantChangeType(&out, &in, 0, VT_BSTR))) return FALSE;
     strText = CString(out.bstrVal);
-    ::VariantClear(&out);
+    ComVariantClear(&out);
     return TRUE;
 }
 

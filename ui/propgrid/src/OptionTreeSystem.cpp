@@ -2,6 +2,9 @@
 #include "propgrid/OptionTreeSystem.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
+
+#include <mfclite/systemlibs.h>
 
 namespace {
 
@@ -9,14 +12,9 @@ DWORD SystemGetVersion() {
     return ::GetVersion();
 }
 
-// shell32 is loaded on the first link opened: a program that shows a grid
-// need not load the shell (and all it brings along) at its start.
 HINSTANCE SystemShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                              LPCSTR lpDirectory, INT nShowCmd) {
-    static const HMODULE shell = ::LoadLibraryA("shell32.dll");
-    static const auto proc = shell ? reinterpret_cast<decltype(&::ShellExecuteA)>(
-                                         reinterpret_cast<void*>(::GetProcAddress(shell, "ShellExecuteA")))
-                                   : nullptr;
+    static const auto proc = LibraryEntry<decltype(&::ShellExecuteA)>(Shell32Library(), "ShellExecuteA");
     if (!proc) return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(SE_ERR_DLLNOTFOUND));
     return proc(hwnd, lpOperation, lpFile, lpParameters, lpDirectory, nShowCmd);
 }
@@ -45,4 +43,34 @@ OptionTreeShellExecuteProc OptionTreeSetShellExecuteProc(OptionTreeShellExecuteP
     const OptionTreeShellExecuteProc previous = g_shellExecute;
     g_shellExecute = proc ? proc : SystemShellExecute;
     return previous;
+}
+
+BOOL OptionTreeGetFileName(BOOL bOpen, OPENFILENAMEA* ofn) {
+    static const auto open =
+        LibraryEntry<decltype(&::GetOpenFileNameA)>(ComDlg32Library(), "GetOpenFileNameA");
+    static const auto save =
+        LibraryEntry<decltype(&::GetSaveFileNameA)>(ComDlg32Library(), "GetSaveFileNameA");
+    const auto proc = bOpen ? open : save;
+    return proc ? proc(ofn) : FALSE;
+}
+
+HRESULT OptionTreeGetShellMalloc(IMalloc** ppMalloc) {
+    static const auto proc = LibraryEntry<decltype(&::SHGetMalloc)>(Shell32Library(), "SHGetMalloc");
+    if (!proc) {
+        if (ppMalloc) *ppMalloc = nullptr;
+        return E_NOTIMPL;
+    }
+    return proc(ppMalloc);
+}
+
+LPITEMIDLIST OptionTreeBrowseForFolder(BROWSEINFOA* bi) {
+    static const auto proc =
+        LibraryEntry<decltype(&::SHBrowseForFolderA)>(Shell32Library(), "SHBrowseForFolderA");
+    return proc ? proc(bi) : nullptr;
+}
+
+BOOL OptionTreeGetPathFromIDList(LPCITEMIDLIST list, LPSTR path) {
+    static const auto proc =
+        LibraryEntry<decltype(&::SHGetPathFromIDListA)>(Shell32Library(), "SHGetPathFromIDListA");
+    return proc ? proc(list, path) : FALSE;
 }
