@@ -510,9 +510,17 @@ int RunBench(const std::string& tollvane, int n, bool controls) {
     std::vector<double> plainStarts, tollvaneStarts;
     Process plain, program;
     HWND plainWindow = nullptr, mainWindow = nullptr;
-    // The two programs take turns, so that a change in the machine's load falls on both.
+    // The two programs take turns, so that a change in the machine's load falls
+    // on both. Each starts on a quiet machine: what an ended program leaves to
+    // do (its server objects, its display connection, the shell's icon of a
+    // program ended without its exit) is done before the next start.
+    const auto endQuietly = [](Process& p) {
+        if (!p.pi.hProcess) return;
+        p.End();
+        ::Sleep(300);
+    };
     for (int r = 0; r < kRuns; ++r) {
-        plain.End();
+        endQuietly(plain);
         const double t = TimeStart(plain, plainLine, kPlainTitle, &plainWindow);
         if (t < 0) {
             std::fprintf(stderr, "qvbench: the plain dialog did not come up\n");
@@ -523,7 +531,7 @@ int RunBench(const std::string& tollvane, int n, bool controls) {
         if (program.pi.hProcess) {
             // Let the previous start finish its work before it ends.
             Settle(mainWindow);
-            program.End();
+            endQuietly(program);
         }
         const double u = TimeStart(program, tollvaneLine, "Tollvane", &mainWindow);
         if (u < 0) {
