@@ -1,9 +1,9 @@
 #pragma once
 // The COM and OLE functions the programs call, bound on their first call: a
 // program starts without ole32 and oleaut32 and what they bring along, and
-// loads them when a shortcut, a picture other than a plain bitmap, a
-// picture's stream or a conversion of a variant first asks for them. A library that cannot be loaded fails
-// each call as the function itself fails when COM is missing.
+// loads them when a shortcut, a picture other than a plain bitmap, a picture's
+// stream or a variant's conversion first asks for them. A library that cannot
+// be loaded fails each call as the function itself fails when COM is missing.
 #include <windows.h>
 #include <objbase.h>
 #include <ocidl.h>
