@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "TollvaneApp.h"
 #include "menu/newmenu.h"
@@ -342,6 +343,61 @@ TEST_F(TollvaneTest, FirstRunShortcutIsMade) {
     ::DeleteFileA(link.c_str());
 }
 
+namespace {
+
+// Where the main window first shows, seen by a hook on the program's thread:
+// the place of the first change that shows the main dialog.
+struct FirstShow {
+    static POINT at;
+    static bool seen;
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        const CWPRETSTRUCT* m = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (code == HC_ACTION && !seen && m->message == WM_WINDOWPOSCHANGED) {
+            const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(m->lParam);
+            char title[64] = {};
+            ::GetWindowTextA(m->hwnd, title, sizeof(title));
+            if ((pos->flags & SWP_SHOWWINDOW) && ::GetParent(m->hwnd) == nullptr &&
+                std::strncmp(title, "Tollvane", 8) == 0) {
+                RECT rc;
+                ::GetWindowRect(m->hwnd, &rc);
+                at = {rc.left, rc.top};
+                seen = true;
+            }
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+POINT FirstShow::at = {};
+bool FirstShow::seen = false;
+
+}  // namespace
+
+// The main window shows in its place, centred, with or without "always on
+// top" (which shows it from its start-up): it does not show first where its
+// template puts it and then move.
+TEST_F(TollvaneTest, TheMainWindowShowsWhereItStays) {
+    for (const char* prefs : {"0000", "1000"}) {
+        SCOPED_TRACE(prefs);
+        TearDown();
+        SetUp();
+        AddDisk(Layout::NormalOnly);
+        WriteIdentity(prefs);
+        FirstShow::seen = false;
+        HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, FirstShow::Hook, nullptr, ::GetCurrentThreadId());
+        ASSERT_NE(nullptr, hook);
+        Run([&](CTollvaneDlg& dlg) {
+            CRect now;
+            dlg.GetWindowRect(&now);
+            ASSERT_TRUE(FirstShow::seen);
+            EXPECT_EQ(now.left, FirstShow::at.x)
+                << "first shown at " << FirstShow::at.x << "," << FirstShow::at.y;
+            EXPECT_EQ(now.top, FirstShow::at.y)
+                << "first shown at " << FirstShow::at.x << "," << FirstShow::at.y;
+        });
+        ::UnhookWindowsHookEx(hook);
+    }
+}
+
 TEST_F(TollvaneTest, PreferenceCommandAppliesShortcutAndTopMost) {
     AddDisk(Layout::NormalOnly);
     WriteIdentity("0000");
@@ -394,6 +450,9 @@ TEST_F(TollvaneTest, MainWindowWithTheShippedSkin) {
     WriteFile(Program("Setting.dat"), ReplaceLine(ReplaceLine(settings, "Name=\n", "Name=Default\n"),
                                                   "File=\n", "File=Default.ini\n"));
     bool framed = true;
+    // The pointer away from where the window comes up (an earlier test may
+    // have left it anywhere): the picture shows no button under it.
+    qvtest::MoveMouseTo(::GetDesktopWindow(), POINT{0, 0});
     Run([&](CTollvaneDlg& dlg) {
         framed = (dlg.GetStyle() & WS_CAPTION) == WS_CAPTION;
         qvtest::SaveScreenshot(dlg.m_hWnd, "main-window-skinned");

@@ -150,6 +150,8 @@ BOOL CTollvaneDlg::OnInitDialog() {
         StartTimer(TIMER_HIDE);
     }
 
+    // Centred before "always on top" shows the window: it shows in its place.
+    CenterWindow();
     AppSettings settings = {};
     if (pApp) pApp->GetSettings(settings);
     if (settings.alwaysOnTop) SetTopMost(TRUE);
@@ -158,7 +160,6 @@ BOOL CTollvaneDlg::OnInitDialog() {
     if (CMenu* pSysMenu = GetSystemMenu(FALSE)) pSysMenu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
 
     StampSecurityCopyFile();
-    CenterWindow();
     // The last step of the start, the disk notices, waits until the window
     // has shown and painted.
     popupSkinned = skinFileReadable;
