@@ -35,4 +35,11 @@ void PumpFor(DWORD ms) {
     PumpAtMost([] { return false; }, ms);
 }
 
+void RetryUntil(const bool& done, const std::function<void()>& attempt, int times) {
+    for (int i = 0; i < times && !done; ++i) {
+        if (i > 0) PumpFor(100);
+        attempt();
+    }
+}
+
 }  // namespace qvtest

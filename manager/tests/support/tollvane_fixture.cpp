@@ -193,8 +193,7 @@ TrackedMenu ReadTrackedMenu(const std::function<void()>& open, const char* scree
     // activation before it is read (a machine busy with other tests leaves the
     // activation late): it is opened again, a few times at the most.
     bool read = false;
-    for (int attempt = 0; attempt < 3 && !read; ++attempt) {
-        if (attempt > 0) qvtest::PumpFor(100);
+    qvtest::RetryUntil(read, [&] {
         qvtest::ActionScope actions;
         qvtest::RunWhen([] { return AfxGetTrackingMenu() != nullptr; },
                         [&] {
@@ -215,7 +214,7 @@ TrackedMenu ReadTrackedMenu(const std::function<void()>& open, const char* scree
                             ::EndMenu();
                         });
         open();
-    }
+    });
     return result;
 }
 

@@ -19,5 +19,9 @@ void PumpPending();
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kPatienceMs);
 // Pumps messages for the given time.
 void PumpFor(DWORD ms);
+// Runs attempt until it has set done, at most times times, pumping 100 ms
+// between two: for a menu that the system may close before the test has
+// looked at it (a window's late activation on a busy machine).
+void RetryUntil(const bool& done, const std::function<void()>& attempt, int times = 3);
 
 }  // namespace qvtest

@@ -480,8 +480,7 @@ TEST(NewToolBarDropDown, TrackingStateJoinAndClosingByAnotherButton) {
         // menu opened before it: one that closed before the probe looked at it
         // is opened again, a few times at the most.
         bool looked = false;
-        for (int attempt = 0; attempt < 3 && !looked; ++attempt) {
-            if (attempt > 0) qvtest::PumpFor(100);
+        qvtest::RetryUntil(looked, [&] {
             qvtest::ActionScope actions;
             qvtest::RunLater(300, [&] {
                 looked = true;
@@ -495,7 +494,7 @@ TEST(NewToolBarDropDown, TrackingStateJoinAndClosingByAnotherButton) {
                 });
             });
             f.bar.TrackDropDownMenu(ID_FR_SAVE, popup);
-        }
+        });
         EXPECT_TRUE(probe.state & TBSTATE_INDETERMINATE) << "the menu-open look while open";
         EXPECT_TRUE(::EqualRect(&probe.joined, &probe.button))
             << "the parent's menu-bar rectangle is the button's";
