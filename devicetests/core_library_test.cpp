@@ -127,7 +127,7 @@ TEST_F(LibraryTest, DumpOfFirstGenerationHidesThePasswordImage) {
 TEST_F(LibraryTest, InitAndUninitCloseTheVolumesOfOpenDevices) {
     AddDiskE();
     CVolumeCounter disk(Seam());
-    UseSeam(disk);
+    const auto inUse = UseLocalSeam(disk);
     DeviceListEntry entry = Entry();
     ASSERT_NE(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
     ASSERT_NE(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
@@ -159,14 +159,13 @@ TEST_F(LibraryTest, GetOsVersionFailureShowsItsBoxAndTakesThe95Line) {
         using CForwardingSeam::CForwardingSeam;
         BOOL GetVersionExA(LPOSVERSIONINFOA) override { return FALSE; }
     } noVersion(Seam());
-    UseSeam(noVersion);
+    const auto inUse = UseLocalSeam(noVersion);
     DeviceListEntry entry = Entry();  // NT-style entry: host and target -1
     EXPECT_EQ(QV_INVALID_DEVICE, Qv02_OpenDevice(&entry));
     EXPECT_EQ(0x402, Qv02_GetLastError());
     EXPECT_EQ("Invalid Host ID : -1 ", LoggedMessage(0x402));
     ASSERT_EQ(1u, Seam().messageBoxes.size());
     EXPECT_EQ("Get OS Version Fail", Seam().messageBoxes[0]);
-    UseSeam(Seam());
 }
 
 // Every export that takes a handle checks it first and fails under its own function code.

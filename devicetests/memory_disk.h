@@ -98,6 +98,18 @@ protected:
     // and goes in with UseSeam; it must live until the end of the test (a member of the fixture).
     CMemoryDiskSeam& Seam() { return *seam_; }
     void UseSeam(IOsSeam& recorder) { SetOsSeam(&recorder); }
+    // A seam local to a test body goes in with UseLocalSeam, declared after the seam:
+    //   CVolumeCounter disk(Seam()); const auto inUse = UseLocalSeam(disk);
+    // The memory disks' seam comes back when the body ends, a failed assertion's included, so the
+    // tear-down's Qv02_UninitLibrary never calls into a seam that has gone.
+    struct LocalSeamInUse {
+        MemoryDiskTest* test;
+        ~LocalSeamInUse() { test->UseSeam(test->Seam()); }
+    };
+    [[nodiscard]] LocalSeamInUse UseLocalSeam(IOsSeam& recorder) {
+        UseSeam(recorder);
+        return {this};
+    }
     const std::string& WindowsDir() const { return seam_->windowsDir; }
 
     static qvsim::DiskConfig DiskOf(qvsim::Generation gen, const char* revision, const char* letters) {
