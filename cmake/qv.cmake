@@ -64,7 +64,13 @@ function(qv_targets_below dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Called once every folder is added: the target qv_programs and test-targets.txt.
+# Test code is compiled with less optimisation than the programs
+# (QV_TEST_CODE_OPTIMIZE): its run time goes on Wine and the windows, and -O1
+# takes a sixth less processor time to compile the test programs than -O2.
+set(QV_TEST_CODE_OPTIMIZE -O1)
+
+# Called once every folder is added: the target qv_programs and test-targets.txt;
+# the test code's optimisation.
 function(qv_add_programs_target)
   get_property(tests GLOBAL PROPERTY QV_TEST_TARGETS)
   qv_targets_below(${CMAKE_SOURCE_DIR} targets)
@@ -80,6 +86,9 @@ function(qv_add_programs_target)
   endforeach()
   add_custom_target(qv_programs)
   add_dependencies(qv_programs ${programs})
+  foreach(target ${tests})
+    target_compile_options(${target} PRIVATE ${QV_TEST_CODE_OPTIMIZE})
+  endforeach()
   list(JOIN tests "\n" lines)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test-targets.txt CONTENT "${lines}\n")
 endfunction()
