@@ -58,23 +58,22 @@ check32: deps $(BUILD32)/CMakeCache.txt
 	cmake --build $(BUILD32) -j $(JOBS) --target qv_programs
 	tools/check-sources $(BUILD32) $(JOBS)
 
-# Once the build is configured (the configure step runs one compiler check
-# after another, slower beside anything else), the Wine prefix is made while
-# the build runs (Wine's first start takes some twenty seconds, most of them
-# waiting). The 32-bit check (check32) starts with the build and goes on beside
-# the tests, at a lower priority: it takes the processors the others leave
-# idle (its own configure step, the last links, the tests waiting for their
-# windows). Its output goes to $(BUILD32).log and is shown when it fails or
-# warns.
+# The configure step runs one compiler check after another and leaves the
+# other processors idle: the 32-bit check's own configure step and the Wine
+# prefix (Wine's first start takes some twenty seconds, most of them waiting)
+# start beside it. The 32-bit check (check32) goes on beside the build and the
+# tests, at a lower priority: it takes the processors the others leave idle
+# (the last links, the tests waiting for their windows). Its output goes to
+# $(BUILD32).log and is shown when it fails or warns.
 test:
 	$(call STAMP,install)
 	@$(MAKE) --no-print-directory deps
 	$(call STAMP,build)
-	@$(MAKE) --no-print-directory configure
 	@{ nice -n 10 $(MAKE) --no-print-directory check32 >$(BUILD32).log 2>&1; r=$$?; \
 	   echo "== 32-bit build done: $$(date +%T)"; exit $$r; } & build32=$$!; \
+	mkdir -p $(BUILD); \
 	tools/wine-run --prefix $(BUILD)/wineprefix --session true >$(BUILD)-prefix.log 2>&1 & prefix=$$!; \
-	$(MAKE) --no-print-directory build; rc=$$?; wait $$prefix; \
+	$(MAKE) --no-print-directory configure && $(MAKE) --no-print-directory build; rc=$$?; wait $$prefix; \
 	if [ $$rc = 0 ]; then \
 	  echo "== tests and the 32-bit build: $$(date +%T)"; \
 	  tools/wine-run --prefix $(BUILD)/wineprefix --session \
