@@ -66,7 +66,7 @@ endfunction()
 
 # Test code is compiled with less optimisation than the programs
 # (QV_TEST_CODE_OPTIMIZE): its run time goes on Wine and the windows, and -O1
-# takes a sixth less processor time to compile the test programs than -O2.
+# takes about an eighth less processor time to compile the test code than -O2.
 set(QV_TEST_CODE_OPTIMIZE -O1)
 
 # Called once every folder is added: the target qv_programs and test-targets.txt;
