@@ -133,6 +133,26 @@ if(QV_UNITY)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
+# qv_separate_debug_info(TARGET)
+# The program or library as it ships carries no debug information: after
+# TARGET links, its DWARF sections move to TARGET's file name plus .debug,
+# which the stripped file names (.gnu_debuglink) for a debugger. The symbol
+# table stays. Wine reads a file with its debug sections noticeably slower (a
+# start of the manager loads two of them). Call it before qv_stamp_trailer:
+# the trailer follows the image, and stripping would drop it.
+function(qv_separate_debug_info target)
+  get_property(stamped TARGET ${target} PROPERTY QV_TRAILER_STAMPED)
+  if(stamped)
+    message(FATAL_ERROR "qv_separate_debug_info(${target}) comes after qv_stamp_trailer: the strip would drop the trailer")
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug
+            $<TARGET_FILE:${target}>
+    COMMENT "Moving the debug information of ${target} beside it"
+    VERBATIM)
+endfunction()
+
 # The identity stamped into the programs' executable trailers: the disks they
 # handle (SCSI inquiry vendor and product) and the manager's preference
 # defaults, in the order AlwaysOntop, ShortCut, Autorun, AutoStart.
@@ -160,6 +180,7 @@ function(qv_stamp_trailer target)
     COMMENT "Stamping the trailer of ${target}"
     VERBATIM)
   add_dependencies(${target} trailerstamp)
+  set_property(TARGET ${target} PROPERTY QV_TRAILER_STAMPED TRUE)
   set(stamp ${CMAKE_BINARY_DIR}/trailer-identity/${target}.txt)
   file(CONFIGURE OUTPUT ${stamp} CONTENT "${identity}\n")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${stamp})
