@@ -46,6 +46,7 @@ void CSkinButton::SetBitmaps(CBitmap* pNormal, CBitmap* pHover, CBitmap* pPresse
         CBitmap& own;
     } states[] = {
         {pNormal, m_bmNormal}, {pHover, m_bmHover}, {pPressed, m_bmPressed}, {pDisabled, m_bmDisabled}};
+    m_pendingStrip.reset();
     for (const auto& s : states) {
         s.own.DeleteObject();
         if (s.pGiven != nullptr && s.pGiven->m_hObject != nullptr) s.own.Attach(s.pGiven->Detach());
@@ -75,6 +76,7 @@ BOOL CSkinButton::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CSkinButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
+    CutPendingStrip();
     CDC* pDC = CDC::FromHandle(lpDIS->hDC);
     pDC->SetBkMode(TRANSPARENT);
     CRect rcClient;
@@ -184,20 +186,24 @@ void CSkinButton::OnEnable(BOOL bEnable) {
     m_bEnabled = bEnable;
 }
 
-// ---------------------------------------------------------------------------
+void CSkinButton::CutPendingStrip() {
+    if (!m_pendingStrip) return;
+    const SharedBitmap strip = std::move(m_pendingStrip);
+    CutStrip(m_rcPendingStrip, strip.get());
+}
 
-void CSkinCommandButton::SetBitmapStrip(RECT rect, CBitmap* pSource) {
-    if (pSource == nullptr || m_hWnd == nullptr) return;
+void CSkinButton::CutStrip(const RECT& rect, HBITMAP hSource) {
+    if (hSource == nullptr || m_hWnd == nullptr) return;
     CClientDC dc(this);
     if (dc.m_hDC == nullptr) return;
     const int w = (rect.right - rect.left) / 4;
     const int h = rect.bottom - rect.top;
     CBitmap* frames[] = {&m_bmNormal, &m_bmPressed, &m_bmHover, &m_bmDisabled};
-    if (pSource->m_hObject == nullptr || w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return;
     // The four frames side by side in the strip: one pair of DCs for all.
     CDC dcSource, dcFrame;
     if (!dcSource.CreateCompatibleDC(&dc) || !dcFrame.CreateCompatibleDC(&dc)) return;
-    const HGDIOBJ hOldSource = ::SelectObject(dcSource, pSource->m_hObject);
+    const HGDIOBJ hOldSource = ::SelectObject(dcSource, hSource);
     const HGDIOBJ hOldFrame = ::GetCurrentObject(dcFrame, OBJ_BITMAP);
     for (int k = 0; k < 4; ++k) {
         // A re-skin copies into frames that still hold the last skin's bitmaps.
@@ -210,9 +216,24 @@ void CSkinCommandButton::SetBitmapStrip(RECT rect, CBitmap* pSource) {
     ::SelectObject(dcSource, hOldSource);
 }
 
+// ---------------------------------------------------------------------------
+
+void CSkinCommandButton::SetBitmapStrip(RECT rect, CBitmap* pSource) {
+    if (pSource == nullptr || m_hWnd == nullptr) return;
+    m_pendingStrip.reset();
+    CutStrip(rect, static_cast<HBITMAP>(pSource->m_hObject));
+}
+
+void CSkinCommandButton::SetBitmapStrip(RECT rect, SharedBitmap strip) {
+    if (!strip || m_hWnd == nullptr) return;
+    m_pendingStrip = std::move(strip);
+    m_rcPendingStrip = rect;
+}
+
 void CSkinCommandButton::SetBitmapsFromImages(RECT rect, CBitmap* pNormal, CBitmap* pHover, CBitmap* pPressed,
                                               CBitmap* pDisabled) {
     if (m_hWnd == nullptr) return;
+    m_pendingStrip.reset();
     {
         CClientDC dc(this);
         if (dc.m_hDC == nullptr) return;

@@ -113,8 +113,7 @@ void CSkinDialog::ResetSkin() {
 }
 
 void CSkinDialog::EndImageLoads() {
-    for (const auto& loaded : m_loadedImages)
-        ::DeleteObject(loaded.second);
+    // A button still holding a strip keeps it until it has cut its frames.
     m_loadedImages.clear();
 }
 

@@ -151,7 +151,7 @@ BOOL CSkinDialog::LoadEntryImage(const LoaderStart& start, const CString& strFil
     // An image this load read already: a copy of it, as the file would give.
     for (const auto& loaded : m_loadedImages) {
         if (loaded.first != strPath) continue;
-        if (HBITMAP hCopy = static_cast<HBITMAP>(::CopyImage(loaded.second, IMAGE_BITMAP, 0, 0, 0))) {
+        if (HBITMAP hCopy = static_cast<HBITMAP>(::CopyImage(loaded.second.get(), IMAGE_BITMAP, 0, 0, 0))) {
             image.DeleteObject();
             image.Attach(hCopy);
             return TRUE;
@@ -160,7 +160,7 @@ BOOL CSkinDialog::LoadEntryImage(const LoaderStart& start, const CString& strFil
     SIZE size;
     if (LoadImageFile(strPath, image, &size)) {
         if (HBITMAP hKeep = static_cast<HBITMAP>(::CopyImage(image.m_hObject, IMAGE_BITMAP, 0, 0, 0)))
-            m_loadedImages.emplace_back(strPath, hKeep);
+            m_loadedImages.emplace_back(strPath, ShareBitmap(hKeep));
         return TRUE;
     }
     CString strFault;
@@ -169,7 +169,7 @@ BOOL CSkinDialog::LoadEntryImage(const LoaderStart& start, const CString& strFil
     return FALSE;
 }
 
-HBITMAP CSkinDialog::SharedEntryImage(const LoaderStart& start, const CString& strFile) {
+SharedBitmap CSkinDialog::SharedEntryImage(const LoaderStart& start, const CString& strFile) {
     const CString strPath = GetFileDirectory(start.strSkinPath) + strFile;
     for (const auto& loaded : m_loadedImages)
         if (loaded.first == strPath) return loaded.second;
@@ -177,13 +177,13 @@ HBITMAP CSkinDialog::SharedEntryImage(const LoaderStart& start, const CString& s
     CBitmap image;
     SIZE size;
     if (LoadImageFile(strPath, image, &size)) {
-        m_loadedImages.emplace_back(strPath, static_cast<HBITMAP>(image.Detach()));
+        m_loadedImages.emplace_back(strPath, ShareBitmap(static_cast<HBITMAP>(image.Detach())));
         return m_loadedImages.back().second;
     }
     CString strFault;
     strFault.Format("Skin image file path error ( id = %d: %s)", start.nKeyId, static_cast<LPCSTR>(strFile));
     NoteSkinFault(start.strSkinPath, strFault);
-    return nullptr;
+    return SharedBitmap();
 }
 
 BYTE CSkinDialog::CurrentCharSet() const {
@@ -223,13 +223,11 @@ BOOL CSkinDialog::ApplyButtonEntry(CSkinCommandButton& button, const LoaderStart
     const int nLayout = ParseAlign2(v);
     const BOOL bToolTip = ParseBool(v);
 
-    // The button cuts its frames out of the strip: it reads the load's own image.
-    const HBITMAP hStrip = SharedEntryImage(start, f.strFile);
-    if (hStrip == nullptr) return FALSE;
-    CBitmap strip;
-    strip.Attach(hStrip);
-    button.SetBitmapStrip(f.rcImage, &strip);
-    strip.Detach();
+    // The button holds the load's own image and cuts its frames out of it
+    // when it first paints.
+    SharedBitmap strip = SharedEntryImage(start, f.strFile);
+    if (!strip) return FALSE;
+    button.SetBitmapStrip(f.rcImage, std::move(strip));
 
     CString strText;
     if (bShowText) {

@@ -131,6 +131,11 @@ bool TakeBitmap(HBITMAP hLoaded, CBitmap& bitmap, SIZE* size) {
 
 }  // namespace
 
+SharedBitmap ShareBitmap(HBITMAP hBitmap) {
+    if (hBitmap == nullptr) return SharedBitmap();
+    return SharedBitmap(hBitmap, [](HBITMAP h) { ::DeleteObject(h); });
+}
+
 bool LoadImageFile(LPCTSTR lpszPath, CBitmap& bitmap, SIZE* size) {
     DWORD dwSize = 0;
     HGLOBAL hGlobal = ReadWholeFile(lpszPath, dwSize);

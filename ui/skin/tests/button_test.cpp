@@ -93,6 +93,40 @@ TEST_F(SkinButtonTest, StripOf161PixelsGives40PixelFrames) {
     EXPECT_EQ(Name(disabled.At(39, 5)), "disabled") << "the last column of the strip is not used";
 }
 
+// The skin loader hands its strip over and lets go of it: the button holds
+// it until its first paint cuts the frames, and later images replace it.
+TEST_F(SkinButtonTest, AHandedOverStripIsCutAtTheFirstPaint) {
+    ProbeButton button;
+    Bind(button, IDC_BUTTON1);
+    Size(button, 4, 4, 10, 10);
+    CBitmap strip;
+    MakeStrip(strip, {kNormal, kPressed, kHover, kDisabled}, 10, 10);
+    SharedBitmap shared = ShareBitmap(static_cast<HBITMAP>(strip.Detach()));
+    const std::weak_ptr<SharedBitmap::element_type> watch = shared;
+    button.SetBitmapStrip(CRect(0, 0, 40, 10), std::move(shared));
+    button.SetSkinned(TRUE);
+    EXPECT_FALSE(watch.expired()) << "the strip went before the frames were cut";
+    DibCanvas disabled(10, 10, RGB(1, 2, 3)), normal(10, 10, RGB(1, 2, 3));
+    Draw(button, disabled, ODS_DISABLED);
+    Draw(button, normal, 0);
+    EXPECT_EQ(Name(disabled.At(5, 5)), "disabled");
+    EXPECT_EQ(Name(normal.At(5, 5)), "normal");
+    EXPECT_TRUE(watch.expired()) << "the button kept the strip after cutting it";
+
+    // A strip still waiting for its paint gives way to images set after it.
+    CBitmap again;
+    MakeStrip(again, {kNormal, kPressed, kHover, kDisabled}, 10, 10);
+    button.SetBitmapStrip(CRect(0, 0, 40, 10), ShareBitmap(static_cast<HBITMAP>(again.Detach())));
+    CBitmap images[4];
+    const COLORREF colours[] = {kHover, kDisabled, kNormal, kPressed};
+    for (int i = 0; i < 4; ++i)
+        MakeStrip(images[i], {colours[i]}, 10, 10);
+    button.SetBitmaps(&images[0], &images[1], &images[2], &images[3]);
+    DibCanvas shown(10, 10, RGB(1, 2, 3));
+    Draw(button, shown, 0);
+    EXPECT_EQ(Name(shown.At(5, 5)), "hover") << "the normal image set last";
+}
+
 // The leftmost column holding a pixel of the colour, -1 when none.
 int LeftmostOf(DibCanvas& canvas, COLORREF colour) {
     for (int x = 0; x < canvas.width(); ++x)

@@ -4,6 +4,7 @@
 #include <skin/SkinColors.h>
 #include <skin/SkinFont.h>
 #include <skin/SkinHost.h>
+#include <skin/SkinImage.h>
 #include <skin/SkinToolTip.h>
 #include "afxwin.h"
 
@@ -54,6 +55,14 @@ public:
 protected:
     void PreSubclassWindow() override;
 
+    // The four frames (normal, pressed, hover, disabled) side by side in rect
+    // of hSource, copied into bitmaps compatible with the button's window.
+    void CutStrip(const RECT& rect, HBITMAP hSource);
+    // A strip kept for its frames to be cut at the next paint.
+    void CutPendingStrip();
+    SharedBitmap m_pendingStrip;
+    RECT m_rcPendingStrip = {};
+
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnCaptureChanged(CWnd* pWnd);
@@ -88,6 +97,9 @@ public:
     // Four equal frames side by side in rect of source: normal, pressed,
     // hover, disabled.
     void SetBitmapStrip(RECT rect, CBitmap* pSource);
+    // The same from a strip the button holds until its first paint, which
+    // comes after its window shows: the frames are cut there.
+    void SetBitmapStrip(RECT rect, SharedBitmap strip);
     // The same rectangle out of four images; the button loses its border and tab stop.
     void SetBitmapsFromImages(RECT rect, CBitmap* pNormal, CBitmap* pHover, CBitmap* pPressed,
                               CBitmap* pDisabled);

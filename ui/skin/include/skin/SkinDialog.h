@@ -264,8 +264,8 @@ private:
                             const CString& strSkinPath, DWORD dwAddStyle = 0);
     // The image a button or progress entry names, beside the skin file; the box when it does not load.
     BOOL LoadEntryImage(const LoaderStart& start, const CString& strFile, CBitmap& image);
-    // The same image as the load keeps it, to read from until the load ends (null when it does not load).
-    HBITMAP SharedEntryImage(const LoaderStart& start, const CString& strFile);
+    // The same image as the load keeps it, shared with the caller (empty when it does not load).
+    SharedBitmap SharedEntryImage(const LoaderStart& start, const CString& strFile);
     BYTE CurrentCharSet() const;
     BOOL ApplyStaticEntry(CSkinStatic& control, const LoaderStart& start);
     BOOL ApplyButtonEntry(CSkinCommandButton& button, const LoaderStart& start);
@@ -289,7 +289,7 @@ private:
     std::vector<std::pair<int, CRect>> m_placed;
     // The images the load read so far, by path (entries share images: the
     // text buttons all name one strip).
-    std::vector<std::pair<CString, HBITMAP>> m_loadedImages;
+    std::vector<std::pair<CString, SharedBitmap>> m_loadedImages;
     // The end of the outermost load: the images go.
     void EndImageLoads();
     // The registered controls' template places, and the window's size

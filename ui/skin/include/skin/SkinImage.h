@@ -1,6 +1,14 @@
 #pragma once
 // Image files into bitmaps, parts of bitmaps, and window regions from bitmaps.
+#include <memory>
+#include <type_traits>
+
 #include "afxwin.h"
+
+// A bitmap with several holders: it is deleted when the last one lets go.
+using SharedBitmap = std::shared_ptr<std::remove_pointer_t<HBITMAP>>;
+// Takes over hBitmap; empty for a null handle.
+SharedBitmap ShareBitmap(HBITMAP hBitmap);
 
 // Loads a BMP, JPEG or GIF file and makes bitmap hold it (its old bitmap
 // deleted); size gets the width and height. A plain BMP (uncompressed, rows
