@@ -1,7 +1,9 @@
 // The logo splash of the running manager: at start, from the tray's About, and
 // closed by the user's first key or click, which goes no further.
+#include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "LogoSplashWnd.h"
 #include "TollvaneDlg.h"
@@ -217,4 +219,35 @@ TEST(LogoSplash, NotEnabledLoadsNothing) {
     EXPECT_EQ(nullptr, CLogoSplashWnd::GetCurrent());
     EXPECT_EQ(1u, boxes.Count());
     CLogoSplashWnd::EnableSplash(FALSE);
+}
+
+// A picture read ahead serves the splash of its own file only: another file
+// is read as it would be without it, and a second read ahead while one is
+// under way is not started.
+TEST(LogoSplash, APictureReadAheadServesOnlyItsOwnFile) {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string small = std::string(temp) + "qv-splash-48x32.bmp",
+                      large = std::string(temp) + "qv-splash-64x40.bmp";
+    for (const auto& [path, w, h] : {std::make_tuple(small, 48, 32), std::make_tuple(large, 64, 40)}) {
+        const std::vector<uint8_t> bmp = MakeBmp(w, h);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+    }
+    CLogoSplashWnd::EnableSplash(TRUE);
+    const auto shownSize = [](const std::string& path) {
+        CSize size;
+        if (CLogoSplashWnd::ShowSplash(nullptr, path.c_str(), 600000) && CLogoSplashWnd::GetCurrent())
+            size = CLogoSplashWnd::GetCurrent()->GetPictureSize();
+        CLogoSplashWnd::HideSplash();
+        return size;
+    };
+    CLogoSplashWnd::PreloadPicture(small.c_str());
+    EXPECT_EQ(CSize(64, 40), shownSize(large)) << "the splash of another file";
+    CLogoSplashWnd::PreloadPicture(small.c_str());
+    CLogoSplashWnd::PreloadPicture(large.c_str());
+    EXPECT_EQ(CSize(48, 32), shownSize(small)) << "the file read ahead";
+    EXPECT_EQ(CSize(64, 40), shownSize(large)) << "after the read ahead was taken";
+    CLogoSplashWnd::EnableSplash(FALSE);
+    ::DeleteFileA(small.c_str());
+    ::DeleteFileA(large.c_str());
 }

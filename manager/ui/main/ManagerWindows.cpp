@@ -75,6 +75,8 @@ void CManagerWindows::RunMainWindow(CTollvaneApp& owner) {
     SetMenuFlagA(1);
     SetMenuFlagB(1);
 
+    // The main window shows the logo as it is made: the file is read meanwhile.
+    CLogoSplashWnd::PreloadPicture(owner.GetLogoPath());
     CTollvaneDlg dlg;
     // The tray icon's step comes before everything the main window checks:
     // without an icon the window ends before it shows, and the start ends
