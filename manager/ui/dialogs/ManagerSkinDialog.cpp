@@ -2,6 +2,8 @@
 
 #include <io.h>
 
+#include <skin/SkinPreload.h>
+
 #include "TollvaneApp.h"
 
 CManagerSkinDialog::CManagerSkinDialog(UINT nIDTemplate, UINT nSectionId, CWnd* pParent,
@@ -75,7 +77,10 @@ BOOL CManagerSkinDialog::ApplySkinAndLanguage(const std::vector<CWnd*>& controls
         // A skin that cannot be had whole (an entry or image missing, a
         // control outside the background) leaves the dialog unskinned, with
         // all its contents where its template puts them.
-        if (!ApplySkinChecked()) {
+        const BOOL skinned = ApplySkinChecked();
+        // The images the start read ahead for its window are taken by now.
+        EndSkinPreload();
+        if (!skinned) {
             if (titleText) titleText->ShowWindow(SW_HIDE);
             if (closeButton) closeButton->ShowWindow(SW_HIDE);
             for (const auto& button : skinOnlyButtons)

@@ -1,12 +1,14 @@
 #include "ManagerWindows.h"
 
 #include <menu/options.h>
+#include <skin/SkinPreload.h>
 
 #include "DesktopShortcut.h"
 #include "LogoSplashWnd.h"
 #include "Messages.h"
 #include "PreferenceDlg.h"
 #include "SelectDeviceDlg.h"
+#include "SkinTables.h"
 #include "TollvaneApp.h"
 #include "TollvaneDlg.h"
 #include "resource.h"
@@ -75,8 +77,13 @@ void CManagerWindows::RunMainWindow(CTollvaneApp& owner) {
     SetMenuFlagA(1);
     SetMenuFlagB(1);
 
-    // The main window shows the logo as it is made: the file is read meanwhile.
+    // The main window shows the logo as it is made, then takes its skin: the
+    // files are read meanwhile.
     CLogoSplashWnd::PreloadPicture(owner.GetLogoPath());
+    const CString skinPath = owner.GetSkinPath();
+    if (!skinPath.IsEmpty())
+        if (const SkinDialogTable* table = FindManagerSkinTable(IDS_SECTION_TOLLVANE))
+            PreloadSkinImages(skinPath, *table);
     CTollvaneDlg dlg;
     // The tray icon's step comes before everything the main window checks:
     // without an icon the window ends before it shows, and the start ends

@@ -1,4 +1,5 @@
 #include <skin/SkinDialog.h>
+#include <skin/SkinPreload.h>
 
 IMPLEMENT_DYNAMIC(CSkinDialog, CNewDialog)
 
@@ -372,14 +373,25 @@ SkinBackgroundResult CSkinDialog::LoadSkinBackground() {
     const COLORREF crTransparent = ParseColor(strValue);
     const CString strImage = GetFileDirectory(m_strSkinPath) + strFile;
 
+    // Read ahead by the start, with its region, or read now.
+    SkinPreloadedBackground read;
+    const bool bRead = TakePreloadedSkinBackground(strImage, crTransparent, read);
     HBITMAP hBitmap =
-        static_cast<HBITMAP>(::LoadImageA(nullptr, strImage, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        bRead ? read.hBitmap
+              : static_cast<HBITMAP>(::LoadImageA(nullptr, strImage, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     if (hBitmap == nullptr) {
         NoteSkinFault(m_strSkinPath, "Skin image file path error ( id = main: " + strFile + ")");
         return SKIN_BACKGROUND_FAILED;
     }
 
-    HRGN hRegion = CreateRegionFromBitmap(hBitmap, crTransparent);
+    HRGN hRegion;
+    if (bRead) {
+        hRegion = read.hRegion;
+        m_nBackgroundWidth = read.size.cx;
+        m_nBackgroundHeight = read.size.cy;
+    } else {
+        hRegion = CreateRegionFromBitmap(hBitmap, crTransparent);
+    }
     // A region with nothing in it would hide the dialog: without a region
     // of its own the window stays a rectangle.
     RECT rcBox;

@@ -1,6 +1,7 @@
 // The skin loaders: one entry of the dialog's skin section applied to one
 // registered control, and the variants that make their control first.
 #include <skin/SkinDialog.h>
+#include <skin/SkinPreload.h>
 
 struct CSkinDialog::LoaderStart {
     int nRow = -1;
@@ -157,8 +158,14 @@ BOOL CSkinDialog::LoadEntryImage(const LoaderStart& start, const CString& strFil
             return TRUE;
         }
     }
+    // Read ahead by the start, or read now.
+    const HBITMAP hRead = TakePreloadedSkinImage(strPath);
+    if (hRead) {
+        image.DeleteObject();
+        image.Attach(hRead);
+    }
     SIZE size;
-    if (LoadImageFile(strPath, image, &size)) {
+    if (hRead || LoadImageFile(strPath, image, &size)) {
         if (HBITMAP hKeep = static_cast<HBITMAP>(::CopyImage(image.m_hObject, IMAGE_BITMAP, 0, 0, 0)))
             m_loadedImages.emplace_back(strPath, ShareBitmap(hKeep));
         return TRUE;
@@ -173,7 +180,12 @@ SharedBitmap CSkinDialog::SharedEntryImage(const LoaderStart& start, const CStri
     const CString strPath = GetFileDirectory(start.strSkinPath) + strFile;
     for (const auto& loaded : m_loadedImages)
         if (loaded.first == strPath) return loaded.second;
-    // Read once for the load, and kept as read: no copy to give away.
+    // Read once for the load (or ahead by the start), and kept as read: no
+    // copy to give away.
+    if (const HBITMAP hRead = TakePreloadedSkinImage(strPath)) {
+        m_loadedImages.emplace_back(strPath, ShareBitmap(hRead));
+        return m_loadedImages.back().second;
+    }
     CBitmap image;
     SIZE size;
     if (LoadImageFile(strPath, image, &size)) {

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include <skin/SkinPreload.h>
+
 #include "FakeSkinApp.h"
 #include "SkinTestDialog.h"
 #include "afxcmn.h"
@@ -227,6 +229,42 @@ TEST_F(SkinDialogTest, SkinnedLifeShapesSizesAndPaintsTheDialog) {
     ASSERT_NE(dlg.GetSkinBackgroundDC(), nullptr);
     EXPECT_NE(::GetCurrentObject(dlg.GetSkinBackgroundDC()->m_hDC, OBJ_BITMAP), first);
     EXPECT_EQ(::GetObjectType(first), 0u) << "the first background bitmap is freed";
+}
+
+// The start reads a dialog's skin images ahead: the dialog's load takes them
+// (the files change here once read, and the window shows what was read),
+// for the same files and transparent colour only, and lets the rest go.
+TEST_F(SkinDialogTest, TheLoadTakesTheImagesReadAheadForItsFiles) {
+    PreloadSkinImages(skin_.c_str(), *FixtureTable(FIXTURE_MAIN));
+    // These wait for the read: no entry names big.bmp, and main.bmp was read for magenta.
+    EXPECT_EQ(TakePreloadedSkinImage((folder_ + "big.bmp").c_str()), nullptr);
+    SkinPreloadedBackground other;
+    EXPECT_FALSE(TakePreloadedSkinBackground((folder_ + "main.bmp").c_str(), RGB(0, 0, 0), other));
+    ASSERT_TRUE(
+        WriteBmp(folder_ + "main.bmp", kSkinWidth, kSkinHeight, [](int, int) { return RGB(200, 30, 30); }));
+    ASSERT_TRUE(WriteBmp(folder_ + "small.bmp", 240, 20, [](int, int) { return RGB(30, 200, 30); }));
+    // The body at (100, 60) and the first text button's normal frame inside its rim.
+    const auto shown = [](COLORREF& body, COLORREF& button) {
+        ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+        ASSERT_TRUE(dlg.CreateModeless());
+        qvtest::PumpPending();
+        ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        qvtest::PumpPending();
+        const qvtest::Capture shot = qvtest::CaptureWindow(dlg.m_hWnd);
+        body = shot.At(100, 60);
+        button = shot.At(11, 29);
+    };
+    COLORREF body = 0, button = 0;
+    shown(body, button);
+    EXPECT_TRUE(Near(body, BackgroundAt(100, 60), 8)) << "the background read ahead: " << Hex(body);
+    EXPECT_TRUE(Near(button, RGB(70, 110, 190), 8)) << "the strip read ahead: " << Hex(button);
+    EXPECT_EQ(TakePreloadedSkinImage((folder_ + "small.bmp").c_str()), nullptr) << "the load took it";
+    EndSkinPreload();
+    shown(body, button);
+    EXPECT_TRUE(Near(body, RGB(200, 30, 30), 8)) << "the file as it is now: " << Hex(body);
+    EXPECT_TRUE(Near(button, RGB(30, 200, 30), 8)) << "the file as it is now: " << Hex(button);
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
 }
 
 TEST_F(SkinDialogTest, WithoutSkinFileTheDialogKeepsItsFrameAndTakesItsTexts) {

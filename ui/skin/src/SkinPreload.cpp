@@ -1,0 +1,135 @@
+// The skin images read ahead: one read at a time, on its own thread; the
+// loaders take its results on the thread that started it.
+#include <skin/SkinPreload.h>
+
+#include <new>
+#include <vector>
+
+#include <skin/SkinImage.h>
+#include <skin/SkinIni.h>
+
+namespace {
+
+// A read that has not ended by then is left to itself: the load reads its
+// files as it would without it (a file that never ends reading, say).
+const DWORD kWaitMilliseconds = 5000;
+
+struct PreloadedImage {
+    CString strPath;
+    HBITMAP hBitmap;
+};
+
+struct Preload {
+    CString strSkinPath;
+    CString strSection;
+    std::vector<int> imageKeys;
+    HANDLE hThread = nullptr;
+    // Filled by the thread; read once it has ended.
+    std::vector<PreloadedImage> images;
+    CString strBackgroundPath;
+    COLORREF crTransparent = 0;
+    SkinPreloadedBackground background;
+};
+
+Preload* g_preload = nullptr;
+
+DWORD WINAPI ReadImages(LPVOID param) {
+    Preload& p = *static_cast<Preload*>(param);
+    const CString strDir = GetFileDirectory(p.strSkinPath);
+    for (const int nKey : p.imageKeys) {
+        CString strKey;
+        strKey.Format("%d", nKey);
+        // The file as the loaders cut it from the entry.
+        CString strValue = ReadIniString(p.strSection, strKey, "", p.strSkinPath).Left(kSkinValueMax);
+        if (strValue.IsEmpty()) continue;
+        const CString strPath = strDir + NextToken(strValue);
+        bool bRead = false;
+        for (const PreloadedImage& image : p.images)
+            bRead = bRead || image.strPath == strPath;
+        CBitmap image;
+        SIZE size;
+        if (!bRead && LoadImageFile(strPath, image, &size))
+            p.images.push_back({strPath, static_cast<HBITMAP>(image.Detach())});
+    }
+    CString strValue = ReadIniString(p.strSection, "main", "", p.strSkinPath);
+    if (strValue.IsEmpty()) return 0;
+    p.strBackgroundPath = strDir + NextToken(strValue);
+    p.crTransparent = ParseColor(strValue);
+    p.background.hBitmap =
+        static_cast<HBITMAP>(::LoadImageA(nullptr, p.strBackgroundPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    if (p.background.hBitmap)
+        p.background.hRegion =
+            CreateRegionFromBitmap(p.background.hBitmap, p.crTransparent, &p.background.size);
+    return 0;
+}
+
+// The read, once its thread has ended; null when there is none, or when it
+// does not end in time (it is then dropped, and left to end by itself).
+Preload* EndedPreload() {
+    if (g_preload == nullptr || g_preload->hThread == nullptr) return g_preload;
+    if (::WaitForSingleObject(g_preload->hThread, kWaitMilliseconds) != WAIT_OBJECT_0) {
+        g_preload = nullptr;
+        return nullptr;
+    }
+    ::CloseHandle(g_preload->hThread);
+    g_preload->hThread = nullptr;
+    return g_preload;
+}
+
+// Whatever no load took goes when the program ends.
+struct PreloadEnd {
+    ~PreloadEnd() { EndSkinPreload(); }
+} g_end;
+
+}  // namespace
+
+void PreloadSkinImages(const CString& strSkinPath, const SkinDialogTable& table) {
+    EndSkinPreload();
+    Preload* p = new (std::nothrow) Preload;
+    if (p == nullptr) return;
+    p->strSkinPath = strSkinPath;
+    p->strSection.LoadString(table.nSectionId);
+    for (int i = 0; i < table.nRowCount; ++i)
+        if (table.pRows[i].nSkinType == SKIN_BUTTON || table.pRows[i].nSkinType == SKIN_PROGRESS)
+            p->imageKeys.push_back(table.pRows[i].nLanguageKeyId);
+    p->hThread = ::CreateThread(nullptr, 0, ReadImages, p, 0, nullptr);
+    if (p->hThread == nullptr) {
+        delete p;
+        return;
+    }
+    g_preload = p;
+}
+
+HBITMAP TakePreloadedSkinImage(const CString& strPath) {
+    Preload* p = EndedPreload();
+    if (p == nullptr) return nullptr;
+    for (PreloadedImage& image : p->images) {
+        if (image.strPath != strPath || image.hBitmap == nullptr) continue;
+        const HBITMAP hBitmap = image.hBitmap;
+        image.hBitmap = nullptr;
+        return hBitmap;
+    }
+    return nullptr;
+}
+
+bool TakePreloadedSkinBackground(const CString& strPath, COLORREF crTransparent,
+                                 SkinPreloadedBackground& background) {
+    Preload* p = EndedPreload();
+    if (p == nullptr || p->background.hBitmap == nullptr || p->strBackgroundPath != strPath ||
+        p->crTransparent != crTransparent)
+        return false;
+    background = p->background;
+    p->background = SkinPreloadedBackground();
+    return true;
+}
+
+void EndSkinPreload() {
+    Preload* p = EndedPreload();
+    if (p == nullptr) return;
+    g_preload = nullptr;
+    for (const PreloadedImage& image : p->images)
+        if (image.hBitmap) ::DeleteObject(image.hBitmap);
+    if (p->background.hBitmap) ::DeleteObject(p->background.hBitmap);
+    if (p->background.hRegion) ::DeleteObject(p->background.hRegion);
+    delete p;
+}
