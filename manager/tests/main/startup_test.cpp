@@ -172,9 +172,11 @@ namespace {
 // or fails; every other request goes through.
 std::atomic<int> g_addMilliseconds{0};
 std::atomic<bool> g_addFails{false};
+std::atomic<int> g_adds{0};
 
 BOOL WINAPI TestNotifier(DWORD message, PNOTIFYICONDATAA data) {
     if (message == NIM_ADD) {
+        ++g_adds;
         ::Sleep(static_cast<DWORD>(g_addMilliseconds.load()));
         if (g_addFails) return FALSE;
     }
@@ -185,6 +187,7 @@ struct NotifierScope {
     NotifierScope(bool fails, int milliseconds) {
         g_addFails = fails;
         g_addMilliseconds = milliseconds;
+        g_adds = 0;
         CSystemTray::SetNotifier(TestNotifier);
     }
     ~NotifierScope() { CSystemTray::SetNotifier(nullptr); }
@@ -231,6 +234,16 @@ TEST_F(TollvaneTest, ASlowTrayIconIsThereWhenTheWindowIs) {
     EXPECT_TRUE(iconShown);
     for (const auto& box : boxes.Boxes())
         EXPECT_EQ(std::string::npos, box.text.find("Tray")) << box.text;
+}
+
+// A start that ends before the tray's step adds no icon: the thread started
+// ahead for the add ends without it, and the start does not wait on it.
+TEST_F(TollvaneTest, AStartEndedBeforeTheTrayStepAddsNoIcon) {
+    WriteIdentity("0000");
+    NotifierScope counting(false, 0);
+    HeldMutex first;
+    ExpectStoppedWith(Run(), "This program is running already. ");
+    EXPECT_EQ(0, g_adds.load());
 }
 
 TEST_F(TollvaneTest, FirstRunAsksForThePreferences) {

@@ -46,10 +46,12 @@ void CManagerWindows::Begin(CTollvaneApp&, BOOL showSplash) {
     SetSkinAppServices(&skinServices);
     CTollvaneApp::SetPreferenceRequest(AskFirstRunPreferences);
     // The tray's hidden window is made while the library loads (the program's
-    // first window takes a while to make); its icon still comes in the tray's
-    // step, CreateTray, and a start that ends before that step takes the
-    // window away again (End).
+    // first window takes a while to make), and the thread that is to add its
+    // icon starts; the icon still comes in the tray's step, CreateTray, and a
+    // start that ends before that step takes the window and the thread away
+    // again (End).
     systemTray.CreateHiddenWindow();
+    systemTray.PrepareAddIcon();
 }
 
 BOOL CManagerWindows::CreateTray(CTollvaneApp& owner) {
@@ -102,7 +104,9 @@ void CManagerWindows::RunMainWindow(CTollvaneApp& owner) {
 }
 
 void CManagerWindows::End(CTollvaneApp&) {
-    if (!trayStepReached && ::IsWindow(systemTray.m_hWnd)) systemTray.DestroyWindow();
+    if (trayStepReached) return;
+    systemTray.FinishAddIcon();
+    if (::IsWindow(systemTray.m_hWnd)) systemTray.DestroyWindow();
 }
 
 BOOL CManagerWindows::PreTranslateMessage(MSG* pMsg) {

@@ -81,23 +81,52 @@ BOOL CSystemTray::AddIcon() {
 
 DWORD WINAPI CSystemTray::AddIconThread(LPVOID param) {
     CSystemTray* self = static_cast<CSystemTray*>(param);
+    // Started ahead: the record is filled in once the go comes.
+    if (self->addGo) {
+        ::WaitForSingleObject(self->addGo, INFINITE);
+        if (self->addCancelled) return 0;
+    }
     self->addResult = self->AddIcon();
     return 0;
 }
 
+BOOL CSystemTray::PrepareAddIcon() {
+    if (addThread) return addGo != nullptr && !addBegun;
+    addGo = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (addGo) addThread = ::CreateThread(nullptr, 0, AddIconThread, this, 0, nullptr);
+    if (!addThread && addGo) {
+        ::CloseHandle(addGo);
+        addGo = nullptr;
+    }
+    return addThread != nullptr;
+}
+
 BOOL CSystemTray::BeginAddIcon(HICON hIconAfterAdd) {
-    if (addThread || iconShown || !::IsWindow(m_hWnd)) return FALSE;
+    if (addBegun || iconShown || !::IsWindow(m_hWnd)) return FALSE;
+    addBegun = true;
     addResult = FALSE;
     iconAfterAdd = hIconAfterAdd;
-    addThread = ::CreateThread(nullptr, 0, AddIconThread, this, 0, nullptr);
-    // Without a thread the add runs here.
-    if (!addThread) addResult = AddIcon();
-    iconShown = addThread ? FALSE : addResult;
+    if (addThread) {
+        ::SetEvent(addGo);
+    } else {
+        addThread = ::CreateThread(nullptr, 0, AddIconThread, this, 0, nullptr);
+        // Without a thread the add runs here.
+        if (!addThread) {
+            addResult = AddIcon();
+            addBegun = false;
+            iconShown = addResult;
+        }
+    }
     return TRUE;
 }
 
 BOOL CSystemTray::FinishAddIcon() {
     if (!addThread) return iconShown;
+    // A thread started ahead that was never let add ends without adding.
+    if (!addBegun) {
+        addCancelled = true;
+        ::SetEvent(addGo);
+    }
     // The shell may send to this thread's windows while it adds the icon:
     // sent messages are handled while waiting, nothing else.
     while (::MsgWaitForMultipleObjects(1, &addThread, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
@@ -106,7 +135,10 @@ BOOL CSystemTray::FinishAddIcon() {
     }
     ::CloseHandle(addThread);
     addThread = nullptr;
-    iconShown = addResult;
+    if (addGo) ::CloseHandle(addGo);
+    addGo = nullptr;
+    if (addBegun) iconShown = addResult;
+    addBegun = addCancelled = false;
     return iconShown;
 }
 

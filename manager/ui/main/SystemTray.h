@@ -26,6 +26,11 @@ public:
     // The hidden window alone, made ahead of CreateWindowOnly (which then
     // takes it); FALSE when it cannot be made.
     BOOL CreateHiddenWindow();
+    // The add's thread, started ahead of BeginAddIcon (a thread takes a while
+    // to start): it waits there until BeginAddIcon lets it add, or until
+    // FinishAddIcon ends it without an add. FALSE when it cannot be started,
+    // and BeginAddIcon then starts one itself.
+    BOOL PrepareAddIcon();
     BOOL FinishAddIcon();
     BOOL SetIcon(UINT nIDResource);
     BOOL SetNotificationWnd(CWnd* pWnd);
@@ -56,6 +61,11 @@ private:
     HANDLE addThread = nullptr;
     BOOL addResult = FALSE;
     HICON iconAfterAdd = nullptr;
+    // A thread started ahead waits for addGo; addBegun once BeginAddIcon let
+    // it (or a thread of its own) add, addCancelled when it is to end without.
+    HANDLE addGo = nullptr;
+    bool addBegun = false;
+    bool addCancelled = false;
 
     DECLARE_MESSAGE_MAP()
 };
