@@ -186,6 +186,8 @@ bool PumpAsModal(const std::function<bool()>& done, DWORD ms) {
 // The copy of the program that a restart started: its main window, and its
 // end through Close and OK on the exit question.
 void EndRestartedProgram(bool wantSkinned) {
+    // Clear of the window, so that no button shows the pointer over it.
+    ::SetCursorPos(1010, 750);
     HWND main = WaitForProcessWindow(0, "Tollvane");
     ASSERT_NE(nullptr, main) << "no program came up after the restart";
     Child restarted;
