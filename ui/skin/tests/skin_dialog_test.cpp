@@ -170,6 +170,16 @@ std::vector<std::string> BoxTexts(const qvtest::MessageBoxRecorder& boxes) {
     return texts;
 }
 
+// Makes the dialog and lets it paint whole; false when it was not made.
+bool CreateAndPaint(CSkinTestDialog& dlg) {
+    if (!dlg.CreateModeless()) return false;
+    qvtest::PumpPending();
+    ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    qvtest::PumpPending();
+    return true;
+}
+
 // The rectangle minus four corner squares.
 HRGN ExpectedShape() {
     HRGN shape = ::CreateRectRgn(0, 0, kSkinWidth, kSkinHeight);
@@ -186,11 +196,7 @@ HRGN ExpectedShape() {
 
 TEST_F(SkinDialogTest, SkinnedLifeShapesSizesAndPaintsTheDialog) {
     ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
-    ASSERT_TRUE(dlg.CreateModeless());
-    qvtest::PumpPending();
-    ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr,
-                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    qvtest::PumpPending();
+    ASSERT_TRUE(CreateAndPaint(dlg));
 
     EXPECT_TRUE(dlg.IsSkinned());
     EXPECT_EQ(dlg.background, SKIN_BACKGROUND_LOADED);
@@ -246,11 +252,7 @@ TEST_F(SkinDialogTest, TheLoadTakesTheImagesReadAheadForItsFiles) {
     // The body at (100, 60) and the first text button's normal frame inside its rim.
     const auto shown = [](COLORREF& body, COLORREF& button) {
         ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
-        ASSERT_TRUE(dlg.CreateModeless());
-        qvtest::PumpPending();
-        ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        qvtest::PumpPending();
+        ASSERT_TRUE(CreateAndPaint(dlg));
         const qvtest::Capture shot = qvtest::CaptureWindow(dlg.m_hWnd);
         body = shot.At(100, 60);
         button = shot.At(11, 29);
