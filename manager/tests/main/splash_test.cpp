@@ -3,7 +3,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <tuple>
+
+#include <skin/SkinPreload.h>
 
 #include "LogoSplashWnd.h"
 #include "TollvaneDlg.h"
@@ -222,17 +223,19 @@ TEST(LogoSplash, NotEnabledLoadsNothing) {
 }
 
 // A picture read ahead serves the splash of its own file only: another file
-// is read as it would be without it, and a second read ahead while one is
-// under way is not started.
+// is read as it would be without it. Here the file changes once read: the
+// splash shows the picture read ahead, the next one the file as it is now.
 TEST(LogoSplash, APictureReadAheadServesOnlyItsOwnFile) {
     char temp[MAX_PATH] = {};
     ::GetTempPathA(MAX_PATH, temp);
-    const std::string small = std::string(temp) + "qv-splash-48x32.bmp",
-                      large = std::string(temp) + "qv-splash-64x40.bmp";
-    for (const auto& [path, w, h] : {std::make_tuple(small, 48, 32), std::make_tuple(large, 64, 40)}) {
+    const std::string small = std::string(temp) + "qv-splash-small.bmp",
+                      large = std::string(temp) + "qv-splash-large.bmp";
+    const auto write = [](const std::string& path, int w, int h) {
         const std::vector<uint8_t> bmp = MakeBmp(w, h);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
-    }
+    };
+    write(small, 48, 32);
+    write(large, 64, 40);
     CLogoSplashWnd::EnableSplash(TRUE);
     const auto shownSize = [](const std::string& path) {
         CSize size;
@@ -241,12 +244,14 @@ TEST(LogoSplash, APictureReadAheadServesOnlyItsOwnFile) {
         CLogoSplashWnd::HideSplash();
         return size;
     };
-    CLogoSplashWnd::PreloadPicture(small.c_str());
+    PreloadPictures(small.c_str(), "", nullptr);
     EXPECT_EQ(CSize(64, 40), shownSize(large)) << "the splash of another file";
-    CLogoSplashWnd::PreloadPicture(small.c_str());
-    CLogoSplashWnd::PreloadPicture(large.c_str());
-    EXPECT_EQ(CSize(48, 32), shownSize(small)) << "the file read ahead";
-    EXPECT_EQ(CSize(64, 40), shownSize(large)) << "after the read ahead was taken";
+    // Nothing was read for this path; the take waits for the read to end.
+    EXPECT_EQ(nullptr, TakePreloadedSkinImage(""));
+    write(small, 50, 30);
+    EXPECT_EQ(CSize(48, 32), shownSize(small)) << "the picture read ahead";
+    EXPECT_EQ(CSize(50, 30), shownSize(small)) << "the file as it is now";
+    EndPreloadedPictures();
     CLogoSplashWnd::EnableSplash(FALSE);
     ::DeleteFileA(small.c_str());
     ::DeleteFileA(large.c_str());

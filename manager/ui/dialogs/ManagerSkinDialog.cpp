@@ -77,10 +77,7 @@ BOOL CManagerSkinDialog::ApplySkinAndLanguage(const std::vector<CWnd*>& controls
         // A skin that cannot be had whole (an entry or image missing, a
         // control outside the background) leaves the dialog unskinned, with
         // all its contents where its template puts them.
-        const BOOL skinned = ApplySkinChecked();
-        // The images the start read ahead for its window are taken by now.
-        EndSkinPreload();
-        if (!skinned) {
+        if (!ApplySkinChecked()) {
             if (titleText) titleText->ShowWindow(SW_HIDE);
             if (closeButton) closeButton->ShowWindow(SW_HIDE);
             for (const auto& button : skinOnlyButtons)
@@ -91,6 +88,8 @@ BOOL CManagerSkinDialog::ApplySkinAndLanguage(const std::vector<CWnd*>& controls
         ApplySkin(sectionId, FALSE, skinPath);
         OnUnskinnedLook(false);
     }
+    // The pictures the start read ahead for its window are taken by now.
+    EndPreloadedPictures();
     ApplyLanguage();
     return skinFileReadable;
 }

@@ -1,6 +1,7 @@
 #include "LogoSplashWnd.h"
 
 #include <skin/SkinImage.h>
+#include <skin/SkinPreload.h>
 
 #include <new>
 
@@ -15,42 +16,6 @@ const UINT_PTR kCloseTimer = 1;
 // owned window over its owner as Windows does.
 const UINT_PTR kFrontTimer = 2;
 const UINT kFrontMilliseconds = 100;
-
-// A picture read ahead: the thread fills bitmap and size.
-struct PicturePreload {
-    CString path;
-    HANDLE thread = nullptr;
-    HBITMAP bitmap = nullptr;
-    SIZE size = {};
-};
-PicturePreload* preload = nullptr;
-
-DWORD WINAPI ReadPicture(LPVOID param) {
-    PicturePreload* p = static_cast<PicturePreload*>(param);
-    CBitmap bitmap;
-    if (LoadPlainBmpFile(p->path, bitmap, &p->size)) p->bitmap = static_cast<HBITMAP>(bitmap.Detach());
-    return 0;
-}
-
-// The picture read ahead for path, once its thread has ended; false when none
-// was read for it. A read of another file is dropped.
-bool TakePreloadedPicture(LPCSTR path, CBitmap& bitmap, SIZE* size) {
-    PicturePreload* p = preload;
-    preload = nullptr;
-    if (p == nullptr) return false;
-    ::WaitForSingleObject(p->thread, INFINITE);
-    ::CloseHandle(p->thread);
-    const bool taken = p->bitmap != nullptr && p->path == path;
-    if (taken) {
-        bitmap.DeleteObject();
-        bitmap.Attach(p->bitmap);
-        *size = p->size;
-    } else if (p->bitmap != nullptr) {
-        ::DeleteObject(p->bitmap);
-    }
-    delete p;
-    return taken;
-}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLogoSplashWnd, CWnd)
@@ -60,19 +25,6 @@ END_MESSAGE_MAP()
 
 void CLogoSplashWnd::EnableSplash(BOOL bEnable) {
     enabled = bEnable;
-}
-
-void CLogoSplashWnd::PreloadPicture(LPCSTR picturePath) {
-    if (!enabled || preload != nullptr || picturePath == nullptr) return;
-    PicturePreload* p = new (std::nothrow) PicturePreload;
-    if (p == nullptr) return;
-    p->path = picturePath;
-    p->thread = ::CreateThread(nullptr, 0, ReadPicture, p, 0, nullptr);
-    if (p->thread == nullptr) {
-        delete p;
-        return;
-    }
-    preload = p;
 }
 
 CLogoSplashWnd::~CLogoSplashWnd() {
@@ -89,7 +41,7 @@ BOOL CLogoSplashWnd::ShowSplash(CWnd* pParent, LPCSTR picturePath, UINT millisec
     if (!pSplash) return FALSE;
     current = pSplash;
     SIZE plain = {};
-    if (TakePreloadedPicture(picturePath, pSplash->bitmap, &plain) ||
+    if (TakePreloadedPlainBmp(picturePath, pSplash->bitmap, &plain) ||
         LoadPlainBmpFile(picturePath, pSplash->bitmap, &plain)) {
         pSplash->bitmapSize = CSize(plain);
     } else if (!pSplash->picture.LoadFromFile(picturePath)) {

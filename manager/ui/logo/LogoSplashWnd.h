@@ -13,11 +13,9 @@ public:
     // TRUE when the window is shown; FALSE when not allowed, already shown, or
     // the picture or the window could not be made.
     static BOOL ShowSplash(CWnd* pParent, LPCSTR picturePath, UINT milliseconds);
-    // Reads a plain BMP picture on a thread of its own for the next ShowSplash
-    // of the same file, which then waits for it instead of reading the file
-    // (the start reads the logo while the main window is being made). Nothing
-    // when the splash is not allowed or a read is under way.
-    static void PreloadPicture(LPCSTR picturePath);
+    // Whether the start allowed the splash. A plain BMP picture that the start
+    // read ahead (PreloadPictures) is taken instead of reading the file.
+    static BOOL IsEnabled() { return enabled; }
     // Called first for every message the program's loops fetch: TRUE when the
     // message closed the splash and is consumed.
     static BOOL PreTranslateAppMessage(MSG* pMsg);

@@ -81,11 +81,8 @@ void CManagerWindows::RunMainWindow(CTollvaneApp& owner) {
 
     // The main window shows the logo as it is made, then takes its skin: the
     // files are read meanwhile.
-    CLogoSplashWnd::PreloadPicture(owner.GetLogoPath());
-    const CString skinPath = owner.GetSkinPath();
-    if (!skinPath.IsEmpty())
-        if (const SkinDialogTable* table = FindManagerSkinTable(IDS_SECTION_TOLLVANE))
-            PreloadSkinImages(skinPath, *table);
+    PreloadPictures(CLogoSplashWnd::IsEnabled() ? owner.GetLogoPath() : CString(), owner.GetSkinPath(),
+                    FindManagerSkinTable(IDS_SECTION_TOLLVANE));
     CTollvaneDlg dlg;
     // The tray icon's step comes before everything the main window checks:
     // without an icon the window ends before it shows, and the start ends

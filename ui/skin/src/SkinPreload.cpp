@@ -1,5 +1,5 @@
-// The skin images read ahead: one read at a time, on its own thread; the
-// loaders take its results on the thread that started it.
+// The pictures read ahead: one read at a time, on its own thread; the readers
+// take its results on the thread that started it.
 #include <skin/SkinPreload.h>
 
 #include <new>
@@ -20,11 +20,16 @@ struct PreloadedImage {
 };
 
 struct Preload {
+    CString strPlainBmpPath;
     CString strSkinPath;
     CString strSection;
     std::vector<int> imageKeys;
     HANDLE hThread = nullptr;
-    // Filled by the thread; read once it has ended.
+    // Filled by the thread: the plain BMP once hPlainBmpRead is set, the rest
+    // once the thread has ended.
+    HANDLE hPlainBmpRead = nullptr;
+    HBITMAP hPlainBmp = nullptr;
+    SIZE plainBmpSize = {0, 0};
     std::vector<PreloadedImage> images;
     CString strBackgroundPath;
     COLORREF crTransparent = 0;
@@ -33,8 +38,15 @@ struct Preload {
 
 Preload* g_preload = nullptr;
 
-DWORD WINAPI ReadImages(LPVOID param) {
+DWORD WINAPI ReadPictures(LPVOID param) {
     Preload& p = *static_cast<Preload*>(param);
+    if (!p.strPlainBmpPath.IsEmpty()) {
+        CBitmap picture;
+        if (LoadPlainBmpFile(p.strPlainBmpPath, picture, &p.plainBmpSize))
+            p.hPlainBmp = static_cast<HBITMAP>(picture.Detach());
+    }
+    ::SetEvent(p.hPlainBmpRead);
+    if (p.strSkinPath.IsEmpty()) return 0;
     const CString strDir = GetFileDirectory(p.strSkinPath);
     for (const int nKey : p.imageKeys) {
         CString strKey;
@@ -78,26 +90,46 @@ Preload* EndedPreload() {
 
 // Whatever no load took goes when the program ends.
 struct PreloadEnd {
-    ~PreloadEnd() { EndSkinPreload(); }
+    ~PreloadEnd() { EndPreloadedPictures(); }
 } g_end;
 
 }  // namespace
 
-void PreloadSkinImages(const CString& strSkinPath, const SkinDialogTable& table) {
-    EndSkinPreload();
+void PreloadPictures(const CString& strPlainBmp, const CString& strSkinPath, const SkinDialogTable* pTable) {
+    EndPreloadedPictures();
+    const bool bSkin = !strSkinPath.IsEmpty() && pTable != nullptr;
+    if (strPlainBmp.IsEmpty() && !bSkin) return;
     Preload* p = new (std::nothrow) Preload;
     if (p == nullptr) return;
-    p->strSkinPath = strSkinPath;
-    p->strSection.LoadString(table.nSectionId);
-    for (int i = 0; i < table.nRowCount; ++i)
-        if (table.pRows[i].nSkinType == SKIN_BUTTON || table.pRows[i].nSkinType == SKIN_PROGRESS)
-            p->imageKeys.push_back(table.pRows[i].nLanguageKeyId);
-    p->hThread = ::CreateThread(nullptr, 0, ReadImages, p, 0, nullptr);
+    p->strPlainBmpPath = strPlainBmp;
+    if (bSkin) {
+        p->strSkinPath = strSkinPath;
+        p->strSection.LoadString(pTable->nSectionId);
+        for (int i = 0; i < pTable->nRowCount; ++i)
+            if (pTable->pRows[i].nSkinType == SKIN_BUTTON || pTable->pRows[i].nSkinType == SKIN_PROGRESS)
+                p->imageKeys.push_back(pTable->pRows[i].nLanguageKeyId);
+    }
+    p->hPlainBmpRead = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (p->hPlainBmpRead) p->hThread = ::CreateThread(nullptr, 0, ReadPictures, p, 0, nullptr);
     if (p->hThread == nullptr) {
+        if (p->hPlainBmpRead) ::CloseHandle(p->hPlainBmpRead);
         delete p;
         return;
     }
     g_preload = p;
+}
+
+bool TakePreloadedPlainBmp(const CString& strPath, CBitmap& bitmap, SIZE* size) {
+    Preload* p = g_preload;
+    if (p == nullptr || p->strPlainBmpPath.IsEmpty() || p->strPlainBmpPath != strPath ||
+        ::WaitForSingleObject(p->hPlainBmpRead, kWaitMilliseconds) != WAIT_OBJECT_0 ||
+        p->hPlainBmp == nullptr)
+        return false;
+    bitmap.DeleteObject();
+    bitmap.Attach(p->hPlainBmp);
+    p->hPlainBmp = nullptr;
+    if (size != nullptr) *size = p->plainBmpSize;
+    return true;
 }
 
 HBITMAP TakePreloadedSkinImage(const CString& strPath) {
@@ -123,10 +155,12 @@ bool TakePreloadedSkinBackground(const CString& strPath, COLORREF crTransparent,
     return true;
 }
 
-void EndSkinPreload() {
+void EndPreloadedPictures() {
     Preload* p = EndedPreload();
     if (p == nullptr) return;
     g_preload = nullptr;
+    ::CloseHandle(p->hPlainBmpRead);
+    if (p->hPlainBmp) ::DeleteObject(p->hPlainBmp);
     for (const PreloadedImage& image : p->images)
         if (image.hBitmap) ::DeleteObject(image.hBitmap);
     if (p->background.hBitmap) ::DeleteObject(p->background.hBitmap);

@@ -241,7 +241,7 @@ TEST_F(SkinDialogTest, SkinnedLifeShapesSizesAndPaintsTheDialog) {
 // (the files change here once read, and the window shows what was read),
 // for the same files and transparent colour only, and lets the rest go.
 TEST_F(SkinDialogTest, TheLoadTakesTheImagesReadAheadForItsFiles) {
-    PreloadSkinImages(skin_.c_str(), *FixtureTable(FIXTURE_MAIN));
+    PreloadPictures("", skin_.c_str(), FixtureTable(FIXTURE_MAIN));
     // These wait for the read: no entry names big.bmp, and main.bmp was read for magenta.
     EXPECT_EQ(TakePreloadedSkinImage((folder_ + "big.bmp").c_str()), nullptr);
     SkinPreloadedBackground other;
@@ -262,7 +262,7 @@ TEST_F(SkinDialogTest, TheLoadTakesTheImagesReadAheadForItsFiles) {
     EXPECT_TRUE(Near(body, BackgroundAt(100, 60), 8)) << "the background read ahead: " << Hex(body);
     EXPECT_TRUE(Near(button, RGB(70, 110, 190), 8)) << "the strip read ahead: " << Hex(button);
     EXPECT_EQ(TakePreloadedSkinImage((folder_ + "small.bmp").c_str()), nullptr) << "the load took it";
-    EndSkinPreload();
+    EndPreloadedPictures();
     shown(body, button);
     EXPECT_TRUE(Near(body, RGB(200, 30, 30), 8)) << "the file as it is now: " << Hex(body);
     EXPECT_TRUE(Near(button, RGB(30, 200, 30), 8)) << "the file as it is now: " << Hex(button);

@@ -1,21 +1,27 @@
 #pragma once
-// A dialog's skin images read ahead, on a thread of their own, while the
-// program goes on to make the dialog: the image of every button and progress
-// entry of the dialog's table and the background that the section's "main"
-// names, with the window region its transparent colour cuts, each read as the
-// skin load reads it. The dialog's skin load takes what was read (waiting for
-// the thread if it has not ended) instead of reading the file again, and the
-// program lets the rest go once the dialog has its skin (EndSkinPreload).
-// What the load reads and reports does not change: it still reads every
-// entry itself, and takes a picture only for the same file (and colour); a
-// file the thread could not read, the load reads, faults and all.
+// The pictures a window shows as it is made, read ahead on a thread of their
+// own while the program goes on to make it: a plain BMP picture (the logo
+// that greets from the window's creation), then the image of every button and
+// progress entry of the window's skin table and the background that the
+// section's "main" names, with the window region its transparent colour cuts,
+// each read as its reader reads it. The readers take what was read (waiting
+// for it if it has not been read yet) instead of reading the file again, and
+// the program lets the rest go once the window has its skin (EndPreloadedPictures).
+// What the readers read and report does not change: the skin load still
+// reads every entry itself, and takes a picture only for the same file (and
+// colour); a file the thread could not read, the reader reads, faults and all.
 #include <skin/SkinControlTable.h>
 
 #include "afxwin.h"
 
-// Starts reading the images of the table's section of the skin file; a read
-// still under way, or left over, is dropped first.
-void PreloadSkinImages(const CString& strSkinPath, const SkinDialogTable& table);
+// Starts reading the plain BMP file (none for an empty path), then the
+// images of the table's section of the skin file (none without a table or
+// path); a read still under way, or left over, is dropped first.
+void PreloadPictures(const CString& strPlainBmp, const CString& strSkinPath, const SkinDialogTable* pTable);
+
+// The plain BMP file (LoadPlainBmpFile) into bitmap, with its size; false
+// when none was read for the path. Waits for that picture only.
+bool TakePreloadedPlainBmp(const CString& strPath, CBitmap& bitmap, SIZE* size);
 
 // The entry image file (LoadImageFile), handed over; null when none was read
 // for the path.
@@ -33,4 +39,4 @@ bool TakePreloadedSkinBackground(const CString& strPath, COLORREF crTransparent,
                                  SkinPreloadedBackground& background);
 
 // Waits for a read under way and deletes what no load took.
-void EndSkinPreload();
+void EndPreloadedPictures();
