@@ -108,11 +108,56 @@ CString CLanguageFiles::GetText(uint16_t langCode, LPCSTR section, LPCSTR key) {
         if (!entry) return CString();
         path = CString(directory) + entry->szFileName;
     }
-    const DWORD attributes = ::GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return CString();
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &file) ||
+        (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return CString();
+    // A window asks for the same texts again and again (its load, its
+    // language step, its redraws): a file that has not changed since is not
+    // read again.
+    const std::string name = std::string(section ? section : "") + '\0' + (key ? key : "");
+    CString read;
+    if (FindReadText(path, file, name, read)) return read;
     std::vector<char> text(kMaxText + 1, '\0');
     ::GetPrivateProfileStringA(section, key, "", text.data(), static_cast<DWORD>(text.size()), path);
-    return CString(text.data());
+    read = text.data();
+    KeepReadText(path, file, name, read);
+    return read;
+}
+
+namespace {
+
+bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& file, const FILETIME& written, DWORD sizeHigh, DWORD sizeLow) {
+    return ::CompareFileTime(&file.ftLastWriteTime, &written) == 0 && file.nFileSizeHigh == sizeHigh &&
+           file.nFileSizeLow == sizeLow;
+}
+
+}  // namespace
+
+bool CLanguageFiles::FindReadText(const CString& path, const WIN32_FILE_ATTRIBUTE_DATA& file,
+                                  const std::string& name, CString& text) {
+    CatalogueLock hold(lock);
+    const auto found = readTexts.find(static_cast<LPCSTR>(path));
+    if (found == readTexts.end() ||
+        !SameFile(file, found->second.written, found->second.sizeHigh, found->second.sizeLow))
+        return false;
+    const auto entry = found->second.texts.find(name);
+    if (entry == found->second.texts.end()) return false;
+    text = entry->second.c_str();
+    return true;
+}
+
+void CLanguageFiles::KeepReadText(const CString& path, const WIN32_FILE_ATTRIBUTE_DATA& file,
+                                  const std::string& name, const CString& text) {
+    CatalogueLock hold(lock);
+    FileTexts& kept = readTexts[static_cast<LPCSTR>(path)];
+    if (!SameFile(file, kept.written, kept.sizeHigh, kept.sizeLow)) {
+        kept.texts.clear();
+        kept.written = file.ftLastWriteTime;
+        kept.sizeHigh = file.nFileSizeHigh;
+        kept.sizeLow = file.nFileSizeLow;
+    }
+    kept.texts[name] = static_cast<LPCSTR>(text);
 }
 
 CString CLanguageFiles::GetTextByName(LPCSTR language, LPCSTR section, LPCSTR key) {
@@ -138,5 +183,10 @@ CString CLanguageFiles::GetString(LPCSTR section, LPCSTR key) {
 }
 
 BOOL CLanguageFiles::WriteString(LPCSTR section, LPCSTR key, LPCSTR value) {
-    return ::WritePrivateProfileStringA(section, key, value, iniPath);
+    const BOOL written = ::WritePrivateProfileStringA(section, key, value, iniPath);
+    // Written within the file system's time resolution, a file of the same
+    // size would look unchanged.
+    CatalogueLock hold(lock);
+    readTexts.erase(static_cast<LPCSTR>(iniPath));
+    return written;
 }

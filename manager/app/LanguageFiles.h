@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include <map>
+#include <string>
 #include <vector>
 
 // One language file of the catalogue.
@@ -56,13 +58,26 @@ public:
     CString GetDirectory() const { return directory; }
 
 private:
+    // The texts read from one file, kept while the file stays as it was when
+    // they were read (same last write time and size).
+    struct FileTexts {
+        FILETIME written = {0, 0};
+        DWORD sizeHigh = 0, sizeLow = 0;
+        std::map<std::string, std::string> texts;  // section, NUL, key -> text
+    };
+
     void Clear();
     BOOL Scan();
     const LanguageEntry* FindByCode(uint16_t langCode) const;
+    bool FindReadText(const CString& path, const WIN32_FILE_ATTRIBUTE_DATA& file, const std::string& name,
+                      CString& text);
+    void KeepReadText(const CString& path, const WIN32_FILE_ATTRIBUTE_DATA& file, const std::string& name,
+                      const CString& text);
 
     CString iniPath;
     LanguageList list;
     char directory[MAX_PATH];
     char textBuffer[kMaxText + 1];
+    std::map<std::string, FileTexts> readTexts;  // by path
     CRITICAL_SECTION lock;
 };

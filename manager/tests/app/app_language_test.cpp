@@ -72,6 +72,54 @@ TEST_F(AppTest, CatalogueLimitsAndLookups) {
     EXPECT_EQ(1023, files.GetText(1033, "S", "k").GetLength());
 }
 
+// The texts of a file are kept while the file stays as read: same last write
+// time and size.
+TEST_F(AppTest, TextsAreReadAgainOnceTheirFileChanges) {
+    folder.MakeDir("Kept");
+    const std::string path = folder / "Kept\\m.ini";
+    const auto write = [&](const std::string& value) {
+        folder.Write("Kept\\m.ini",
+                     "[LANG_INFO]\r\nLanguage=M\r\nLangCode=1033\r\n[S]\r\nk=" + value + "\r\n");
+    };
+    // Sets the file's last write time, as a coarse file system (FAT: two
+    // seconds) leaves it for two writes close together.
+    const auto stamp = [&](DWORD low) {
+        const FILETIME written = {low, 0x01D00000};
+        HANDLE h = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        EXPECT_TRUE(::SetFileTime(h, nullptr, nullptr, &written));
+        ::CloseHandle(h);
+    };
+    const auto size = [&] {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        ::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+        return data.nFileSizeLow;
+    };
+    write("one");
+    stamp(100000000);
+    CLanguageFiles files;
+    const LanguageList* list = files.Load((folder / "Kept\\").c_str());
+    ASSERT_TRUE(list && list->count == 1);
+    EXPECT_STREQ("one", files.GetText(1033, "S", "k"));
+
+    write("two");  // same size, another time
+    stamp(200000000);
+    EXPECT_STREQ("two", files.GetText(1033, "S", "k"));
+
+    // Written through the catalogue: read again even with the time and size
+    // it had before.
+    ASSERT_TRUE(files.SetFile(path.c_str()));
+    ASSERT_TRUE(files.WriteString("S", "k", "six"));
+    stamp(300000000);
+    EXPECT_STREQ("six", files.GetText(1033, "S", "k"));
+    const DWORD before = size();
+    ASSERT_TRUE(files.WriteString("S", "k", "ten"));
+    stamp(300000000);
+    ASSERT_EQ(before, size()) << "the write keeps the file's size";
+    EXPECT_STREQ("ten", files.GetText(1033, "S", "k"));
+}
+
 TEST_F(AppTest, StartUpLanguageTable) {
     // An unknown code, a missing file and an empty folder select no language.
     WriteLanguage("English.ini", "English", 1033);
