@@ -364,7 +364,9 @@ SkinBackgroundResult CSkinDialog::LoadSkinBackground() {
     LoadScope scope(*this);
     CString strSection;
     strSection.LoadString(m_nSectionId);
-    CString strValue = ReadIniString(strSection, "main", "", m_strSkinPath);
+    CString strValue;
+    if (!TakePreloadedSkinValue(m_strSkinPath, strSection, "main", strValue))
+        strValue = ReadIniString(strSection, "main", "", m_strSkinPath);
     if (strValue.IsEmpty()) {
         NoteSkinFault(m_strSkinPath, "Skin data load error ( id = main)");
         return SKIN_BACKGROUND_NO_VALUE;

@@ -102,7 +102,8 @@ BOOL CSkinDialog::ReadEntry(int nRow, const CString& strSkinPath, LoaderStart& s
     start.strSection.LoadString(m_nSectionId);
     CString strKey;
     strKey.Format("%d", start.nKeyId);
-    start.strValue = ReadIniString(start.strSection, strKey, "", strSkinPath);
+    if (!TakePreloadedSkinValue(strSkinPath, start.strSection, strKey, start.strValue))
+        start.strValue = ReadIniString(start.strSection, strKey, "", strSkinPath);
     if (start.strValue.IsEmpty()) {
         CString strFault;
         strFault.Format("Skin data load error ( id = %d)", start.nKeyId);

@@ -19,17 +19,27 @@ struct PreloadedImage {
     HBITMAP hBitmap;
 };
 
+struct PreloadedValue {
+    CString strKey;
+    CString strValue;
+};
+
 struct Preload {
     CString strPlainBmpPath;
     CString strSkinPath;
     CString strSection;
-    std::vector<int> imageKeys;
+    struct Row {
+        int nKey;
+        bool bImage;  // a button or progress entry
+    };
+    std::vector<Row> rows;
     HANDLE hThread = nullptr;
     // Filled by the thread: the plain BMP once hPlainBmpRead is set, the rest
     // once the thread has ended.
     HANDLE hPlainBmpRead = nullptr;
     HBITMAP hPlainBmp = nullptr;
     SIZE plainBmpSize = {0, 0};
+    std::vector<PreloadedValue> values;
     std::vector<PreloadedImage> images;
     CString strBackgroundPath;
     COLORREF crTransparent = 0;
@@ -48,11 +58,13 @@ DWORD WINAPI ReadPictures(LPVOID param) {
     ::SetEvent(p.hPlainBmpRead);
     if (p.strSkinPath.IsEmpty()) return 0;
     const CString strDir = GetFileDirectory(p.strSkinPath);
-    for (const int nKey : p.imageKeys) {
+    for (const Preload::Row& row : p.rows) {
         CString strKey;
-        strKey.Format("%d", nKey);
+        strKey.Format("%d", row.nKey);
+        p.values.push_back({strKey, ReadIniString(p.strSection, strKey, "", p.strSkinPath)});
+        if (!row.bImage) continue;
         // The file as the loaders cut it from the entry.
-        CString strValue = ReadIniString(p.strSection, strKey, "", p.strSkinPath).Left(kSkinValueMax);
+        CString strValue = p.values.back().strValue.Left(kSkinValueMax);
         if (strValue.IsEmpty()) continue;
         const CString strPath = strDir + NextToken(strValue);
         bool bRead = false;
@@ -63,7 +75,8 @@ DWORD WINAPI ReadPictures(LPVOID param) {
         if (!bRead && LoadImageFile(strPath, image, &size))
             p.images.push_back({strPath, static_cast<HBITMAP>(image.Detach())});
     }
-    CString strValue = ReadIniString(p.strSection, "main", "", p.strSkinPath);
+    p.values.push_back({"main", ReadIniString(p.strSection, "main", "", p.strSkinPath)});
+    CString strValue = p.values.back().strValue;
     if (strValue.IsEmpty()) return 0;
     p.strBackgroundPath = strDir + NextToken(strValue);
     p.crTransparent = ParseColor(strValue);
@@ -105,9 +118,11 @@ void PreloadPictures(const CString& strPlainBmp, const CString& strSkinPath, con
     if (bSkin) {
         p->strSkinPath = strSkinPath;
         p->strSection.LoadString(pTable->nSectionId);
-        for (int i = 0; i < pTable->nRowCount; ++i)
-            if (pTable->pRows[i].nSkinType == SKIN_BUTTON || pTable->pRows[i].nSkinType == SKIN_PROGRESS)
-                p->imageKeys.push_back(pTable->pRows[i].nLanguageKeyId);
+        for (int i = 0; i < pTable->nRowCount; ++i) {
+            const SkinControlEntry& row = pTable->pRows[i];
+            p->rows.push_back(
+                {row.nLanguageKeyId, row.nSkinType == SKIN_BUTTON || row.nSkinType == SKIN_PROGRESS});
+        }
     }
     p->hPlainBmpRead = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (p->hPlainBmpRead) p->hThread = ::CreateThread(nullptr, 0, ReadPictures, p, 0, nullptr);
@@ -142,6 +157,20 @@ HBITMAP TakePreloadedSkinImage(const CString& strPath) {
         return hBitmap;
     }
     return nullptr;
+}
+
+bool TakePreloadedSkinValue(const CString& strSkinPath, const CString& strSection, const CString& strKey,
+                            CString& strValue) {
+    Preload* p = EndedPreload();
+    if (p == nullptr || p->strSkinPath.IsEmpty() || p->strSkinPath != strSkinPath ||
+        p->strSection != strSection)
+        return false;
+    for (const PreloadedValue& entry : p->values) {
+        if (entry.strKey != strKey) continue;
+        strValue = entry.strValue;
+        return true;
+    }
+    return false;
 }
 
 bool TakePreloadedSkinBackground(const CString& strPath, COLORREF crTransparent,

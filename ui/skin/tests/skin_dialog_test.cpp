@@ -240,32 +240,44 @@ TEST_F(SkinDialogTest, SkinnedLifeShapesSizesAndPaintsTheDialog) {
 // The start reads a dialog's skin images ahead: the dialog's load takes them
 // (the files change here once read, and the window shows what was read),
 // for the same files and transparent colour only, and lets the rest go.
-TEST_F(SkinDialogTest, TheLoadTakesTheImagesReadAheadForItsFiles) {
+TEST_F(SkinDialogTest, TheLoadTakesTheEntriesAndImagesReadAheadForItsFiles) {
     PreloadPictures("", skin_.c_str(), FixtureTable(FIXTURE_MAIN));
     // These wait for the read: no entry names big.bmp, and main.bmp was read for magenta.
     EXPECT_EQ(TakePreloadedSkinImage((folder_ + "big.bmp").c_str()), nullptr);
     SkinPreloadedBackground other;
     EXPECT_FALSE(TakePreloadedSkinBackground((folder_ + "main.bmp").c_str(), RGB(0, 0, 0), other));
+    CString value;
+    EXPECT_FALSE(TakePreloadedSkinValue(skin_.c_str(), "LOGINOUT", "16036", value)) << "another section";
+    EXPECT_FALSE(TakePreloadedSkinValue((folder_ + "other.ini").c_str(), "TOLLVANE", "16036", value));
     ASSERT_TRUE(
         WriteBmp(folder_ + "main.bmp", kSkinWidth, kSkinHeight, [](int, int) { return RGB(200, 30, 30); }));
     ASSERT_TRUE(WriteBmp(folder_ + "small.bmp", 240, 20, [](int, int) { return RGB(30, 200, 30); }));
-    // The body at (100, 60) and the first text button's normal frame inside its rim.
-    const auto shown = [](COLORREF& body, COLORREF& button) {
+    WriteSkin("TOLLVANE", {{"16036", "small.bmp,0,0,240,20,70,100,Arial,8,1,0,FFFFFF,1,C,N,0"}});
+    // The body at (100, 60), the first text button's normal frame inside its
+    // rim, and where the "Look" button is.
+    const auto shown = [](COLORREF& body, COLORREF& button, int& lookTop) {
         ShotDialog dlg(IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
         ASSERT_TRUE(CreateAndPaint(dlg));
         const qvtest::Capture shot = qvtest::CaptureWindow(dlg.m_hWnd);
         body = shot.At(100, 60);
         button = shot.At(11, 29);
+        CRect look;
+        dlg.Control(206)->GetWindowRect(&look);
+        dlg.ScreenToClient(&look);
+        lookTop = look.top;
     };
     COLORREF body = 0, button = 0;
-    shown(body, button);
+    int lookTop = 0;
+    shown(body, button, lookTop);
     EXPECT_TRUE(Near(body, BackgroundAt(100, 60), 8)) << "the background read ahead: " << Hex(body);
     EXPECT_TRUE(Near(button, RGB(70, 110, 190), 8)) << "the strip read ahead: " << Hex(button);
+    EXPECT_EQ(lookTop, 96) << "the entry read ahead";
     EXPECT_EQ(TakePreloadedSkinImage((folder_ + "small.bmp").c_str()), nullptr) << "the load took it";
     EndPreloadedPictures();
-    shown(body, button);
+    shown(body, button, lookTop);
     EXPECT_TRUE(Near(body, RGB(200, 30, 30), 8)) << "the file as it is now: " << Hex(body);
     EXPECT_TRUE(Near(button, RGB(30, 200, 30), 8)) << "the file as it is now: " << Hex(button);
+    EXPECT_EQ(lookTop, 100) << "the entry as it is now";
     EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
 }
 
