@@ -130,7 +130,9 @@ void CMultiSliderCtrl::EnableToolTips(BOOL enable) {
     m_bToolTips = enable;
     CToolTipCtrl& tip = m_pRenderer->GetToolTip();
     if (tip.m_hWnd) tip.Activate(enable);
-    if (enable) m_pRenderer->UpdateToolTips();
+    // A slider not on the screen yet gets its tooltip at its first paint:
+    // nobody points at it before.
+    if (enable && (tip.m_hWnd || IsWindowVisible())) m_pRenderer->UpdateToolTips();
 }
 
 void CMultiSliderCtrl::SetMarkerOption(BOOL row1, BOOL on) {

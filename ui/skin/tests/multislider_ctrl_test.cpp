@@ -485,6 +485,27 @@ TEST_F(SliderTest, StaticToolTips) {
     EXPECT_TRUE(Tools(tip).empty());
 }
 
+// A slider set up before its window shows (a dialog's OnInitDialog) makes
+// its tooltip at its first paint.
+TEST_F(SliderTest, AHiddenSliderMakesItsToolTipAtItsFirstPaint) {
+    CWnd parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, AfxRegisterWndClass(0), "hidden", WS_POPUP, 0, 0, 200, 400, nullptr, nullptr));
+    CMultiSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(CRect(10, 10, 70, 310), &parent, 1));
+    float positions[8] = {25, 50, 75};
+    ASSERT_TRUE(slider.SetPegs(0.0f, 100.0f, 3, positions, kGaps, kColors));
+    slider.SetMarkerOption(TRUE, TRUE);
+    slider.EnableToolTips(TRUE);
+    EXPECT_EQ(nullptr, slider.GetRenderer()->GetToolTip().m_hWnd);
+    parent.ShowWindow(SW_SHOWNOACTIVATE);
+    slider.UpdateWindow();
+    HWND tip = slider.GetRenderer()->GetToolTip().m_hWnd;
+    ASSERT_NE(nullptr, tip);
+    EXPECT_EQ(4u, Tools(tip).size());
+    parent.DestroyWindow();
+}
+
 // The tools are rebuilt only when a paint would change them: a dragged peg's
 // tool follows it at the next paint, and a paint with nothing changed keeps
 // the tools as they are.
