@@ -18,7 +18,16 @@ public:
     void SetHighlighted(BOOL b) { m_bHighlighted = b; }
 };
 
-using SkinButtonTest = HostTest;
+class SkinButtonTest : public HostTest {
+protected:
+    // The button at (4, 4), 10 x 10, and a strip of its four frames:
+    // normal, pressed, hover, disabled.
+    void BindWithFourFrames(ProbeButton& button, CBitmap& strip) {
+        Bind(button, IDC_BUTTON1);
+        Size(button, 4, 4, 10, 10);
+        MakeStrip(strip, {kNormal, kPressed, kHover, kDisabled}, 10, 10);
+    }
+};
 
 // Draws the button into a fresh canvas as the owner-draw request would.
 void Draw(CSkinButton& button, DibCanvas& canvas, UINT state) {
@@ -42,10 +51,8 @@ std::string Name(COLORREF c) {
 
 TEST_F(SkinButtonTest, StateTableChoosesTheFrame) {
     ProbeButton button;
-    Bind(button, IDC_BUTTON1);
-    Size(button, 4, 4, 10, 10);
     CBitmap strip;
-    MakeStrip(strip, {kNormal, kPressed, kHover, kDisabled}, 10, 10);
+    BindWithFourFrames(button, strip);
     button.SetBitmapStrip(CRect(0, 0, 40, 10), &strip);
     button.SetSkinned(TRUE);
     const struct {
@@ -97,10 +104,8 @@ TEST_F(SkinButtonTest, StripOf161PixelsGives40PixelFrames) {
 // it until its first paint cuts the frames, and later images replace it.
 TEST_F(SkinButtonTest, AHandedOverStripIsCutAtTheFirstPaint) {
     ProbeButton button;
-    Bind(button, IDC_BUTTON1);
-    Size(button, 4, 4, 10, 10);
     CBitmap strip;
-    MakeStrip(strip, {kNormal, kPressed, kHover, kDisabled}, 10, 10);
+    BindWithFourFrames(button, strip);
     SharedBitmap shared = ShareBitmap(static_cast<HBITMAP>(strip.Detach()));
     const std::weak_ptr<SharedBitmap::element_type> watch = shared;
     button.SetBitmapStrip(CRect(0, 0, 40, 10), std::move(shared));
