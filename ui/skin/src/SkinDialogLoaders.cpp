@@ -84,6 +84,13 @@ CRect SpanRect(int x, int y, int width, int height) {
                  static_cast<int>(static_cast<unsigned>(y) + static_cast<unsigned>(height)));
 }
 
+// The fault of an entry whose image file does not load.
+CString ImageFault(int nKeyId, const CString& strFile) {
+    CString strFault;
+    strFault.Format("Skin image file path error ( id = %d: %s)", nKeyId, static_cast<LPCSTR>(strFile));
+    return strFault;
+}
+
 void PlaceAt(CWnd& control, const CRect& rect) {
     ::SetWindowPos(control.m_hWnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -149,31 +156,18 @@ BOOL CSkinDialog::LoadAndApply(const CTypedPtrArray<CPtrArray, Control*>& list, 
 }
 
 BOOL CSkinDialog::LoadEntryImage(const LoaderStart& start, const CString& strFile, CBitmap& image) {
-    const CString strPath = GetFileDirectory(start.strSkinPath) + strFile;
-    // An image this load read already: a copy of it, as the file would give.
-    for (const auto& loaded : m_loadedImages) {
-        if (loaded.first != strPath) continue;
-        if (HBITMAP hCopy = static_cast<HBITMAP>(::CopyImage(loaded.second.get(), IMAGE_BITMAP, 0, 0, 0))) {
-            image.DeleteObject();
-            image.Attach(hCopy);
-            return TRUE;
-        }
-    }
-    // Read ahead by the start, or read now.
-    const HBITMAP hRead = TakePreloadedSkinImage(strPath);
-    if (hRead) {
+    // A copy of the image as the load keeps it, as the file would give; when
+    // no copy can be made, the file read again.
+    const SharedBitmap kept = SharedEntryImage(start, strFile);
+    if (!kept) return FALSE;
+    if (HBITMAP hCopy = static_cast<HBITMAP>(::CopyImage(kept.get(), IMAGE_BITMAP, 0, 0, 0))) {
         image.DeleteObject();
-        image.Attach(hRead);
-    }
-    SIZE size;
-    if (hRead || LoadImageFile(strPath, image, &size)) {
-        if (HBITMAP hKeep = static_cast<HBITMAP>(::CopyImage(image.m_hObject, IMAGE_BITMAP, 0, 0, 0)))
-            m_loadedImages.emplace_back(strPath, ShareBitmap(hKeep));
+        image.Attach(hCopy);
         return TRUE;
     }
-    CString strFault;
-    strFault.Format("Skin image file path error ( id = %d: %s)", start.nKeyId, static_cast<LPCSTR>(strFile));
-    NoteSkinFault(start.strSkinPath, strFault);
+    SIZE size;
+    if (LoadImageFile(GetFileDirectory(start.strSkinPath) + strFile, image, &size)) return TRUE;
+    NoteSkinFault(start.strSkinPath, ImageFault(start.nKeyId, strFile));
     return FALSE;
 }
 
@@ -193,9 +187,7 @@ SharedBitmap CSkinDialog::SharedEntryImage(const LoaderStart& start, const CStri
         m_loadedImages.emplace_back(strPath, ShareBitmap(static_cast<HBITMAP>(image.Detach())));
         return m_loadedImages.back().second;
     }
-    CString strFault;
-    strFault.Format("Skin image file path error ( id = %d: %s)", start.nKeyId, static_cast<LPCSTR>(strFile));
-    NoteSkinFault(start.strSkinPath, strFault);
+    NoteSkinFault(start.strSkinPath, ImageFault(start.nKeyId, strFile));
     return SharedBitmap();
 }
 
