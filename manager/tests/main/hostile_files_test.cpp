@@ -103,31 +103,33 @@ std::string Words(const std::string& text) {
     return words;
 }
 
-// A window of the process with this class or this title (the other null),
-// shown or hidden; null after ms.
+struct WindowOfSearch {
+    DWORD pid;
+    const char* cls;
+    const char* title;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindowOf(HWND hwnd, LPARAM param) {
+    WindowOfSearch* s = reinterpret_cast<WindowOfSearch*>(param);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(hwnd, &owner);
+    char name[64] = {}, text[64] = {};
+    ::GetClassNameA(hwnd, name, sizeof(name));
+    ::GetWindowTextA(hwnd, text, sizeof(text));
+    const bool match =
+        s->cls ? strcmp(name, s->cls) == 0 && ::IsWindowVisible(hwnd) : strcmp(text, s->title) == 0;
+    if (owner != s->pid || !match) return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+
+// A window of the process with this class (shown) or this title (shown or
+// hidden), the other null; null after ms.
 HWND WaitForWindowOf(DWORD pid, const char* cls, const char* title, DWORD ms) {
-    struct Search {
-        DWORD pid;
-        const char* cls;
-        const char* title;
-        HWND found;
-    } search = {pid, cls, title, nullptr};
+    WindowOfSearch search = {pid, cls, title, nullptr};
     for (DWORD waited = 0; !search.found && waited <= ms; waited += 100) {
-        ::EnumWindows(
-            [](HWND hwnd, LPARAM param) -> BOOL {
-                Search* s = reinterpret_cast<Search*>(param);
-                DWORD owner = 0;
-                ::GetWindowThreadProcessId(hwnd, &owner);
-                char name[64] = {}, text[64] = {};
-                ::GetClassNameA(hwnd, name, sizeof(name));
-                ::GetWindowTextA(hwnd, text, sizeof(text));
-                const bool match = s->cls ? strcmp(name, s->cls) == 0 && ::IsWindowVisible(hwnd)
-                                          : strcmp(text, s->title) == 0;
-                if (owner != s->pid || !match) return TRUE;
-                s->found = hwnd;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        ::EnumWindows(MatchWindowOf, reinterpret_cast<LPARAM>(&search));
         if (!search.found) ::Sleep(100);
     }
     return search.found;
