@@ -103,41 +103,9 @@ std::string Words(const std::string& text) {
     return words;
 }
 
-struct WindowOfSearch {
-    DWORD pid;
-    const char* cls;
-    const char* title;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindowOf(HWND hwnd, LPARAM param) {
-    WindowOfSearch* s = reinterpret_cast<WindowOfSearch*>(param);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(hwnd, &owner);
-    char name[64] = {}, text[64] = {};
-    ::GetClassNameA(hwnd, name, sizeof(name));
-    ::GetWindowTextA(hwnd, text, sizeof(text));
-    const bool match =
-        s->cls ? strcmp(name, s->cls) == 0 && ::IsWindowVisible(hwnd) : strcmp(text, s->title) == 0;
-    if (owner != s->pid || !match) return TRUE;
-    s->found = hwnd;
-    return FALSE;
-}
-
-// A window of the process with this class (shown) or this title (shown or
-// hidden), the other null; null after ms.
-HWND WaitForWindowOf(DWORD pid, const char* cls, const char* title, DWORD ms) {
-    WindowOfSearch search = {pid, cls, title, nullptr};
-    for (DWORD waited = 0; !search.found && waited <= ms; waited += 100) {
-        ::EnumWindows(MatchWindowOf, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) ::Sleep(100);
-    }
-    return search.found;
-}
-
 // The user's right click on the tray icon of the program.
 void RightClickTray(DWORD pid) {
-    HWND tray = WaitForWindowOf(pid, nullptr, "Tollvane Tray Menu Window", kEnd);
+    HWND tray = WaitForProcessWindowOfClass(pid, nullptr, "Tollvane Tray Menu Window", true, kEnd);
     ASSERT_NE(nullptr, tray) << "no tray window";
     ::PostMessageA(tray, WM_TRAY_NOTIFY, IDI_TRAY_ICON, WM_RBUTTONUP);
 }
@@ -359,13 +327,13 @@ TEST_P(HostileFilesTest, File) {
         EXPECT_EQ(c.box, BoxText(box));
         qvtest::SaveScreenshot(box, "hostile-box-" + std::to_string(GetParam()));
         ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-        HWND menu = WaitForWindowOf(pid, "#32768", nullptr, kEnd);
+        HWND menu = WaitForProcessWindowOfClass(pid, "#32768", "", false, kEnd);
         ASSERT_NE(nullptr, menu) << "no menu after the box";
         Key(menu, VK_ESCAPE);
         for (DWORD waited = 0; ::IsWindowVisible(menu) && waited < kEnd; waited += 100)
             ::Sleep(100);
         RightClickTray(pid);
-        menu = WaitForWindowOf(pid, "#32768", nullptr, kEnd);
+        menu = WaitForProcessWindowOfClass(pid, "#32768", "", false, kEnd);
         ASSERT_NE(nullptr, menu) << "no menu on the second right click";
         EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 300, first)) << "the box again";
         qvtest::SaveScreenshot(menu, "hostile-tray-menu-" + std::to_string(GetParam()));
