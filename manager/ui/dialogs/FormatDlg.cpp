@@ -63,7 +63,9 @@ CFormatDlg::CFormatDlg(CWnd* pParent) : CManagerSkinDialog(IDD, IDS_SECTION_FORM
     std::fill(std::begin(zoneMinimum), std::end(zoneMinimum), 0.0f);
 }
 
-CFormatDlg::~CFormatDlg() = default;
+CFormatDlg::~CFormatDlg() {
+    WipePasswords(formatPlan);
+}
 
 void CFormatDlg::DoDataExchange(CDataExchange* pDX) {
     CManagerSkinDialog::DoDataExchange(pDX);
