@@ -21,22 +21,6 @@ size_t LastPageOffset(const DeviceRecord& device) {
     return static_cast<size_t>(device.blockSize) - kSectorSize;
 }
 
-// The block the next open will load: the system block, or, on the second generation, the
-// temporary copy when the system block reads erased (the open restores it from there). False
-// when a read fails or there is nothing to load.
-bool ReadLoadedBlock(DeviceRecord* device, CDeviceTransport* transport, std::vector<BYTE>& block) {
-    if (device->systemBlock < 0 || device->blockSize < kInfoBlockSize) return false;
-    const DWORD blockSize = static_cast<DWORD>(device->blockSize);
-    block.assign(blockSize, 0);
-    if (!transport->ReadPhysicalBlock(device, 0, static_cast<WORD>(device->systemBlock), blockSize,
-                                      block.data())) {
-        return false;
-    }
-    if (!device->IsK402() || !IsErased(block) || device->tempSystemBlock < 0) return true;
-    return transport->ReadPhysicalBlock(device, 0, static_cast<WORD>(device->tempSystemBlock), blockSize,
-                                        block.data()) != 0;
-}
-
 // The information block a block buffer carries.
 void CopyInfo(const DeviceRecord& device, const std::vector<BYTE>& block, DeviceInfoBlock* info) {
     std::copy(block.begin(), block.begin() + kInfoBlockSize, info->bytes);
@@ -82,13 +66,15 @@ bool ReadInfo(DeviceRecord* device, CDeviceTransport* transport) {
 // How far a write of the block got. The system block is the copy the next open reads.
 enum class WriteOutcome { kWritten, kSystemNotWritten, kTempNotWritten };
 
-// The block buffer that carries the record's information block.
-std::vector<BYTE> BlockOf(const DeviceRecord& device) {
+// The block buffer of the device that carries this information block (by default the record's).
+std::vector<BYTE> BlockOf(const DeviceRecord& device, const DeviceInfoBlock& info) {
     std::vector<BYTE> block(static_cast<size_t>(device.blockSize));
-    std::copy_n(device.info.bytes, kInfoBlockSize, block.begin());
-    if (device.FlashType() == 2)
-        std::copy_n(device.info.bytes, kSectorSize, block.begin() + LastPageOffset(device));
+    std::copy_n(info.bytes, kInfoBlockSize, block.begin());
+    if (device.FlashType() == 2) std::copy_n(info.bytes, kSectorSize, block.begin() + LastPageOffset(device));
     return block;
+}
+std::vector<BYTE> BlockOf(const DeviceRecord& device) {
+    return BlockOf(device, device.info);
 }
 
 bool WriteBlock(DeviceRecord* device, CDeviceTransport* transport, int at, std::vector<BYTE>& block) {
@@ -114,8 +100,15 @@ WriteOutcome WriteInfo(DeviceRecord* device, CDeviceTransport* transport) {
 enum class Loaded { kNew, kOld, kUnknown };
 
 Loaded LoadedAfterFailure(DeviceRecord* device, CDeviceTransport* transport, const DeviceInfoBlock& before) {
-    std::vector<BYTE> block;
-    if (!ReadLoadedBlock(device, transport, block)) return Loaded::kUnknown;
+    if (device->systemBlock < 0 || device->blockSize < kInfoBlockSize) return Loaded::kUnknown;
+    const DWORD blockSize = static_cast<DWORD>(device->blockSize);
+    std::vector<BYTE> block(blockSize);
+    if (!transport->ReadPhysicalBlock(device, 0, static_cast<WORD>(device->systemBlock), blockSize,
+                                      block.data()))
+        return Loaded::kUnknown;
+    // An erase that took and a first piece that did not: the next open restores the system
+    // block from the temporary copy, which the write had not reached yet, so the old block.
+    if (device->IsK402() && IsErased(block)) return Loaded::kOld;
     DeviceInfoBlock loaded;
     CopyInfo(*device, block, &loaded);
     if (std::equal(loaded.bytes, loaded.bytes + kInfoBlockSize, device->info.bytes)) return Loaded::kNew;
@@ -153,15 +146,14 @@ bool CommitDeviceInfo(DeviceRecord* device, const DeviceInfoBlock& before, bool*
         // Unreadable or neither block (a write torn inside the information block): put the old
         // block back on the system block, so that the disk and the record agree on it. The
         // temporary copy was not reached, as the system block is written first.
-        std::vector<BYTE> old = BlockOf(*device);
-        std::copy_n(before.bytes, kInfoBlockSize, old.begin());
-        if (device->FlashType() == 2)
-            std::copy_n(before.bytes, kSectorSize, old.begin() + LastPageOffset(*device));
         if (outcome == WriteOutcome::kTempNotWritten) {
             // The system block took the new block; only the copy's state is in doubt.
             loaded = Loaded::kNew;
         } else {
-            WriteBlock(device, transport, device->systemBlock, old);
+            if (device->systemBlock >= 0 && device->blockSize >= kInfoBlockSize) {
+                std::vector<BYTE> old = BlockOf(*device, before);
+                WriteBlock(device, transport, device->systemBlock, old);
+            }
             loaded = Loaded::kOld;
         }
     }
