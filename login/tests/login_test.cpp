@@ -1068,6 +1068,39 @@ TEST_F(LoginEndToEnd, FromTheDiskToLogInAndSuspendOnBothLines) {
     ::DeleteFileA(aspi.c_str());
 }
 
+// The resident program that cannot lock its zone when the computer sleeps: it stays, and when
+// the computer wakes its box says that the zone is open.
+TEST_F(LoginEndToEnd, ALockThatFailsOnSuspendIsToldAtResume) {
+    const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
+    const HWND dlg = StartFromDrive('U');
+    ASSERT_NE(nullptr, dlg);
+    const DWORD pid = ProcessOf(dlg);
+    ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
+    ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+    qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); });
+    ASSERT_FALSE(::IsWindowVisible(dlg));
+    qvsim::Fault fault;
+    fault.selector = "lock";
+    ASSERT_TRUE(qvsim::ImageStore(dir).ArmFault(fault));
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_NORMAL, qvtest::kPatienceMs,
+                          &result);
+    EXPECT_FALSE(WaitForEnd(pid, 200)) << "it ended with the zone open";
+    EXPECT_EQ(0, Locked(dir, 1));
+    ::PostMessageA(dlg, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+    HWND box = WaitForOther("#32770", "UKestrune", pid);
+    ASSERT_NE(nullptr, box) << "nothing told at resume";
+    EXPECT_EQ("The zone could not be locked: it is open!", BoxText(box));
+    qvtest::SaveScreenshot(box, "kestrune_box_zone_open");
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    qvtest::PumpUntil([&] { return !::IsWindow(box); });
+    // The next sleep locks it and ends the program.
+    ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_NORMAL, qvtest::kPatienceMs,
+                          &result);
+    EXPECT_TRUE(WaitForEnd(pid));
+    EXPECT_EQ(1, Locked(dir, 1));
+}
+
 TEST_F(LoginEndToEnd, RemovalOfItsDriveEndsTheHiddenCopy) {
     const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
     const HWND dlg = StartFromDrive('U');
