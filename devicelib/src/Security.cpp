@@ -5,7 +5,6 @@
 #include "Security.h"
 
 #include <cstring>
-#include <string>
 
 #include "DeviceTransport.h"
 #include "Library.h"
