@@ -73,6 +73,13 @@
     X(kMsgHintRead, 16663)                                                                             \
     X(kMsgLockStateRead, 16671)                                                                        \
     X(kMsgLogoutFailed, 16673)                                                                         \
+    /* After a log-in whose refresh failed: the zone was locked again, or could not be. */             \
+    X(kMsgLoginRelocked, 16720)                                                                        \
+    X(kMsgZoneLeftOpen, 16721)                                                                         \
+    /* A change that stands while the disk's backup copy still holds the old password. */              \
+    X(kMsgBackupStale, 16722)                                                                          \
+    /* A change the disk did not take: the current password stays, it was not refused. */              \
+    X(kMsgChangeNotWritten, 16723)                                                                     \
     /* Write protection. */                                                                            \
     X(kMsgWriteProtectChange, 16690)
 

@@ -317,9 +317,17 @@ bool CDeviceLibrary::GetSerialNo(char* buffer) {
 }
 
 bool CDeviceLibrary::Login(int zone, const char* password) {
-    if (!NeedsHandle() || !Bound(m_pfnLogin) || !Bound(m_pfnRefreshWindow)) return false;
+    if (!NeedsHandle() || !Bound(m_pfnLogin) || !Bound(m_pfnRefreshWindow) || !Bound(m_pfnLockDevice))
+        return false;
     if (!m_pfnLogin(handle, zone, password)) return LibraryFailed();
-    return m_pfnRefreshWindow(handle, zone) || LibraryFailed();
+    if (m_pfnRefreshWindow(handle, zone)) return true;
+    // The zone is open but Windows does not show it, and the log-in reports a failure: a zone
+    // must not stay open behind that. It is locked again, and the user is told which way it
+    // went, the open zone above all.
+    GetLibraryError();
+    if (m_pfnLockDevice(handle, zone)) return SetError(kMsgLoginRelocked);
+    GetLibraryError();
+    return SetError(kMsgZoneLeftOpen);
 }
 
 bool CDeviceLibrary::Lock(int zone) {
@@ -347,10 +355,17 @@ bool CDeviceLibrary::ChangePin(int zone, const char* oldPassword, const char* ne
     if (oldPassword) strncpy(oldBuf, oldPassword, sizeof(oldBuf) - 1);
     if (newPassword) strncpy(newBuf, newPassword, sizeof(newBuf) - 1);
     if (hint) strncpy(hintBuf, hint, sizeof(hintBuf) - 1);
-    if (!Bound(m_pfnChangePin)) return false;
-    bool ok = m_pfnChangePin(handle, zone, oldBuf, newBuf, hintBuf) || LibraryFailed();
+    bool ok = Bound(m_pfnChangePin) && Bound(m_pfnGetLastError);
+    if (ok) {
+        // An older word must not read as this change's warning.
+        m_pfnGetLastError();
+        ok = m_pfnChangePin(handle, zone, oldBuf, newBuf, hintBuf) || LibraryFailed();
+        // A change that stands may come with a warning: recorded for the caller to show.
+        if (ok) lastError = m_pfnGetLastError() == QV_CHANGEPIN_BACKUP_STALE ? kMsgBackupStale : 0;
+    }
     SecureZeroMemory(oldBuf, sizeof(oldBuf));
     SecureZeroMemory(newBuf, sizeof(newBuf));
+    SecureZeroMemory(hintBuf, sizeof(hintBuf));
     return ok;
 }
 
@@ -404,6 +419,7 @@ bool CDeviceLibrary::Format(const MakeFsOptions& templ, ZoneInfoTable& table,
     // first failure, so that the user never reads "completed" for a zone left
     // without its file system or its password.
     int firstFailure = 0;
+    bool backupStale = false;
     for (int i = 0; i < zoneTable.count; ++i) {
         MakeFsOptions options = {};
         options.clusterFlag = 1;
@@ -429,11 +445,15 @@ bool CDeviceLibrary::Format(const MakeFsOptions& templ, ZoneInfoTable& table,
             if (!m_pfnChangePin(handle, i, empty, block.newPassword, block.hint)) {
                 LibraryFailed();
                 if (!firstFailure) firstFailure = lastError;
+            } else if (m_pfnGetLastError && m_pfnGetLastError() == QV_CHANGEPIN_BACKUP_STALE) {
+                backupStale = true;
             }
         }
     }
     if (!m_pfnUpdateParam(handle)) return LibraryFailed();
     if (!skipReset && !m_pfnResetDevice(handle)) return LibraryFailed();
     if (firstFailure) return SetError(firstFailure);
+    // The format stands; its password set left a warning for the caller to show.
+    if (backupStale) SetError(kMsgBackupStale);
     return true;
 }

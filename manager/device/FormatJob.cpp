@@ -67,6 +67,7 @@ void FormatJob::Clear() {
 void FormatJob::ClearFromImageState() {
     imageState = kImageNone;
     restoreState = kRestoreNone;
+    backupStale = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -168,6 +169,7 @@ UINT __cdecl FormatJobThread(LPVOID param) {
     const bool formatted = device.Format(options, job.zones, job.passwords, imageWaits, job.fullFormat,
                                          job.progress, job.progressUser, &layoutWritten);
     const int formatError = formatted ? 0 : device.GetError();
+    job.backupStale = formatted && device.GetError() == kMsgBackupStale;
     // A format that failed after writing the new zone table still gets its
     // private zones back; before that, the disk is as it was and the image waits.
     if (!formatted && !(layoutWritten && imageWaits)) {
@@ -470,5 +472,8 @@ void CFormatJobControl::ShowCompleted() {
             MB_ICONINFORMATION);
         return;
     }
-    app->ShowMessage(kMsgFormatCompleted, 0, MB_ICONINFORMATION);
+    if (job.backupStale)
+        app->ShowMessage(kMsgFormatCompleted, kMsgBackupStale, MB_ICONEXCLAMATION);
+    else
+        app->ShowMessage(kMsgFormatCompleted, 0, MB_ICONINFORMATION);
 }

@@ -51,6 +51,9 @@ struct FormatJob {
     char imagePath[260] = {};
     int32_t imageState = kImageNone;
     int32_t restoreState = kRestoreNone;
+    // The format stands, but a security zone's backup copy kept the old password: told with
+    // the completion.
+    int32_t backupStale = 0;
 
     // Where the job works: the application (settings, texts, boxes) and its disk.
     CTollvaneApp* app = nullptr;

@@ -145,6 +145,72 @@ TEST_F(TollvaneTest, FormatRunsOnTheWorkerAndReportsWhenDone) {
     EXPECT_TRUE(ran);
 }
 
+// A format's passwords: set through the same write as a password change, so that a backup copy
+// that keeps refusing the new password is a warning with the completion, not a failure; and
+// wiped from the window's plan once the job is done with them.
+TEST_F(TollvaneTest, AFormatsPasswordsAreSetAndThenWiped) {
+    AddDisk(Layout::NormalSecurity);
+    WriteIdentity("0000");
+    // Counts the block erases of a format: never fires.
+    qvsim::Fault counter;
+    counter.selector = "erase";
+    counter.nth = 1000000;
+    ASSERT_TRUE(Disk().ArmFault(counter));
+    int erases = 0;
+    for (const bool backupRefuses : {false, true}) {
+        SCOPED_TRACE(backupRefuses ? "the backup refuses twice" : "plain");
+        if (backupRefuses) {
+            ASSERT_GT(erases, 1);
+            Disk().ClearFaults();
+            // The last erases of a format are the backup copy's, written at the last zone's password.
+            for (int nth : {erases, erases + 1}) {
+                qvsim::Fault fault;
+                fault.selector = "erase";
+                fault.nth = nth;
+                ASSERT_TRUE(Disk().ArmFault(fault));
+            }
+        }
+        bool ran = false;
+        Run([&](CTollvaneDlg& dlg) {
+            ran = true;
+            FormatPlan* kept = nullptr;
+            dlg.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan& plan, BOOL& full) -> INT_PTR {
+                kept = &plan;
+                lstrcpynA(plan.passwords[1].newPassword, "fmtpw", 9);
+                lstrcpynA(plan.passwords[1].confirmPassword, "fmtpw", 9);
+                lstrcpynA(plan.passwords[1].hint, "fmt hint", 513);
+                full = FALSE;
+                return IDOK;
+            });
+            boxes.SetDefaultAnswer(IDOK);
+            boxes.Clear();
+            dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+            ASSERT_TRUE(qvtest::PumpUntil([&] { return !dlg.IsJobRunning() && boxes.Count() > 0; }, 300000));
+            qvtest::PumpFor(200);
+            const auto got = boxes.Boxes();
+            ASSERT_EQ(1u, got.size());
+            const std::string completed = static_cast<LPCSTR>(app->GetMessageText(kMsgFormatCompleted));
+            const std::string warning = static_cast<LPCSTR>(app->GetMessageText(kMsgBackupStale));
+            EXPECT_EQ(backupRefuses ? completed + " " + warning : completed + " ", got[0].text);
+            EXPECT_EQ(static_cast<UINT>(backupRefuses ? MB_ICONEXCLAMATION : MB_ICONINFORMATION),
+                      got[0].type & MB_ICONMASK);
+            ASSERT_NE(nullptr, kept);
+            const ZonePasswordBlock none = {};
+            EXPECT_EQ(0, memcmp(&none, &kept->passwords[1], sizeof none)) << "the plan kept the password";
+            EXPECT_TRUE(app->GetDeviceManager().Login(1, "fmtpw")) << app->GetDeviceManager().GetError();
+            app->GetDeviceManager().Lock(1);
+            dlg.SetFormatPlanProvider(nullptr);
+        });
+        EXPECT_TRUE(ran);
+        if (!backupRefuses) {
+            Disk().With(
+                [&](qvsim::DeviceModel&, qvsim::DiskConfig&, qvsim::RamState&, qvsim::FaultPlan& plan) {
+                    erases = plan.faults.empty() ? 0 : plan.faults[0].seen;
+                });
+        }
+    }
+}
+
 namespace {
 
 // The format dialog the main window opened, if any: a dialog of this thread with the zone slider.

@@ -62,6 +62,7 @@ void CTollvaneDlg::OnFormat() {
         else
             FinishFormatJob();
     }
+    if (!started) WipePasswords(formatPlan);
     if (!started && pApp->IsDevicePresent()) StartTimer(TIMER_WP);
     // The format dialog may have changed the zone colours.
     zoneBar.SetPegColors(pApp->GetDiskColors());
@@ -111,6 +112,8 @@ BOOL CTollvaneDlg::WatchFormatJob() {
 }
 
 void CTollvaneDlg::FinishFormatJob() {
+    // No retry follows: the job is done with the passwords.
+    WipePasswords(formatPlan);
     jobState.SetPhase(CJobState::kSettling);
     progressBar.SetRange(0, 0);
     progressBar.Invalidate();
