@@ -447,10 +447,14 @@ void CTollvaneDlg::OnTimer(UINT_PTR nIDEvent) {
         HideToTray();
     } else if (nIDEvent == TIMER_WP) {
         // A tick queued before the state changed asks nothing.
-        if (ShouldPoll())
+        if (ShouldPoll()) {
             PollWriteProtect();
-        else
+        } else {
+            // The state changed under the timer (the selection went, say): what
+            // follows from it is derived again, and the timer stops.
+            UpdateCommandButtons();
             UpdatePoll();
+        }
     }
     CSkinDialog::OnTimer(nIDEvent);
 }
