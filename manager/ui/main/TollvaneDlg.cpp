@@ -212,6 +212,7 @@ void CTollvaneDlg::RefreshDiskStatus() {
     pApp->GetDiskSpace(&total, &normalBytes, &securityBytes, &privateBytes, &freeBytes, zoneBoundaries);
 
     securityZones = security;
+    pollHeld = false;
     UpdateCommandButtons();
 
     const double totalMB = static_cast<DWORD>(normalBytes + securityBytes) / 1024.0 / 1024.0;
@@ -375,7 +376,8 @@ bool CTollvaneDlg::ShouldPoll() const {
     CTollvaneApp* pApp = App();
     // Disks with a write-protect mode report their state only on request: no poll runs for them.
     return pApp && ::IsWindow(m_hWnd) && ::IsWindowVisible(m_hWnd) && pApp->GetSelectedIndex() != -1 &&
-           !pApp->HasWPMode() && !jobState.IsJobActive() && !jobState.IsModalOpen() && !jobState.IsEnding();
+           !pApp->HasWPMode() && !pollHeld && !jobState.IsJobActive() && !jobState.IsModalOpen() &&
+           !jobState.IsEnding();
 }
 
 void CTollvaneDlg::UpdatePoll() {
@@ -504,6 +506,7 @@ void CTollvaneDlg::OnShow() {
     // While a job holds the disk, Show only brings its progress to the front.
     // A selected disk that did not open but is still listed is busy, not
     // gone: it stays selected.
+    pollHeld = false;
     bool present = !jobState.IsJobActive() && pApp && pApp->IsDevicePresent();
     if (!jobState.IsJobActive() && pApp && !present && pApp->GetSelectedIndex() == -1 &&
         pApp->SelectDevice()) {

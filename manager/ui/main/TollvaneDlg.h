@@ -171,6 +171,9 @@ protected:
     CJobState jobState;
     DWORD windowThread = 0;
     bool pollRunning = false;
+    // A failed query of Change Password keeps the poll off until the disk is
+    // looked at anew (Show, an arrival, a refresh), as the user was told already.
+    bool pollHeld = false;
     bool askingExit = false;
     int securityZones = 0;  // of the selected disk, at its last refresh
     // Dialogs that CloseOpenDialogs ended: they end as cancelled, whatever they did after.

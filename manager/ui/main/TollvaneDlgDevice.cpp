@@ -55,6 +55,7 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
 
     if (nEvent == DBT_DEVICEARRIVAL) {
         if (pApp->RefreshByDrive(letter)) {
+            pollHeld = false;
             GetPopup().ShowDefault(TRUE);
             AppSettings settings = {};
             pApp->GetSettings(settings);
@@ -144,6 +145,7 @@ void CTollvaneDlg::OnChangePassword() {
     const CommandTicket ticket = TakeTicket();
     int isProtected = 0;
     if (!pApp->IsWriteProtected(isProtected)) {
+        pollHeld = true;
         pApp->ShowMessage(kMsgDeviceQuery, pApp->GetLastErrorId(), MB_ICONERROR);
         return;
     }
