@@ -13,6 +13,8 @@ CDeviceLibrary::CDeviceLibrary() : handle(-1), lastError(0), module(nullptr) {
 }
 
 CDeviceLibrary::~CDeviceLibrary() {
+    // The job's thread may still be in the library: it goes first.
+    Join();
     // A start that ended before it used the library lets the early load go.
     if (HMODULE early = TakeEarlyLoad()) ::FreeLibrary(early);
     if (m_pfnUninitLibrary)
@@ -149,6 +151,32 @@ bool CDeviceLibrary::Load() {
     return all || SetError(kMsgLibraryEntryPoint);
 }
 
+bool CDeviceLibrary::Hold(HANDLE thread, DWORD threadId) {
+    if (!thread || !threadId || holder.load(std::memory_order_acquire) != 0) return false;
+    HANDLE own = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), thread, ::GetCurrentProcess(), &own, SYNCHRONIZE, FALSE, 0))
+        return false;
+    Join();
+    holderThread = own;
+    holder.store(threadId, std::memory_order_release);
+    return true;
+}
+
+void CDeviceLibrary::Release() {
+    if (holder.load(std::memory_order_acquire) == ::GetCurrentThreadId())
+        holder.store(0, std::memory_order_release);
+}
+
+void CDeviceLibrary::Join() {
+    if (!holderThread) return;
+    // Not from the holder itself: it would wait for its own end.
+    if (holder.load(std::memory_order_acquire) == ::GetCurrentThreadId()) return;
+    ::WaitForSingleObject(holderThread, INFINITE);
+    ::CloseHandle(holderThread);
+    holderThread = nullptr;
+    holder.store(0, std::memory_order_release);
+}
+
 bool CDeviceLibrary::LoadAndInit() {
     if (!Load()) return false;
     if (!Bound(m_pfnInitLibrary)) return false;
@@ -158,6 +186,7 @@ bool CDeviceLibrary::LoadAndInit() {
 
 bool CDeviceLibrary::FreeLibraryModule() {
     if (!module) return true;
+    Join();
     if (!::FreeLibrary(module)) return SetError(kMsgLibraryUnload);
     module = nullptr;
     ClearEntryPoints();
@@ -165,6 +194,7 @@ bool CDeviceLibrary::FreeLibraryModule() {
 }
 
 int CDeviceLibrary::GetLibraryError() {
+    if (IsHeldElsewhere()) return kDeviceBusy;
     if (!m_pfnGetLastError) {
         SetError(kMsgLibraryEntryPoint);
         return 0;
@@ -173,6 +203,7 @@ int CDeviceLibrary::GetLibraryError() {
 }
 
 int CDeviceLibrary::Enumerate(const char* vendor, const char* product) {
+    if (IsHeldElsewhere()) return 0;
     memset(&deviceList, 0, sizeof(deviceList));
     if (!Bound(m_pfnEnumDevice)) return 0;
     if (!m_pfnEnumDevice(vendor, product, &deviceList)) {
@@ -190,6 +221,7 @@ int CDeviceLibrary::Enumerate(const char* vendor, const char* product) {
 }
 
 bool CDeviceLibrary::ProbeDevice(int index, DeviceListEntry& out) {
+    if (IsHeldElsewhere()) return false;
     if (index < 0 || index >= QV_MAX_LIST_ENTRIES) return SetError(kMsgNoDeviceHandle);
     if (IsOpen() && !Close()) return false;
     if (!Bound(m_pfnOpenDevice)) return false;
@@ -209,6 +241,7 @@ bool CDeviceLibrary::ProbeDevice(int index, DeviceListEntry& out) {
 }
 
 bool CDeviceLibrary::Open(const DeviceListEntry& entry) {
+    if (IsHeldElsewhere()) return false;
     if (IsOpen()) Close();
     if (!Bound(m_pfnOpenDevice)) return false;
     int h = m_pfnOpenDevice(&entry);

@@ -5,8 +5,15 @@
 // error word.
 #include <windows.h>
 
+#include <atomic>
+
 #include "Messages.h"
 #include "QrvlLibX.h"
+
+// What a call gets while another thread holds the disk (see Hold). It is no
+// message id: the window never asks while the job holds the disk, so no user
+// should ever read it.
+const int kDeviceBusy = -2;
 
 // The per-zone record of a format: the password the zone gets and its hint.
 struct ZonePasswordBlock {
@@ -29,11 +36,25 @@ public:
     bool Load();
     bool LoadAndInit();
     bool FreeLibraryModule();
+    // A refused call leaves the holder's error as it stands and reads busy.
     bool SetError(int code) {
-        lastError = code;
+        if (!IsHeldElsewhere()) lastError = code;
         return false;
     }
-    int GetError() const { return lastError; }
+    int GetError() const { return IsHeldElsewhere() ? kDeviceBusy : lastError; }
+
+    // The format job holds the disk: from Hold until Release every call from
+    // another thread is refused with kDeviceBusy and leaves the handle, the
+    // device list and the selection alone, since the one handle is the job's.
+    // Hold takes the job's thread (still suspended) and keeps a handle of it,
+    // so that Join can wait for its end; the library is unloaded only after it.
+    bool Hold(HANDLE thread, DWORD threadId);
+    void Release();
+    void Join();
+    bool IsHeldElsewhere() const {
+        const DWORD owner = holder.load(std::memory_order_acquire);
+        return owner != 0 && owner != ::GetCurrentThreadId();
+    }
     int GetLibraryError();
 
     // The number of disks found, 0, or -1 when the listing failed.
@@ -126,8 +147,10 @@ private:
     bool NeedsHandle() {
         return handle != -1 || SetError(kMsgNoDeviceHandle);
     }
+    // Every call to the library passes here first: refused while another thread holds the disk.
     template <typename F>
     bool Bound(F* pfn) {
+        if (IsHeldElsewhere()) return false;
         return pfn != nullptr || SetError(kMsgLibraryEntryPoint);
     }
     void ClearEntryPoints();
@@ -137,6 +160,8 @@ private:
     // Waits for the load BeginLoad started: its module (null when it failed), which the caller then owns.
     HMODULE TakeEarlyLoad();
     static DWORD WINAPI EarlyLoadThread(LPVOID param);
+    std::atomic<DWORD> holder{0};
+    HANDLE holderThread = nullptr;
     HANDLE earlyLoad = nullptr;
     HMODULE earlyModule = nullptr;
     char earlyPath[MAX_PATH + 32] = {};

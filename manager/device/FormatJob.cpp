@@ -21,6 +21,8 @@ bool HasZoneOfType(const ZoneInfoTable& table, unsigned char type) {
 // The thread's last word: everything else is written before `running` drops.
 UINT EndJob(FormatJob& job, int32_t result, UINT code) {
     job.result = result;
+    // The window may ask the disk again once it sees the job ended.
+    if (job.device) job.device->Release();
     job.running.store(0, std::memory_order_release);
     return code;
 }
@@ -412,7 +414,14 @@ bool CFormatJobControl::Start() {
     if (!app) return false;
     app->DoWaitCursor(1);
     job.running.store(1, std::memory_order_release);
-    if (AfxBeginThread(FormatJobThread, &job)) return true;
+    // The thread holds the disk from its first instruction: it is started
+    // suspended, so that nothing of the window's thread slips in before.
+    if (CWinThread* thread =
+            AfxBeginThread(FormatJobThread, &job, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED)) {
+        if (device) device->Hold(thread->m_hThread, thread->m_nThreadID);
+        thread->ResumeThread();
+        return true;
+    }
     // No thread: the watch sees the job ended and failed.
     job.result = 0;
     job.running.store(0, std::memory_order_release);
@@ -451,6 +460,8 @@ void CFormatJobControl::GiveUpRestore() {
 
 CFormatJobControl::WatchResult CFormatJobControl::Watch() {
     if (IsRunning()) return kStillRunning;
+    // The thread has written its last word; it is joined before anything else asks the disk.
+    if (device) device->Join();
     if (!app) return kFinished;
     app->DoWaitCursor(-1);
     if (job.result == 1) {

@@ -321,8 +321,14 @@ void CFormatDlg::OnFormat() {
             "Quit, click CANCEL",
             MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
         return;
+    // Ended while the WARNING was up (Exit, or the disk went): it stays ended.
+    if (!ContinueModal()) return;
     formatPlan = plan;
-    OnOK();
+    CManagerSkinDialog::OnOK();
+}
+
+void CFormatDlg::OnOK() {
+    OnFormat();
 }
 
 // ---------------------------------------------------------------------------
