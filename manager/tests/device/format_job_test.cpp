@@ -148,7 +148,13 @@ protected:
     }
 
     std::string Temp() const { return *folder / "Temp\\"; }
-    std::vector<std::string> TempFiles() const { return FilesIn(Temp()); }
+    // The copies in Temp\, without their checksum records.
+    std::vector<std::string> TempFiles() const {
+        std::vector<std::string> copies;
+        for (const std::string& name : FilesIn(Temp()))
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".crc") != 0) copies.push_back(name);
+        return copies;
+    }
 
     ZoneInfoTable Table(const std::vector<Zone>& zones) {
         int capacity = 0;
@@ -419,10 +425,10 @@ TEST_F(FormatJobTest, AFailedRestoreIsRetriedOrKeptForTheNextFormat) {
 
     // Retry.
     Arm("write-zone", 0, writes - restoreWrites + 1);
-    boxes.QueueAnswer(IDOK);
     boxes.QueueAnswer(IDRETRY);
     EXPECT_EQ(CFormatJobControl::kRetry, RunJob(plan));
-    ExpectBoxes({kMsgRestoreFailed, kMsgRetryRestore});
+    // One box: the failure, what is kept where, and the choice.
+    ExpectBoxes({kMsgRestoreFailed});
     EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
     EXPECT_EQ(0, app->waits);
     ASSERT_TRUE(control->RetryFormatJob());
@@ -436,17 +442,15 @@ TEST_F(FormatJobTest, AFailedRestoreIsRetriedOrKeptForTheNextFormat) {
     WritePrivate(2, Pattern(2));
     ClearLogs();
     Arm("write-zone", 0, writes - restoreWrites + 1);
-    boxes.QueueAnswer(IDOK);
     boxes.QueueAnswer(IDCANCEL);
     EXPECT_EQ(CFormatJobControl::kFinished, RunJob(plan));
-    ExpectBoxes({kMsgRestoreFailed, kMsgRetryRestore});
+    ExpectBoxes({kMsgRestoreFailed});
     ASSERT_EQ(1u, TempFiles().size());
     EXPECT_EQ(0, app->waits);
 
-    boxes.QueueAnswer(IDNO);   // the first question is only a notice
-    boxes.QueueAnswer(IDYES);  // the second one decides
+    boxes.QueueAnswer(IDYES);  // the one question decides
     EXPECT_EQ(CFormatJobControl::kFinished, RunJob(plan));
-    ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+    ExpectBoxes({kMsgZoneBackupFound, kMsgFormatCompleted});
     EXPECT_TRUE(TempFiles().empty());
     EXPECT_TRUE(Pattern(2) == ReadZone(2)) << "the kept image restored";
 }
@@ -479,14 +483,15 @@ TEST_F(FormatJobTest, FindZoneBackupOffersTheNewestImageOfThisDisk) {
     EXPECT_EQ(1, control->FindZoneBackup(path, date));
     EXPECT_STREQ((Temp() + "a").c_str(), path) << "the system drops the name's last dot";
     EXPECT_STREQ("2004/08/23 15:30", date);
-    // The two damaged files of this disk, named in one box that says its sentence once.
-    ASSERT_EQ(1u, boxes.Count());
-    const std::string text = boxes.Boxes()[0].text;
-    const std::string said = Msg(kMsgZoneImageUnreadable);
-    EXPECT_TRUE(text == said + "\n\nd\ne" || text == said + "\n\ne\nd") << text;
+    // The short copy of this disk is what an ended save leaves: removed, and said
+    // so; the file no save writes is named as unreadable.
+    ASSERT_EQ(2u, boxes.Count());
+    EXPECT_EQ(Msg(kMsgUnfinishedImageRemoved) + "\n\nd", boxes.Boxes()[0].text);
+    EXPECT_EQ(Msg(kMsgZoneImageUnreadable) + "\n\ne", boxes.Boxes()[1].text);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((Temp() + "d").c_str()));
     boxes.Clear();
 
-    for (const char* f : {"a.", "b.", "d.", "e."})
+    for (const char* f : {"a.", "b.", "e."})
         folder->Remove("Temp\\" + std::string(f));
     EXPECT_EQ(0, control->FindZoneBackup(path, date));
     EXPECT_EQ(kMsgNoZoneBackup, app->GetError());

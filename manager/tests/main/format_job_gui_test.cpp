@@ -239,7 +239,13 @@ protected:
                 << got[i].text;
         }
     }
-    std::vector<std::string> TempFiles() const { return FilesIn(Program("Temp\\")); }
+    // The copies in Temp\, without their checksum records.
+    std::vector<std::string> TempFiles() const {
+        std::vector<std::string> copies;
+        for (const std::string& name : FilesIn(Program("Temp\\")))
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".crc") != 0) copies.push_back(name);
+        return copies;
+    }
     unsigned PowerOns() const {
         qvsim::DiskConfig config;
         qvsim::RamState ram;
@@ -349,27 +355,24 @@ TEST_F(FormatWindowTest, AFailedRestoreIsRetriedOrKeptForTheNextFormat) {
         ASSERT_GT(restoreWrite, 1);
 
         ArmZoneFault("write-zone", restoreWrite);
-        boxes.QueueAnswer(IDOK);
         boxes.QueueAnswer(IDRETRY);
         ASSERT_TRUE(FormatAndWait(dlg));
-        ExpectBoxes({kMsgRestoreFailed, kMsgRetryRestore, kMsgFormatCompleted});
+        ExpectBoxes({kMsgRestoreFailed, kMsgFormatCompleted});
         EXPECT_TRUE(TempFiles().empty());
         EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "restored by the retry";
 
         const uint32_t crc2 = FillZone(kPrivate, 9);
         ArmZoneFault("write-zone", restoreWrite);
         const unsigned powerOns = PowerOns();
-        boxes.QueueAnswer(IDOK);
         boxes.QueueAnswer(IDCANCEL);
         ASSERT_TRUE(FormatAndWait(dlg));
-        ExpectBoxes({kMsgRestoreFailed, kMsgRetryRestore});
+        ExpectBoxes({kMsgRestoreFailed});
         EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
         EXPECT_EQ(powerOns + 1, PowerOns()) << "the disk is reset after Cancel";
 
-        boxes.QueueAnswer(IDNO);
         boxes.QueueAnswer(IDYES);
         ASSERT_TRUE(FormatAndWait(dlg));
-        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+        ExpectBoxes({kMsgZoneBackupFound, kMsgFormatCompleted});
         EXPECT_TRUE(TempFiles().empty());
         EXPECT_EQ(crc2, ZoneCrc(kPrivate)) << "the kept image restored";
     });
@@ -418,19 +421,17 @@ TEST_F(FormatWindowTest, AnAcceptedImageGetsItsPrivateZoneBack) {
         ASSERT_TRUE(SaveImageInTemp());
         // The interrupted format's layout: the private zone's room went to the zone before it.
         boxes.QueueAnswer(IDNO);
-        boxes.QueueAnswer(IDNO);
         ASSERT_TRUE(FormatAndWait(dlg, nullptr, [](FormatPlan& plan) {
             plan.zones.zones[1].size += plan.zones.zones[2].size;
             plan.zones.count = 2;
         }));
-        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+        ExpectBoxes({kMsgZoneBackupFound, kMsgFormatCompleted});
         ASSERT_EQ(2, ZoneTable().count);
         ASSERT_EQ(1u, TempFiles().size());
 
         boxes.QueueAnswer(IDYES);
-        boxes.QueueAnswer(IDYES);
         ASSERT_TRUE(FormatAndWait(dlg));
-        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+        ExpectBoxes({kMsgZoneBackupFound, kMsgFormatCompleted});
         EXPECT_TRUE(TempFiles().empty()) << "the image is gone once its data are back";
     });
     EXPECT_TRUE(ran);
@@ -452,13 +453,12 @@ TEST_F(FormatWindowTest, AnImageThatCannotFitIsKept) {
         app->GetDeviceInfo(disk);
         ASSERT_TRUE(Disk().ClearLog());
         boxes.QueueAnswer(IDYES);
-        boxes.QueueAnswer(IDYES);
         // A layout with no room left for the zone: one small zone.
         ASSERT_TRUE(FormatAndWait(dlg, nullptr, [&](FormatPlan& plan) {
             plan.zones.count = 1;
             plan.zones.zones[0].size = disk.zones.zones[2].size / 2;
         }));
-        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgNoPrivateZone});
+        ExpectBoxes({kMsgZoneBackupFound, kMsgNoPrivateZone});
         EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
         const auto log = Disk().Log();
         EXPECT_EQ(0, CountK402(log, 0x09) + CountK402(log, 0x15) + CountK402(log, 0x0C)) << "nothing sent";
@@ -513,15 +513,14 @@ TEST_F(FormatWindowTest, TheFormatDialogShowsTheZoneOfAnAcceptedImage) {
         ASSERT_TRUE(declined.shown);
         EXPECT_NEAR(MB(ZoneTable()), declined.barEnd, 0.01) << "the zone bar spans the disk's zones";
 
-        // Shown, then declined at the second question: the disk is laid out as the dialog
-        // would have had it without the image, and the image stays.
+        // Declined, then started: the disk is laid out as the dialog showed it, without
+        // the image, and the image stays. No second question can override the first.
         const ZoneInfoTable laidOut = ZoneTable();
-        boxes.QueueAnswer(IDYES);
-        boxes.QueueAnswer(IDOK);  // the dialog's warning that the disk will be erased
         boxes.QueueAnswer(IDNO);
+        boxes.QueueAnswer(IDOK);  // the dialog's warning that the disk will be erased
         ASSERT_TRUE(ReadFormatDialog(dlg, IDC_FORMAT_START).shown);
         ASSERT_TRUE(WaitForJob(dlg));
-        ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgZoneBackupFound, kMsgFormatCompleted});
+        ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgFormatCompleted});
         EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
         const ZoneInfoTable declinedTable = ZoneTable();
         ASSERT_EQ(2, declinedTable.count) << "no private zone";
@@ -531,7 +530,6 @@ TEST_F(FormatWindowTest, TheFormatDialogShowsTheZoneOfAnAcceptedImage) {
         const double zonesNow = MB(ZoneTable());
         boxes.QueueAnswer(IDYES);
         boxes.QueueAnswer(IDOK);
-        boxes.QueueAnswer(IDYES);
         const DialogView accepted = ReadFormatDialog(dlg, IDC_FORMAT_START, "format-dialog-accepted-image");
         ASSERT_TRUE(accepted.shown);
         EXPECT_NEAR(zonesNow - imageSize / 1048576.0, accepted.barEnd, 0.01)
@@ -539,7 +537,7 @@ TEST_F(FormatWindowTest, TheFormatDialogShowsTheZoneOfAnAcceptedImage) {
         EXPECT_EQ(declined.zoneChoices - 1, accepted.zoneChoices);
         EXPECT_EQ(std::to_string(accepted.zoneChoices), accepted.lastChoice);
         ASSERT_TRUE(WaitForJob(dlg));
-        ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgZoneBackupFound, kMsgFormatCompleted});
+        ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgFormatCompleted});
         EXPECT_TRUE(TempFiles().empty()) << "the image is gone once its data are back";
     });
     EXPECT_TRUE(ran);
@@ -613,11 +611,7 @@ TEST_F(FormatWindowTest, AFaultAtAnyStepOfAFormatLosesNoPrivateData) {
             {"lay the file systems", find("F1.0C", 0), {}, {kMsgFormatFailed}, kOnTheDisk},
             // The disk takes up the new table from its system block.
             {"end the format", find("F1.05", 0), {}, {kMsgFormatFailed}, kOnTheDisk},
-            {"put the private data back",
-             restore,
-             {IDOK, IDCANCEL},
-             {kMsgRestoreFailed, kMsgRetryRestore},
-             kImageKept},
+            {"put the private data back", restore, {IDCANCEL}, {kMsgRestoreFailed}, kImageKept},
             // The reset opens the disk first; it goes no further when that fails.
             {"reset the disk", find("F1.01", restore), {}, {kMsgFormatFailed}, kOnTheDisk},
         };
@@ -658,9 +652,8 @@ TEST_F(FormatWindowTest, AFaultAtAnyStepOfAFormatLosesNoPrivateData) {
                 EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
                 // And offered by the next Format, which puts it back.
                 boxes.QueueAnswer(IDYES);
-                boxes.QueueAnswer(IDYES);
                 ASSERT_TRUE(FormatAndWait(dlg));
-                ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+                ExpectBoxes({kMsgZoneBackupFound, kMsgFormatCompleted});
             }
             EXPECT_TRUE(TempFiles().empty());
             // A disk check that ran may have left the disk one zone: the private zone is then
@@ -675,4 +668,290 @@ TEST_F(FormatWindowTest, AFaultAtAnyStepOfAFormatLosesNoPrivateData) {
         }
     });
     EXPECT_TRUE(ran);
+}
+
+namespace {
+
+// Whether a box's text holds a message's text (line breaks expanded; "%s" and what
+// follows it left out).
+bool Holds(CTollvaneApp* app, const std::string& box, int id) {
+    CString text;
+    CTollvaneApp::ExpandLineBreaks(text, app->GetMessageText(id));
+    std::string wanted = static_cast<LPCSTR>(text);
+    const size_t blank = wanted.find("%s");
+    if (blank != std::string::npos) wanted.resize(blank);
+    return !wanted.empty() && box.find(wanted) != std::string::npos;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
+    DWORD done = 0;
+    EXPECT_TRUE(::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
+    ::CloseHandle(file);
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::string bytes;
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[65536];
+    DWORD done = 0;
+    while (::ReadFile(file, buffer, sizeof(buffer), &done, nullptr) && done)
+        bytes.append(buffer, done);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+}  // namespace
+
+// No path puts a stale, damaged or oversized copy over the private zone, and each
+// failure says in one box what failed and what is kept. One row per way a copy could
+// replace the zone's data (and one where the copy is sound), each a Format through the
+// main window on the simulated disk; the oracle is the private zone's CRC after the
+// row and the texts of the boxes it showed.
+TEST_F(FormatWindowTest, ACopyReplacesThePrivateZoneOnlyWhenSoundFittingAndKnowinglyAccepted) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const ZoneInfoTable layout = ZoneTable();
+    const unsigned privateSize = layout.zones[kPrivate].size;
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        // A format without a fault: how many zone reads one pass over the private zone takes
+        // (the save reads it twice, the restore's check once), and the first disk-check command.
+        ASSERT_TRUE(Disk().ClearLog());
+        ASSERT_TRUE(FormatAndWait(dlg));
+        ExpectBoxes({kMsgFormatCompleted});
+        const auto cleanLog = Disk().Log();
+        const int readsPerPass = CountK402(cleanLog, 0x0B) / 3;
+        ASSERT_GT(readsPerPass, 2);
+        std::string checkSelector;
+        for (const qvsim::LogLine& line : cleanLog) {
+            const std::string selector = SelectorOf(line);
+            if (checkSelector.empty() && (selector == "F1.09" || selector == "F1.15")) checkSelector = selector;
+        }
+        ASSERT_FALSE(checkSelector.empty());
+
+        const std::string temp = Program("Temp\\");
+        auto copyPath = [&] {
+            const auto copies = TempFiles();
+            return copies.empty() ? std::string() : temp + copies[0];
+        };
+        auto armCorrupt = [&](int nth) {
+            qvsim::Fault fault;
+            fault.selector = "read-zone";
+            fault.kind = qvsim::FaultKind::Corrupt;
+            fault.nth = nth;
+            ASSERT_TRUE(Disk().ArmFault(fault));
+        };
+        uint32_t crcBefore = 0, crcCopy = 0;
+        unsigned seed = 20;
+        // The zone's data saved to a copy as a format saves them; then the zone gets new data.
+        auto keepCopyThenChangeZone = [&] {
+            ASSERT_TRUE(SaveImageInTemp());
+            crcCopy = crcBefore;
+            crcBefore = FillZone(kPrivate, ++seed + 100);
+        };
+        enum Data { kZoneKept, kCopyBack };
+        struct Row {
+            const char* item;
+            std::function<void()> prepare;
+            std::vector<int> answers;
+            std::vector<int> boxes;
+            std::function<void(const std::vector<qvtest::RecordedBox>&)> texts;
+            Data data;
+            size_t copiesAfter;
+            bool diskWritten;
+        } rows[] = {
+            {"1: a copy larger than the zone is refused before the format",
+             [&] {
+                 ZoneImageHeader h = {};
+                 AppSettings settings;
+                 app->GetSettings(settings);
+                 SelectedDeviceInfo disk;
+                 app->GetDeviceInfo(disk);
+                 strncpy(h.vendor, settings.vendorId, 8);
+                 strncpy(h.product, settings.productId, 16);
+                 strncpy(h.serial, disk.serial, 64);
+                 strcpy(h.timeStamp, "20260101120000000");
+                 h.count = 1;
+                 h.zoneNumbers[0] = kPrivate;
+                 h.sizes[0] = static_cast<int32_t>(2 * privateSize);
+                 std::string bytes(reinterpret_cast<const char*>(&h), sizeof(h));
+                 bytes.append(2 * privateSize, '\x5A');
+                 ::CreateDirectoryA(temp.c_str(), nullptr);
+                 WriteBytes(temp + "20260101120000000", bytes);
+             },
+             {IDYES},
+             {kMsgZoneBackupFound, kMsgPrivateZoneSmall},
+             [&](const std::vector<qvtest::RecordedBox>& got) {
+                 EXPECT_TRUE(Holds(app, got[1].text, kMsgNothingWrittenCopyKept)) << got[1].text;
+             },
+             kZoneKept, 1, false},
+            {"2: a stale copy is offered with its date, and as replacing the zone's data",
+             keepCopyThenChangeZone,
+             {IDNO},
+             {kMsgZoneBackupFound, kMsgFormatCompleted},
+             [&](const std::vector<qvtest::RecordedBox>& got) {
+                 EXPECT_TRUE(Holds(app, got[0].text, kMsgZoneBackupDate)) << got[0].text;
+                 EXPECT_TRUE(std::regex_search(got[0].text, std::regex("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}")))
+                     << got[0].text;
+                 EXPECT_TRUE(Holds(app, got[0].text, kMsgZoneBackupReplaces)) << got[0].text;
+                 EXPECT_EQ(static_cast<UINT>(MB_DEFBUTTON2), got[0].type & MB_DEFMASK) << "No is the default";
+             },
+             kZoneKept, 1, true},
+            {"2: a job that ends before it writes to the disk leaves no copy behind",
+             [&] { ArmZoneFault(checkSelector.c_str(), 1); },
+             {},
+             {kMsgFormatFailed},
+             [&](const std::vector<qvtest::RecordedBox>& got) {
+                 EXPECT_TRUE(Holds(app, got[0].text, kMsgPrivateZoneUnchanged)) << got[0].text;
+             },
+             kZoneKept, 0, true},
+            {"3: a read that returns wrong data during the save ends the job before the disk changes",
+             [&] { armCorrupt(readsPerPass / 2 + 1); },
+             {},
+             {kMsgFormatFailed},
+             [&](const std::vector<qvtest::RecordedBox>& got) {
+                 EXPECT_TRUE(Holds(app, got[0].text, kMsgZoneReadTwice)) << got[0].text;
+             },
+             kZoneKept, 0, false},
+            {"4: a damaged copy is not put back, and the box says so",
+             [&] {
+                 keepCopyThenChangeZone();
+                 const std::string path = copyPath();
+                 std::string bytes = ReadBytes(path);
+                 ASSERT_GT(bytes.size(), sizeof(ZoneImageHeader) + 1000);
+                 bytes[sizeof(ZoneImageHeader) + 1000] ^= 0x01;
+                 WriteBytes(path, bytes);
+             },
+             {},
+             {kMsgZoneImageDamaged, kMsgFormatCompleted},
+             nullptr,
+             kZoneKept, 1, true},
+            {"5: the remains of an interrupted save are removed, with one line saying so",
+             [&] {
+                 ASSERT_TRUE(SaveImageInTemp());
+                 const std::string path = copyPath();
+                 const std::string bytes = ReadBytes(path);
+                 WriteBytes(path, bytes.substr(0, sizeof(ZoneImageHeader) + privateSize / 2));
+                 ::DeleteFileA((path + ".crc").c_str());
+             },
+             {},
+             {kMsgUnfinishedImageRemoved, kMsgFormatCompleted},
+             nullptr,
+             kZoneKept, 0, true},
+            {"6: one question, and its answer decides",
+             keepCopyThenChangeZone,
+             {IDNO},
+             {kMsgZoneBackupFound, kMsgFormatCompleted},
+             [&](const std::vector<qvtest::RecordedBox>& got) {
+                 EXPECT_FALSE(Holds(app, got[0].text, kMsgNoZoneBackup)) << got[0].text;
+             },
+             kZoneKept, 1, true},
+            {"7: a failed restore is one box that names its cause and what is kept where",
+             [&] { armCorrupt(2 * readsPerPass + 1); },
+             {IDCANCEL},
+             {kMsgRestoreFailed},
+             [&](const std::vector<qvtest::RecordedBox>& got) {
+                 EXPECT_TRUE(Holds(app, got[0].text, kMsgZoneImageMismatch)) << got[0].text;
+                 EXPECT_FALSE(Holds(app, got[0].text, kMsgZoneImageFile)) << got[0].text;
+                 EXPECT_TRUE(Holds(app, got[0].text, kMsgRestoreCopyKept)) << got[0].text;
+                 EXPECT_NE(std::string::npos, got[0].text.find("Temp\\" + TempFiles().at(0))) << got[0].text;
+                 EXPECT_TRUE(Holds(app, got[0].text, kMsgRetryRestore)) << got[0].text;
+             },
+             kZoneKept, 1, true},
+            {"a sound copy that fits, accepted, is put back byte for byte",
+             keepCopyThenChangeZone,
+             {IDYES},
+             {kMsgZoneBackupFound, kMsgFormatCompleted},
+             nullptr,
+             kCopyBack, 0, true},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.item);
+            // Each row from the same layout, with new data in the zone and no copy in Temp\.
+            if (memcmp(&layout, &ZoneTable(), sizeof(layout)) != 0) {
+                LayOut({{QV_ZONE_NORMAL, 64}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, 4}});
+            }
+            for (const std::string& name : FilesIn(temp))
+                ::DeleteFileA((temp + name).c_str());
+            crcBefore = FillZone(kPrivate, ++seed);
+            crcCopy = 0;
+            row.prepare();
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(Disk().ClearLog());
+            for (int answer : row.answers)
+                boxes.QueueAnswer(answer);
+            const auto started = boxes.Count();
+            ASSERT_EQ(0u, started);
+            ASSERT_TRUE(FormatAndWait(dlg)) << "the job did not end";
+            const auto got = boxes.Boxes();
+            if (row.texts && got.size() == row.boxes.size()) row.texts(got);
+            ExpectBoxes(row.boxes);
+            EXPECT_EQ(row.copiesAfter, TempFiles().size());
+            const auto log = Disk().Log();
+            const int writes =
+                CountK402(log, 0x03) + CountK402(log, 0x09) + CountK402(log, 0x15) + CountK402(log, 0x0C);
+            if (!row.diskWritten) EXPECT_EQ(0, writes) << "nothing written to the disk";
+            EXPECT_EQ(row.data == kCopyBack ? crcCopy : crcBefore, ZoneCrc(kPrivate)) << "the private data";
+            EXPECT_EQ(CJobState::kIdle, dlg.JobState().GetPhase());
+            EXPECT_TRUE(Enabled(dlg, IDC_MAIN_FORMAT));
+        }
+    });
+    EXPECT_TRUE(ran);
+}
+
+// The bar through one job that keeps a private zone: it rises through the save, the
+// format and the restore, and reads 100 only once all is done.
+TEST_F(FormatWindowTest, TheBarRisesThroughSaveFormatAndRestore) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const uint32_t crc = FillZone(kPrivate, 7);
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        auto* bar = dynamic_cast<CSkinProgress*>(dlg.GetDlgItem(IDC_MAIN_PROGRESS));
+        ASSERT_NE(nullptr, bar);
+        // Each position with what the disk's log says the job is at: before the first
+        // check command (save), before the last zone write (format), or after (restore).
+        std::vector<std::pair<int, int>> samples;  // percent, phase
+        int shots = 0;
+        ASSERT_TRUE(Disk().ClearLog());
+        ASSERT_TRUE(FormatAndWait(dlg, [&] {
+            const int percent = bar->GetPercent();
+            if (!samples.empty() && samples.back().first == percent) return;
+            const auto log = Disk().Log();
+            const int phase = CountK402(log, 0x09) + CountK402(log, 0x15) == 0 ? 0 : (CountK402(log, 0x05) == 0 ? 1 : 2);
+            samples.emplace_back(percent, phase);
+            if (shots < 3 && phase == shots && percent > 0 && percent < 100) {
+                bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                qvtest::SaveScreenshot(dlg.m_hWnd, "format-progress-phase-" + std::to_string(shots));
+                ++shots;
+            }
+        }));
+        ExpectBoxes({kMsgFormatCompleted});
+        ASSERT_FALSE(samples.empty());
+        int last = -1, highest[3] = {-1, -1, -1}, lowest[3] = {101, 101, 101};
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const int percent = samples[i].first, phase = samples[i].second;
+            EXPECT_GE(percent, last) << "sample " << i << " went back";
+            last = percent;
+            highest[phase] = std::max(highest[phase], percent);
+            lowest[phase] = std::min(lowest[phase], percent);
+            if (i + 1 < samples.size()) EXPECT_LT(percent, 100) << "100 before the end, sample " << i;
+        }
+        EXPECT_EQ(100, samples.back().first) << "the end reads 100";
+        for (int phase = 0; phase < 3; ++phase)
+            EXPECT_LT(lowest[phase], highest[phase]) << "the bar moved in phase " << phase;
+        EXPECT_GT(highest[0], 20) << "the save takes its part of the bar";
+        EXPECT_LT(highest[1], 95) << "the format leaves the restore its part";
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(crc, ZoneCrc(kPrivate));
 }

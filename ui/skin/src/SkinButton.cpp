@@ -98,7 +98,9 @@ void CSkinButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
 
     if (m_bSkinned) {
         CBitmap* pState;
-        if (m_bToggleMode)
+        if (!m_bToggleMode && (lpDIS->itemState & ODS_DISABLED) && m_bmDisabled.m_hObject != nullptr)
+            pState = &m_bmDisabled;
+        else if (m_bToggleMode)
             pState = m_bChecked ? &m_bmPressed : &m_bmNormal;
         else if (m_bChecked && !m_bHighlighted)
             pState = &m_bmPressed;
@@ -184,6 +186,13 @@ void CSkinButton::OnCaptureChanged(CWnd* pWnd) {
 void CSkinButton::OnEnable(BOOL bEnable) {
     CButton::OnEnable(bEnable);
     m_bEnabled = bEnable;
+    // A button disabled under the mouse (the one just clicked) drops its hover
+    // look, and the new state is painted now, not at some later repaint.
+    if (!bEnable && m_bHighlighted) {
+        m_bHighlighted = FALSE;
+        if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    }
+    if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 void CSkinButton::CutPendingStrip() {
