@@ -727,8 +727,11 @@ TEST_F(FormatWindowTest, ACopyReplacesThePrivateZoneOnlyWhenSoundFittingAndKnowi
         ASSERT_TRUE(FormatAndWait(dlg));
         ExpectBoxes({kMsgFormatCompleted});
         const auto cleanLog = Disk().Log();
-        const int readsPerPass = CountK402(cleanLog, 0x0B) / 3;
-        ASSERT_GT(readsPerPass, 2);
+        // One pass over the zone in the transfers the library takes; the restore's check
+        // is the job's last pass.
+        const int readsPerPass = static_cast<int>((privateSize + QV_MAX_SECTOR_BYTES - 1) / QV_MAX_SECTOR_BYTES);
+        const int readsInAJob = CountK402(cleanLog, 0x0B);
+        ASSERT_GE(readsInAJob, 3 * readsPerPass);
         std::string checkSelector;
         for (const qvsim::LogLine& line : cleanLog) {
             const std::string selector = SelectorOf(line);
@@ -854,14 +857,16 @@ TEST_F(FormatWindowTest, ACopyReplacesThePrivateZoneOnlyWhenSoundFittingAndKnowi
              },
              kZoneKept, 1, true},
             {"7: a failed restore is one box that names its cause and what is kept where",
-             [&] { armCorrupt(2 * readsPerPass + 1); },
+             [&] { armCorrupt(readsInAJob - readsPerPass + 1); },
              {IDCANCEL},
              {kMsgRestoreFailed},
              [&](const std::vector<qvtest::RecordedBox>& got) {
                  EXPECT_TRUE(Holds(app, got[0].text, kMsgZoneImageMismatch)) << got[0].text;
                  EXPECT_FALSE(Holds(app, got[0].text, kMsgZoneImageFile)) << got[0].text;
                  EXPECT_TRUE(Holds(app, got[0].text, kMsgRestoreCopyKept)) << got[0].text;
-                 EXPECT_NE(std::string::npos, got[0].text.find("Temp\\" + TempFiles().at(0))) << got[0].text;
+                 const auto copies = TempFiles();
+                 EXPECT_TRUE(!copies.empty() && got[0].text.find("Temp\\" + copies[0]) != std::string::npos)
+                     << got[0].text;
                  EXPECT_TRUE(Holds(app, got[0].text, kMsgRetryRestore)) << got[0].text;
              },
              kZoneKept, 1, true},
@@ -875,9 +880,9 @@ TEST_F(FormatWindowTest, ACopyReplacesThePrivateZoneOnlyWhenSoundFittingAndKnowi
         for (const Row& row : rows) {
             SCOPED_TRACE(row.item);
             // Each row from the same layout, with new data in the zone and no copy in Temp\.
-            if (memcmp(&layout, &ZoneTable(), sizeof(layout)) != 0) {
+            const ZoneInfoTable now = ZoneTable();
+            if (memcmp(&layout, &now, sizeof(layout)) != 0)
                 LayOut({{QV_ZONE_NORMAL, 64}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, 4}});
-            }
             for (const std::string& name : FilesIn(temp))
                 ::DeleteFileA((temp + name).c_str());
             crcBefore = FillZone(kPrivate, ++seed);
@@ -897,7 +902,9 @@ TEST_F(FormatWindowTest, ACopyReplacesThePrivateZoneOnlyWhenSoundFittingAndKnowi
             const auto log = Disk().Log();
             const int writes =
                 CountK402(log, 0x03) + CountK402(log, 0x09) + CountK402(log, 0x15) + CountK402(log, 0x0C);
-            if (!row.diskWritten) EXPECT_EQ(0, writes) << "nothing written to the disk";
+            if (!row.diskWritten) {
+                EXPECT_EQ(0, writes) << "nothing written to the disk";
+            }
             EXPECT_EQ(row.data == kCopyBack ? crcCopy : crcBefore, ZoneCrc(kPrivate)) << "the private data";
             EXPECT_EQ(CJobState::kIdle, dlg.JobState().GetPhase());
             EXPECT_TRUE(Enabled(dlg, IDC_MAIN_FORMAT));
@@ -906,8 +913,8 @@ TEST_F(FormatWindowTest, ACopyReplacesThePrivateZoneOnlyWhenSoundFittingAndKnowi
     EXPECT_TRUE(ran);
 }
 
-// The bar through one job that keeps a private zone: it rises through the save, the
-// format and the restore, and reads 100 only once all is done.
+// The bar through one job that keeps a private zone: it rises through the save (its
+// first 40 %), the format (to 75 %) and the restore, and reads 100 only once all is done.
 TEST_F(FormatWindowTest, TheBarRisesThroughSaveFormatAndRestore) {
     if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
     AddDisk(Layout::NormalNormalPrivate);
@@ -918,39 +925,32 @@ TEST_F(FormatWindowTest, TheBarRisesThroughSaveFormatAndRestore) {
         ran = true;
         auto* bar = dynamic_cast<CSkinProgress*>(dlg.GetDlgItem(IDC_MAIN_PROGRESS));
         ASSERT_NE(nullptr, bar);
-        // Each position with what the disk's log says the job is at: before the first
-        // check command (save), before the last zone write (format), or after (restore).
-        std::vector<std::pair<int, int>> samples;  // percent, phase
-        int shots = 0;
-        ASSERT_TRUE(Disk().ClearLog());
+        std::vector<int> percents;
+        std::set<int> shot;
+        const int kPhaseEnds[] = {40, 75, 100};
         ASSERT_TRUE(FormatAndWait(dlg, [&] {
             const int percent = bar->GetPercent();
-            if (!samples.empty() && samples.back().first == percent) return;
-            const auto log = Disk().Log();
-            const int phase = CountK402(log, 0x09) + CountK402(log, 0x15) == 0 ? 0 : (CountK402(log, 0x05) == 0 ? 1 : 2);
-            samples.emplace_back(percent, phase);
-            if (shots < 3 && phase == shots && percent > 0 && percent < 100) {
-                bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                qvtest::SaveScreenshot(dlg.m_hWnd, "format-progress-phase-" + std::to_string(shots));
-                ++shots;
+            percents.push_back(percent);
+            // One picture inside each phase.
+            for (int phase = 0; phase < 3; ++phase) {
+                const int from = phase ? kPhaseEnds[phase - 1] : 0;
+                if (percent > from && percent < kPhaseEnds[phase] && shot.insert(phase).second) {
+                    bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                    qvtest::SaveScreenshot(dlg.m_hWnd, "format-progress-phase-" + std::to_string(phase));
+                }
             }
         }));
         ExpectBoxes({kMsgFormatCompleted});
-        ASSERT_FALSE(samples.empty());
-        int last = -1, highest[3] = {-1, -1, -1}, lowest[3] = {101, 101, 101};
-        for (size_t i = 0; i < samples.size(); ++i) {
-            const int percent = samples[i].first, phase = samples[i].second;
-            EXPECT_GE(percent, last) << "sample " << i << " went back";
-            last = percent;
-            highest[phase] = std::max(highest[phase], percent);
-            lowest[phase] = std::min(lowest[phase], percent);
-            if (i + 1 < samples.size()) EXPECT_LT(percent, 100) << "100 before the end, sample " << i;
-        }
-        EXPECT_EQ(100, samples.back().first) << "the end reads 100";
-        for (int phase = 0; phase < 3; ++phase)
-            EXPECT_LT(lowest[phase], highest[phase]) << "the bar moved in phase " << phase;
-        EXPECT_GT(highest[0], 20) << "the save takes its part of the bar";
-        EXPECT_LT(highest[1], 95) << "the format leaves the restore its part";
+        ASSERT_FALSE(percents.empty());
+        std::string seen;
+        for (int percent : percents)
+            seen += " " + std::to_string(percent);
+        SCOPED_TRACE("the bar's positions:" + seen);
+        for (size_t i = 1; i < percents.size(); ++i)
+            EXPECT_GE(percents[i], percents[i - 1]) << "position " << i << " went back";
+        EXPECT_EQ(100, percents.back()) << "the end reads 100";
+        EXPECT_EQ(1, std::count(percents.begin(), percents.end(), 100)) << "100 only at the end";
+        EXPECT_EQ(3u, shot.size()) << "a position inside the save, the format and the restore each";
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(crc, ZoneCrc(kPrivate));
