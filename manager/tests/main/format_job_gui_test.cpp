@@ -604,7 +604,9 @@ TEST_F(FormatWindowTest, AFaultAtAnyStepOfAFormatLosesNoPrivateData) {
             Outcome outcome;
         } rows[] = {
             {"save the private zone", find("F1.0B", 0), {}, {kMsgFormatFailed}, kOnTheDisk},
-            {"check the disk", check, {}, {kMsgFormatFailed}, kImageKept},
+            // The check fails at its first command: the disk still holds the zone's data, and
+            // the copy goes.
+            {"check the disk", check, {}, {kMsgFormatFailed}, kOnTheDisk},
             // The disk check writes its record back (system and temporary block); the zone
             // table's own write is the next one, to the system block.
             {"write the zone table", find("F1.03", check, 3), {}, {kMsgFormatFailed}, kImageKept},
