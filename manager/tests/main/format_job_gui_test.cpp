@@ -879,6 +879,8 @@ TEST_F(FormatWindowTest, ACopyReplacesThePrivateZoneOnlyWhenSoundFittingAndKnowi
              nullptr,
              kCopyBack, 0, true},
         };
+        // A question a row does not expect is answered Yes, as a user who wants the copy back.
+        boxes.SetDefaultAnswer(IDYES);
         for (const Row& row : rows) {
             SCOPED_TRACE(row.item);
             // Each row from the same layout, with new data in the zone and no copy in Temp\.
@@ -889,8 +891,7 @@ TEST_F(FormatWindowTest, ACopyReplacesThePrivateZoneOnlyWhenSoundFittingAndKnowi
                 ::DeleteFileA((temp + name).c_str());
             crcBefore = FillZone(kPrivate, ++seed);
             crcCopy = 0;
-            row.prepare();
-            if (HasFatalFailure()) return;
+            ASSERT_NO_FATAL_FAILURE(row.prepare());
             ASSERT_TRUE(Disk().ClearLog());
             for (int answer : row.answers)
                 boxes.QueueAnswer(answer);
@@ -911,6 +912,7 @@ TEST_F(FormatWindowTest, ACopyReplacesThePrivateZoneOnlyWhenSoundFittingAndKnowi
             EXPECT_EQ(CJobState::kIdle, dlg.JobState().GetPhase());
             EXPECT_TRUE(Enabled(dlg, IDC_MAIN_FORMAT));
         }
+        boxes.SetDefaultAnswer(IDOK);
     });
     EXPECT_TRUE(ran);
 }
