@@ -478,20 +478,24 @@ TEST_F(FormatJobTest, FindZoneBackupOffersTheNewestImageOfThisDisk) {
     WriteFileBytes(Temp() + "c.", image("9999999999", "20991231235959999", 1, 741));
     WriteFileBytes(Temp() + "d.", image("0123456789", "20991231235959999", 1, 100));
     WriteFileBytes(Temp() + "e.", image("0123456789", "20991231235959999", 200, 741));
+    // A whole header and half its data: what a save that was ended leaves.
+    WriteFileBytes(Temp() + "f.", image("0123456789", "20991231235959999", 1, 500));
 
     CString path, date;
     EXPECT_EQ(1, control->FindZoneBackup(path, date));
     EXPECT_STREQ((Temp() + "a").c_str(), path) << "the system drops the name's last dot";
     EXPECT_STREQ("2004/08/23 15:30", date);
-    // The short copy of this disk is what an ended save leaves: removed, and said
-    // so; the file no save writes is named as unreadable.
+    // The remains of an ended save are removed, and a box says so; the two damaged
+    // files of this disk are named in one box that says its sentence once.
     ASSERT_EQ(2u, boxes.Count());
-    EXPECT_EQ(Msg(kMsgUnfinishedImageRemoved) + "\n\nd", boxes.Boxes()[0].text);
-    EXPECT_EQ(Msg(kMsgZoneImageUnreadable) + "\n\ne", boxes.Boxes()[1].text);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((Temp() + "d").c_str()));
+    EXPECT_EQ(Msg(kMsgUnfinishedImageRemoved) + "\n\nf", boxes.Boxes()[0].text);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((Temp() + "f").c_str()));
+    const std::string text = boxes.Boxes()[1].text;
+    const std::string said = Msg(kMsgZoneImageUnreadable);
+    EXPECT_TRUE(text == said + "\n\nd\ne" || text == said + "\n\ne\nd") << text;
     boxes.Clear();
 
-    for (const char* f : {"a.", "b.", "e."})
+    for (const char* f : {"a.", "b.", "d.", "e."})
         folder->Remove("Temp\\" + std::string(f));
     EXPECT_EQ(0, control->FindZoneBackup(path, date));
     EXPECT_EQ(kMsgNoZoneBackup, app->GetError());

@@ -98,9 +98,7 @@ void CSkinButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
 
     if (m_bSkinned) {
         CBitmap* pState;
-        if (!m_bToggleMode && (lpDIS->itemState & ODS_DISABLED) && m_bmDisabled.m_hObject != nullptr)
-            pState = &m_bmDisabled;
-        else if (m_bToggleMode)
+        if (m_bToggleMode)
             pState = m_bChecked ? &m_bmPressed : &m_bmNormal;
         else if (m_bChecked && !m_bHighlighted)
             pState = &m_bmPressed;
