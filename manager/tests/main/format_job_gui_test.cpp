@@ -685,27 +685,7 @@ bool Holds(CTollvaneApp* app, const std::string& box, int id) {
     return !wanted.empty() && box.find(wanted) != std::string::npos;
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
-    DWORD done = 0;
-    EXPECT_TRUE(::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
-    ::CloseHandle(file);
-}
 
-std::string ReadBytes(const std::string& path) {
-    std::string bytes;
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char buffer[65536];
-    DWORD done = 0;
-    while (::ReadFile(file, buffer, sizeof(buffer), &done, nullptr) && done)
-        bytes.append(buffer, done);
-    ::CloseHandle(file);
-    return bytes;
-}
 
 }  // namespace
 
@@ -789,7 +769,7 @@ TEST_F(FormatWindowTest, ACopyReplacesThePrivateZoneOnlyWhenSoundFittingAndKnowi
                  std::string bytes(reinterpret_cast<const char*>(&h), sizeof(h));
                  bytes.append(2 * privateSize, '\x5A');
                  ::CreateDirectoryA(temp.c_str(), nullptr);
-                 WriteBytes(temp + "20260101120000000", bytes);
+                 WriteFileBytes(temp + "20260101120000000", bytes);
              },
              {IDYES},
              {kMsgZoneBackupFound, kMsgPrivateZoneSmall},
@@ -829,10 +809,10 @@ TEST_F(FormatWindowTest, ACopyReplacesThePrivateZoneOnlyWhenSoundFittingAndKnowi
              [&] {
                  keepCopyThenChangeZone();
                  const std::string path = copyPath();
-                 std::string bytes = ReadBytes(path);
+                 std::string bytes = ReadFileBytes(path);
                  ASSERT_GT(bytes.size(), sizeof(ZoneImageHeader) + 1000);
                  bytes[sizeof(ZoneImageHeader) + 1000] ^= 0x01;
-                 WriteBytes(path, bytes);
+                 WriteFileBytes(path, bytes);
              },
              {},
              {kMsgZoneImageDamaged, kMsgFormatCompleted},
@@ -842,8 +822,8 @@ TEST_F(FormatWindowTest, ACopyReplacesThePrivateZoneOnlyWhenSoundFittingAndKnowi
              [&] {
                  ASSERT_TRUE(SaveImageInTemp());
                  const std::string path = copyPath();
-                 const std::string bytes = ReadBytes(path);
-                 WriteBytes(path, bytes.substr(0, sizeof(ZoneImageHeader) + privateSize / 2));
+                 const std::string bytes = ReadFileBytes(path);
+                 WriteFileBytes(path, bytes.substr(0, sizeof(ZoneImageHeader) + privateSize / 2));
                  ::DeleteFileA((path + ".crc").c_str());
              },
              {},
