@@ -115,8 +115,7 @@ void CALLBACK FormatProgressProc(int user, unsigned position, unsigned total) {
     const unsigned long long part =
         total ? static_cast<unsigned long long>(span) * (position < total ? position : total) / total : 0;
     // A full queue drops one step of the bar, never the job.
-    if (window)
-        ::PostMessageA(window, WM_FORMAT_PROGRESS, static_cast<WPARAM>(base + part), kProgressScale);
+    if (window) ::PostMessageA(window, WM_FORMAT_PROGRESS, static_cast<WPARAM>(base + part), kProgressScale);
 }
 
 // ---------------------------------------------------------------------------
@@ -237,9 +236,10 @@ UINT __cdecl FormatJobThread(LPVOID param) {
         if (!device.SaveZoneImage(settings.vendorId, settings.productId, disk.serial, disk.zones, path,
                                   FormatProgressProc, job.progressUser)) {
             // Nothing was written to the disk: its private zone is as it was.
-            ShowLines({Part(app, kMsgFormatFailed), Cause(app, device.GetError()),
-                       device.GetError() == kMsgZoneReadTwice ? CString() : Part(app, kMsgPrivateZoneUnchanged)},
-                      MB_ICONERROR);
+            ShowLines(
+                {Part(app, kMsgFormatFailed), Cause(app, device.GetError()),
+                 device.GetError() == kMsgZoneReadTwice ? CString() : Part(app, kMsgPrivateZoneUnchanged)},
+                MB_ICONERROR);
             job.restoreState = kRestoreSaveFailed;
             return EndJob(job, 0, static_cast<UINT>(-1));
         }

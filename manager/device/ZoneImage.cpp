@@ -90,8 +90,8 @@ bool WriteZoneImageRecord(const char* path) {
     char line[64] = {};
     const int n = sprintf(line, "CRC32 %08X %llu\r\n", crc, length);
     const std::string record = RecordPath(path);
-    HANDLE file = ::CreateFileA(record.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE file = ::CreateFileA(record.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool ok = WriteAll(file, line, static_cast<DWORD>(n)) && ::FlushFileBuffers(file);
     if (!::CloseHandle(file) || !ok) {

@@ -148,13 +148,7 @@ protected:
     }
 
     std::string Temp() const { return *folder / "Temp\\"; }
-    // The copies in Temp\, without their checksum records.
-    std::vector<std::string> TempFiles() const {
-        std::vector<std::string> copies;
-        for (const std::string& name : FilesIn(Temp()))
-            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".crc") != 0) copies.push_back(name);
-        return copies;
-    }
+    std::vector<std::string> TempFiles() const { return ZoneCopiesIn(Temp()); }
 
     ZoneInfoTable Table(const std::vector<Zone>& zones) {
         int capacity = 0;

@@ -50,8 +50,6 @@ bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-
-
 class ProgramFormatTest : public TollvaneTest {
 protected:
     static const int kPrivate = 2;  // of Layout::NormalNormalPrivate
@@ -77,7 +75,6 @@ protected:
     // job back; each box is saved as a picture named after `shot`.
     std::vector<std::string> Format(std::deque<int> answers, const std::string& shot) {
         std::vector<std::string> texts;
-        const DWORD begun = ::GetTickCount();
         ::PostMessageA(main, WM_COMMAND, ID_FORMAT, 0);
         DWORD quiet = ::GetTickCount();
         for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < 180000;) {
@@ -114,22 +111,17 @@ protected:
                 ::Sleep(50);
             quiet = ::GetTickCount();
         }
-        fprintf(stderr, "%s: %lu ms\n", shot.c_str(), ::GetTickCount() - begun);
         return texts;
     }
-    std::vector<std::string> Copies() const {
-        std::vector<std::string> copies;
-        for (const std::string& name : FilesIn(Program("Temp\\")))
-            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".crc") != 0) copies.push_back(name);
-        return copies;
-    }
+    std::vector<std::string> Copies() const { return ZoneCopiesIn(Program("Temp\\")); }
     void EmptyTemp() {
         for (const std::string& name : FilesIn(Program("Temp\\")))
             ::DeleteFileA((Program("Temp\\") + name).c_str());
     }
     int DiskWrites() {
         const auto log = Disk().Log();
-        return ::CountK402(log, 0x03) + ::CountK402(log, 0x09) + ::CountK402(log, 0x15) + ::CountK402(log, 0x0C);
+        return ::CountK402(log, 0x03) + ::CountK402(log, 0x09) + ::CountK402(log, 0x15) +
+               ::CountK402(log, 0x0C);
     }
 
     Child program;
@@ -178,7 +170,8 @@ TEST_F(ProgramFormatTest, APrivateZoneIsReplacedOnlyByASoundCopyTheUserAcceptedK
     // date, as replacing the zone's present data; Yes puts it back byte for byte.
     arm("read-zone", qvsim::FaultKind::Corrupt, reads - readsPerPass + 1);
     boxes = Format({IDCANCEL}, "program-format-restore-check");
-    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(1u, boxes.size()) << "one box for one failure";
+    boxes.resize(2);
     const std::vector<std::string> kept = Copies();
     ASSERT_EQ(1u, kept.size());
     EXPECT_TRUE(Has(boxes[0], "The saved data of the private zone could not be put back.")) << boxes[0];
@@ -189,11 +182,12 @@ TEST_F(ProgramFormatTest, APrivateZoneIsReplacedOnlyByASoundCopyTheUserAcceptedK
     const std::string copy = ReadFileBytes(temp + kept[0]);
     const std::string record = ReadFileBytes(temp + kept[0] + ".crc");
     ASSERT_EQ(sizeof(ZoneImageHeader) + privateSize, copy.size());
-    ASSERT_FALSE(record.empty()) << "the copy's checksum record";
+    EXPECT_FALSE(record.empty()) << "the copy's checksum record";
     const uint32_t crcOfCopy = crc;
     crc = FillZone(kPrivate, 2);
     boxes = Format({IDYES}, "program-format-sound-copy");
-    ASSERT_EQ(2u, boxes.size());
+    EXPECT_EQ(2u, boxes.size());
+    boxes.resize(2);
     EXPECT_TRUE(Has(boxes[0], "A saved copy of the private zone of this disk was found.")) << boxes[0];
     EXPECT_TRUE(Has(boxes[0], "The copy was saved on 20")) << boxes[0];
     EXPECT_TRUE(Has(boxes[0], "The disk still holds a private zone")) << boxes[0];
@@ -206,7 +200,7 @@ TEST_F(ProgramFormatTest, APrivateZoneIsReplacedOnlyByASoundCopyTheUserAcceptedK
     struct Row {
         const char* item;
         std::string copy, record;  // none when empty
-        const char* fault;  // the command that fails or reads wrong data, if any
+        const char* fault;         // the command that fails or reads wrong data, if any
         qvsim::FaultKind kind;
         int nth;
         std::deque<int> answers;
@@ -225,24 +219,66 @@ TEST_F(ProgramFormatTest, APrivateZoneIsReplacedOnlyByASoundCopyTheUserAcceptedK
     std::string damaged = copy;
     damaged[sizeof(ZoneImageHeader) + privateSize / 2] ^= 0x01;
     const Row rows[] = {
-        {"1: a copy larger than the zone is refused before the format", oversized, "", nullptr,
-         qvsim::FaultKind::Fail, 0, {IDYES},
-         {{"A saved copy"}, {"The private zone is too small for the saved data.", "Nothing was written"}}, 1, false},
-        {"2 and 6: a stale copy is declined at the one question", copy, record, nullptr,
-         qvsim::FaultKind::Fail, 0, {IDNO},
-         {{"The copy was saved on 20", "The disk still holds a private zone"}, {"The format is complete."}}, 1,
+        {"1: a copy larger than the zone is refused before the format",
+         oversized,
+         "",
+         nullptr,
+         qvsim::FaultKind::Fail,
+         0,
+         {IDYES},
+         {{"A saved copy"}, {"The private zone is too small for the saved data.", "Nothing was written"}},
+         1,
+         false},
+        {"2 and 6: a stale copy is declined at the one question",
+         copy,
+         record,
+         nullptr,
+         qvsim::FaultKind::Fail,
+         0,
+         {IDNO},
+         {{"The copy was saved on 20", "The disk still holds a private zone"}, {"The format is complete."}},
+         1,
          true},
-        {"3: a read returns wrong data during the save", "", "", "read-zone", qvsim::FaultKind::Corrupt,
-         readsPerPass / 2 + 1, {},
-         {{"The disk could not be formatted.", "read differently twice", "Nothing was written"}}, 0, false},
-        {"4: a damaged copy is not offered", damaged, record, nullptr, qvsim::FaultKind::Fail, 0, {},
-         {{"is damaged", kept[0]}, {"The format is complete."}}, 1, true},
-        {"5: the remains of an ended save are removed", copy.substr(0, copy.size() / 2), "", nullptr,
-         qvsim::FaultKind::Fail, 0, {},
-         {{"An unfinished copy of the private zone was removed", kept[0]}, {"The format is complete."}}, 0, true},
-        {"2: a job that ends before it writes to the disk leaves no copy", "", "", check.c_str(),
-         qvsim::FaultKind::Fail, 1, {},
-         {{"The disk could not be formatted.", "The private zone was not changed."}}, 0, true},
+        {"3: a read returns wrong data during the save",
+         "",
+         "",
+         "read-zone",
+         qvsim::FaultKind::Corrupt,
+         readsPerPass / 2 + 1,
+         {},
+         {{"The disk could not be formatted.", "read differently twice", "Nothing was written"}},
+         0,
+         false},
+        {"4: a damaged copy is not offered",
+         damaged,
+         record,
+         nullptr,
+         qvsim::FaultKind::Fail,
+         0,
+         {},
+         {{"is damaged", kept[0]}, {"The format is complete."}},
+         1,
+         true},
+        {"5: the remains of an ended save are removed",
+         copy.substr(0, copy.size() / 2),
+         "",
+         nullptr,
+         qvsim::FaultKind::Fail,
+         0,
+         {},
+         {{"An unfinished copy of the private zone was removed", kept[0]}, {"The format is complete."}},
+         0,
+         true},
+        {"2: a job that ends before it writes to the disk leaves no copy",
+         "",
+         "",
+         check.c_str(),
+         qvsim::FaultKind::Fail,
+         1,
+         {},
+         {{"The disk could not be formatted.", "The private zone was not changed."}},
+         0,
+         true},
     };
     int seed = 10;
     for (const Row& row : rows) {
@@ -254,7 +290,8 @@ TEST_F(ProgramFormatTest, APrivateZoneIsReplacedOnlyByASoundCopyTheUserAcceptedK
         ASSERT_TRUE(Disk().ClearLog());
         if (row.fault) arm(row.fault, row.kind, row.nth);
         boxes = Format(row.answers, std::string("program-format-row-") + row.item[0]);
-        ASSERT_EQ(row.boxes.size(), boxes.size()) << (boxes.empty() ? "" : boxes.back());
+        EXPECT_EQ(row.boxes.size(), boxes.size()) << (boxes.empty() ? "" : boxes.back());
+        boxes.resize(row.boxes.size());
         for (size_t i = 0; i < boxes.size(); ++i)
             for (const std::string& part : row.boxes[i])
                 EXPECT_TRUE(Has(boxes[i], part)) << "box " << i << " lacks [" << part << "]: " << boxes[i];

@@ -372,8 +372,8 @@ TEST_F(TollvaneTest, OneDialogAtATime) {
                                 }
                                 for (UINT id : openers) {
                                     const MenuRow* row = FindRow(tray.rows, id);
-                                    EXPECT_TRUE(row && row->grayed) << "tray " << id << (row ? "" : " missing")
-                                                                    << " beside" << open;
+                                    EXPECT_TRUE(row && row->grayed)
+                                        << "tray " << id << (row ? "" : " missing") << " beside" << open;
                                 }
                                 qvtest::PumpFor(100);
                                 stacked = extra.Count();
