@@ -281,6 +281,7 @@ TEST_F(ProgramFormatTest, APrivateZoneIsReplacedOnlyByASoundCopyTheUserAcceptedK
          true},
     };
     int seed = 10;
+    int shown = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.item);
         EmptyTemp();
@@ -289,7 +290,7 @@ TEST_F(ProgramFormatTest, APrivateZoneIsReplacedOnlyByASoundCopyTheUserAcceptedK
         if (!row.record.empty()) WriteFileBytes(temp + kept[0] + ".crc", row.record);
         ASSERT_TRUE(Disk().ClearLog());
         if (row.fault) arm(row.fault, row.kind, row.nth);
-        boxes = Format(row.answers, std::string("program-format-row-") + row.item[0]);
+        boxes = Format(row.answers, "program-format-row-" + std::to_string(++shown));
         EXPECT_EQ(row.boxes.size(), boxes.size()) << (boxes.empty() ? "" : boxes.back());
         boxes.resize(row.boxes.size());
         for (size_t i = 0; i < boxes.size(); ++i)
