@@ -485,16 +485,9 @@ bool CFormatJobControl::OfferZoneBackup() {
     SelectedDeviceInfo disk;
     device->GetDeviceInfo(disk);
     const bool replaces = HasZoneOfType(disk.zones, QV_ZONE_PRIVATE);
-    CString text, date;
-    CTollvaneApp::ExpandLineBreaks(text, app->GetMessageText(kMsgZoneBackupFound));
-    CTollvaneApp::ExpandLineBreaks(date, app->GetMessageText(kMsgZoneBackupDate));
-    date.Replace("%s", backupDate);
-    text += "\n" + date;
-    if (replaces) {
-        CString warning;
-        CTollvaneApp::ExpandLineBreaks(warning, app->GetMessageText(kMsgZoneBackupReplaces));
-        text += "\n" + warning;
-    }
+    CString text =
+        Part(*app, kMsgZoneBackupFound) + "\n" + PartWithName(*app, kMsgZoneBackupDate, backupDate);
+    if (replaces) text += "\n" + Part(*app, kMsgZoneBackupReplaces);
     const UINT style = MB_YESNO | MB_ICONQUESTION | (replaces ? MB_DEFBUTTON2 : 0);
     offerAccepted = AfxMessageBox(text, style) == IDYES;
     return true;
@@ -636,17 +629,10 @@ CFormatJobControl::WatchResult CFormatJobControl::Watch() {
         ShowCompleted();
     } else if (job.imageState == kImageFormatted && job.restoreState == kRestoreFailed) {
         // One box for the failure: what failed and why, what is kept where, and the choice.
-        CString failed, cause, kept, retry;
-        CTollvaneApp::ExpandLineBreaks(failed, app->GetMessageText(kMsgRestoreFailed));
-        if (job.error) CTollvaneApp::ExpandLineBreaks(cause, app->GetMessageText(job.error));
-        CTollvaneApp::ExpandLineBreaks(kept, app->GetMessageText(kMsgRestoreCopyKept));
-        CString name(job.imagePath);
-        name.TrimRight('.');
-        kept.Replace("%s", "Temp\\" + name.Mid(name.ReverseFind('\\') + 1));
-        CTollvaneApp::ExpandLineBreaks(retry, app->GetMessageText(kMsgRetryRestore));
-        CString text = failed;
-        if (!cause.IsEmpty()) text += " " + cause;
-        text += "\n" + kept + "\n\n" + retry;
+        CString text = Part(*app, kMsgRestoreFailed);
+        if (job.error) text += " " + Part(*app, static_cast<unsigned>(job.error));
+        text += "\n" + PartWithName(*app, kMsgRestoreCopyKept, ShortName(job.imagePath)) + "\n\n" +
+                Part(*app, kMsgRetryRestore);
         if (AfxMessageBox(text, MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY) return kRetry;
         GiveUpRestore();
     }
