@@ -64,6 +64,17 @@
     /* Also the device manager's error for a zone image file it cannot open or that holds no zones. */ \
     X(kMsgZoneImageUnreadable, 16676)                                                                  \
     X(kMsgNoZoneBackup, 16689)                                                                         \
+    /* The saved copy of the private zones: its date, what it replaces, what is kept. */               \
+    X(kMsgZoneBackupDate, 16692)                                                                       \
+    X(kMsgZoneBackupReplaces, 16693)                                                                   \
+    X(kMsgNothingWrittenCopyKept, 16694)                                                               \
+    X(kMsgZoneReadTwice, 16695)                                                                        \
+    X(kMsgZoneImageDamaged, 16696)                                                                     \
+    X(kMsgUnfinishedImageRemoved, 16697)                                                               \
+    X(kMsgZoneImageMismatch, 16698)                                                                    \
+    X(kMsgRestoreCopyKept, 16699)                                                                      \
+    X(kMsgFormatCopyKept, 16700)                                                                       \
+    X(kMsgPrivateZoneUnchanged, 16701)                                                                 \
     /* Log-in/out and change password. */                                                              \
     X(kMsgNoZoneSelected, 16522)                                                                       \
     X(kMsgPasswordChanged, 16552)                                                                      \

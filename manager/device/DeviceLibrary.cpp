@@ -436,14 +436,18 @@ int CDeviceLibrary::IsHighSpeed() {
 
 bool CDeviceLibrary::Format(const MakeFsOptions& templ, ZoneInfoTable& table,
                             const ZonePasswordBlock* passwords, bool skipReset, int checkMode,
-                            CheckDiskProgressProc progress, int user, bool* layoutWritten) {
+                            CheckDiskProgressProc progress, int user, bool* layoutWritten,
+                            bool* diskTouched) {
     if (layoutWritten) *layoutWritten = false;
+    if (diskTouched) *diskTouched = false;
     if (!NeedsHandle()) return false;
     // A plan the disk cannot take is refused before the disk is touched.
     if (!IsValidPlan(table)) return SetError(kMsgNoCapacity);
     if (!Bound(m_pfnCheckDisk) || !Bound(m_pfnMakeFS) || !Bound(m_pfnChangePin) || !Bound(m_pfnUpdateParam) ||
         !Bound(m_pfnResetDevice))
         return false;
+    // From the disk check on, the disk may have changed.
+    if (diskTouched) *diskTouched = true;
     if (!m_pfnCheckDisk(handle, checkMode, progress, user)) return LibraryFailed();
     if (!FitZonesToCapacity(table) || !SetZoneInfo(table)) return false;
     if (layoutWritten) *layoutWritten = true;

@@ -88,10 +88,11 @@ public:
     // The format sequence: check disk, fit and write the zone table, a file
     // system per zone and the security zones' passwords, new parameters, reset.
     // `layoutWritten` tells whether the new zone table reached the disk, also
-    // when a later step failed.
+    // when a later step failed; `diskTouched` whether any step that may change the
+    // disk (the disk check on) was sent.
     bool Format(const MakeFsOptions& templ, ZoneInfoTable& table, const ZonePasswordBlock* passwords,
                 bool skipReset, int checkMode, CheckDiskProgressProc progress, int user,
-                bool* layoutWritten = nullptr);
+                bool* layoutWritten = nullptr, bool* diskTouched = nullptr);
     // The table the last SetZoneInfo wrote, sizes rounded to the allocation unit.
     const ZoneInfoTable& GetWrittenZoneTable() const { return zoneTable; }
     const DeviceList& GetDeviceList() const { return deviceList; }

@@ -348,11 +348,13 @@ bool CDeviceManager::ChangePin(int zone, const char* oldPassword, const char* ne
 
 bool CDeviceManager::Format(const MakeFsOptions& templ, ZoneInfoTable& table,
                             const ZonePasswordBlock* passwords, bool skipReset, int checkMode,
-                            CheckDiskProgressProc progress, int user, bool* layoutWritten) {
+                            CheckDiskProgressProc progress, int user, bool* layoutWritten,
+                            bool* diskTouched) {
     if (layoutWritten) *layoutWritten = false;
+    if (diskTouched) *diskTouched = false;
     if (!OpenSelected()) return false;
-    bool ok =
-        CDeviceLibrary::Format(templ, table, passwords, skipReset, checkMode, progress, user, layoutWritten);
+    bool ok = CDeviceLibrary::Format(templ, table, passwords, skipReset, checkMode, progress, user,
+                                     layoutWritten, diskTouched);
     // After a reset the disk is gone from under the handle: closing may fail and
     // decides nothing, but the handle must not stay recorded.
     const int error = GetError();

@@ -270,7 +270,8 @@ TEST_F(TollvaneTest, TheJobsBoxesKeepTheJobUntilAnswered) {
             EXPECT_TRUE(dlg.ContinueModal());
         };
         bool inGap = false;
-        LiveBoxes live({{MessageText(kMsgRetryRestore), IDRETRY,
+        // The failed restore's one box: its cause, what is kept, and Retry or Cancel.
+        LiveBoxes live({{MessageText(kMsgRestoreFailed), IDRETRY,
                          [&] {
                              whileUp("job-retry-question-tray");
                              // The short wait before the retry starts.
@@ -287,8 +288,7 @@ TEST_F(TollvaneTest, TheJobsBoxesKeepTheJobUntilAnswered) {
         EXPECT_TRUE(inGap) << "the job holds the disk while the retry waits";
         EXPECT_EQ(1, asked) << "one job";
         EXPECT_EQ(0, stacked) << "no dialog opened while a box was up";
-        for (const auto& box : boxes.Boxes())
-            EXPECT_EQ(0u, box.text.find(MessageText(kMsgRestoreFailed))) << box.text;
+        EXPECT_EQ(0u, boxes.Count()) << "no box beside the job's own";
         const auto log = Disk().Log();
         EXPECT_EQ(2, CountK402(log, 0x09) + CountK402(log, 0x15))
             << "the format and its retry checked the disk";
