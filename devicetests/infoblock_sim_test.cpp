@@ -113,6 +113,98 @@ TEST_F(SimInfoBlockTest, AFailedBlockWriteLeavesTheHandleWithTheDisksBlock) {
     }
 }
 
+// A password change whose block write fails at one of its writes: the main block, its backup
+// copy, a later piece of a block written in pieces, on both generations. Whatever the change
+// reported is what the disk does: after a replug the password (and hint) the result promised
+// open the zone, and still do once the main block is lost and the backup takes its place.
+TEST_F(SimInfoBlockTest, APasswordChangeReportsWhatTheDiskHoldsWhicheverWriteFails) {
+    const struct {
+        const char* name;
+        Generation gen;
+        int pagesPerBlock;
+        const char* selector;
+        std::vector<int> failing;  // the occurrences of the selector that fail
+        int result, word;          // of the change
+        bool backupHoldsNew;       // the password that opens once the main block is lost
+    } cases[] = {
+        {"K402 main block", Generation::K402, 32, "erase", {1}, 0, 0x1905, false},
+        {"K402 backup block", Generation::K402, 32, "erase", {2}, 1, 0, true},
+        {"K402 32 KB, later piece of the main block", Generation::K402, 64, "write-block", {2}, 1, 0, true},
+        {"K402 32 KB, later piece of the backup", Generation::K402, 64, "write-block", {4}, 1, 0, true},
+        {"K402 128 KB, later piece of the main block", Generation::K402, 256, "write-block", {5}, 1, 0, true},
+        // The backup refuses its write and the write again: the change stands, with a warning,
+        // and the backup still holds the old password, which is what the warning is about.
+        {"K402 backup block twice",
+         Generation::K402,
+         32,
+         "erase",
+         {2, 3},
+         1,
+         QV_CHANGEPIN_BACKUP_STALE,
+         false},
+        {"K401 main block", Generation::K401, 32, "write-block", {1}, 0, 0x1905, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveSimDisk(dir);
+        qvsim::DiskConfig config;
+        config.gen = c.gen;
+        config.revision = c.gen == Generation::K402 ? "2.10" : "1.10";
+        config.letters = c.gen == Generation::K402 ? "EFG" : "E";
+        config.pagesPerBlock = c.pagesPerBlock;
+        std::string error;
+        ASSERT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
+        const int zone = c.gen == Generation::K402 ? 1 : 0;
+        const auto open = [&] { return OpenDisk(config.letters.c_str(), config.revision.c_str()); };
+        {
+            const int h = open();
+            if (c.gen == Generation::K402) {
+                LayOutSimZones(h, {{QV_ZONE_NORMAL, 16}, {QV_ZONE_SECURITY, 16}, {QV_ZONE_NORMAL, 0}});
+            } else {
+                LayOutSimZones(h, {{QV_ZONE_SECURITY, 0}});
+            }
+            ASSERT_EQ(1, Qv02_ChangePin(h, zone, "", "old", "old hint")) << std::hex << Qv02_GetLastError();
+            ASSERT_EQ(1, Qv02_CloseDevice(h));
+        }
+        const int h = open();
+        Qv02_GetLastError();
+        for (int nth : c.failing) {
+            qvsim::Fault fault;
+            fault.selector = c.selector;
+            fault.nth = nth;
+            ASSERT_TRUE(ImageStore(dir).ArmFault(fault));
+        }
+        EXPECT_EQ(c.result, Qv02_ChangePin(h, zone, "old", "new", "new hint"));
+        EXPECT_EQ(c.word, Qv02_GetLastError());
+        const char* promised = c.result ? "new" : "old";
+        const char* other = c.result ? "old" : "new";
+        // The handle goes on with what the disk holds.
+        EXPECT_EQ(1, Qv02_Login(h, zone, promised)) << std::hex << Qv02_GetLastError();
+        EXPECT_EQ(0, Qv02_Login(h, zone, other));
+        Qv02_GetLastError();
+        ASSERT_EQ(1, Qv02_CloseDevice(h));
+        ImageStore(dir).ClearFaults();
+
+        const auto opens = [&](const char* when, const char* expected, const char* hint) {
+            SCOPED_TRACE(when);
+            ASSERT_TRUE(ImageStore(dir).Replug());
+            const int again = open();
+            EXPECT_EQ(1, Qv02_Login(again, zone, expected)) << std::hex << Qv02_GetLastError();
+            EXPECT_EQ(0, Qv02_Login(again, zone, std::strcmp(expected, "new") == 0 ? "old" : "new"));
+            char stored[QV_HINT_LEN + 1] = {};
+            EXPECT_EQ(1, Qv02_GetHint(again, zone, stored));
+            EXPECT_STREQ(hint, stored);
+            Qv02_GetLastError();
+            Qv02_CloseDevice(again);
+        };
+        opens("after a replug", promised, c.result ? "new hint" : "old hint");
+        if (c.gen == Generation::K401) continue;  // one block, no backup copy
+        Arm("mem-status", FaultKind::EraseSystem);
+        const bool newer = c.backupHoldsNew;
+        opens("after the main block is lost", newer ? "new" : "old", newer ? "new hint" : "old hint");
+    }
+}
+
 struct Holder {
     std::string name;
     HANDLE held, release;

@@ -42,7 +42,9 @@ TEST_F(SecurityTest, NewLayoutLogsInWithTheEmptyPasswordOnBothGenerations) {
         const int h = Open(revision);
         const int zone = k402 ? kSecure : 0;
         EXPECT_EQ(0, Qv02_Login(h, zone, ""));
-        EXPECT_EQ(k402 ? "0x1604 Invalid Password  (K402)" : "0x1604 Invalid Password  (K401)", LastError());
+        EXPECT_EQ(
+            k402 ? "0x1604 Invalid Password ******** (K402)" : "0x1604 Invalid Password ******** (K401)",
+            LastError());
 
         ZoneInfoTable table = {};
         table.count = k402 ? 2 : 1;
@@ -94,10 +96,11 @@ TEST_F(SecurityTest, ChangePinThenLogInLockAndLockMode) {
         trace.trace.clear();
         EXPECT_EQ(1, Qv02_Login(h, zone, "hunter22"));
         EXPECT_EQ(1, Qv02_Login(h, zone, "hunter22 and more"));
+        // The log shows a fixed mask: not even the length of the attempt.
         EXPECT_EQ(0, Qv02_Login(h, zone, ""));
-        EXPECT_EQ(std::string("0x1604 Invalid Password  ") + tag, LastError());
+        EXPECT_EQ(std::string("0x1604 Invalid Password ******** ") + tag, LastError());
         EXPECT_EQ(0, Qv02_Login(h, zone, "hunter2"));
-        EXPECT_EQ(std::string("0x1604 Invalid Password ******* ") + tag, LastError());
+        EXPECT_EQ(std::string("0x1604 Invalid Password ******** ") + tag, LastError());
         EXPECT_EQ(0, Qv02_ChangePin(h, zone, "hunter23", "x", "y"));
         EXPECT_EQ(std::string("0x1904 Invalid Password : ******** ") + tag, LastError());
         // Neither the log nor the dump of a refused password holds a password.

@@ -162,8 +162,15 @@ int QVAPI Qv02_SetZoneInfo(int handle, const ZoneInfoTable* in);
 int QVAPI Qv02_Login(int handle, int zone, const char* password);
 int QVAPI Qv02_LockDevice(int handle, int zone);
 int QVAPI Qv02_GetCurLockMode(int handle, int zone, int* locked);
+// Returns 1 when the new password is in force, 0 when the old one still is: the error word then
+// tells a refused current password (cause 0x04) from a disk that did not take the new one
+// (QV_CHANGEPIN_NOT_WRITTEN). After a result of 1 the error word may hold
+// QV_CHANGEPIN_BACKUP_STALE: the disk's backup copy of its block could not be written and still
+// holds the old password; changing it again renews the copy.
 int QVAPI Qv02_ChangePin(int handle, int zone, const char* oldPassword, const char* newPassword,
                          const char* hint);
+#define QV_CHANGEPIN_NOT_WRITTEN 0x1905
+#define QV_CHANGEPIN_BACKUP_STALE 0x1906
 int QVAPI Qv02_GetHint(int handle, int zone, char* out);  // out: QV_HINT_LEN bytes, no NUL added
 
 // Data.

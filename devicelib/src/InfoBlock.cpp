@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // A system block whose validity area reads all 0xFF was erased.
 bool IsErased(const std::vector<BYTE>& block) {
     const BYTE* area = block.data() + InfoK402::kValidity;
@@ -20,6 +19,13 @@ bool IsErased(const std::vector<BYTE>& block) {
 // Flash type 2 keeps the first page of the information block in the block's last page.
 size_t LastPageOffset(const DeviceRecord& device) {
     return static_cast<size_t>(device.blockSize) - kSectorSize;
+}
+
+// The information block a block buffer carries.
+void CopyInfo(const DeviceRecord& device, const std::vector<BYTE>& block, DeviceInfoBlock* info) {
+    std::copy(block.begin(), block.begin() + kInfoBlockSize, info->bytes);
+    if (device.FlashType() == 2)
+        std::copy_n(block.begin() + LastPageOffset(device), kSectorSize, info->bytes);
 }
 
 bool ReadInfo(DeviceRecord* device, CDeviceTransport* transport) {
@@ -53,36 +59,61 @@ bool ReadInfo(DeviceRecord* device, CDeviceTransport* transport) {
             return false;
         }
     }
-    std::copy(block.begin(), block.begin() + kInfoBlockSize, device->info.bytes);
-    if (device->FlashType() == 2) {
-        std::copy_n(block.begin() + LastPageOffset(*device), kSectorSize, device->info.bytes);
-    }
+    CopyInfo(*device, block, &device->info);
     return true;
 }
 
 // How far a write of the block got. The system block is the copy the next open reads.
 enum class WriteOutcome { kWritten, kSystemNotWritten, kTempNotWritten };
 
+// The block buffer of the device that carries this information block (by default the record's).
+std::vector<BYTE> BlockOf(const DeviceRecord& device, const DeviceInfoBlock& info) {
+    std::vector<BYTE> block(static_cast<size_t>(device.blockSize));
+    std::copy_n(info.bytes, kInfoBlockSize, block.begin());
+    if (device.FlashType() == 2) std::copy_n(info.bytes, kSectorSize, block.begin() + LastPageOffset(device));
+    return block;
+}
+std::vector<BYTE> BlockOf(const DeviceRecord& device) {
+    return BlockOf(device, device.info);
+}
+
+bool WriteBlock(DeviceRecord* device, CDeviceTransport* transport, int at, std::vector<BYTE>& block) {
+    return transport->WritePhysicalBlock(device, 0, static_cast<WORD>(at), static_cast<DWORD>(block.size()),
+                                         block.data()) != 0;
+}
+
 WriteOutcome WriteInfo(DeviceRecord* device, CDeviceTransport* transport) {
     if (device->systemBlock < 0 && device->tempSystemBlock < 0) return WriteOutcome::kWritten;
     if (device->blockSize < kInfoBlockSize) return WriteOutcome::kSystemNotWritten;
+    std::vector<BYTE> block = BlockOf(*device);
+    if (device->systemBlock >= 0 && !WriteBlock(device, transport, device->systemBlock, block))
+        return WriteOutcome::kSystemNotWritten;
+    if (device->tempSystemBlock >= 0 && !WriteBlock(device, transport, device->tempSystemBlock, block))
+        return device->systemBlock >= 0 ? WriteOutcome::kTempNotWritten : WriteOutcome::kSystemNotWritten;
+    return WriteOutcome::kWritten;
+}
+
+// After a write that failed somewhere: whether the disk's next open loads the record's block
+// (the new one) or `before`. A write fails part-way: an erase that did not happen leaves the
+// old block, a later piece of a large block that did not take leaves the first piece, which
+// carries the whole information block, in force. Only the disk can say which.
+enum class Loaded { kNew, kOld, kUnknown };
+
+Loaded LoadedAfterFailure(DeviceRecord* device, CDeviceTransport* transport, const DeviceInfoBlock& before) {
+    if (device->systemBlock < 0 || device->blockSize < kInfoBlockSize) return Loaded::kUnknown;
     const DWORD blockSize = static_cast<DWORD>(device->blockSize);
     std::vector<BYTE> block(blockSize);
-    std::copy_n(device->info.bytes, kInfoBlockSize, block.begin());
-    if (device->FlashType() == 2) {
-        std::copy_n(device->info.bytes, kSectorSize, block.begin() + LastPageOffset(*device));
-    }
-    if (device->systemBlock >= 0 &&
-        !transport->WritePhysicalBlock(device, 0, static_cast<WORD>(device->systemBlock), blockSize,
-                                       block.data())) {
-        return WriteOutcome::kSystemNotWritten;
-    }
-    if (device->tempSystemBlock >= 0 &&
-        !transport->WritePhysicalBlock(device, 0, static_cast<WORD>(device->tempSystemBlock), blockSize,
-                                       block.data())) {
-        return device->systemBlock >= 0 ? WriteOutcome::kTempNotWritten : WriteOutcome::kSystemNotWritten;
-    }
-    return WriteOutcome::kWritten;
+    if (!transport->ReadPhysicalBlock(device, 0, static_cast<WORD>(device->systemBlock), blockSize,
+                                      block.data()))
+        return Loaded::kUnknown;
+    // An erase that took and a first piece that did not: the next open restores the system
+    // block from the temporary copy, which the write had not reached yet, so the old block.
+    if (device->IsK402() && IsErased(block)) return Loaded::kOld;
+    DeviceInfoBlock loaded;
+    CopyInfo(*device, block, &loaded);
+    if (std::equal(loaded.bytes, loaded.bytes + kInfoBlockSize, device->info.bytes)) return Loaded::kNew;
+    if (std::equal(loaded.bytes, loaded.bytes + kInfoBlockSize, before.bytes)) return Loaded::kOld;
+    return Loaded::kUnknown;
 }
 
 }  // namespace
@@ -96,17 +127,46 @@ bool SyncDeviceInfo(DeviceRecord* device, int direction) {
     return WriteInfo(device, transport) == WriteOutcome::kWritten;
 }
 
-bool CommitDeviceInfo(DeviceRecord* device, const DeviceInfoBlock& before) {
+bool CommitDeviceInfo(DeviceRecord* device, const DeviceInfoBlock& before, bool* backupStale) {
+    if (backupStale) *backupStale = false;
     CDeviceTransport* transport = Transport();
-    WriteOutcome outcome = WriteOutcome::kSystemNotWritten;
-    if (device && transport) {
-        const CDiskLock lock(*device);
-        if (lock.Held()) outcome = WriteInfo(device, transport);
+    if (!device || !transport) return false;
+    const CDiskLock lock(*device);
+    if (!lock.Held()) {
+        device->info = before;
+        return false;
     }
+    const WriteOutcome outcome = WriteInfo(device, transport);
+    if (outcome == WriteOutcome::kWritten) return true;
+
     // The record must describe what the disk holds: sector I/O of this handle addresses the
-    // zones by it. A system block that did not take the new values still holds the old ones,
-    // or was erased and the next open restores it from the temporary copy, which also holds
-    // the old ones. Once the system block took them, the disk holds the new values.
-    if (device && outcome == WriteOutcome::kSystemNotWritten) device->info = before;
-    return outcome == WriteOutcome::kWritten;
+    // zones by it, and a password change reports what the next open will find.
+    Loaded loaded = LoadedAfterFailure(device, transport, before);
+    if (loaded == Loaded::kUnknown) {
+        // Unreadable or neither block (a write torn inside the information block): put the old
+        // block back on the system block, so that the disk and the record agree on it. The
+        // temporary copy was not reached, as the system block is written first.
+        if (outcome == WriteOutcome::kTempNotWritten) {
+            // The system block took the new block; only the copy's state is in doubt.
+            loaded = Loaded::kNew;
+        } else {
+            if (device->systemBlock >= 0 && device->blockSize >= kInfoBlockSize) {
+                std::vector<BYTE> old = BlockOf(*device, before);
+                WriteBlock(device, transport, device->systemBlock, old);
+            }
+            loaded = Loaded::kOld;
+        }
+    }
+    if (loaded == Loaded::kOld) {
+        device->info = before;
+        return false;
+    }
+    // The new block is in force. The temporary copy must hold it too, or losing the system
+    // block later brings the old values back: write it again.
+    std::vector<BYTE> block = BlockOf(*device);
+    if (device->tempSystemBlock < 0 || WriteBlock(device, transport, device->tempSystemBlock, block))
+        return true;
+    if (!backupStale) return false;
+    *backupStale = true;
+    return true;
 }

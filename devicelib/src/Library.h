@@ -111,9 +111,15 @@ enum { kSyncDeviceToHost = 0, kSyncHostToDevice = 1 };
 // Both directions run under the disk's lock (DiskLock.h); a lock not had in time fails them.
 bool SyncDeviceInfo(DeviceRecord* device, int direction);
 
-// Writes the record's block to the device after an export changed it from `before`. When the
-// write fails and the disk did not take the new block, the record gets `before` back, so that
-// it keeps describing the disk. Sets no error word; the callers do.
-bool CommitDeviceInfo(DeviceRecord* device, const DeviceInfoBlock& before);
+// Writes the record's block to the device after an export changed it from `before`. When a
+// write fails the block the disk's next open loads is read back: when that is the new block,
+// the temporary copy is written again and the change stands; otherwise the record gets
+// `before` back. Either way the record describes the disk.
+//
+// True when the new block is in force. A temporary copy that still could not be written
+// makes the result false, unless the caller asks for `backupStale`: it is then set and the
+// result is true (the change stands, the copy holds the old block). Sets no error word; the
+// callers do.
+bool CommitDeviceInfo(DeviceRecord* device, const DeviceInfoBlock& before, bool* backupStale = nullptr);
 
 #endif  // QRVL_LIBRARY_H

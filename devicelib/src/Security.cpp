@@ -5,7 +5,6 @@
 #include "Security.h"
 
 #include <cstring>
-#include <string>
 
 #include "DeviceTransport.h"
 #include "Library.h"
@@ -36,6 +35,9 @@ constexpr int kCauseNotFormatted = 0x02;
 constexpr int kCauseBadZone = 0x03;
 constexpr int kCauseFailed = 0x04;      // a wrong password, or the device refused
 constexpr int kCauseAfterMatch = 0x05;  // the unlock or the write after a matching password
+// Not a failure: the change stands, but the disk's backup copy of the block still holds the
+// old password, and would bring it back if the main copy were lost. Set with a result of 1.
+constexpr int kCauseBackupStale = 0x06;
 
 // The 8 bytes a password is compared and stored as: its first 8 characters, zero-padded; on
 // the first generation each byte mapped through the table. Wiped when it goes out of scope.
@@ -75,10 +77,8 @@ bool Matches(DeviceRecord* device, int zone, const CPasswordImage& image) {
 }
 
 // The log that records a refused password is readable by every user of the computer: it
-// shows how long the attempt was, never what it was.
-std::string Masked(const char* password) {
-    return std::string(strnlen(password, QV_PASSWORD_LEN), '*');
-}
+// shows neither the attempt nor its length.
+const char kPasswordMask[] = "********";
 
 // The checks common to the security exports: handle, formatted, zone number, zone type.
 // `typeWord` spells "Type" or "TYPE" in the zone-type message of each generation, as the
@@ -123,7 +123,7 @@ int QVAPI Qv02_Login(int handle, int zone, const char* password) {
     }
     const CPasswordImage image(*device, password);
     if (!Matches(device, zone, image)) {
-        Fail(device, kFnLogin << 8 | kCauseFailed, "Invalid Password %s (%s)", Masked(password).c_str(),
+        Fail(device, kFnLogin << 8 | kCauseFailed, "Invalid Password %s (%s)", kPasswordMask,
              device->GenerationTag());
         return 0;
     }
@@ -182,8 +182,8 @@ int QVAPI Qv02_ChangePin(int handle, int zone, const char* oldPassword, const ch
     }
     const CPasswordImage oldImage(*device, oldPassword);
     if (!Matches(device, zone, oldImage)) {
-        Fail(device, kFnChangePin << 8 | kCauseFailed, "Invalid Password : %s (%s)",
-             Masked(oldPassword).c_str(), device->GenerationTag());
+        Fail(device, kFnChangePin << 8 | kCauseFailed, "Invalid Password : %s (%s)", kPasswordMask,
+             device->GenerationTag());
         return 0;
     }
     DeviceInfoBlock before = device->info;
@@ -197,12 +197,17 @@ int QVAPI Qv02_ChangePin(int handle, int zone, const char* oldPassword, const ch
         device->info.SetByte(DeviceInfoBlock::ZoneEntry(zone) + InfoK402::kZoneIndex,
                              static_cast<uint8_t>(zone));
     }
-    const bool written = CommitDeviceInfo(device, before);
+    bool backupStale = false;
+    const bool written = CommitDeviceInfo(device, before, &backupStale);
     // The copy holds the old password; it leaves no trace in freed stack either.
     SecureZeroMemory(&before, sizeof before);
     if (!written) {
         Fail(device, kFnChangePin << 8 | kCauseAfterMatch, "Device Information Update Fail : Host to Device");
         return 0;
+    }
+    if (backupStale) {
+        Fail(device, kFnChangePin << 8 | kCauseBackupStale,
+             "Backup Information Update Fail : Host to Device");
     }
     return 1;
 }

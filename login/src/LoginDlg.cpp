@@ -157,18 +157,24 @@ void CLoginDlg::OnLogin() {
     char password[QV_PASSWORD_LEN + 1] = {};
     GetDlgItemText(IDC_PASSWORD, password, sizeof(password));
     const int handle = OpenDevice();
-    if (handle == QV_INVALID_DEVICE) return;
-    if (!Qv02_Login(handle, zone, password)) {
+    if (handle == QV_INVALID_DEVICE) {
+        SecureZeroMemory(password, sizeof(password));
+        return;
+    }
+    const int in = Qv02_Login(handle, zone, password);
+    SecureZeroMemory(password, sizeof(password));
+    if (!in) {
         ShowMessage(texts[kWrongPassword], MB_ICONSTOP);
         Qv02_CloseDevice(handle);
         return;
     }
     if (!Qv02_RefreshWindow(handle, zone)) {
         // Windows would not see the opened zone: lock it again, so that the
-        // disk and the drive agree, and let the user try again or leave.
-        Qv02_LockDevice(handle, zone);
+        // disk and the drive agree, and let the user try again or leave. The
+        // user learns which way it went, an open zone above all.
+        const bool relocked = Qv02_LockDevice(handle, zone) != 0;
         Qv02_CloseDevice(handle);
-        ShowMessage(texts[kNoDevice], MB_ICONSTOP);
+        ShowMessage(texts[relocked ? kRelocked : kZoneOpen], MB_ICONSTOP);
         return;
     }
     loggedIn = 1;
@@ -242,39 +248,64 @@ void CLoginDlg::OnApply() {
     GetDlgItemText(IDC_NEW_PASSWORD, newPassword, sizeof(newPassword));
     GetDlgItemText(IDC_CONFIRM_PASSWORD, confirmation, sizeof(confirmation));
     GetDlgItemText(IDC_NEW_HINT, hint, sizeof(hint));
-    if (newPassword[0] == 0 || std::strcmp(newPassword, confirmation) != 0) {
+    const bool refused = newPassword[0] == 0 || std::strcmp(newPassword, confirmation) != 0;
+    int handle = QV_INVALID_DEVICE;
+    int changed = 0, word = 0;
+    if (!refused) handle = OpenDevice();
+    if (handle != QV_INVALID_DEVICE) {
+        // An older word must not read as this change's outcome.
+        Qv02_GetLastError();
+        changed = Qv02_ChangePin(handle, zone, oldPassword, newPassword, hint);
+        word = Qv02_GetLastError();
+        Qv02_CloseDevice(handle);
+    }
+    // The passwords leave no copy behind, whichever way the change went.
+    SecureZeroMemory(oldPassword, sizeof(oldPassword));
+    SecureZeroMemory(newPassword, sizeof(newPassword));
+    SecureZeroMemory(confirmation, sizeof(confirmation));
+    if (refused) {
         ShowMessage(texts[kBadNewPassword], MB_ICONSTOP);
         return;
     }
-    const int handle = OpenDevice();
     if (handle == QV_INVALID_DEVICE) return;
-    if (!Qv02_ChangePin(handle, zone, oldPassword, newPassword, hint)) {
-        ShowMessage(texts[kWrongPassword], MB_ICONSTOP);
-        Qv02_CloseDevice(handle);
+    if (!changed) {
+        // Only a refused current password is an incorrect one; any other failure left the
+        // current password in force, and saying it was wrong would lead the user astray.
+        const bool wrongPassword = (word & 0xFF) == 0x04;
+        ShowMessage(texts[wrongPassword ? kWrongPassword : kChangeNotWritten], MB_ICONSTOP);
         return;
     }
-    Qv02_CloseDevice(handle);
     changeToggle.SetExpanded(FALSE);
     panelOpen = 0;
     GetDlgItem(IDC_SHOW_HINT)->EnableWindow(TRUE);
     ResizeTo(collapsedRect);
-    ShowMessage(texts[kChanged], MB_OK);
+    if (word == QV_CHANGEPIN_BACKUP_STALE)
+        ShowMessage(texts[kChanged] + "\\n" + texts[kBackupStale], MB_ICONEXCLAMATION);
+    else
+        ShowMessage(texts[kChanged], MB_OK);
 }
 
 LRESULT CLoginDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_POWERBROADCAST && wParam == PBT_APMSUSPEND) {
         if (ResidentRevision()) {
-            // Lock the zone before the computer sleeps; stay when that fails.
-            bool locked = false;
+            // Lock the zone before the computer sleeps; stay when that fails, and tell the
+            // user when the computer wakes (nobody reads a box on a sleeping machine).
+            bool locked = false, refreshed = false;
             const int handle = Qv02_OpenDevice(&device);
             if (handle != QV_INVALID_DEVICE) {
-                locked = Qv02_LockDevice(handle, zone) && Qv02_RefreshWindow(handle, zone);
+                locked = Qv02_LockDevice(handle, zone) != 0;
+                refreshed = locked && Qv02_RefreshWindow(handle, zone);
                 Qv02_CloseDevice(handle);
             }
-            if (locked) ::PostQuitMessage(0);
+            if (refreshed) ::PostQuitMessage(0);
+            if (!locked) suspendLockFailed = 1;
         } else {
             ::PostQuitMessage(0);
         }
+    } else if (message == WM_POWERBROADCAST &&
+               (wParam == PBT_APMRESUMESUSPEND || wParam == PBT_APMRESUMEAUTOMATIC) && suspendLockFailed) {
+        suspendLockFailed = 0;
+        ShowMessage(texts[kZoneOpen], MB_ICONSTOP);
     } else if (message == WM_DEVICECHANGE && wParam == DBT_DEVICEREMOVECOMPLETE && lParam) {
         // Any process can send this message: read no more than its header says it holds.
         const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);

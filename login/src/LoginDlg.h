@@ -30,6 +30,10 @@ public:
         kBadNewPassword,
         kChanged,
         kNoDevice,
+        kChangeNotWritten,
+        kBackupStale,
+        kRelocked,
+        kZoneOpen,
         kTextCount
     };
 
@@ -84,6 +88,8 @@ protected:
     int zone = 0;
     char driveLetter = 0;
     int loggedIn = 0;
+    // The zone could not be locked when the computer went to sleep: told when it wakes.
+    int suspendLockFailed = 0;
     CString texts[kTextCount];
 
     CStatic passwordLabel;

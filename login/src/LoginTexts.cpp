@@ -33,6 +33,10 @@ const TextEntry kTexts[CLoginDlg::kTextCount] = {
     {IDS_INCORRECT_NEW_PASSWORD, "MESSAGE", "16558", "MESSAGE", "16660", {0, 0}},
     {IDS_PASSWORD_CHANGED, "MESSAGE", "16552", "MESSAGE", "16552", {0, 0}},
     {IDS_PLUG_IN_DEVICE, "MESSAGE", "16404", "MESSAGE", "16404", {0, 0}},
+    {IDS_CHANGE_NOT_WRITTEN, "MESSAGE", "16723", "MESSAGE", "16723", {0, 0}},
+    {IDS_BACKUP_STALE, "MESSAGE", "16722", "MESSAGE", "16722", {0, 0}},
+    {IDS_RELOCKED, "MESSAGE", "16720", "MESSAGE", "16720", {0, 0}},
+    {IDS_ZONE_OPEN, "MESSAGE", "16721", "MESSAGE", "16721", {0, 0}},
 };
 
 // A text in which the user would see no word: only blanks and line breaks,

@@ -295,6 +295,71 @@ TEST_F(LoginDisks, HintViewAndPasswordChange) {
     EXPECT_EQ(longHint, readBack);
 }
 
+// A change tells what the disk did: a refused current password is an incorrect one, a write
+// the disk did not take keeps the current password and says so, and a change whose backup
+// write fails stands (with a warning when the backup refuses its second write too).
+TEST_F(LoginDisks, AChangeToldByWhatTheDiskDid) {
+    const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
+    const auto opens = [&](const char* password) {
+        Qv02_InitLibrary();
+        DeviceList list = {};
+        Qv02_EnumDevice(kVendor, kProduct, &list);
+        const int h = Qv02_OpenDevice(&list.entries[0]);
+        const int in = Qv02_Login(h, 1, password);
+        Qv02_LockDevice(h, 1);
+        Qv02_CloseDevice(h);
+        Qv02_GetLastError();
+        return in == 1;
+    };
+    const struct {
+        const char* current;
+        const char* fresh;
+        std::vector<int> failingErases;
+        const char* box;
+        UINT icon;
+        const char* inForce;
+    } cases[] = {
+        {"wrong", "n1", {}, "Incorrect Password!", MB_ICONSTOP, kPassword},
+        {kPassword,
+         "n1",
+         {1},
+         "The disk did not take the new password: the current one is still in force!",
+         MB_ICONSTOP,
+         kPassword},
+        {kPassword, "n2", {2}, "Password Changed!", 0, "n2"},
+        {"n2",
+         "n3",
+         {2, 3},
+         "Password Changed!\r\nThe disk's backup copy still holds the old password: change it again to renew "
+         "it!",
+         MB_ICONEXCLAMATION,
+         "n3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        boxes.Clear();
+        Run("U:", [&](CTestLoginDlg& dlg) {
+            MouseClick(*dlg.GetDlgItem(IDC_CHANGE_TOGGLE));
+            dlg.SetDlgItemText(IDC_PASSWORD, c.current);
+            dlg.SetDlgItemText(IDC_NEW_PASSWORD, c.fresh);
+            dlg.SetDlgItemText(IDC_CONFIRM_PASSWORD, c.fresh);
+            for (int nth : c.failingErases) {
+                qvsim::Fault fault;
+                fault.selector = "erase";
+                fault.nth = nth;
+                ASSERT_TRUE(qvsim::ImageStore(dir).ArmFault(fault));
+            }
+            Click(dlg, IDC_APPLY);
+            dlg.EndDialog(IDCANCEL);
+        });
+        qvsim::ImageStore(dir).ClearFaults();
+        ASSERT_EQ(1u, boxes.Count());
+        EXPECT_EQ(c.box, boxes.Boxes()[0].text);
+        EXPECT_EQ(c.icon, boxes.Boxes()[0].type & MB_ICONMASK);
+        EXPECT_TRUE(opens(c.inForce));
+    }
+}
+
 TEST_F(LoginDisks, RemovalOfItsOwnDriveEndsIt) {
     AddDisk(qvsim::Generation::K402, "2.10", "TU------");
     struct Case {
@@ -404,7 +469,8 @@ TEST_F(LoginDisks, DiskFailuresDuringItsActions) {
         fault.kind = qvsim::FaultKind::Fail;
         ASSERT_TRUE(qvsim::ImageStore(dir).ArmFault(fault)) << selector;
     };
-    // A lock that fails at a suspend keeps the program, silently, with the zone open.
+    // A lock that fails at a suspend keeps the program with the zone open; nobody reads a box
+    // on a sleeping computer, so the user is told when it wakes.
     struct Suspend {
         qvsim::Generation gen;
         const char* letters;
@@ -420,6 +486,7 @@ TEST_F(LoginDisks, DiskFailuresDuringItsActions) {
         SCOPED_TRACE(c.selector);
         const std::string dir = AddDisk(c.gen, c.gen == qvsim::Generation::K402 ? "2.10" : "1.00", c.letters);
         bool ended = true;
+        size_t boxesAsleep = 99;
         Run(c.drive, [&](CTestLoginDlg& dlg) {
             dlg.SetDlgItemText(IDC_PASSWORD, kPassword);
             Click(dlg, IDOK);
@@ -427,33 +494,62 @@ TEST_F(LoginDisks, DiskFailuresDuringItsActions) {
             dlg.SendMessage(WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
             MSG msg;
             ended = ::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+            boxesAsleep = boxes.Count();
+            dlg.SendMessage(WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+            // One wake tells it once.
+            dlg.SendMessage(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
             if (!ended) dlg.EndDialog(IDCANCEL);
         });
         EXPECT_FALSE(ended) << "a failed lock ended the program";
         EXPECT_EQ(0, Locked(dir, c.zone));
-        EXPECT_EQ(0u, boxes.Count());
+        EXPECT_EQ(0u, boxesAsleep);
+        ASSERT_EQ(1u, boxes.Count());
+        EXPECT_EQ("The zone could not be locked: it is open!", boxes.Boxes()[0].text);
+        boxes.Clear();
         qvsim::ImageStore(dir).ClearFaults();
     }
 
-    // The drive that fails to show the opened zone: the user is told, the zone
-    // is locked again, and the dialog still works: a second try logs in.
+    // The drive that fails to show the opened zone: the zone is locked again and the user is
+    // told so, or told that it is open when the relock fails too; the dialog still works: a
+    // second try logs in.
     const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "MN------");
-    Run("N:", [&](CTestLoginDlg& dlg) {
-        arm(dir, "change-media");
-        dlg.SetDlgItemText(IDC_PASSWORD, kPassword);
-        Click(dlg, IDOK);
-        EXPECT_EQ(1, Locked(dir, 1)) << "the zone was left open behind the drive";
-        EXPECT_TRUE(dlg.IsWindowVisible());
-        EXPECT_EQ(0, dlg.loggedIn);
-        ASSERT_EQ(1u, boxes.Count());
-        EXPECT_EQ("Plug In Device!", boxes.Boxes()[0].text);
-        qvsim::ImageStore(dir).ClearFaults();
-        Click(dlg, IDOK);
-        EXPECT_EQ(0, Locked(dir, 1));
-        EXPECT_EQ(1, dlg.loggedIn);
-        EXPECT_EQ(1u, boxes.Count());
-        dlg.EndDialog(IDCANCEL);
-    });
+    const struct {
+        std::vector<const char*> failing;
+        int locked;
+        const char* box;
+    } refreshes[] = {
+        {{"change-media"}, 1, "Windows could not show the opened zone: it was locked again!"},
+        {{"change-media", "lock"}, 0, "The zone could not be locked: it is open!"},
+    };
+    for (const auto& c : refreshes) {
+        SCOPED_TRACE(c.box);
+        boxes.Clear();
+        Run("N:", [&](CTestLoginDlg& dlg) {
+            for (const char* selector : c.failing)
+                arm(dir, selector);
+            dlg.SetDlgItemText(IDC_PASSWORD, kPassword);
+            Click(dlg, IDOK);
+            EXPECT_EQ(c.locked, Locked(dir, 1));
+            EXPECT_TRUE(dlg.IsWindowVisible());
+            EXPECT_EQ(0, dlg.loggedIn);
+            ASSERT_EQ(1u, boxes.Count());
+            EXPECT_EQ(c.box, boxes.Boxes()[0].text);
+            EXPECT_EQ(static_cast<UINT>(MB_ICONSTOP), boxes.Boxes()[0].type & MB_ICONMASK);
+            qvsim::ImageStore(dir).ClearFaults();
+            Click(dlg, IDOK);
+            EXPECT_EQ(0, Locked(dir, 1));
+            EXPECT_EQ(1, dlg.loggedIn);
+            EXPECT_EQ(1u, boxes.Count());
+            dlg.EndDialog(IDCANCEL);
+        });
+        // The next round starts from a locked zone.
+        Qv02_InitLibrary();
+        DeviceList list = {};
+        Qv02_EnumDevice(kVendor, kProduct, &list);
+        const int h = Qv02_OpenDevice(&list.entries[list.count - 1]);
+        Qv02_LockDevice(h, 1);
+        Qv02_CloseDevice(h);
+    }
 
     // A disk that does not answer when an action opens it.
     for (int action : {IDOK, IDC_SHOW_HINT, IDC_APPLY}) {
@@ -981,6 +1077,39 @@ TEST_F(LoginEndToEnd, FromTheDiskToLogInAndSuspendOnBothLines) {
         ::DeleteFileA(copy.c_str());
     }
     ::DeleteFileA(aspi.c_str());
+}
+
+// The resident program that cannot lock its zone when the computer sleeps: it stays, and when
+// the computer wakes its box says that the zone is open.
+TEST_F(LoginEndToEnd, ALockThatFailsOnSuspendIsToldAtResume) {
+    const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
+    const HWND dlg = StartFromDrive('U');
+    ASSERT_NE(nullptr, dlg);
+    const DWORD pid = ProcessOf(dlg);
+    ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
+    ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+    qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); });
+    ASSERT_FALSE(::IsWindowVisible(dlg));
+    qvsim::Fault fault;
+    fault.selector = "lock";
+    ASSERT_TRUE(qvsim::ImageStore(dir).ArmFault(fault));
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_NORMAL, qvtest::kPatienceMs,
+                          &result);
+    EXPECT_FALSE(WaitForEnd(pid, 200)) << "it ended with the zone open";
+    EXPECT_EQ(0, Locked(dir, 1));
+    ::PostMessageA(dlg, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+    HWND box = WaitForOther("#32770", "UKestrune", pid);
+    ASSERT_NE(nullptr, box) << "nothing told at resume";
+    EXPECT_EQ("The zone could not be locked: it is open!", BoxText(box));
+    qvtest::SaveScreenshot(box, "kestrune_box_zone_open");
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    qvtest::PumpUntil([&] { return !::IsWindow(box); });
+    // The next sleep locks it and ends the program.
+    ::SendMessageTimeoutA(dlg, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_NORMAL, qvtest::kPatienceMs,
+                          &result);
+    EXPECT_TRUE(WaitForEnd(pid));
+    EXPECT_EQ(1, Locked(dir, 1));
 }
 
 TEST_F(LoginEndToEnd, RemovalOfItsDriveEndsTheHiddenCopy) {

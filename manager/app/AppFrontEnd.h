@@ -23,6 +23,10 @@ public:
     virtual void End(CTollvaneApp& app) = 0;
     // Sees every message before the application: TRUE when consumed.
     virtual BOOL PreTranslateMessage(MSG* pMsg) = 0;
+    // Around every message box the application shows: its loop lets commands
+    // in, so the windows count it as they count their dialogs.
+    virtual void EnterModal() {}
+    virtual void LeaveModal() {}
 
 protected:
     ~IAppFrontEnd() = default;

@@ -66,6 +66,17 @@
     /* Also the device manager's error for a zone image file it cannot open or that holds no zones. */ \
     X(kMsgZoneImageUnreadable, 16676)                                                                  \
     X(kMsgNoZoneBackup, 16689)                                                                         \
+    /* The saved copy of the private zones: its date, what it replaces, what is kept. */               \
+    X(kMsgZoneBackupDate, 16692)                                                                       \
+    X(kMsgZoneBackupReplaces, 16693)                                                                   \
+    X(kMsgNothingWrittenCopyKept, 16694)                                                               \
+    X(kMsgZoneReadTwice, 16695)                                                                        \
+    X(kMsgZoneImageDamaged, 16696)                                                                     \
+    X(kMsgUnfinishedImageRemoved, 16697)                                                               \
+    X(kMsgZoneImageMismatch, 16698)                                                                    \
+    X(kMsgRestoreCopyKept, 16699)                                                                      \
+    X(kMsgFormatCopyKept, 16700)                                                                       \
+    X(kMsgPrivateZoneUnchanged, 16701)                                                                 \
     /* Log-in/out and change password. */                                                              \
     X(kMsgNoZoneSelected, 16522)                                                                       \
     X(kMsgPasswordChanged, 16552)                                                                      \
@@ -75,6 +86,13 @@
     X(kMsgHintRead, 16663)                                                                             \
     X(kMsgLockStateRead, 16671)                                                                        \
     X(kMsgLogoutFailed, 16673)                                                                         \
+    /* After a log-in whose refresh failed: the zone was locked again, or could not be. */             \
+    X(kMsgLoginRelocked, 16720)                                                                        \
+    X(kMsgZoneLeftOpen, 16721)                                                                         \
+    /* A change that stands while the disk's backup copy still holds the old password. */              \
+    X(kMsgBackupStale, 16722)                                                                          \
+    /* A change the disk did not take: the current password stays, it was not refused. */              \
+    X(kMsgChangeNotWritten, 16723)                                                                     \
     /* Write protection. */                                                                            \
     X(kMsgWriteProtectChange, 16690)
 

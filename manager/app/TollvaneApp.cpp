@@ -458,6 +458,14 @@ void CTollvaneApp::ExpandLineBreaks(CString& destination, LPCSTR source) {
     destination += rest;
 }
 
+int CTollvaneApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
+    IAppFrontEnd* const counting = frontEnd;
+    if (counting) counting->EnterModal();
+    const int answer = CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+    if (counting) counting->LeaveModal();
+    return answer;
+}
+
 int CTollvaneApp::ShowMessage(unsigned idA, unsigned idB, UINT style) {
     CString parts[2];
     const unsigned ids[2] = {idA, idB};

@@ -91,6 +91,9 @@ public:
     // The logo splash sees every message first: the key or click that closes
     // it goes no further.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Every box of the program (ShowMessage and AfxMessageBox) runs its loop
+    // inside the front end's modal count.
+    int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
 
     // Application state.
     BOOL GetProgramDir(char* buffer);

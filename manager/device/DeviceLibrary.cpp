@@ -13,6 +13,8 @@ CDeviceLibrary::CDeviceLibrary() : handle(-1), lastError(0), module(nullptr) {
 }
 
 CDeviceLibrary::~CDeviceLibrary() {
+    // The job's thread may still be in the library: it goes first.
+    Join();
     // A start that ended before it used the library lets the early load go.
     if (HMODULE early = TakeEarlyLoad()) ::FreeLibrary(early);
     if (m_pfnUninitLibrary)
@@ -149,6 +151,32 @@ bool CDeviceLibrary::Load() {
     return all || SetError(kMsgLibraryEntryPoint);
 }
 
+bool CDeviceLibrary::Hold(HANDLE thread, DWORD threadId) {
+    if (!thread || !threadId || holder.load(std::memory_order_acquire) != 0) return false;
+    HANDLE own = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), thread, ::GetCurrentProcess(), &own, SYNCHRONIZE, FALSE, 0))
+        return false;
+    Join();
+    holderThread = own;
+    holder.store(threadId, std::memory_order_release);
+    return true;
+}
+
+void CDeviceLibrary::Release() {
+    if (holder.load(std::memory_order_acquire) == ::GetCurrentThreadId())
+        holder.store(0, std::memory_order_release);
+}
+
+void CDeviceLibrary::Join() {
+    if (!holderThread) return;
+    // Not from the holder itself: it would wait for its own end.
+    if (holder.load(std::memory_order_acquire) == ::GetCurrentThreadId()) return;
+    ::WaitForSingleObject(holderThread, INFINITE);
+    ::CloseHandle(holderThread);
+    holderThread = nullptr;
+    holder.store(0, std::memory_order_release);
+}
+
 bool CDeviceLibrary::LoadAndInit() {
     if (!Load()) return false;
     if (!Bound(m_pfnInitLibrary)) return false;
@@ -158,6 +186,7 @@ bool CDeviceLibrary::LoadAndInit() {
 
 bool CDeviceLibrary::FreeLibraryModule() {
     if (!module) return true;
+    Join();
     if (!::FreeLibrary(module)) return SetError(kMsgLibraryUnload);
     module = nullptr;
     ClearEntryPoints();
@@ -165,6 +194,7 @@ bool CDeviceLibrary::FreeLibraryModule() {
 }
 
 int CDeviceLibrary::GetLibraryError() {
+    if (IsHeldElsewhere()) return kDeviceBusy;
     if (!m_pfnGetLastError) {
         SetError(kMsgLibraryEntryPoint);
         return 0;
@@ -173,6 +203,7 @@ int CDeviceLibrary::GetLibraryError() {
 }
 
 int CDeviceLibrary::Enumerate(const char* vendor, const char* product) {
+    if (IsHeldElsewhere()) return 0;
     memset(&deviceList, 0, sizeof(deviceList));
     if (!Bound(m_pfnEnumDevice)) return 0;
     if (!m_pfnEnumDevice(vendor, product, &deviceList)) {
@@ -190,6 +221,7 @@ int CDeviceLibrary::Enumerate(const char* vendor, const char* product) {
 }
 
 bool CDeviceLibrary::ProbeDevice(int index, DeviceListEntry& out) {
+    if (IsHeldElsewhere()) return false;
     if (index < 0 || index >= QV_MAX_LIST_ENTRIES) return SetError(kMsgNoDeviceHandle);
     if (IsOpen() && !Close()) return false;
     if (!Bound(m_pfnOpenDevice)) return false;
@@ -209,6 +241,7 @@ bool CDeviceLibrary::ProbeDevice(int index, DeviceListEntry& out) {
 }
 
 bool CDeviceLibrary::Open(const DeviceListEntry& entry) {
+    if (IsHeldElsewhere()) return false;
     if (IsOpen()) Close();
     if (!Bound(m_pfnOpenDevice)) return false;
     int h = m_pfnOpenDevice(&entry);
@@ -317,9 +350,17 @@ bool CDeviceLibrary::GetSerialNo(char* buffer) {
 }
 
 bool CDeviceLibrary::Login(int zone, const char* password) {
-    if (!NeedsHandle() || !Bound(m_pfnLogin) || !Bound(m_pfnRefreshWindow)) return false;
+    if (!NeedsHandle() || !Bound(m_pfnLogin) || !Bound(m_pfnRefreshWindow) || !Bound(m_pfnLockDevice))
+        return false;
     if (!m_pfnLogin(handle, zone, password)) return LibraryFailed();
-    return m_pfnRefreshWindow(handle, zone) || LibraryFailed();
+    if (m_pfnRefreshWindow(handle, zone)) return true;
+    // The zone is open but Windows does not show it, and the log-in reports a failure: a zone
+    // must not stay open behind that. It is locked again, and the user is told which way it
+    // went, the open zone above all.
+    GetLibraryError();
+    if (m_pfnLockDevice(handle, zone)) return SetError(kMsgLoginRelocked);
+    GetLibraryError();
+    return SetError(kMsgZoneLeftOpen);
 }
 
 bool CDeviceLibrary::Lock(int zone) {
@@ -347,10 +388,17 @@ bool CDeviceLibrary::ChangePin(int zone, const char* oldPassword, const char* ne
     if (oldPassword) strncpy(oldBuf, oldPassword, sizeof(oldBuf) - 1);
     if (newPassword) strncpy(newBuf, newPassword, sizeof(newBuf) - 1);
     if (hint) strncpy(hintBuf, hint, sizeof(hintBuf) - 1);
-    if (!Bound(m_pfnChangePin)) return false;
-    bool ok = m_pfnChangePin(handle, zone, oldBuf, newBuf, hintBuf) || LibraryFailed();
+    bool ok = Bound(m_pfnChangePin) && Bound(m_pfnGetLastError);
+    if (ok) {
+        // An older word must not read as this change's warning.
+        m_pfnGetLastError();
+        ok = m_pfnChangePin(handle, zone, oldBuf, newBuf, hintBuf) || LibraryFailed();
+        // A change that stands may come with a warning: recorded for the caller to show.
+        if (ok) lastError = m_pfnGetLastError() == QV_CHANGEPIN_BACKUP_STALE ? kMsgBackupStale : 0;
+    }
     SecureZeroMemory(oldBuf, sizeof(oldBuf));
     SecureZeroMemory(newBuf, sizeof(newBuf));
+    SecureZeroMemory(hintBuf, sizeof(hintBuf));
     return ok;
 }
 
@@ -388,14 +436,18 @@ int CDeviceLibrary::IsHighSpeed() {
 
 bool CDeviceLibrary::Format(const MakeFsOptions& templ, ZoneInfoTable& table,
                             const ZonePasswordBlock* passwords, bool skipReset, int checkMode,
-                            CheckDiskProgressProc progress, int user, bool* layoutWritten) {
+                            CheckDiskProgressProc progress, int user, bool* layoutWritten,
+                            bool* diskTouched) {
     if (layoutWritten) *layoutWritten = false;
+    if (diskTouched) *diskTouched = false;
     if (!NeedsHandle()) return false;
     // A plan the disk cannot take is refused before the disk is touched.
     if (!IsValidPlan(table)) return SetError(kMsgNoCapacity);
     if (!Bound(m_pfnCheckDisk) || !Bound(m_pfnMakeFS) || !Bound(m_pfnChangePin) || !Bound(m_pfnUpdateParam) ||
         !Bound(m_pfnResetDevice))
         return false;
+    // From the disk check on, the disk may have changed.
+    if (diskTouched) *diskTouched = true;
     if (!m_pfnCheckDisk(handle, checkMode, progress, user)) return LibraryFailed();
     if (!FitZonesToCapacity(table) || !SetZoneInfo(table)) return false;
     if (layoutWritten) *layoutWritten = true;
@@ -404,6 +456,7 @@ bool CDeviceLibrary::Format(const MakeFsOptions& templ, ZoneInfoTable& table,
     // first failure, so that the user never reads "completed" for a zone left
     // without its file system or its password.
     int firstFailure = 0;
+    bool backupStale = false;
     for (int i = 0; i < zoneTable.count; ++i) {
         MakeFsOptions options = {};
         options.clusterFlag = 1;
@@ -429,11 +482,15 @@ bool CDeviceLibrary::Format(const MakeFsOptions& templ, ZoneInfoTable& table,
             if (!m_pfnChangePin(handle, i, empty, block.newPassword, block.hint)) {
                 LibraryFailed();
                 if (!firstFailure) firstFailure = lastError;
+            } else if (m_pfnGetLastError && m_pfnGetLastError() == QV_CHANGEPIN_BACKUP_STALE) {
+                backupStale = true;
             }
         }
     }
     if (!m_pfnUpdateParam(handle)) return LibraryFailed();
     if (!skipReset && !m_pfnResetDevice(handle)) return LibraryFailed();
     if (firstFailure) return SetError(firstFailure);
+    // The format stands; its password set left a warning for the caller to show.
+    if (backupStale) SetError(kMsgBackupStale);
     return true;
 }

@@ -5,8 +5,15 @@
 // error word.
 #include <windows.h>
 
+#include <atomic>
+
 #include "Messages.h"
 #include "QrvlLibX.h"
+
+// What a call gets while another thread holds the disk (see Hold). It is no
+// message id: the window never asks while the job holds the disk, so no user
+// should ever read it.
+const int kDeviceBusy = -2;
 
 // The per-zone record of a format: the password the zone gets and its hint.
 struct ZonePasswordBlock {
@@ -29,11 +36,25 @@ public:
     bool Load();
     bool LoadAndInit();
     bool FreeLibraryModule();
+    // A refused call leaves the holder's error as it stands and reads busy.
     bool SetError(int code) {
-        lastError = code;
+        if (!IsHeldElsewhere()) lastError = code;
         return false;
     }
-    int GetError() const { return lastError; }
+    int GetError() const { return IsHeldElsewhere() ? kDeviceBusy : lastError; }
+
+    // The format job holds the disk: from Hold until Release every call from
+    // another thread is refused with kDeviceBusy and leaves the handle, the
+    // device list and the selection alone, since the one handle is the job's.
+    // Hold takes the job's thread (still suspended) and keeps a handle of it,
+    // so that Join can wait for its end; the library is unloaded only after it.
+    bool Hold(HANDLE thread, DWORD threadId);
+    void Release();
+    void Join();
+    bool IsHeldElsewhere() const {
+        const DWORD owner = holder.load(std::memory_order_acquire);
+        return owner != 0 && owner != ::GetCurrentThreadId();
+    }
     int GetLibraryError();
 
     // The number of disks found, 0, or -1 when the listing failed.
@@ -67,10 +88,11 @@ public:
     // The format sequence: check disk, fit and write the zone table, a file
     // system per zone and the security zones' passwords, new parameters, reset.
     // `layoutWritten` tells whether the new zone table reached the disk, also
-    // when a later step failed.
+    // when a later step failed; `diskTouched` whether any step that may change the
+    // disk (the disk check on) was sent.
     bool Format(const MakeFsOptions& templ, ZoneInfoTable& table, const ZonePasswordBlock* passwords,
                 bool skipReset, int checkMode, CheckDiskProgressProc progress, int user,
-                bool* layoutWritten = nullptr);
+                bool* layoutWritten = nullptr, bool* diskTouched = nullptr);
     // The table the last SetZoneInfo wrote, sizes rounded to the allocation unit.
     const ZoneInfoTable& GetWrittenZoneTable() const { return zoneTable; }
     const DeviceList& GetDeviceList() const { return deviceList; }
@@ -126,8 +148,10 @@ private:
     bool NeedsHandle() {
         return handle != -1 || SetError(kMsgNoDeviceHandle);
     }
+    // Every call to the library passes here first: refused while another thread holds the disk.
     template <typename F>
     bool Bound(F* pfn) {
+        if (IsHeldElsewhere()) return false;
         return pfn != nullptr || SetError(kMsgLibraryEntryPoint);
     }
     void ClearEntryPoints();
@@ -137,6 +161,8 @@ private:
     // Waits for the load BeginLoad started: its module (null when it failed), which the caller then owns.
     HMODULE TakeEarlyLoad();
     static DWORD WINAPI EarlyLoadThread(LPVOID param);
+    std::atomic<DWORD> holder{0};
+    HANDLE holderThread = nullptr;
     HANDLE earlyLoad = nullptr;
     HMODULE earlyModule = nullptr;
     char earlyPath[MAX_PATH + 32] = {};

@@ -29,6 +29,8 @@ CDeviceManager::CDeviceManager() {
 }
 
 void CDeviceManager::ClearSelection() {
+    // The job works on the selection; only its own thread may drop it.
+    if (IsHeldElsewhere()) return;
     memset(info.serial, 0, sizeof(info.serial));
     memset(&info.entry, 0, sizeof(info.entry));
     memset(&info.zones, 0, sizeof(info.zones));
@@ -53,6 +55,7 @@ bool CDeviceManager::ReadSerial(char (&serial)[65]) {
 }
 
 bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
+    if (IsHeldElsewhere()) return false;
     ClearSelection();
     if (!vendor || !*vendor || !product || !*product) return SetError(kMsgNoIdentity);
     RememberIdentity(vendor, product);
@@ -100,6 +103,7 @@ bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
 }
 
 bool CDeviceManager::Reselect(const char* vendor, const char* product) {
+    if (IsHeldElsewhere()) return false;
     if (IsOpen()) Close();
     RememberIdentity(vendor, product);
     char serial[65];
@@ -109,6 +113,7 @@ bool CDeviceManager::Reselect(const char* vendor, const char* product) {
 
 bool CDeviceManager::ReselectBySerial(const char* vendor, const char* product, const char* serial,
                                       SelectedDeviceInfo& out) {
+    if (IsHeldElsewhere()) return false;
     char wantedVendor[9] = {}, wantedProduct[17] = {}, wanted[65] = {};
     lstrcpynA(wantedVendor, vendor ? vendor : "", sizeof(wantedVendor));
     lstrcpynA(wantedProduct, product ? product : "", sizeof(wantedProduct));
@@ -156,6 +161,8 @@ bool CDeviceManager::ReselectBySerial(const char* vendor, const char* product, c
 }
 
 bool CDeviceManager::IsSelectedPresent() {
+    // Busy is not gone: the selection stays.
+    if (IsHeldElsewhere()) return false;
     if (!info.entry.driveLetters[0] || !info.entry.vendor[0] || !info.entry.product[0]) return false;
     // A disk that does not open may be busy (a long command, the other
     // program holding it): it is gone only once it is no longer listed.
@@ -199,6 +206,7 @@ bool CDeviceManager::IsAnyDevicePresent(const char* vendor, const char* product)
 }
 
 bool CDeviceManager::RefreshByDrive(const char* vendor, const char* product, char letter) {
+    if (IsHeldElsewhere()) return false;
     const int n = Enumerate(vendor, product);
     if (n < 1) return false;
     const DeviceListEntry selected = info.entry;
@@ -340,11 +348,13 @@ bool CDeviceManager::ChangePin(int zone, const char* oldPassword, const char* ne
 
 bool CDeviceManager::Format(const MakeFsOptions& templ, ZoneInfoTable& table,
                             const ZonePasswordBlock* passwords, bool skipReset, int checkMode,
-                            CheckDiskProgressProc progress, int user, bool* layoutWritten) {
+                            CheckDiskProgressProc progress, int user, bool* layoutWritten,
+                            bool* diskTouched) {
     if (layoutWritten) *layoutWritten = false;
+    if (diskTouched) *diskTouched = false;
     if (!OpenSelected()) return false;
-    bool ok =
-        CDeviceLibrary::Format(templ, table, passwords, skipReset, checkMode, progress, user, layoutWritten);
+    bool ok = CDeviceLibrary::Format(templ, table, passwords, skipReset, checkMode, progress, user,
+                                     layoutWritten, diskTouched);
     // After a reset the disk is gone from under the handle: closing may fail and
     // decides nothing, but the handle must not stay recorded.
     const int error = GetError();

@@ -59,7 +59,7 @@ public:
     bool ChangePin(int zone, const char* oldPassword, const char* newPassword, const char* hint);
     bool Format(const MakeFsOptions& templ, ZoneInfoTable& table, const ZonePasswordBlock* passwords,
                 bool skipReset, int checkMode, CheckDiskProgressProc progress, int user,
-                bool* layoutWritten = nullptr);
+                bool* layoutWritten = nullptr, bool* diskTouched = nullptr);
     bool GetMinZoneSize(int& out, const MinZoneSizeRequest& request);
     // A reset the format skipped while private zones waited to be restored.
     bool ResetSelected();
@@ -68,10 +68,17 @@ public:
 
     // The private zones of `zones` to a file before a format, and back after
     // it (ZoneImage.cpp).
+    // The save reads the zones twice and fails (kMsgZoneReadTwice) when the reads
+    // differ; it writes the copy's checksum record last. The restore refuses a copy
+    // whose record does not match (kMsgZoneImageDamaged) before it writes. Both
+    // report their bytes to `progress`, when given, as positions of 1000.
     bool SaveZoneImage(const char* vendor, const char* product, const char* serial, ZoneInfoTable zones,
-                       const char* path);
+                       const char* path, CheckDiskProgressProc progress = nullptr, int user = 0);
     bool RestoreZoneImage(const char* vendor, const char* product, const char* serial, ZoneInfoTable zones,
-                          const char* path);
+                          const char* path, CheckDiskProgressProc progress = nullptr, int user = 0);
+    // True when the disk's private zones, read now, hold the copy's data at the
+    // zones and sizes it records: the copy adds nothing to what the disk keeps.
+    bool DiskHoldsZoneImage(const char* path);
     bool ReadZoneImageHeader(ZoneImageHeader& out, const char* path);
     static int MakeTimeStamp(char* buffer);
     void GetDeviceInfo(SelectedDeviceInfo& out) const { out = info; }

@@ -51,6 +51,11 @@ struct FormatJob {
     char imagePath[260] = {};
     int32_t imageState = kImageNone;
     int32_t restoreState = kRestoreNone;
+    // The format stands, but a security zone's backup copy kept the old password: told with
+    // the completion.
+    int32_t backupStale = 0;
+    // The device's error when the restore failed: the watch's box names it.
+    int32_t error = 0;
 
     // Where the job works: the application (settings, texts, boxes) and its disk.
     CTollvaneApp* app = nullptr;
@@ -63,6 +68,10 @@ struct FormatJob {
     // The image state and everything after it, for a retry that keeps the plan.
     void ClearFromImageState();
 };
+
+// 0 when each zone of the copy fits the layout's private zone it goes into (slot k
+// into the k-th zone from the first private zone), else the message that says why.
+int ImageFitsLayout(const ZoneImageHeader& header, const ZoneInfoTable& zones);
 
 // The worker thread's procedure; its parameter is the FormatJob.
 UINT __cdecl FormatJobThread(LPVOID param);
@@ -97,20 +106,21 @@ public:
     // Files it cannot use (unreadable, or an image of this disk that lost
     // data) are named together in one box.
     int FindZoneBackup(CString& path, CString& date);
-    // Clears the backup texts and asks the first 16584 when an image waits.
+    // Clears the backup texts and, when an image waits, asks the one question
+    // (16584 with the copy's date, and 16693 when the disk still has a private
+    // zone the copy would replace). Its answer decides the plan and the restore.
     bool OfferZoneBackup();
-    // Before the format dialog opens: when the user answered the first 16584
+    // Before the format dialog opens: when the user answered 16584
     // Yes, the layout the dialog starts from gets the image's private zones
     // (see AddImageZones), so that its zone bar shows the room they take.
     // False, with a box, when they cannot fit: the command ends there, before
     // anything is sent to the disk, and the image stays.
     bool PlanImageZones(ZoneInfoTable& zones);
     // Fills the job from the plan the user accepted; `window` receives its
-    // progress. Asks the second 16584 when an image was offered, and that
-    // answer decides: Yes gives the plan the image's private zones where it
-    // has none yet; No takes back the ones PlanImageZones added, their room
-    // to the zone before them. False, with a box, when they do not fit:
-    // nothing may start then.
+    // progress. When the offered image was accepted, the plan gets its private
+    // zones where it has none yet, and its own private zones must hold the
+    // image's. False, with a box, when they do not fit: nothing may start then,
+    // and the image stays.
     bool Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* passwords, uint8_t bootOption,
                  int32_t bootType, bool fullFormat, HWND window, bool offered);
     // Wait cursor on and the thread started. False (with a box) when no thread
@@ -133,12 +143,12 @@ public:
 
 private:
     void ShowUnreadableImages(const std::vector<CString>& files);
+    void ShowImageFiles(unsigned message, const std::vector<CString>& files, UINT style);
     // An accepted image whose private zones the layout lacks: they are
     // appended at the sizes the image records, the room taken from the last
-    // zone. False when they cannot fit.
-    bool AddImageZones(ZoneInfoTable& zones, int* added = nullptr);
-    // Takes back the zones PlanImageZones added, when the plan still ends in them.
-    void DropPlannedImageZones(ZoneInfoTable& zones);
+    // zone. A layout with private zones of its own must fit each of the
+    // image's zones into them. 0 when it fits, else the message that says why.
+    int AddImageZones(ZoneInfoTable& zones, int* added = nullptr);
     void ShowCompleted();
     void PrepareRetry();
 
@@ -147,7 +157,7 @@ private:
     FormatJob job;
     CString backupPath;
     CString backupDate;
-    // The first 16584 was answered Yes.
+    // 16584 was answered Yes.
     bool offerAccepted = false;
     // How many private zones PlanImageZones appended for the image.
     int plannedImageZones = 0;

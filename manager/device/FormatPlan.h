@@ -17,3 +17,8 @@ struct FormatPlan {
     uint8_t bootOption;  // 1: zone 0 receives the boot files
     int32_t bootType;    // kBootType*
 };
+
+// A plan's passwords do not outlive the format that needs them: the tray process runs for days.
+inline void WipePasswords(FormatPlan& plan) {
+    SecureZeroMemory(plan.passwords, sizeof plan.passwords);
+}

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,4 +186,95 @@ TEST_F(DeviceManagerTest, RefreshesByDriveLetter) {
     ASSERT_TRUE(dm.FindEntryByDrive('M', entry)) << dm.GetError();
     EXPECT_EQ('M', entry.driveLetters[0]);
     EXPECT_FALSE(dm.IsOpen());
+}
+
+namespace {
+
+// A job on its own thread that holds the disk open across a wait, as the
+// format holds it across the disk check: it opens the disk, lets the test
+// in, and then still needs its handle.
+struct HeldJob {
+    CDeviceManager* dm = nullptr;
+    HANDLE opened = nullptr;
+    HANDLE go = nullptr;
+    bool ok = false;
+    int capacity = 0;
+    static DWORD WINAPI Run(LPVOID param) {
+        HeldJob& job = *static_cast<HeldJob*>(param);
+        SelectedDeviceInfo info;
+        job.dm->GetDeviceInfo(info);
+        const bool open = job.dm->Open(info.entry);
+        ::SetEvent(job.opened);
+        ::WaitForSingleObject(job.go, INFINITE);
+        job.ok = open && job.dm->CDeviceLibrary::GetTotalCap(job.capacity) && job.dm->Close();
+        job.dm->Release();
+        return 0;
+    }
+};
+
+}  // namespace
+
+// While the job's thread holds the disk, every call from another thread is
+// refused as busy and leaves the job's handle and the selection alone; the
+// job completes, and once it has ended the disk answers again.
+TEST_F(DeviceManagerTest, AnotherThreadIsRefusedWhileTheJobHoldsTheDisk) {
+    AddSimDisk(Config(qvsim::Generation::K402, "2.10", "SERIAL-1", "E-------"));
+    ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
+    const SelectedDeviceInfo before = Info();
+    HeldJob job;
+    job.dm = &dm;
+    job.opened = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    job.go = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    DWORD id = 0;
+    HANDLE thread = ::CreateThread(nullptr, 0, HeldJob::Run, &job, CREATE_SUSPENDED, &id);
+    ASSERT_NE(nullptr, thread);
+    ASSERT_TRUE(dm.Hold(thread, id));
+    ::ResumeThread(thread);
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(job.opened, 30000));
+    ClearLogs();
+
+    int value = 0, a = 0, b = 0, c = 0;
+    DeviceListEntry entry = {};
+    const struct {
+        const char* name;
+        std::function<bool()> call;
+    } calls[] = {
+        {"IsWriteProtected", [&] { return dm.IsWriteProtected(value); }},
+        {"IsSelectedPresent", [&] { return dm.IsSelectedPresent(); }},
+        {"SelectDevice", [&] { return dm.SelectDevice(kVendor, kProduct); }},
+        {"Reselect", [&] { return dm.Reselect(kVendor, kProduct); }},
+        {"RefreshByDrive", [&] { return dm.RefreshByDrive(kVendor, kProduct, 'E'); }},
+        {"Open", [&] { return dm.Open(before.entry); }},
+        {"ProbeDevice", [&] { return dm.ProbeDevice(0, entry); }},
+        {"CountZoneTypes", [&] { return dm.CountZoneTypes(a, b, c); }},
+        {"GetTotalCap", [&] { return dm.GetTotalCap(value); }},
+        {"SetWP", [&] { return dm.SetWP(1); }},
+        {"Enumerate", [&] { return dm.Enumerate(kVendor, kProduct) > 0; }},
+        {"ClearSelection",
+         [&] {
+             dm.ClearSelection();
+             return false;
+         }},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.name);
+        EXPECT_FALSE(call.call());
+        EXPECT_EQ(kDeviceBusy, dm.GetError());
+        EXPECT_TRUE(dm.IsOpen()) << "the job's handle stays";
+        EXPECT_STREQ(before.serial, Info().serial);
+        const SelectedDeviceInfo now = Info();
+        EXPECT_EQ(0, std::memcmp(&before.entry, &now.entry, sizeof(before.entry)));
+    }
+    EXPECT_EQ(0, Commands()) << "nothing reached the disk from outside the job";
+
+    ::SetEvent(job.go);
+    dm.Join();
+    EXPECT_TRUE(job.ok) << "the job completes with its handle";
+    EXPECT_GT(job.capacity, 0);
+    EXPECT_FALSE(dm.IsOpen());
+    EXPECT_TRUE(dm.IsWriteProtected(value)) << dm.GetError();
+    EXPECT_TRUE(dm.IsSelectedPresent());
+    ::CloseHandle(thread);
+    ::CloseHandle(job.opened);
+    ::CloseHandle(job.go);
 }

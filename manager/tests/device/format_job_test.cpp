@@ -148,7 +148,7 @@ protected:
     }
 
     std::string Temp() const { return *folder / "Temp\\"; }
-    std::vector<std::string> TempFiles() const { return FilesIn(Temp()); }
+    std::vector<std::string> TempFiles() const { return ZoneCopiesIn(Temp()); }
 
     ZoneInfoTable Table(const std::vector<Zone>& zones) {
         int capacity = 0;
@@ -419,10 +419,10 @@ TEST_F(FormatJobTest, AFailedRestoreIsRetriedOrKeptForTheNextFormat) {
 
     // Retry.
     Arm("write-zone", 0, writes - restoreWrites + 1);
-    boxes.QueueAnswer(IDOK);
     boxes.QueueAnswer(IDRETRY);
     EXPECT_EQ(CFormatJobControl::kRetry, RunJob(plan));
-    ExpectBoxes({kMsgRestoreFailed, kMsgRetryRestore});
+    // One box: the failure, what is kept where, and the choice.
+    ExpectBoxes({kMsgRestoreFailed});
     EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
     EXPECT_EQ(0, app->waits);
     ASSERT_TRUE(control->RetryFormatJob());
@@ -436,17 +436,15 @@ TEST_F(FormatJobTest, AFailedRestoreIsRetriedOrKeptForTheNextFormat) {
     WritePrivate(2, Pattern(2));
     ClearLogs();
     Arm("write-zone", 0, writes - restoreWrites + 1);
-    boxes.QueueAnswer(IDOK);
     boxes.QueueAnswer(IDCANCEL);
     EXPECT_EQ(CFormatJobControl::kFinished, RunJob(plan));
-    ExpectBoxes({kMsgRestoreFailed, kMsgRetryRestore});
+    ExpectBoxes({kMsgRestoreFailed});
     ASSERT_EQ(1u, TempFiles().size());
     EXPECT_EQ(0, app->waits);
 
-    boxes.QueueAnswer(IDNO);   // the first question is only a notice
-    boxes.QueueAnswer(IDYES);  // the second one decides
+    boxes.QueueAnswer(IDYES);  // the one question decides
     EXPECT_EQ(CFormatJobControl::kFinished, RunJob(plan));
-    ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+    ExpectBoxes({kMsgZoneBackupFound, kMsgFormatCompleted});
     EXPECT_TRUE(TempFiles().empty());
     EXPECT_TRUE(Pattern(2) == ReadZone(2)) << "the kept image restored";
 }
@@ -474,14 +472,19 @@ TEST_F(FormatJobTest, FindZoneBackupOffersTheNewestImageOfThisDisk) {
     WriteFileBytes(Temp() + "c.", image("9999999999", "20991231235959999", 1, 741));
     WriteFileBytes(Temp() + "d.", image("0123456789", "20991231235959999", 1, 100));
     WriteFileBytes(Temp() + "e.", image("0123456789", "20991231235959999", 200, 741));
+    // A whole header and half its data: what a save that was ended leaves.
+    WriteFileBytes(Temp() + "f.", image("0123456789", "20991231235959999", 1, 500));
 
     CString path, date;
     EXPECT_EQ(1, control->FindZoneBackup(path, date));
     EXPECT_STREQ((Temp() + "a").c_str(), path) << "the system drops the name's last dot";
     EXPECT_STREQ("2004/08/23 15:30", date);
-    // The two damaged files of this disk, named in one box that says its sentence once.
-    ASSERT_EQ(1u, boxes.Count());
-    const std::string text = boxes.Boxes()[0].text;
+    // The remains of an ended save are removed, and a box says so; the two damaged
+    // files of this disk are named in one box that says its sentence once.
+    ASSERT_EQ(2u, boxes.Count());
+    EXPECT_EQ(Msg(kMsgUnfinishedImageRemoved) + "\n\nf", boxes.Boxes()[0].text);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((Temp() + "f").c_str()));
+    const std::string text = boxes.Boxes()[1].text;
     const std::string said = Msg(kMsgZoneImageUnreadable);
     EXPECT_TRUE(text == said + "\n\nd\ne" || text == said + "\n\ne\nd") << text;
     boxes.Clear();

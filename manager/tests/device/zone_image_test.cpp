@@ -111,11 +111,16 @@ TEST_F(ZoneImageTest, RefusesHostileImagesBeforeWriting) {
     small.zones[1].size = kPrivate - kUnit;
     ZoneInfoTable none = written;
     none.zones[1].type = QV_ZONE_NORMAL;
+    // The header's checks, on copies without a checksum record (as an earlier version
+    // saved them); then one byte changed in a copy with its record.
+    std::string damaged = good;
+    damaged[229 + kPrivate / 2] ^= 0x01;
     const struct Case {
         const char* name;
         std::string file;
         ZoneInfoTable table;
         int error;
+        bool record = false;
     } cases[] = {
         {"empty", "", written, kMsgZoneImageEmpty},
         {"100 bytes", good.substr(0, 100), written, kMsgZoneImageEmpty},
@@ -132,9 +137,13 @@ TEST_F(ZoneImageTest, RefusesHostileImagesBeforeWriting) {
              .replace(161, 4, reinterpret_cast<const char*>(&two), 4)
              .replace(197, 4, "\0\0\0\0", 4),
          written, kMsgNoPrivateZone},
+        {"one byte changed", damaged, written, kMsgZoneImageDamaged, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        WriteFileBytes(image, good);
+        ASSERT_TRUE(WriteZoneImageRecord(image.c_str()));
+        if (!c.record) DeleteZoneImage(image.c_str());
         WriteFileBytes(image, c.file);
         ClearLogs();
         EXPECT_FALSE(Restore(c.table));
@@ -161,6 +170,17 @@ TEST_F(ZoneImageTest, AFailedSaveLeavesNoFile) {
     Arm("read-zone", 0, 2);
     EXPECT_FALSE(Save(image));
     EXPECT_NE(0, dm.GetError());
+    EXPECT_FALSE(Exists(image));
+    EXPECT_FALSE(dm.IsOpen());
+    Disk().ClearFaults();
+
+    // A read that returns other data without an error: the second read differs.
+    qvsim::Fault corrupt;
+    corrupt.selector = "read-zone";
+    corrupt.kind = qvsim::FaultKind::Corrupt;
+    ASSERT_TRUE(Disk().ArmFault(corrupt));
+    EXPECT_FALSE(Save(image));
+    EXPECT_EQ(kMsgZoneReadTwice, dm.GetError());
     EXPECT_FALSE(Exists(image));
     EXPECT_FALSE(dm.IsOpen());
     Disk().ClearFaults();

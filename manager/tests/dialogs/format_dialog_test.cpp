@@ -477,6 +477,37 @@ TEST_F(FormatDialogTest, PasswordValidation) {
     }
 }
 
+// The password and hint fields stop where the disk does, as the log-in fields: what the user
+// types beyond 8 or 512 characters is not taken, rather than cut from the plan unseen.
+TEST_F(FormatDialogTest, PasswordAndHintFieldsStopWhereTheDiskDoes) {
+    UseDisk(qvsim::Generation::K402, "2.10");
+    FormatDlgUnderTest dlg;
+    FormatPlan plan = {};
+    CString password, confirm, hint;
+    int built = -1;
+    Run(dlg, PlanOf({Zone(QV_ZONE_NORMAL, 60), Zone(QV_ZONE_SECURITY, 60, kMB)}), [&] {
+        const ZoneOptionItems& z1 = dlg.GetZoneItems(1);
+        const auto typeKeys = [](COptionTreeEditItem* edit, const std::string& text) {
+            for (char ch : text)
+                edit->SendMessage(WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 0);
+            Commit(edit);
+        };
+        typeKeys(z1.password, "0123456789");
+        typeKeys(z1.confirm, "0123456789");
+        typeKeys(z1.hint, std::string(600, 'h'));
+        z1.password->GetWindowText(password);
+        z1.confirm->GetWindowText(confirm);
+        z1.hint->GetWindowText(hint);
+        built = dlg.BuildFormatPlan(plan);
+    });
+    EXPECT_STREQ("01234567", password);
+    EXPECT_STREQ("01234567", confirm);
+    EXPECT_EQ(512, hint.GetLength());
+    ASSERT_EQ(1, built) << ::testing::PrintToString(BoxTexts());
+    EXPECT_STREQ("01234567", plan.passwords[1].newPassword);
+    EXPECT_EQ(std::string(512, 'h'), plan.passwords[1].hint);
+}
+
 // The minimums asked of the library: the request carries the capacity in
 // sectors, the zone kind and the files to copy. The library answers the same
 // for the same request, and more for the security files.

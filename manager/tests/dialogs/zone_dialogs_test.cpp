@@ -251,6 +251,111 @@ TEST_F(ZoneDialogTest, ChangePasswordRefusesAMismatchAndChangesWithALongHint) {
     EXPECT_TRUE(dm.Login(1, "newpass")) << dm.GetError();
 }
 
+// A log-in whose refresh fails: the zone opened but Windows does not show it. No zone stays
+// open behind a box that says the log-in failed: it is locked again and the box says so, or,
+// when the relock fails too, the box and the row say that the zone is open.
+TEST_F(ZoneDialogTest, ALogInWhoseRefreshFailsLeavesNoZoneOpenUnsaid) {
+    const struct {
+        const char* name;
+        std::vector<const char*> failing;
+        int secondMessage;
+        int mode;  // of the zone afterwards: 1 open, 0 locked
+    } cases[] = {
+        {"relocked", {"change-media"}, kMsgLoginRelocked, 0},
+        {"relock fails", {"change-media", "lock"}, kMsgZoneLeftOpen, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareDisk(qvsim::Generation::K402, "2.10",
+                    {{QV_ZONE_NORMAL, "", ""}, {QV_ZONE_SECURITY, "pw", "h"}});
+        CLogInOutDlg dlg;
+        bool rowIn = false, logOutOffered = false;
+        qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); },
+                        [&] {
+                            HWND d = dlg.m_hWnd;
+                            Select(d, IDC_LOGIN_LIST, 0);
+                            SetDlgItemTextA(d, IDC_LOGIN_PASSWORD, "pw");
+                            for (const char* selector : c.failing)
+                                Arm(selector);
+                            Press(d, IDC_LOGIN_LOGIN);
+                            rowIn = dlg.IsRowLoggedIn(0) != FALSE;
+                            logOutOffered = Enabled(d, IDC_LOGIN_LOGOUT);
+                            Press(d, IDC_LOGIN_CANCEL);
+                        });
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        for (size_t i = 0; i < dirs.size(); ++i)
+            Disk(i).ClearFaults();
+        EXPECT_EQ(std::vector<std::string>{Message(kMsgLoginFailed) + " " + Message(c.secondMessage)},
+                  BoxTexts());
+        EXPECT_EQ(c.mode, LockMode(1));
+        EXPECT_EQ(c.mode == 1, rowIn) << "the row shows the zone as it is";
+        EXPECT_EQ(c.mode == 1, logOutOffered);
+        boxes.Clear();
+        TearDown();
+        dirs.clear();
+        SetUp();
+    }
+}
+
+// What a password change reports is what the disk does: an empty new password is refused
+// before the disk is touched; a change whose backup write fails stands (with a warning when the
+// backup refuses its second write as well); a change whose main write fails keeps the current
+// password and says so, rather than that it was refused.
+TEST_F(ZoneDialogTest, AChangeReportsWhatTheDiskDoes) {
+    const struct {
+        const char* name;
+        const char* fresh;
+        std::vector<int> failingErases;
+        int first, second;  // the box's two parts (second -1: the library's word)
+        const char* opens;
+    } cases[] = {
+        {"empty new password", "", {}, kMsgPasswordMismatch, 0, "old"},
+        {"backup write fails", "newpass", {2}, kMsgPasswordChanged, 0, "newpass"},
+        {"backup write fails twice", "newpass", {2, 3}, kMsgPasswordChanged, kMsgBackupStale, "newpass"},
+        {"main write fails", "newpass", {1}, kMsgChangeNotWritten, -1, "old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareDisk(qvsim::Generation::K402, "2.10",
+                    {{QV_ZONE_NORMAL, "", ""}, {QV_ZONE_SECURITY, "old", "h1"}});
+        CChangePasswordDlg dlg;
+        int commands = -1;
+        qvtest::RunWhen([&] { return dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd); },
+                        [&] {
+                            HWND d = dlg.m_hWnd;
+                            SetDlgItemTextA(d, IDC_CHANGEPW_CURRENT, "old");
+                            SetDlgItemTextA(d, IDC_CHANGEPW_NEW, c.fresh);
+                            SetDlgItemTextA(d, IDC_CHANGEPW_CONFIRM, c.fresh);
+                            SetDlgItemTextA(d, IDC_CHANGEPW_HINT, "new hint");
+                            for (int nth : c.failingErases)
+                                Arm("erase", 0, nth);
+                            ClearLogs();
+                            Press(d, IDC_CHANGEPW_CHANGE);
+                            commands = Commands();
+                            Press(d, IDC_CHANGEPW_CANCEL);
+                        });
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        Disk(0).ClearFaults();
+        const std::vector<std::string> texts = BoxTexts();
+        ASSERT_EQ(1u, texts.size());
+        if (c.second == -1) {
+            EXPECT_EQ(0u, texts[0].find(Message(c.first) + " (0x1905)")) << texts[0];
+        } else {
+            EXPECT_EQ(Message(c.first) + " " + (c.second ? Message(c.second) : std::string()), texts[0]);
+        }
+        if (!*c.fresh) {
+            EXPECT_EQ(0, commands) << "the disk was touched";
+        }
+        EXPECT_EQ(c.first == kMsgPasswordChanged, dlg.IsChanged() != FALSE);
+        EXPECT_TRUE(dm.Login(1, c.opens)) << dm.GetError();
+        dm.Lock(1);
+        boxes.Clear();
+        TearDown();
+        dirs.clear();
+        SetUp();
+    }
+}
+
 TEST_F(ZoneDialogTest, ADiskWithoutSecurityZonesOffersNothingToChange) {
     PrepareDisk(qvsim::Generation::K402, "2.10", {{QV_ZONE_NORMAL, "", ""}});
     CChangePasswordDlg dlg;

@@ -145,6 +145,72 @@ TEST_F(TollvaneTest, FormatRunsOnTheWorkerAndReportsWhenDone) {
     EXPECT_TRUE(ran);
 }
 
+// A format's passwords: set through the same write as a password change, so that a backup copy
+// that keeps refusing the new password is a warning with the completion, not a failure; and
+// wiped from the window's plan once the job is done with them.
+TEST_F(TollvaneTest, AFormatsPasswordsAreSetAndThenWiped) {
+    AddDisk(Layout::NormalSecurity);
+    WriteIdentity("0000");
+    // Counts the block erases of a format: never fires.
+    qvsim::Fault counter;
+    counter.selector = "erase";
+    counter.nth = 1000000;
+    ASSERT_TRUE(Disk().ArmFault(counter));
+    int erases = 0;
+    for (const bool backupRefuses : {false, true}) {
+        SCOPED_TRACE(backupRefuses ? "the backup refuses twice" : "plain");
+        if (backupRefuses) {
+            ASSERT_GT(erases, 1);
+            Disk().ClearFaults();
+            // The last erases of a format are the backup copy's, written at the last zone's password.
+            for (int nth : {erases, erases + 1}) {
+                qvsim::Fault fault;
+                fault.selector = "erase";
+                fault.nth = nth;
+                ASSERT_TRUE(Disk().ArmFault(fault));
+            }
+        }
+        bool ran = false;
+        Run([&](CTollvaneDlg& dlg) {
+            ran = true;
+            FormatPlan* kept = nullptr;
+            dlg.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan& plan, BOOL& full) -> INT_PTR {
+                kept = &plan;
+                lstrcpynA(plan.passwords[1].newPassword, "fmtpw", 9);
+                lstrcpynA(plan.passwords[1].confirmPassword, "fmtpw", 9);
+                lstrcpynA(plan.passwords[1].hint, "fmt hint", 513);
+                full = FALSE;
+                return IDOK;
+            });
+            boxes.SetDefaultAnswer(IDOK);
+            boxes.Clear();
+            dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+            ASSERT_TRUE(qvtest::PumpUntil([&] { return !dlg.IsJobRunning() && boxes.Count() > 0; }, 300000));
+            qvtest::PumpFor(200);
+            const auto got = boxes.Boxes();
+            ASSERT_EQ(1u, got.size());
+            const std::string completed = static_cast<LPCSTR>(app->GetMessageText(kMsgFormatCompleted));
+            const std::string warning = static_cast<LPCSTR>(app->GetMessageText(kMsgBackupStale));
+            EXPECT_EQ(backupRefuses ? completed + " " + warning : completed + " ", got[0].text);
+            EXPECT_EQ(static_cast<UINT>(backupRefuses ? MB_ICONEXCLAMATION : MB_ICONINFORMATION),
+                      got[0].type & MB_ICONMASK);
+            ASSERT_NE(nullptr, kept);
+            const ZonePasswordBlock none = {};
+            EXPECT_EQ(0, memcmp(&none, &kept->passwords[1], sizeof none)) << "the plan kept the password";
+            EXPECT_TRUE(app->GetDeviceManager().Login(1, "fmtpw")) << app->GetDeviceManager().GetError();
+            app->GetDeviceManager().Lock(1);
+            dlg.SetFormatPlanProvider(nullptr);
+        });
+        EXPECT_TRUE(ran);
+        if (!backupRefuses) {
+            Disk().With(
+                [&](qvsim::DeviceModel&, qvsim::DiskConfig&, qvsim::RamState&, qvsim::FaultPlan& plan) {
+                    erases = plan.faults.empty() ? 0 : plan.faults[0].seen;
+                });
+        }
+    }
+}
+
 namespace {
 
 // The format dialog the main window opened, if any: a dialog of this thread with the zone slider.
@@ -239,7 +305,7 @@ protected:
                 << got[i].text;
         }
     }
-    std::vector<std::string> TempFiles() const { return FilesIn(Program("Temp\\")); }
+    std::vector<std::string> TempFiles() const { return ZoneCopiesIn(Program("Temp\\")); }
     unsigned PowerOns() const {
         qvsim::DiskConfig config;
         qvsim::RamState ram;
@@ -349,27 +415,24 @@ TEST_F(FormatWindowTest, AFailedRestoreIsRetriedOrKeptForTheNextFormat) {
         ASSERT_GT(restoreWrite, 1);
 
         ArmZoneFault("write-zone", restoreWrite);
-        boxes.QueueAnswer(IDOK);
         boxes.QueueAnswer(IDRETRY);
         ASSERT_TRUE(FormatAndWait(dlg));
-        ExpectBoxes({kMsgRestoreFailed, kMsgRetryRestore, kMsgFormatCompleted});
+        ExpectBoxes({kMsgRestoreFailed, kMsgFormatCompleted});
         EXPECT_TRUE(TempFiles().empty());
         EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "restored by the retry";
 
         const uint32_t crc2 = FillZone(kPrivate, 9);
         ArmZoneFault("write-zone", restoreWrite);
         const unsigned powerOns = PowerOns();
-        boxes.QueueAnswer(IDOK);
         boxes.QueueAnswer(IDCANCEL);
         ASSERT_TRUE(FormatAndWait(dlg));
-        ExpectBoxes({kMsgRestoreFailed, kMsgRetryRestore});
+        ExpectBoxes({kMsgRestoreFailed});
         EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
         EXPECT_EQ(powerOns + 1, PowerOns()) << "the disk is reset after Cancel";
 
-        boxes.QueueAnswer(IDNO);
         boxes.QueueAnswer(IDYES);
         ASSERT_TRUE(FormatAndWait(dlg));
-        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+        ExpectBoxes({kMsgZoneBackupFound, kMsgFormatCompleted});
         EXPECT_TRUE(TempFiles().empty());
         EXPECT_EQ(crc2, ZoneCrc(kPrivate)) << "the kept image restored";
     });
@@ -418,19 +481,17 @@ TEST_F(FormatWindowTest, AnAcceptedImageGetsItsPrivateZoneBack) {
         ASSERT_TRUE(SaveImageInTemp());
         // The interrupted format's layout: the private zone's room went to the zone before it.
         boxes.QueueAnswer(IDNO);
-        boxes.QueueAnswer(IDNO);
         ASSERT_TRUE(FormatAndWait(dlg, nullptr, [](FormatPlan& plan) {
             plan.zones.zones[1].size += plan.zones.zones[2].size;
             plan.zones.count = 2;
         }));
-        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+        ExpectBoxes({kMsgZoneBackupFound, kMsgFormatCompleted});
         ASSERT_EQ(2, ZoneTable().count);
         ASSERT_EQ(1u, TempFiles().size());
 
         boxes.QueueAnswer(IDYES);
-        boxes.QueueAnswer(IDYES);
         ASSERT_TRUE(FormatAndWait(dlg));
-        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+        ExpectBoxes({kMsgZoneBackupFound, kMsgFormatCompleted});
         EXPECT_TRUE(TempFiles().empty()) << "the image is gone once its data are back";
     });
     EXPECT_TRUE(ran);
@@ -452,13 +513,12 @@ TEST_F(FormatWindowTest, AnImageThatCannotFitIsKept) {
         app->GetDeviceInfo(disk);
         ASSERT_TRUE(Disk().ClearLog());
         boxes.QueueAnswer(IDYES);
-        boxes.QueueAnswer(IDYES);
         // A layout with no room left for the zone: one small zone.
         ASSERT_TRUE(FormatAndWait(dlg, nullptr, [&](FormatPlan& plan) {
             plan.zones.count = 1;
             plan.zones.zones[0].size = disk.zones.zones[2].size / 2;
         }));
-        ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgNoPrivateZone});
+        ExpectBoxes({kMsgZoneBackupFound, kMsgNoPrivateZone});
         EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
         const auto log = Disk().Log();
         EXPECT_EQ(0, CountK402(log, 0x09) + CountK402(log, 0x15) + CountK402(log, 0x0C)) << "nothing sent";
@@ -513,15 +573,14 @@ TEST_F(FormatWindowTest, TheFormatDialogShowsTheZoneOfAnAcceptedImage) {
         ASSERT_TRUE(declined.shown);
         EXPECT_NEAR(MB(ZoneTable()), declined.barEnd, 0.01) << "the zone bar spans the disk's zones";
 
-        // Shown, then declined at the second question: the disk is laid out as the dialog
-        // would have had it without the image, and the image stays.
+        // Declined, then started: the disk is laid out as the dialog showed it, without
+        // the image, and the image stays. No second question can override the first.
         const ZoneInfoTable laidOut = ZoneTable();
-        boxes.QueueAnswer(IDYES);
-        boxes.QueueAnswer(IDOK);  // the dialog's warning that the disk will be erased
         boxes.QueueAnswer(IDNO);
+        boxes.QueueAnswer(IDOK);  // the dialog's warning that the disk will be erased
         ASSERT_TRUE(ReadFormatDialog(dlg, IDC_FORMAT_START).shown);
         ASSERT_TRUE(WaitForJob(dlg));
-        ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgZoneBackupFound, kMsgFormatCompleted});
+        ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgFormatCompleted});
         EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
         const ZoneInfoTable declinedTable = ZoneTable();
         ASSERT_EQ(2, declinedTable.count) << "no private zone";
@@ -531,7 +590,6 @@ TEST_F(FormatWindowTest, TheFormatDialogShowsTheZoneOfAnAcceptedImage) {
         const double zonesNow = MB(ZoneTable());
         boxes.QueueAnswer(IDYES);
         boxes.QueueAnswer(IDOK);
-        boxes.QueueAnswer(IDYES);
         const DialogView accepted = ReadFormatDialog(dlg, IDC_FORMAT_START, "format-dialog-accepted-image");
         ASSERT_TRUE(accepted.shown);
         EXPECT_NEAR(zonesNow - imageSize / 1048576.0, accepted.barEnd, 0.01)
@@ -539,7 +597,7 @@ TEST_F(FormatWindowTest, TheFormatDialogShowsTheZoneOfAnAcceptedImage) {
         EXPECT_EQ(declined.zoneChoices - 1, accepted.zoneChoices);
         EXPECT_EQ(std::to_string(accepted.zoneChoices), accepted.lastChoice);
         ASSERT_TRUE(WaitForJob(dlg));
-        ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgZoneBackupFound, kMsgFormatCompleted});
+        ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgFormatCompleted});
         EXPECT_TRUE(TempFiles().empty()) << "the image is gone once its data are back";
     });
     EXPECT_TRUE(ran);
@@ -606,18 +664,16 @@ TEST_F(FormatWindowTest, AFaultAtAnyStepOfAFormatLosesNoPrivateData) {
             Outcome outcome;
         } rows[] = {
             {"save the private zone", find("F1.0B", 0), {}, {kMsgFormatFailed}, kOnTheDisk},
-            {"check the disk", check, {}, {kMsgFormatFailed}, kImageKept},
+            // The check fails at its first command: the disk still holds the zone's data, and
+            // the copy goes.
+            {"check the disk", check, {}, {kMsgFormatFailed}, kOnTheDisk},
             // The disk check writes its record back (system and temporary block); the zone
             // table's own write is the next one, to the system block.
             {"write the zone table", find("F1.03", check, 3), {}, {kMsgFormatFailed}, kImageKept},
             {"lay the file systems", find("F1.0C", 0), {}, {kMsgFormatFailed}, kOnTheDisk},
             // The disk takes up the new table from its system block.
             {"end the format", find("F1.05", 0), {}, {kMsgFormatFailed}, kOnTheDisk},
-            {"put the private data back",
-             restore,
-             {IDOK, IDCANCEL},
-             {kMsgRestoreFailed, kMsgRetryRestore},
-             kImageKept},
+            {"put the private data back", restore, {IDCANCEL}, {kMsgRestoreFailed}, kImageKept},
             // The reset opens the disk first; it goes no further when that fails.
             {"reset the disk", find("F1.01", restore), {}, {kMsgFormatFailed}, kOnTheDisk},
         };
@@ -658,9 +714,8 @@ TEST_F(FormatWindowTest, AFaultAtAnyStepOfAFormatLosesNoPrivateData) {
                 EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
                 // And offered by the next Format, which puts it back.
                 boxes.QueueAnswer(IDYES);
-                boxes.QueueAnswer(IDYES);
                 ASSERT_TRUE(FormatAndWait(dlg));
-                ExpectBoxes({kMsgZoneBackupFound, kMsgZoneBackupFound, kMsgFormatCompleted});
+                ExpectBoxes({kMsgZoneBackupFound, kMsgFormatCompleted});
             }
             EXPECT_TRUE(TempFiles().empty());
             // A disk check that ran may have left the disk one zone: the private zone is then
@@ -675,4 +730,47 @@ TEST_F(FormatWindowTest, AFaultAtAnyStepOfAFormatLosesNoPrivateData) {
         }
     });
     EXPECT_TRUE(ran);
+}
+
+// The bar through one job that keeps a private zone: it rises through the save (its
+// first 40 %), the format (to 75 %) and the restore, and reads 100 only once all is done.
+TEST_F(FormatWindowTest, TheBarRisesThroughSaveFormatAndRestore) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    AddDisk(Layout::NormalNormalPrivate);
+    WriteIdentity("0000");
+    const uint32_t crc = FillZone(kPrivate, 7);
+    bool ran = false;
+    Run([&](CTollvaneDlg& dlg) {
+        ran = true;
+        auto* bar = dynamic_cast<CSkinProgress*>(dlg.GetDlgItem(IDC_MAIN_PROGRESS));
+        ASSERT_NE(nullptr, bar);
+        std::vector<int> percents;
+        std::set<int> shot;
+        const int kPhaseEnds[] = {40, 75, 100};
+        ASSERT_TRUE(FormatAndWait(dlg, [&] {
+            const int percent = bar->GetPercent();
+            percents.push_back(percent);
+            // One picture inside each phase.
+            for (int phase = 0; phase < 3; ++phase) {
+                const int from = phase ? kPhaseEnds[phase - 1] : 0;
+                if (percent > from && percent < kPhaseEnds[phase] && shot.insert(phase).second) {
+                    bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                    qvtest::SaveScreenshot(dlg.m_hWnd, "format-progress-phase-" + std::to_string(phase));
+                }
+            }
+        }));
+        ExpectBoxes({kMsgFormatCompleted});
+        ASSERT_FALSE(percents.empty());
+        std::string seen;
+        for (int percent : percents)
+            seen += " " + std::to_string(percent);
+        SCOPED_TRACE("the bar's positions:" + seen);
+        for (size_t i = 1; i < percents.size(); ++i)
+            EXPECT_GE(percents[i], percents[i - 1]) << "position " << i << " went back";
+        EXPECT_EQ(100, percents.back()) << "the end reads 100";
+        EXPECT_EQ(1, std::count(percents.begin(), percents.end(), 100)) << "100 only at the end";
+        EXPECT_EQ(3u, shot.size()) << "a position inside the save, the format and the restore each";
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(crc, ZoneCrc(kPrivate));
 }

@@ -8,6 +8,7 @@
 
 #include "CommandIds.h"
 #include "DeviceManager.h"
+#include "device_fixture.h"
 #include "qvtest/capture.h"
 #include "resource.h"
 #include "tollvane_fixture.h"
@@ -139,14 +140,17 @@ const std::vector<Case>& Cases() {
              ChangeEnglish(t, "16555=Do you want to exit the program?", "16555=" + Lines(900, "\\n"));
          },
          Drive::kClose, kExitQuestion},
-        // Twenty damaged zone images: one box that names them, its sentence once.
+        // Twenty zone images of this disk that lost their data, as ended saves leave them: removed,
+        // and one box that names them, its sentence once.
         {"twenty damaged zone images",
          [](TollvaneTest& t) {
              ::CreateDirectoryA(t.Program("Temp").c_str(), nullptr);
              for (int i = 0; i < 20; ++i)
                  WriteFile(t.Program("Temp\\damaged" + std::to_string(i) + ".img"), DamagedImage(i));
          },
-         Drive::kFormatThenClose, "The zone image file cannot be read or holds no zones.\n\n"},
+         Drive::kFormatThenClose,
+         "An unfinished copy of the private zone was removed: its save ended before anything was written to "
+         "the disk.\n\n"},
         // The log-in program with a text in the manager's language that shows
         // no word (its own English instead), or more lines than the screen holds.
         {"an empty text for the log-in program", [](TollvaneTest& t) { ChangeLoginMessage(t, ""); },
@@ -359,7 +363,8 @@ TEST_P(HostileFilesTest, File) {
             ++names;
         EXPECT_EQ(10u, names) << text;
         EXPECT_EQ(text.size() - 4, text.rfind("\n...")) << text;
-        EXPECT_EQ(text.find("cannot be read"), text.rfind("cannot be read")) << "said twice: " << text;
+        EXPECT_EQ(text.find("was removed"), text.rfind("was removed")) << "said twice: " << text;
+        EXPECT_TRUE(FilesIn(Program("Temp\\")).empty()) << "and removed";
         ::PostMessageA(box, WM_COMMAND, IDOK, 0);
         HWND format = WaitForProcessWindow(pid, "Format", kEnd);
         ASSERT_NE(nullptr, format) << "no format dialog after the box";

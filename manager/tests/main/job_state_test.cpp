@@ -2,6 +2,10 @@
 // bar fed from the job's threads, the job's boxes holding the disk and the
 // program until they are answered, Close during a job, and one dialog of the
 // manager at a time whichever way a command comes.
+#include <windows.h>
+
+#include <dbt.h>
+
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -12,6 +16,7 @@
 
 #include "FormatJob.h"
 #include "FormatPlan.h"
+#include "SelectDeviceDlg.h"
 #include "Messages.h"
 #include <skin/SkinProgress.h>
 #include "TollvaneDlg.h"
@@ -265,7 +270,8 @@ TEST_F(TollvaneTest, TheJobsBoxesKeepTheJobUntilAnswered) {
             EXPECT_TRUE(dlg.ContinueModal());
         };
         bool inGap = false;
-        LiveBoxes live({{MessageText(kMsgRetryRestore), IDRETRY,
+        // The failed restore's one box: its cause, what is kept, and Retry or Cancel.
+        LiveBoxes live({{MessageText(kMsgRestoreFailed), IDRETRY,
                          [&] {
                              whileUp("job-retry-question-tray");
                              // The short wait before the retry starts.
@@ -282,8 +288,7 @@ TEST_F(TollvaneTest, TheJobsBoxesKeepTheJobUntilAnswered) {
         EXPECT_TRUE(inGap) << "the job holds the disk while the retry waits";
         EXPECT_EQ(1, asked) << "one job";
         EXPECT_EQ(0, stacked) << "no dialog opened while a box was up";
-        for (const auto& box : boxes.Boxes())
-            EXPECT_EQ(0u, box.text.find(MessageText(kMsgRestoreFailed))) << box.text;
+        EXPECT_EQ(0u, boxes.Count()) << "no box beside the job's own";
         const auto log = Disk().Log();
         EXPECT_EQ(2, CountK402(log, 0x09) + CountK402(log, 0x15))
             << "the format and its retry checked the disk";
@@ -372,8 +377,8 @@ TEST_F(TollvaneTest, OneDialogAtATime) {
                                 }
                                 for (UINT id : openers) {
                                     const MenuRow* row = FindRow(tray.rows, id);
-                                    EXPECT_TRUE(row && row->grayed) << "tray " << id << (row ? "" : " missing")
-                                                                    << " beside" << open;
+                                    EXPECT_TRUE(row && row->grayed)
+                                        << "tray " << id << (row ? "" : " missing") << " beside" << open;
                                 }
                                 qvtest::PumpFor(100);
                                 stacked = extra.Count();
@@ -389,4 +394,352 @@ TEST_F(TollvaneTest, OneDialogAtATime) {
         }
     });
     EXPECT_TRUE(ran);
+}
+
+// ---------------------------------------------------------------------------
+// One gate for every command: each row crosses two parties (a command sent
+// while another command's box or dialog is up, a disk event during a dialog,
+// the end of the session during the job) on a disk with a filled private
+// zone. After every row the private zones read back as they were.
+
+namespace {
+
+const int kPrivateZone = 2;
+
+HWND FindFormatDlg() {
+    for (HWND hwnd : qvtest::ThreadWindows())
+        if (::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, IDC_FORMAT_SLIDER)) return hwnd;
+    return nullptr;
+}
+
+HWND FindSkinChooser() {
+    for (HWND hwnd : qvtest::ThreadWindows())
+        if (::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, IDC_SKIN_LIST)) return hwnd;
+    return nullptr;
+}
+
+void SendVolumeEvent(CTollvaneDlg& main, WPARAM event, char letter) {
+    DEV_BROADCAST_VOLUME volume = {};
+    volume.dbcv_size = sizeof volume;
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    volume.dbcv_unitmask = 1UL << (letter - 'A');
+    main.SendMessage(WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&volume));
+}
+
+// The disk checks a format begins with, in a disk's log.
+int DiskChecks(const std::vector<qvsim::LogLine>& log) {
+    return CountK402(log, 0x09) + CountK402(log, 0x15);
+}
+
+}  // namespace
+
+class CommandGateTest : public TollvaneTest {
+protected:
+    void CrossingRow(const std::string& row);
+    void Prepare(int diskCount, const char* revision = nullptr) {
+        for (int i = 0; i < diskCount; ++i) {
+            AddDisk(Layout::NormalNormalPrivate, revision);
+            crcs.push_back(FillZone(kPrivateZone, 11 + i, i));
+        }
+        WriteIdentity("0000");
+        for (int i = 0; i < diskCount; ++i)
+            ASSERT_TRUE(Disk(i).ClearLog());
+    }
+    std::string Listed(int first, int last) const {
+        std::string list;
+        for (int i = first; i <= last; ++i)
+            list += disks[i] + ";";
+        return list;
+    }
+    // The plan the format dialog would give, counted: the job formats fully, so that it lasts.
+    void CountPlans(CTollvaneDlg& main) {
+        main.SetFormatPlanProvider([this](CTollvaneDlg&, FormatPlan&, BOOL& full) -> INT_PTR {
+            ++plans;
+            full = TRUE;
+            return IDOK;
+        });
+    }
+    bool WaitForJobEnd(CTollvaneDlg& main) {
+        return qvtest::PumpUntil([&] { return !main.IsJobRunning(); }, 300000);
+    }
+    // Sends the commands while the dialogs or boxes that are up stay; counts what else opened.
+    int SendBeside(CTollvaneDlg& main, const std::vector<UINT>& commands) {
+        ExtraDialogs extra(main.m_hWnd, ManagerDialogs(main.m_hWnd));
+        const size_t recorded = boxes.Count();
+        for (UINT id : commands)
+            main.SendMessage(WM_COMMAND, id, 0);
+        qvtest::PumpFor(200);
+        return extra.Count() + static_cast<int>(boxes.Count() - recorded);
+    }
+
+    std::vector<uint32_t> crcs;
+    int plans = 0;
+};
+
+TEST_F(CommandGateTest, CrossingCommands) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    const char* const rows[] = {"ExitQuestionThenTrayFormat",
+                                "WarningThenTrayExit",
+                                "WarningThenRemovalOfTheSelectedDisk",
+                                "ArrivalDuringTheFormatDialogThenTheJob",
+                                "SkinNotSavedThenTrayFormat",
+                                "WriteProtectedDiskFormatThreeTimes",
+                                "BusyDiskDuringShow",
+                                "EndOfSessionOkAndCancelDuringTheJob",
+                                "FailedCommandsAtAnArrival",
+                                "LockLabelFollowsTheMode"};
+    // QV_GATE_ROW runs one row alone (a row that ends the program under the job takes the process with it).
+    char only[64] = {};
+    ::GetEnvironmentVariableA("QV_GATE_ROW", only, sizeof only);
+    bool first = true;
+    for (const char* row : rows) {
+        if (only[0] && std::strcmp(only, row) != 0) continue;
+        SCOPED_TRACE(row);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        crcs.clear();
+        plans = 0;
+        boxes.Clear();
+        CrossingRow(row);
+    }
+}
+
+void CommandGateTest::CrossingRow(const std::string& row) {
+    const bool twoDisks = row == "WarningThenRemovalOfTheSelectedDisk";
+    // A disk without a write-protect mode is polled while the window is up.
+    Prepare(twoDisks ? 2 : 1, row == "ArrivalDuringTheFormatDialogThenTheJob" ? "2.00" : nullptr);
+    if (twoDisks) {
+        CDeviceManager::SetDeviceChooser([](const DeviceListEntry*, int, int& chosen) {
+            chosen = 0;
+            return true;
+        });
+    }
+    HANDLE settingsLock = INVALID_HANDLE_VALUE;
+    bool ran = false;
+    const Result result = Run([&](CTollvaneDlg& main) {
+        ran = true;
+        const char letter = app->GetZoneDriveLetter(0);
+        if (row == "ExitQuestionThenTrayFormat") {
+            // The exit question is up; Format from the tray must not start under it.
+            CountPlans(main);
+            int stacked = -1;
+            bool jobUnderQuestion = false;
+            LiveBoxes live({{MessageText(kMsgExitQuestion), IDOK, [&] {
+                                 stacked = SendBeside(main, {ID_FORMAT, ID_LOGINOUT, ID_PREFERENCE});
+                                 jobUnderQuestion = main.IsJobRunning() != FALSE;
+                             }}});
+            main.SendMessage(WM_COMMAND, ID_EXIT, 0);
+            qvtest::PumpFor(200);
+            EXPECT_TRUE(live.AllShown());
+            EXPECT_EQ(0, stacked) << "nothing opens over the question";
+            EXPECT_EQ(0, plans) << "no format was planned";
+            EXPECT_FALSE(jobUnderQuestion);
+            EXPECT_FALSE(main.ContinueModal()) << "OK on the question ends the program";
+        } else if (row == "WarningThenTrayExit") {
+            // The WARNING of the format dialog is up; Exit from the tray ends the dialog and the program.
+            bool asked = false;
+            LiveBoxes live({{"WARNING: Formatting", IDOK, [&] { main.SendMessage(WM_COMMAND, ID_EXIT, 0); }},
+                            {MessageText(kMsgExitQuestion), IDOK, [&] { asked = true; }}});
+            qvtest::ActionScope scope;
+            qvtest::RunWhen([] { return FindFormatDlg() != nullptr; },
+                            [] {
+                                ::SendMessageA(FindFormatDlg(), WM_COMMAND,
+                                               MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0);
+                            });
+            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+            EXPECT_TRUE(asked);
+            EXPECT_FALSE(main.IsJobRunning()) << "no format starts once the program is ending";
+            qvtest::PumpFor(200);
+            EXPECT_FALSE(main.ContinueModal());
+        } else if (row == "WarningThenRemovalOfTheSelectedDisk") {
+            // The selected disk goes while the WARNING is up; a second disk of the same identity stays.
+            int selectedAfter = -2;
+            LiveBoxes live({{"WARNING: Formatting", IDOK, [&] {
+                                 ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(1, 1).c_str());
+                                 SendVolumeEvent(main, DBT_DEVICEREMOVECOMPLETE, letter);
+                                 selectedAfter = app->GetSelectedIndex();
+                             }}});
+            qvtest::ActionScope scope;
+            qvtest::RunWhen([] { return FindFormatDlg() != nullptr; },
+                            [] {
+                                ::SendMessageA(FindFormatDlg(), WM_COMMAND,
+                                               MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0);
+                            });
+            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+            EXPECT_TRUE(live.AllShown());
+            EXPECT_EQ(0, selectedAfter) << "the other disk is selected";
+            EXPECT_FALSE(main.IsJobRunning()) << "the plan was for the disk that went";
+            EXPECT_TRUE(WaitForJobEnd(main));
+            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 1).c_str());
+        } else if (row == "ArrivalDuringTheFormatDialogThenTheJob") {
+            // A volume arrives while the format dialog is up; then the job runs alone on the disk.
+            main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL& full) -> INT_PTR {
+                SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+                main.GetPopup().Hide();
+                qvtest::PumpFor(1500);
+                EXPECT_TRUE(Disk().ClearLog());
+                full = TRUE;
+                return IDOK;
+            });
+            int asked = -1;
+            LiveBoxes live(
+                {{MessageText(kMsgFormatCompleted), IDOK, [&] { asked = CountK402(Disk().Log(), 0x07); }}});
+            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+            EXPECT_TRUE(main.IsJobRunning());
+            EXPECT_TRUE(qvtest::PumpUntil([&] { return live.AllShown() && !main.IsJobRunning(); }, 300000));
+            EXPECT_EQ(0, asked) << "write-protect queries from the window during the job";
+        } else if (row == "SkinNotSavedThenTrayFormat") {
+            // Setting.dat cannot be written: the skin's box is up when Format comes from the tray.
+            CountPlans(main);
+            settingsLock = ::CreateFileA(Program("Setting.dat").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, settingsLock);
+            int stacked = -1;
+            LiveBoxes live({{MessageText(kMsgSkinSave), IDOK, [&] {
+                                 stacked = SendBeside(main, {ID_FORMAT, ID_SKIN});
+                             }}});
+            qvtest::ActionScope scope;
+            qvtest::RunWhen(
+                [] { return FindSkinChooser() != nullptr; },
+                [] {
+                    HWND chooser = FindSkinChooser();
+                    HWND list = ::GetDlgItem(chooser, IDC_SKIN_LIST);
+                    const LRESULT item = ::SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                        reinterpret_cast<LPARAM>("Ember"));
+                    ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
+                    ::SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDC_SKIN_LIST, LBN_SELCHANGE),
+                                   reinterpret_cast<LPARAM>(list));
+                    ::SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDC_SKIN_APPLY, BN_CLICKED), 0);
+                });
+            main.SendMessage(WM_COMMAND, ID_SKIN, 0);
+            EXPECT_TRUE(live.AllShown());
+            EXPECT_EQ(0, stacked);
+            EXPECT_EQ(0, plans);
+            EXPECT_TRUE(WaitForJobEnd(main));
+            ::CloseHandle(settingsLock);
+            settingsLock = INVALID_HANDLE_VALUE;
+        } else if (row == "WriteProtectedDiskFormatThreeTimes") {
+            // The write-protected box is up: two more Formats bring it to the front, none stacks a box.
+            ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
+                [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
+                    config.hwWriteProtect = true;
+                }));
+            CountPlans(main);
+            int stacked = -1;
+            LiveBoxes live({{MessageText(kMsgWriteProtected), IDOK, [&] {
+                                 stacked = SendBeside(main, {ID_FORMAT, ID_FORMAT});
+                             }}});
+            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+            EXPECT_TRUE(live.AllShown());
+            EXPECT_EQ(0, stacked) << "boxes stacked on the first";
+            EXPECT_EQ(0, plans);
+        } else if (row == "BusyDiskDuringShow") {
+            // The disk is busy for a moment as Show asks for it: it stays selected.
+            SelectedDeviceInfo before = {};
+            app->GetDeviceInfo(before);
+            main.SendMessage(WM_COMMAND, ID_HIDE, 0);
+            qvsim::Fault fault;
+            // The disk is listed but does not open.
+            fault.selector = "mem-status";
+            fault.count = 1000;
+            ASSERT_TRUE(Disk().ArmFault(fault));
+            main.SendMessage(WM_COMMAND, ID_SHOW, 0);
+            Disk().ClearFaults();
+            SelectedDeviceInfo after = {};
+            app->GetDeviceInfo(after);
+            EXPECT_EQ(0, app->GetSelectedIndex());
+            EXPECT_STREQ(before.serial, after.serial);
+            EXPECT_TRUE(main.IsWindowVisible());
+            EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
+        } else if (row == "EndOfSessionOkAndCancelDuringTheJob") {
+            CountPlans(main);
+            boxes.SetDefaultAnswer(IDCANCEL);
+            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+            ASSERT_TRUE(main.IsJobRunning());
+            EXPECT_EQ(FALSE, main.SendMessage(WM_QUERYENDSESSION, 0, 0)) << "the session may not end now";
+            main.PostMessage(WM_COMMAND, IDOK, 0);
+            main.PostMessage(WM_COMMAND, IDCANCEL, 0);
+            qvtest::PumpFor(2000);
+            EXPECT_TRUE(main.ContinueModal()) << "the program ended under the job";
+            for (const auto& box : boxes.Boxes())
+                EXPECT_NE(0u, box.text.find(MessageText(kMsgExitQuestion))) << "a question during the job";
+            EXPECT_TRUE(WaitForJobEnd(main));
+            qvtest::PumpFor(200);
+            boxes.Clear();
+            // Idle: IDOK confirms nothing, IDCANCEL asks the exit question first.
+            EXPECT_NE(FALSE, main.SendMessage(WM_QUERYENDSESSION, 0, 0));
+            main.SendMessage(WM_COMMAND, IDOK, 0);
+            main.SendMessage(WM_COMMAND, IDCANCEL, 0);
+            qvtest::PumpFor(200);
+            EXPECT_TRUE(main.ContinueModal());
+            std::vector<std::string> texts;
+            for (const auto& box : boxes.Boxes())
+                texts.push_back(box.text);
+            EXPECT_EQ(std::vector<std::string>{MessageText(kMsgExitQuestion) + " "}, texts);
+            boxes.SetDefaultAnswer(IDOK);
+        } else if (row == "FailedCommandsAtAnArrival") {
+            // The disk is gone from the list for a moment: the tray finds no disk and three
+            // commands fail; it comes back. The window offers what the selection allows.
+            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
+            OpenTrayMenu();
+            EXPECT_EQ(0, SendBeside(main, {ID_FORMAT, ID_LOGINOUT, ID_CHANGE_PASSWORD}))
+                << "commands on no disk open nothing";
+            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
+            SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+            qvtest::PumpFor(200);
+            const bool selected = app->GetSelectedIndex() != -1;
+            EXPECT_EQ(selected, Enabled(main, IDC_MAIN_FORMAT)) << "the Format button follows the selection";
+            EXPECT_EQ(nullptr, FindFormatDlg());
+            main.SendMessage(WM_COMMAND, ID_SHOW, 0);
+            EXPECT_NE(-1, app->GetSelectedIndex());
+            EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
+            const TrackedMenu tray = OpenTrayMenu();
+            const MenuRow* format = FindRow(tray.rows, ID_FORMAT);
+            EXPECT_TRUE(format && !format->grayed);
+        } else if (row == "LockLabelFollowsTheMode") {
+            // A disk with a write-protect mode: the label follows the toggle, and a switch moved
+            // while the disk was away shows when the window comes back.
+            CWnd* button = main.GetDlgItem(IDC_MAIN_WRITEPROTECT);
+            ASSERT_NE(nullptr, button);
+            EXPECT_EQ("Lock", Text(main, IDC_MAIN_WRITEPROTECT));
+            button->SendMessage(BM_CLICK);
+            EXPECT_EQ("Unlock", Text(main, IDC_MAIN_WRITEPROTECT)) << "protected";
+            button->SendMessage(BM_CLICK);
+            EXPECT_EQ("Lock", Text(main, IDC_MAIN_WRITEPROTECT));
+            ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
+                [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
+                    config.hwWriteProtect = true;
+                }));
+            SendVolumeEvent(main, DBT_DEVICEREMOVECOMPLETE, letter);
+            SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+            main.GetPopup().Hide();
+            main.SendMessage(WM_COMMAND, ID_SHOW, 0);
+            EXPECT_EQ("Unlock", Text(main, IDC_MAIN_WRITEPROTECT)) << "the switch";
+            EXPECT_EQ(0u, boxes.Count());
+            ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
+                [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
+                    config.hwWriteProtect = false;
+                }));
+        } else {
+            ADD_FAILURE() << "no row " << row;
+        }
+        main.SetFormatPlanProvider(nullptr);
+        EXPECT_LE(ManagerDialogs(main.m_hWnd).size(), 1u);
+    });
+    if (settingsLock != INVALID_HANDLE_VALUE) ::CloseHandle(settingsLock);
+    if (twoDisks) CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
+    EXPECT_TRUE(ran) << "start: " << result.init << " " << (boxes.Count() ? boxes.Boxes()[0].text : "");
+    EXPECT_TRUE(result.exitRan);
+    for (size_t i = 0; i < crcs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(crcs[i], ZoneCrc(kPrivateZone, i)) << "the private zone changed";
+    }
+    // Rows without a job of their own: no format reached any disk.
+    if (row != "ArrivalDuringTheFormatDialogThenTheJob" && row != "EndOfSessionOkAndCancelDuringTheJob") {
+        for (size_t i = 0; i < crcs.size(); ++i)
+            EXPECT_EQ(0, DiskChecks(Disk(i).Log())) << "disk " << i << " was formatted";
+    }
 }

@@ -32,6 +32,13 @@ int CountK402(const std::vector<qvsim::LogLine>& log, int code) {
     return n;
 }
 
+std::vector<std::string> ZoneCopiesIn(const std::string& folder) {
+    std::vector<std::string> copies;
+    for (const std::string& name : FilesIn(folder))
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".crc") != 0) copies.push_back(name);
+    return copies;
+}
+
 std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> files;
     WIN32_FIND_DATAA found;

@@ -24,6 +24,8 @@ inline void CALLBACK NoProgress(int, unsigned, unsigned) {}
 
 // A whole file's bytes ("" when it cannot be read), and a file written anew.
 std::string ReadFileBytes(const std::string& path);
+// The zone image files of a folder, by name, without their checksum records (".crc").
+std::vector<std::string> ZoneCopiesIn(const std::string& folder);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // The K402 command with this code (the byte after the vendor signature) in a disk's log.

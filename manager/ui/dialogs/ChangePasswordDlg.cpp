@@ -71,7 +71,12 @@ void CChangePasswordDlg::OnChange() {
     confirmEdit.GetWindowText(confirm);
     hintEdit.GetWindowText(hintText);
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
-    if (confirm != fresh) {
+    const bool mismatch = confirm != fresh;
+    // The dialog's copies of the passwords go when the command ends; the edits keep theirs.
+    WipeText(current);
+    WipeText(fresh);
+    WipeText(confirm);
+    if (mismatch) {
         if (pApp) pApp->ShowMessage(kMsgPasswordMismatch, 0, MB_ICONHAND);
         changed = FALSE;
         return;
@@ -85,13 +90,25 @@ void CChangePasswordDlg::OnChange() {
     const int row = zoneList.GetCurSel();
     if (row < 0 || row >= rowCount) {
         if (pApp) pApp->ShowMessage(kMsgNoZoneSelected, 0, MB_ICONHAND);
+    } else if (newPassword[0] == '\0') {
+        // An empty new password would open the zone to anyone: refused before the disk is
+        // touched, as the log-in program and the format refuse it.
+        if (pApp) pApp->ShowMessage(kMsgPasswordMismatch, 0, MB_ICONHAND);
+        changed = FALSE;
     } else if (pApp && pApp->ChangePassword(zoneNumbers[row], oldPassword, newPassword, hint)) {
         changed = TRUE;
-        pApp->ShowMessage(kMsgPasswordChanged, 0, MB_ICONINFORMATION);
+        // The change stands; a backup copy left with the old password is for the user to mend.
+        if (pApp->GetDeviceManager().GetError() == kMsgBackupStale)
+            pApp->ShowMessage(kMsgPasswordChanged, kMsgBackupStale, MB_ICONEXCLAMATION);
+        else
+            pApp->ShowMessage(kMsgPasswordChanged, 0, MB_ICONINFORMATION);
     } else {
-        ShowDeviceError(kMsgChangeFailed);
+        // A write the disk did not take is no refused password: the current one still opens.
+        const bool notWritten = pApp && pApp->GetDeviceManager().GetError() == QV_CHANGEPIN_NOT_WRITTEN;
+        ShowDeviceError(notWritten ? kMsgChangeNotWritten : kMsgChangeFailed);
         changed = FALSE;
     }
     SecureZeroMemory(oldPassword, sizeof oldPassword);
     SecureZeroMemory(newPassword, sizeof newPassword);
+    SecureZeroMemory(hint, sizeof hint);
 }

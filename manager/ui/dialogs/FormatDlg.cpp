@@ -63,7 +63,9 @@ CFormatDlg::CFormatDlg(CWnd* pParent) : CManagerSkinDialog(IDD, IDS_SECTION_FORM
     std::fill(std::begin(zoneMinimum), std::end(zoneMinimum), 0.0f);
 }
 
-CFormatDlg::~CFormatDlg() = default;
+CFormatDlg::~CFormatDlg() {
+    WipePasswords(formatPlan);
+}
 
 void CFormatDlg::DoDataExchange(CDataExchange* pDX) {
     CManagerSkinDialog::DoDataExchange(pDX);
@@ -319,8 +321,14 @@ void CFormatDlg::OnFormat() {
             "Quit, click CANCEL",
             MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
         return;
+    // Ended while the WARNING was up (Exit, or the disk went): it stays ended.
+    if (!ContinueModal()) return;
     formatPlan = plan;
-    OnOK();
+    CManagerSkinDialog::OnOK();
+}
+
+void CFormatDlg::OnOK() {
+    OnFormat();
 }
 
 // ---------------------------------------------------------------------------
@@ -345,6 +353,11 @@ void CFormatDlg::AddPasswordRows(ZoneOptionItems& items) {
     items.confirm->CreateWindowItem(OTEI_PASSWORD, 0);
     items.hint = Insert(optionTree, new COptionTreeEditItem, items.zoneType, Text(kTextHint));
     items.hint->CreateWindowItem(0, 0);
+    // The disk keeps 8 characters of a password and 512 of a hint: the fields take no more,
+    // as the log-in fields, rather than cutting what the user typed without a word.
+    items.password->LimitText(QV_PASSWORD_LEN);
+    items.confirm->LimitText(QV_PASSWORD_LEN);
+    items.hint->LimitText(QV_HINT_LEN);
 }
 
 void CFormatDlg::RemovePasswordRows(ZoneOptionItems& items) {
@@ -510,6 +523,8 @@ int CFormatDlg::ReadZoneOptions(unsigned char& type, ZonePasswordBlock& block, u
         lstrcpynA(block.confirmPassword, confirm, QV_PASSWORD_LEN + 1);
         if (items.hint) items.hint->GetWindowText(hint);
         if (!hint.IsEmpty()) lstrcpynA(block.hint, hint, QV_HINT_LEN + 1);
+        WipeText(password);
+        WipeText(confirm);
     } else {
         type = QV_ZONE_NORMAL;
     }

@@ -99,6 +99,8 @@ protected:
     afx_msg void OnQuickFormat();
     afx_msg void OnFullFormat();
     afx_msg void OnFormat();
+    // IDOK, whoever sends it, is the Format button: the format starts only through its WARNING.
+    void OnOK() override;
     afx_msg void OnZoneCountSelected();
     afx_msg void OnOptionCommitted(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnPegMoved(NMHDR* pNMHDR, LRESULT* pResult);

@@ -4,8 +4,6 @@
 #include "TollvaneApp.h"
 #include "resource.h"
 
-namespace {}  // namespace
-
 BEGIN_MESSAGE_MAP(CLogInOutDlg, CSecurityZoneDlg)
 ON_LBN_SELCHANGE(IDC_LOGIN_LIST, OnSelChange)
 ON_BN_CLICKED(IDC_LOGIN_LOGIN, OnLogIn)
@@ -76,13 +74,20 @@ void CLogInOutDlg::OnLogIn() {
     char password[QV_PASSWORD_LEN + 1];
     ReadEdit(passwordEdit, password, sizeof password, QV_PASSWORD_LEN);
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
-    if (pApp && pApp->LogIn(zoneNumbers[row], password)) {
+    const BOOL in = pApp && pApp->LogIn(zoneNumbers[row], password);
+    SecureZeroMemory(password, sizeof password);
+    if (in) {
         SetRowState(zoneList, row, TRUE);
         OnSelChange();
-    } else {
-        ShowDeviceError(kMsgLoginFailed);
+        return;
     }
-    SecureZeroMemory(password, sizeof password);
+    ShowDeviceError(kMsgLoginFailed);
+    // A log-in that failed after the zone opened, and whose relock failed too, left the zone
+    // open: the row shows it as it is, and offers Log Out.
+    if (pApp && pApp->GetDeviceManager().GetError() == kMsgZoneLeftOpen) {
+        SetRowState(zoneList, row, TRUE);
+        OnSelChange();
+    }
 }
 
 void CLogInOutDlg::OnLogOut() {

@@ -24,6 +24,12 @@ void CManagerSkinDialog::OnSkinButton(UINT nControlId) {
 
 void CManagerSkinDialog::OnUnskinnedLook(bool /*backgroundFailed*/) {}
 
+void CManagerSkinDialog::WipeText(CString& text) {
+    const int length = text.GetLength();
+    if (length > 0) SecureZeroMemory(text.GetBuffer(length), static_cast<size_t>(length));
+    text.ReleaseBuffer(0);
+}
+
 void CManagerSkinDialog::AddSkinOnlyControls() {}
 
 CSkinCommandButton* CManagerSkinDialog::MakeSkinOnlyButton(UINT nId) {

@@ -41,6 +41,8 @@ public:
     void OnSkinButton(UINT nControlId) override;
 
 protected:
+    // Overwrites the characters of a text that held a password, then empties it.
+    static void WipeText(CString& text);
     // The start of OnInitDialog: StartDialog, then ApplySkinAndLanguage.
     void StartSkin(const std::vector<CWnd*>& controls);
     // The section's control table and the base's start, which binds the

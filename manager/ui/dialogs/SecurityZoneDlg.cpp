@@ -84,6 +84,7 @@ void CSecurityZoneDlg::ReadEdit(CWnd& edit, char* buffer, int nSize, int nMax) {
     edit.GetWindowText(text);
     const int n = text.GetLength() < nMax ? text.GetLength() : nMax;
     memcpy(buffer, static_cast<LPCSTR>(text), static_cast<size_t>(n));
+    WipeText(text);
 }
 
 void CSecurityZoneDlg::ShowDeviceError(int nMessageId) {

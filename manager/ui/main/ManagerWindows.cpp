@@ -27,13 +27,23 @@ BOOL AskFirstRunPreferences(Preferences& prefs) {
     return TRUE;
 }
 
+// The select-device dialog is a modal loop of the window's thread like any other.
+bool ChooseDevice(const DeviceListEntry* entries, int count, int& chosen) {
+    CTollvaneApp* pApp = CTollvaneApp::GetInstance();
+    IAppFrontEnd* frontEnd = pApp ? pApp->GetFrontEnd() : nullptr;
+    if (frontEnd) frontEnd->EnterModal();
+    const bool ok = CSelectDeviceDlg::Choose(entries, count, chosen);
+    if (frontEnd) frontEnd->LeaveModal();
+    return ok;
+}
+
 }  // namespace
 
 CManagerWindows::CManagerWindows(CTollvaneApp& app) : app(app), skinServices(app) {
     app.SetFrontEnd(this);
     // The user chooses among several disks in the select-device dialog,
     // unless a chooser is installed already.
-    if (!CDeviceManager::GetDeviceChooser()) CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
+    if (!CDeviceManager::GetDeviceChooser()) CDeviceManager::SetDeviceChooser(ChooseDevice);
 }
 
 CManagerWindows::~CManagerWindows() {
@@ -93,7 +103,9 @@ void CManagerWindows::RunMainWindow(CTollvaneApp& owner) {
         return !trayFailed;
     });
     owner.m_pMainWnd = &dlg;
+    mainDlg = &dlg;
     dlg.DoModal();
+    mainDlg = nullptr;
     owner.m_pMainWnd = nullptr;
     // A window that never came as far as its first check leaves the icon's step to here.
     if (!trayFailed && !systemTray.IsIconShown() && !FinishTray()) trayFailed = true;
@@ -104,6 +116,14 @@ void CManagerWindows::End(CTollvaneApp&) {
     if (trayStepReached) return;
     systemTray.FinishAddIcon();
     if (::IsWindow(systemTray.m_hWnd)) systemTray.DestroyWindow();
+}
+
+void CManagerWindows::EnterModal() {
+    if (mainDlg && mainDlg->IsOnWindowThread()) mainDlg->EnterModal();
+}
+
+void CManagerWindows::LeaveModal() {
+    if (mainDlg && mainDlg->IsOnWindowThread()) mainDlg->LeaveModal();
 }
 
 BOOL CManagerWindows::PreTranslateMessage(MSG* pMsg) {

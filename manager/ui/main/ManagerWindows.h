@@ -6,6 +6,8 @@
 #include "AppSkinServices.h"
 #include "SystemTray.h"
 
+class CTollvaneDlg;
+
 class CManagerWindows final : public IAppFrontEnd {
 public:
     // Installs itself as the application's front end.
@@ -19,6 +21,9 @@ public:
     void RunMainWindow(CTollvaneApp& app) override;
     void End(CTollvaneApp& app) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Boxes of the main window's thread count in its job state; other threads' do not.
+    void EnterModal() override;
+    void LeaveModal() override;
 
     CSystemTray& GetSystemTray() { return systemTray; }
 
@@ -31,4 +36,5 @@ private:
     CAppSkinServices skinServices;
     CSystemTray systemTray;
     bool trayStepReached = false;
+    CTollvaneDlg* mainDlg = nullptr;  // while it runs
 };

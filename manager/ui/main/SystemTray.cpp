@@ -184,7 +184,10 @@ LRESULT CSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
     switch (lParam) {
         case WM_LBUTTONDBLCLK:
             if (!pMain || !pApp || pMain->IsWindowVisible()) return 1;
-            if (jobActive || pApp->IsDevicePresent() || pApp->SelectDevice()) {
+            // A selected disk that did not open but is still listed is busy,
+            // not gone: it stays selected.
+            if (jobActive || pApp->IsDevicePresent() || pApp->GetSelectedIndex() != -1 ||
+                pApp->SelectDevice()) {
                 pMain->ShowWindow(SW_SHOWNORMAL);
                 pMain->SetForegroundWindow();
                 if (!jobActive) pMain->RefreshDiskStatus();

@@ -50,6 +50,7 @@ ON_COMMAND(ID_CHANGE_PASSWORD, OnChangePassword)
 ON_COMMAND(ID_LOGINOUT, OnLogInOut)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_QUERYENDSESSION()
 ON_WM_CONTEXTMENU()
 ON_WM_INITMENUPOPUP()
 ON_BN_CLICKED(IDC_MAIN_LANGUAGE, OnLanguageButton)
@@ -62,6 +63,7 @@ END_MESSAGE_MAP()
 CTollvaneDlg::CTollvaneDlg(CWnd* pParent)
     : CManagerSkinDialog(IDD_TOLLVANE_DIALOG, IDS_SECTION_TOLLVANE, pParent, kFormTitle), formatJob(App()) {
     icon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr;
+    windowThread = ::GetCurrentThreadId();
 }
 
 CTollvaneDlg::~CTollvaneDlg() {
@@ -113,6 +115,12 @@ BOOL CTollvaneDlg::OnInitDialog() {
         return TRUE;
     }
     StartDialog();
+    // What follows from the job state is derived again at each of its changes.
+    jobState.SetListener([this] {
+        if (!::IsWindow(m_hWnd)) return;
+        UpdatePoll();
+        UpdateCommandButtons();
+    });
 
     CString about;
     about.LoadString(IDS_ABOUTBOX);
@@ -143,7 +151,7 @@ BOOL CTollvaneDlg::OnInitDialog() {
     if (pApp && pApp->IsDevicePresent()) {
         RefreshDiskStatus();
         PollWriteProtect();
-        StartTimer(TIMER_WP);
+        UpdatePoll();
     } else {
         CenterWindow();
         ShowWindow(SW_SHOWMINIMIZED);
@@ -168,6 +176,12 @@ BOOL CTollvaneDlg::OnInitDialog() {
 }
 
 LRESULT CTollvaneDlg::OnKickIdle(WPARAM, LPARAM idleCount) {
+    // The selection may have changed inside any call to the disk: what the
+    // window offers follows it.
+    if (idleCount == 0) {
+        UpdateCommandButtons();
+        UpdatePoll();
+    }
     if (popupReady) return 0;
     // The loop's first idle moment shows the window; the next comes once the
     // window and its controls have painted.
@@ -197,10 +211,9 @@ void CTollvaneDlg::RefreshDiskStatus() {
     ULONGLONG total = 0, normalBytes = 0, securityBytes = 0, privateBytes = 0, freeBytes = 0;
     pApp->GetDiskSpace(&total, &normalBytes, &securityBytes, &privateBytes, &freeBytes, zoneBoundaries);
 
-    const BOOL wpMode = pApp->HasWPMode();
-    if (writeProtectButton.IsWindowEnabled() != wpMode) writeProtectButton.EnableWindow(wpMode);
-    logInOutButton.EnableWindow(security > 0);
-    changePasswordButton.EnableWindow(security > 0);
+    securityZones = security;
+    pollHeld = false;
+    UpdateCommandButtons();
 
     const double totalMB = static_cast<DWORD>(normalBytes + securityBytes) / 1024.0 / 1024.0;
     // One peg between each two zones of the bar; a disk of one zone (or of
@@ -242,14 +255,45 @@ void CTollvaneDlg::SetDiskSpaceTexts(double totalMB, double freeMB) {
 
 void CTollvaneDlg::CloseOpenDialogs() {
     // In the order format, log-in/out, skin chooser, change password, preference;
-    // each dialog registers itself here while it runs from this window.
-    if (openPreferenceDlg && ::IsWindow(openPreferenceDlg->m_hWnd)) openPreferenceDlg->EndDialog(IDCANCEL);
-    if (openFormatDlg && ::IsWindow(openFormatDlg->m_hWnd)) openFormatDlg->EndDialog(IDCANCEL);
-    if (openSkinChooserDlg && ::IsWindow(openSkinChooserDlg->m_hWnd)) openSkinChooserDlg->EndDialog(IDCANCEL);
-    if (openLogInOutDlg && ::IsWindow(openLogInOutDlg->m_hWnd)) openLogInOutDlg->EndDialog(IDCANCEL);
-    if (openChangePasswordDlg && ::IsWindow(openChangePasswordDlg->m_hWnd))
-        openChangePasswordDlg->EndDialog(IDCANCEL);
-    jobState.SetDialogOpen(false);
+    // each dialog registers itself here while it runs from this window. Each
+    // ends as cancelled for good (a box inside it may still be up), and its
+    // loop leaves the modal count itself when it unwinds.
+    CDialog* const dialogs[] = {openFormatDlg, openLogInOutDlg, openSkinChooserDlg, openChangePasswordDlg,
+                                openPreferenceDlg};
+    for (CDialog* pDlg : dialogs) {
+        if (!pDlg || !::IsWindow(pDlg->m_hWnd)) continue;
+        pDlg->EndDialog(IDCANCEL);
+        endedDialogs.push_back(pDlg);
+    }
+}
+
+bool CTollvaneDlg::TakeEnded(CWnd* pDlg) {
+    bool ended = false;
+    for (auto it = endedDialogs.begin(); it != endedDialogs.end();) {
+        if (*it == pDlg) {
+            ended = true;
+            it = endedDialogs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return ended;
+}
+
+CTollvaneDlg::CommandTicket CTollvaneDlg::TakeTicket() const {
+    CommandTicket ticket;
+    CTollvaneApp* pApp = App();
+    if (pApp && pApp->GetSelectedIndex() != -1) ticket.serial = pApp->GetSerialNumber();
+    return ticket;
+}
+
+bool CTollvaneDlg::StillValid(const CommandTicket& ticket) const {
+    if (jobState.IsJobActive() || jobState.IsEnding()) return false;
+    CTollvaneApp* pApp = App();
+    // Another disk of the same identity may have been selected meanwhile:
+    // a plan made for one disk is never used on another.
+    return pApp && pApp->GetSelectedIndex() != -1 && !ticket.serial.IsEmpty() &&
+           pApp->GetSerialNumber() == ticket.serial;
 }
 
 CWnd* CTollvaneDlg::OpenDialog() const {
@@ -260,15 +304,91 @@ CWnd* CTollvaneDlg::OpenDialog() const {
     return nullptr;
 }
 
+namespace {
+
+// The innermost modal window of this thread: the one visible and enabled
+// window besides the main one (each loop disables the windows it runs over).
+struct TopModalSearch {
+    HWND main;
+    HWND found;
+};
+
+BOOL CALLBACK FindTopModal(HWND hwnd, LPARAM lParam) {
+    TopModalSearch& search = *reinterpret_cast<TopModalSearch*>(lParam);
+    if (hwnd == search.main || !::IsWindowVisible(hwnd) || !::IsWindowEnabled(hwnd)) return TRUE;
+    char cls[16] = {};
+    ::GetClassNameA(hwnd, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") != 0) return TRUE;
+    search.found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
 bool CTollvaneDlg::MayStartCommand() {
     if (jobState.MayStartCommand()) return true;
-    // The open dialog is where the user's command belongs; the job's own
-    // window shows its progress or its question.
-    if (CWnd* pDlg = jobState.IsJobActive() ? nullptr : OpenDialog()) {
-        pDlg->SetForegroundWindow();
-        pDlg->BringWindowToTop();
+    // The open dialog or box is where the user's command belongs; the job's
+    // own window shows its progress or its question.
+    if (jobState.IsModalOpen()) {
+        TopModalSearch search = {m_hWnd, nullptr};
+        ::EnumThreadWindows(windowThread, FindTopModal, reinterpret_cast<LPARAM>(&search));
+        HWND top = search.found;
+        if (!top) {
+            CWnd* pDlg = OpenDialog();
+            top = pDlg ? pDlg->m_hWnd : nullptr;
+        }
+        if (top) {
+            ::SetForegroundWindow(top);
+            ::BringWindowToTop(top);
+        }
     }
     return false;
+}
+
+bool CTollvaneDlg::MayStartDiskCommand() {
+    if (!MayStartCommand()) return false;
+    CTollvaneApp* pApp = App();
+    return pApp && pApp->GetSelectedIndex() != -1;
+}
+
+void CTollvaneDlg::UpdateCommandButtons() {
+    if (!::IsWindow(m_hWnd)) return;
+    CTollvaneApp* pApp = App();
+    // With no disk selected the window offers nothing, as the tray does not.
+    const bool usable = pApp && pApp->GetSelectedIndex() != -1 && !jobState.IsJobActive();
+    const struct {
+        UINT id;
+        bool on;
+    } states[] = {
+        {IDC_MAIN_FORMAT, usable},
+        {IDC_MAIN_LOGINOUT, usable && securityZones > 0},
+        {IDC_MAIN_CHANGEPW, usable && securityZones > 0},
+        {IDC_MAIN_WRITEPROTECT, usable && pApp->HasWPMode()},
+    };
+    for (const auto& state : states) {
+        CWnd* pItem = GetDlgItem(state.id);
+        if (pItem && (pItem->IsWindowEnabled() != FALSE) != state.on) pItem->EnableWindow(state.on);
+    }  // No disk: nothing protected.
+    if ((!pApp || pApp->GetSelectedIndex() == -1) && writeProtectButton.GetCheck()) ShowWriteProtect(FALSE);
+}
+
+bool CTollvaneDlg::ShouldPoll() const {
+    CTollvaneApp* pApp = App();
+    // Disks with a write-protect mode report their state only on request: no poll runs for them.
+    return pApp && ::IsWindow(m_hWnd) && ::IsWindowVisible(m_hWnd) && pApp->GetSelectedIndex() != -1 &&
+           !pApp->HasWPMode() && !pollHeld && !jobState.IsJobActive() && !jobState.IsModalOpen() &&
+           !jobState.IsEnding();
+}
+
+void CTollvaneDlg::UpdatePoll() {
+    if (!::IsWindow(m_hWnd)) return;
+    const bool run = ShouldPoll();
+    if (run == pollRunning) return;
+    pollRunning = run;
+    if (run)
+        SetTimer(TIMER_WP, 1000, nullptr);
+    else
+        KillTimer(TIMER_WP);
 }
 
 void CTollvaneDlg::EnableCommandButtons(BOOL bEnable) {
@@ -291,18 +411,10 @@ int CTollvaneDlg::UpdateDesktopShortcut(BOOL bCreate) {
 void CTollvaneDlg::SetTimerFor(BOOL bStart, UINT_PTR nIDEvent) {
     UINT elapse = 0;
     switch (nIDEvent) {
-        case TIMER_WP: {
-            CTollvaneApp* pApp = App();
-            // Disks with a write-protect mode report their state only on request:
-            // no poll runs for them.
-            if (pApp && pApp->HasWPMode()) {
-                if (writeProtectButton.GetCheck()) writeProtectButton.EnableWindow(TRUE);
-                return;
-            }
-            if (writeProtectButton.GetCheck()) writeProtectButton.EnableWindow(FALSE);
-            elapse = 1000;
-            break;
-        }
+        case TIMER_WP:
+            // Whether the poll runs follows from the state alone.
+            UpdatePoll();
+            return;
         case TIMER_JOB:
         case TIMER_RETRY:
             elapse = 500;
@@ -336,7 +448,15 @@ void CTollvaneDlg::OnTimer(UINT_PTR nIDEvent) {
         StopTimer(TIMER_HIDE);
         HideToTray();
     } else if (nIDEvent == TIMER_WP) {
-        PollWriteProtect();
+        // A tick queued before the state changed asks nothing.
+        if (ShouldPoll()) {
+            PollWriteProtect();
+        } else {
+            // The state changed under the timer (the selection went, say): what
+            // follows from it is derived again, and the timer stops.
+            UpdateCommandButtons();
+            UpdatePoll();
+        }
     }
     CSkinDialog::OnTimer(nIDEvent);
 }
@@ -344,6 +464,7 @@ void CTollvaneDlg::OnTimer(UINT_PTR nIDEvent) {
 void CTollvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutBoxDlg about;
+        CModalScope scope(&jobState);
         about.DoModal();
     } else if ((nID & 0xFFF0) == SC_MINIMIZE) {
         CloseOpenDialogs();
@@ -374,7 +495,6 @@ HCURSOR CTollvaneDlg::OnQueryDragIcon() {
 void CTollvaneDlg::OnSkinButton(UINT nControlId) {
     if (nControlId == IDC_MAIN_MINIMIZE) {
         CloseOpenDialogs();
-        StopTimer(TIMER_WP);
         HideToTray();
     } else if (nControlId == IDC_MAIN_SKIN) {
         OnSkin();
@@ -384,18 +504,26 @@ void CTollvaneDlg::OnSkinButton(UINT nControlId) {
 void CTollvaneDlg::OnShow() {
     CTollvaneApp* pApp = App();
     // While a job holds the disk, Show only brings its progress to the front.
-    if (!jobState.IsJobActive() && pApp && !pApp->IsDevicePresent() && pApp->SelectDevice()) {
-        EnableCommandButtons(TRUE);
+    // A selected disk that did not open but is still listed is busy, not
+    // gone: it stays selected.
+    pollHeld = false;
+    bool present = !jobState.IsJobActive() && pApp && pApp->IsDevicePresent();
+    if (!jobState.IsJobActive() && pApp && !present && pApp->GetSelectedIndex() == -1 &&
+        pApp->SelectDevice()) {
+        present = true;
         RefreshDiskStatus();
     }
+    UpdateCommandButtons();
     ShowWindow(SW_SHOWNORMAL);
     SetForegroundWindow();
-    if (!jobState.IsJobActive()) StartTimer(TIMER_WP);
+    // A disk that reports its protection only when asked is asked as the
+    // window shows: its switch may have moved while it was hidden.
+    if (present && pApp->HasWPMode() && jobState.MayStartCommand()) PollWriteProtect();
+    UpdatePoll();
 }
 
 void CTollvaneDlg::OnHide() {
     if (!MayStartCommand()) return;
-    StopTimer(TIMER_WP);
     HideToTray();
 }
 
@@ -417,15 +545,47 @@ void CTollvaneDlg::OnClose() {
         SetForegroundWindow();
         return;
     }
+    // The question is up already: it comes to the front, no second one.
+    if (askingExit) {
+        MayStartCommand();
+        return;
+    }
     CTollvaneApp* pApp = App();
+    askingExit = true;
     const int answer = pApp ? pApp->ShowMessage(kMsgExitQuestion, 0, MB_OKCANCEL | MB_ICONINFORMATION) : IDOK;
+    askingExit = false;
     if (answer != IDOK) return;
-    for (UINT_PTR id : {TIMER_WP, TIMER_JOB, TIMER_RETRY})
+    // A job that started while the question was up holds the program.
+    if (!jobState.MayEnd()) {
+        ShowWindow(SW_SHOWNORMAL);
+        SetForegroundWindow();
+        return;
+    }
+    jobState.SetEnding(true);
+    for (UINT_PTR id : {TIMER_JOB, TIMER_RETRY})
         StopTimer(id);
     CloseOpenDialogs();
     // The default handling of WM_CLOSE itself: reached from Exit, the
     // message being handled is the command, which would close nothing.
     DefWindowProc(WM_CLOSE, 0, 0);
+}
+
+void CTollvaneDlg::OnOK() {
+    // Enter is swallowed; an IDOK sent here has nothing to confirm.
+}
+
+void CTollvaneDlg::OnCancel() {
+    // The end that the confirmed exit asked for; any other IDCANCEL asks first.
+    if (jobState.IsEnding()) {
+        CManagerSkinDialog::OnCancel();
+        return;
+    }
+    OnClose();
+}
+
+BOOL CTollvaneDlg::OnQueryEndSession() {
+    // A session that ends under the job leaves the disk half formatted.
+    return jobState.MayEnd() ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -436,10 +596,9 @@ void CTollvaneDlg::OnSkin() {
     if (!MayStartCommand()) return;
     CTollvaneApp* pApp = App();
     if (!pApp) return;
-    StopTimer(TIMER_WP);
     ::Sleep(100);
     CSkinChooserDlg dlg(this);
-    if (RunOpenDialog(dlg, openSkinChooserDlg) == IDOK) {
+    if (RunOpenDialog(dlg, openSkinChooserDlg) == IDOK && !jobState.IsJobActive() && !jobState.IsEnding()) {
         SkinInfo current = {};
         pApp->GetSkinInfo(current);
         const SkinInfo& chosen = dlg.GetSelectedSkin();
@@ -452,14 +611,16 @@ void CTollvaneDlg::OnSkin() {
             }
         }
     }
-    if (pApp->IsDevicePresent()) StartTimer(TIMER_WP);
+    // Nothing here asks the disk: a job may have started while a box was up.
+    UpdatePoll();
 }
 
 void CTollvaneDlg::RestartProgram() {
     // The new copy must find the single-instance mutex free.
     CTollvaneApp* pApp = App();
     if (pApp) pApp->ReleaseInstanceMutex();
-    for (UINT_PTR id : {TIMER_WP, TIMER_JOB, TIMER_RETRY})
+    jobState.SetEnding(true);
+    for (UINT_PTR id : {TIMER_JOB, TIMER_RETRY})
         KillTimer(id);
     const CString program = GetProgramPath();
     STARTUPINFOA startup = {};

@@ -7,6 +7,7 @@
 #include <afxwin.h>
 
 #include <functional>
+#include <vector>
 
 #include "CommandIds.h"
 #include "FormatJob.h"
@@ -47,6 +48,18 @@ public:
     // disk or end the program are grey meanwhile, and refused if sent anyway.
     BOOL IsJobRunning() const { return jobState.IsJobActive() ? TRUE : FALSE; }
     BOOL IsDialogOpen() const { return jobState.IsDialogOpen() ? TRUE : FALSE; }
+    // Every modal loop of this window's thread (its dialogs, the program's
+    // boxes) is counted while it runs; see CModalScope.
+    void EnterModal() { jobState.EnterModal(); }
+    void LeaveModal() { jobState.LeaveModal(); }
+    bool IsOnWindowThread() const { return ::GetCurrentThreadId() == windowThread; }
+    // Whether the write-protect poll runs now: a disk selected that reports
+    // its state only when asked, the window visible, no job, no modal loop,
+    // not ending. UpdatePoll starts or stops the timer to match.
+    bool ShouldPoll() const;
+    void UpdatePoll();
+    // The window's commands as the selection, the job and the disk's zones allow.
+    void UpdateCommandButtons();
     const CJobState& JobState() const { return jobState; }
     int UpdateDesktopShortcut(BOOL bCreate);
 
@@ -79,6 +92,8 @@ public:
     // The selected disk's write protection, arrivals and removals, and the end
     // of the start: the disk notices and the log-in program copy's identity.
     void PollWriteProtect();
+    // Button 207's check and label for the disk's protection.
+    void ShowWriteProtect(BOOL isProtected);
     int RunDriveAutorun(char letter);
     void SetUpPopup(BOOL bSkinned);
     void StampSecurityCopyFile();
@@ -110,6 +125,11 @@ protected:
     afx_msg void OnPreference();
     afx_msg void OnExit();
     afx_msg void OnClose();
+    // IDOK and IDCANCEL reach the main window only when sent: neither ends
+    // the program past its question or under the job.
+    void OnOK() override;
+    void OnCancel() override;
+    afx_msg BOOL OnQueryEndSession();
     afx_msg void OnFormat();
     // The skin chooser; another skin restarts the program in it.
     afx_msg void OnSkin();
@@ -149,6 +169,15 @@ protected:
     CLogInOutDlg* openLogInOutDlg = nullptr;
     CSkinChooserDlg* openSkinChooserDlg = nullptr;
     CJobState jobState;
+    DWORD windowThread = 0;
+    bool pollRunning = false;
+    // A failed query of Change Password keeps the poll off until the disk is
+    // looked at anew (Show, an arrival, a refresh), as the user was told already.
+    bool pollHeld = false;
+    bool askingExit = false;
+    int securityZones = 0;  // of the selected disk, at its last refresh
+    // Dialogs that CloseOpenDialogs ended: they end as cancelled, whatever they did after.
+    std::vector<CWnd*> endedDialogs;
     CFormatJobControl formatJob;
     FormatPlan formatPlan = {};
     FormatPlanProvider planProvider;
@@ -165,16 +194,31 @@ protected:
     template <class Dialog>
     INT_PTR RunOpenDialog(Dialog& dlg, Dialog*& slot) {
         slot = &dlg;
-        jobState.SetDialogOpen(true);
-        const INT_PTR result = dlg.DoModal();
+        INT_PTR result;
+        {
+            CModalScope scope(&jobState);
+            result = dlg.DoModal();
+        }
         slot = nullptr;
-        jobState.SetDialogOpen(false);
-        return result;
+        return TakeEnded(&dlg) ? IDCANCEL : result;
     }
+    bool TakeEnded(CWnd* pDlg);
+
+    // What a command started with, to look at again after each of its modal
+    // loops: it goes on only while no job has started, the program is not
+    // ending and the same disk (by serial number) is selected.
+    struct CommandTicket {
+        CString serial;
+    };
+    CommandTicket TakeTicket() const;
+    bool StillValid(const CommandTicket& ticket) const;
 
     // Whether a command that opens a dialog or changes the disk may run now.
     // When one of the window's dialogs is open it comes to the front instead.
     bool MayStartCommand();
+    // The same for a command on the selected disk: with none selected it is
+    // grey, and refused if sent anyway.
+    bool MayStartDiskCommand();
     // The window's own dialog that is open, if any.
     CWnd* OpenDialog() const;
 

@@ -39,7 +39,10 @@ LRESULT CTollvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // While the format job holds the disk, arrivals and removals are left to
     // the job's own end (it selects the disk again).
     if (message == WM_DEVICECHANGE && !IsJobRunning()) OnDeviceChange(wParam, lParam);
-    return CSkinDialog::WindowProc(message, wParam, lParam);
+    const LRESULT result = CSkinDialog::WindowProc(message, wParam, lParam);
+    // Shown or hidden: the poll follows.
+    if (message == WM_WINDOWPOSCHANGED) UpdatePoll();
+    return result;
 }
 
 void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
@@ -52,13 +55,21 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
 
     if (nEvent == DBT_DEVICEARRIVAL) {
         if (pApp->RefreshByDrive(letter)) {
-            StopTimer(TIMER_WP);
+            pollHeld = false;
             GetPopup().ShowDefault(TRUE);
             AppSettings settings = {};
             pApp->GetSettings(settings);
             if (settings.autorun) RunDriveAutorun(letter);
+            // A disk that reports its protection only when asked is asked
+            // once when it comes back: its switch may have moved meanwhile.
+            bool selected = false;
+            for (int zone = 0; zone < pApp->GetZoneCount() && !selected; ++zone)
+                selected = pApp->GetZoneDriveLetter(zone) == letter;
+            if (selected && pApp->HasWPMode() && IsWindowVisible() && jobState.MayStartCommand())
+                PollWriteProtect();
         }
-        if (IsWindowVisible()) StartTimer(TIMER_WP);
+        UpdateCommandButtons();
+        UpdatePoll();
         return;
     }
 
@@ -66,7 +77,6 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
     for (int zone = 0; zone < pApp->GetZoneCount() && !selectedGone; ++zone)
         selectedGone = pApp->GetZoneDriveLetter(zone) == letter;
     if (selectedGone) {
-        StopTimer(TIMER_WP);
         // The system finishes the removal of the disk's other volumes first.
         ::Sleep(100);
         CloseOpenDialogs();
@@ -74,36 +84,20 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
         GetPopup().ShowDefault(FALSE);
         pApp->SelectDevice();
     } else if (pApp->IsDriveInList(letter)) {
-        // Another matching disk went: the selection is made anew.
-        StopTimer(TIMER_WP);
+        // Another matching disk went: the selected one keeps its place (its
+        // list index is made current) and its poll; a selection is made anew
+        // only when it has gone too.
         GetPopup().ShowDefault(FALSE);
-        pApp->SelectDevice();
+        pApp->RefreshByDrive(0);
+        if (!pApp->IsDevicePresent() && pApp->GetSelectedIndex() == -1) pApp->SelectDevice();
     }
+    UpdateCommandButtons();
+    UpdatePoll();
 }
 
-void CTollvaneDlg::PollWriteProtect() {
+void CTollvaneDlg::ShowWriteProtect(BOOL isProtected) {
     CString unlockLabel, lockLabel;  // shown while protected, and while not
     GetLockLabels(lockLabel, unlockLabel);
-    CTollvaneApp* pApp = TheApp();
-    if (!pApp || pApp->GetSelectedIndex() == -1) {
-        // No disk: nothing to ask, and nothing protected.
-        StopTimer(TIMER_WP);
-        if (writeProtectButton.GetCheck()) {
-            writeProtectButton.SetCheck(FALSE);
-            writeProtectButton.SetWindowText(lockLabel);
-        }
-        return;
-    }
-    int state = 0;
-    if (!pApp->IsWriteProtected(state)) {
-        // Stopped before the box: its message loop would run the next poll
-        // and stack a box per second.
-        StopTimer(TIMER_WP);
-        pApp->ShowMessage(kMsgDeviceQuery, pApp->GetLastErrorId(), MB_ICONERROR);
-        HideToTray();
-        return;
-    }
-    const BOOL isProtected = state != 0;
     if (writeProtectButton.GetCheck() != isProtected) writeProtectButton.SetCheck(isProtected);
     const CString& label = isProtected ? unlockLabel : lockLabel;
     CString caption;
@@ -111,44 +105,63 @@ void CTollvaneDlg::PollWriteProtect() {
     if (caption != label) writeProtectButton.SetWindowText(label);
 }
 
+void CTollvaneDlg::PollWriteProtect() {
+    // The job's thread holds the disk.
+    if (jobState.IsJobActive()) return;
+    CTollvaneApp* pApp = TheApp();
+    if (!pApp || pApp->GetSelectedIndex() == -1) {
+        // No disk: nothing to ask, and nothing protected.
+        UpdatePoll();
+        if (writeProtectButton.GetCheck()) ShowWriteProtect(FALSE);
+        return;
+    }
+    int state = 0;
+    if (!pApp->IsWriteProtected(state)) {
+        // The box is a modal loop: the poll stops while it is up.
+        pApp->ShowMessage(kMsgDeviceQuery, pApp->GetLastErrorId(), MB_ICONERROR);
+        HideToTray();
+        return;
+    }
+    ShowWriteProtect(state != 0);
+}
+
 void CTollvaneDlg::OnWriteProtect() {
-    if (!MayStartCommand()) return;
+    if (!MayStartDiskCommand()) return;
     CTollvaneApp* pApp = TheApp();
     // Only disks with a write-protect mode switch it in software.
     if (!pApp || !pApp->HasWPMode()) return;
     const BOOL wanted = !writeProtectButton.GetCheck();
+    // The label follows at once: no poll runs for a disk with a write-protect mode.
     if (pApp->SetWP(wanted))
-        writeProtectButton.SetCheck(wanted);
+        ShowWriteProtect(wanted);
     else
         pApp->ShowMessage(kMsgWriteProtectChange, pApp->GetLastErrorId(), MB_ICONERROR);
 }
 
 void CTollvaneDlg::OnChangePassword() {
-    if (!MayStartCommand()) return;
+    if (!MayStartDiskCommand()) return;
     CTollvaneApp* pApp = TheApp();
     if (!pApp) return;
-    StopTimer(TIMER_WP);
+    const CommandTicket ticket = TakeTicket();
     int isProtected = 0;
     if (!pApp->IsWriteProtected(isProtected)) {
+        pollHeld = true;
         pApp->ShowMessage(kMsgDeviceQuery, pApp->GetLastErrorId(), MB_ICONERROR);
         return;
     }
     if (isProtected) {
         pApp->ShowMessage(kMsgWriteProtected, 0, MB_ICONWARNING);
-        StartTimer(TIMER_WP);
         return;
     }
+    if (!StillValid(ticket)) return;
     CChangePasswordDlg dlg(this);
     RunOpenDialog(dlg, openChangePasswordDlg);
-    StartTimer(TIMER_WP);
 }
 
 void CTollvaneDlg::OnLogInOut() {
-    if (!MayStartCommand()) return;
-    StopTimer(TIMER_WP);
+    if (!MayStartDiskCommand()) return;
     CLogInOutDlg dlg(this);
     RunOpenDialog(dlg, openLogInOutDlg);
-    StartTimer(TIMER_WP);
 }
 
 int CTollvaneDlg::RunDriveAutorun(char letter) {

@@ -7,25 +7,24 @@
 #include "TollvaneDlg.h"
 
 void CTollvaneDlg::OnFormat() {
-    if (!MayStartCommand()) return;
+    if (!MayStartDiskCommand()) return;
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     if (!pApp) return;
-    StopTimer(TIMER_WP);
+    // Every box and dialog below is a modal loop that lets commands in: a
+    // second command only brings it to the front, and after each one this
+    // command looks again before it goes on.
+    const CommandTicket ticket = TakeTicket();
     int isProtected = 0;
     if (!pApp->IsWriteProtected(isProtected)) {
         pApp->ShowMessage(kMsgDeviceQuery, pApp->GetLastErrorId(), MB_ICONERROR);
-        StartTimer(TIMER_WP);
         return;
     }
     if (isProtected) {
         pApp->ShowMessage(kMsgWriteProtected, 0, MB_ICONWARNING);
-        StartTimer(TIMER_WP);
         return;
     }
-    // From the first question on, the command is under way: a second one only
-    // brings this one's dialog or box to the front.
-    jobState.SetDialogOpen(true);
     const bool offered = formatJob.OfferZoneBackup();
+    if (!StillValid(ticket)) return;
     memset(&formatPlan, 0, sizeof(formatPlan));
     SelectedDeviceInfo disk;
     pApp->GetDeviceInfo(disk);
@@ -38,35 +37,35 @@ void CTollvaneDlg::OnFormat() {
     if (offered && !formatJob.PlanImageZones(formatPlan.zones)) {
         // The box said why; nothing was written to the disk.
     } else if (planProvider) {
+        CModalScope scope(&jobState);
         answer = planProvider(*this, formatPlan, fullFormat);
     } else {
         // The user lays out the new zone table in the format dialog.
         CFormatDlg dlg(this);
         dlg.SetFormatPlan(formatPlan);
-        openFormatDlg = &dlg;
-        answer = dlg.DoModal();
-        openFormatDlg = nullptr;
+        answer = RunOpenDialog(dlg, openFormatDlg);
         if (answer == IDOK) {
             formatPlan = dlg.GetFormatPlan();
             fullFormat = dlg.IsFullFormat();
         }
     }
-    bool started = false;
-    if (answer == IDOK && formatJob.Prepare(formatPlan.zones, formatPlan.passwords, formatPlan.bootOption,
-                                            formatPlan.bootType, fullFormat != 0, m_hWnd, offered)) {
-        jobState.SetPhase(CJobState::kRunning);
-        EnableCommandButtons(FALSE);
-        started = true;
-        if (formatJob.Start())
-            StartTimer(TIMER_JOB);
-        else
-            FinishFormatJob();
-    }
-    if (!started && pApp->IsDevicePresent()) StartTimer(TIMER_WP);
     // The format dialog may have changed the zone colours.
     zoneBar.SetPegColors(pApp->GetDiskColors());
-    openFormatDlg = nullptr;
-    jobState.SetDialogOpen(false);
+    // The plan is for the disk the command began with, and only while nothing
+    // else took the disk or the program; Prepare's own question is looked past too.
+    if (answer == IDOK && StillValid(ticket) &&
+        formatJob.Prepare(formatPlan.zones, formatPlan.passwords, formatPlan.bootOption, formatPlan.bootType,
+                          fullFormat != 0, m_hWnd, offered) &&
+        StillValid(ticket)) {
+        jobState.SetPhase(CJobState::kRunning);
+        if (formatJob.Start()) {
+            StartTimer(TIMER_JOB);
+            return;
+        }
+        FinishFormatJob();
+    }
+    // A format that does not run keeps no password (a job's end wipes them too).
+    WipePasswords(formatPlan);
 }
 
 LRESULT CTollvaneDlg::OnFormatProgress(WPARAM position, LPARAM total) {
@@ -77,7 +76,6 @@ LRESULT CTollvaneDlg::OnFormatProgress(WPARAM position, LPARAM total) {
 }
 
 BOOL CTollvaneDlg::RetryFormatJob() {
-    StopTimer(TIMER_WP);
     if (!formatJob.RetryFormatJob()) {
         // The disk refused the retry: the image stays, as after Cancel.
         formatJob.GiveUpRestore();
@@ -85,7 +83,6 @@ BOOL CTollvaneDlg::RetryFormatJob() {
         return FALSE;
     }
     jobState.SetPhase(CJobState::kRunning);
-    EnableCommandButtons(FALSE);
     StartTimer(TIMER_JOB);
     return TRUE;
 }
@@ -111,11 +108,12 @@ BOOL CTollvaneDlg::WatchFormatJob() {
 }
 
 void CTollvaneDlg::FinishFormatJob() {
+    // No retry follows: the job is done with the passwords.
+    WipePasswords(formatPlan);
     jobState.SetPhase(CJobState::kSettling);
     progressBar.SetRange(0, 0);
     progressBar.Invalidate();
     progressBar.UpdateWindow();
-    EnableCommandButtons(TRUE);
     ReselectBySerial();
     jobState.SetPhase(CJobState::kIdle);
 }
@@ -125,13 +123,11 @@ void CTollvaneDlg::ReselectBySerial() {
     if (!pApp) return;
     if (pApp->Reselect()) {
         RefreshDiskStatus();
-        StartTimer(TIMER_WP);
         return;
     }
     pApp->ShowMessage(kMsgNotFoundAgain, pApp->GetLastErrorId(), MB_ICONERROR);
     pApp->ClearSelection();
     CloseOpenDialogs();
-    StopTimer(TIMER_WP);
     StopTimer(TIMER_HIDE);
     HideToTray();
 }

@@ -94,6 +94,9 @@ void CTollvaneDlg::UpdateMenuCommands(CMenu& menu) {
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     if (!pApp) return;
     const bool present = pApp->IsDevicePresent() != FALSE;
+    // The look at the disk may have dropped the selection: the window follows.
+    UpdateCommandButtons();
+    UpdatePoll();
     if (present && !IsDialogOpen()) {
         // Log-in/out and the password change need a security zone; the
         // log-in/out dialog offers both directions, so the number of zones

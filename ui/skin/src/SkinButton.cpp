@@ -184,6 +184,13 @@ void CSkinButton::OnCaptureChanged(CWnd* pWnd) {
 void CSkinButton::OnEnable(BOOL bEnable) {
     CButton::OnEnable(bEnable);
     m_bEnabled = bEnable;
+    // A button disabled under the mouse (the one just clicked) drops its hover
+    // look, and the new state is painted now, not at some later repaint.
+    if (!bEnable && m_bHighlighted) {
+        m_bHighlighted = FALSE;
+        if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    }
+    if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 void CSkinButton::CutPendingStrip() {

@@ -84,6 +84,22 @@ TEST_F(SkinButtonTest, StateTableChoosesTheFrame) {
     }
 }
 
+// The button just clicked is under the mouse when its command disables it: it shows
+// its disabled frame at once, not its hover frame until something repaints it.
+TEST_F(SkinButtonTest, AHoveredButtonThatIsDisabledShowsItAtOnce) {
+    ProbeButton button;
+    CBitmap strip;
+    BindWithFourFrames(button, strip);
+    button.SetBitmapStrip(CRect(0, 0, 40, 10), &strip);
+    button.SetSkinned(TRUE);
+    button.SetHighlighted(TRUE);
+    button.EnableWindow(FALSE);
+    EXPECT_FALSE(::GetUpdateRect(button.m_hWnd, nullptr, FALSE)) << "painted before EnableWindow returned";
+    DibCanvas canvas(10, 10, RGB(1, 2, 3));
+    Draw(button, canvas, ODS_DISABLED);
+    EXPECT_EQ("disabled", Name(canvas.At(5, 5)));
+}
+
 TEST_F(SkinButtonTest, StripOf161PixelsGives40PixelFrames) {
     ProbeButton button;
     Bind(button, IDC_BUTTON1);
