@@ -50,7 +50,9 @@ public:
     int LoadTexts();
     int LoadTexts2();
     const CString& TextOf(Text t) const { return texts[t]; }
-    // A message box with the text ("\n" written as two characters breaks the line).
+    // A message box with the text ("\n" written as two characters breaks the
+    // line); blank lines in a row show as one, and a text of more lines than
+    // the screen holds runs on in its last line.
     int ShowMessage(LPCSTR text, UINT type);
 
     void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;

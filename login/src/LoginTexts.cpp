@@ -1,7 +1,9 @@
 // The texts of the log-in dialog: the manager's language when the manager is
 // installed on this computer, else the program's own English string table.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "BoundedPath.h"
 #include "LoginDlg.h"
@@ -36,6 +38,78 @@ const TextEntry kTexts[CLoginDlg::kTextCount] = {
     {IDS_RELOCKED, "MESSAGE", "16720", "MESSAGE", "16720", {0, 0}},
     {IDS_ZONE_OPEN, "MESSAGE", "16721", "MESSAGE", "16721", {0, 0}},
 };
+
+// A text in which the user would see no word: only blanks and line breaks,
+// written as such or as a backslash and an n.
+bool ShowsNoWord(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        if (p[0] == '\\' && p[1] == 'n') {
+            ++p;
+            continue;
+        }
+        if (!std::isspace(static_cast<unsigned char>(*p))) return false;
+    }
+    return true;
+}
+
+// How many lines of text a message box can show with its caption, frame,
+// margins and button inside the screen's work area.
+int BoxLinesThatFit() {
+    RECT work = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    int lineHeight = 16;
+    NONCLIENTMETRICSA metrics = {};
+    metrics.cbSize = sizeof(metrics);
+    if (::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        if (HFONT font = ::CreateFontIndirectA(&metrics.lfMessageFont)) {
+            HDC dc = ::GetDC(nullptr);
+            const HGDIOBJ old = ::SelectObject(dc, font);
+            TEXTMETRICA tm = {};
+            if (::GetTextMetricsA(dc, &tm)) lineHeight = tm.tmHeight + tm.tmExternalLeading;
+            ::SelectObject(dc, old);
+            ::ReleaseDC(nullptr, dc);
+            ::DeleteObject(font);
+        }
+    }
+    // The caption, the frame, the margins and the button, measured generously.
+    const int chrome = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFIXEDFRAME) + 100;
+    // Lines the box itself wraps (one text holds at most 259 characters) come on top.
+    const int kWrapReserve = 4;
+    const int lines = (work.bottom - work.top - chrome) / (lineHeight > 0 ? lineHeight : 16) - kWrapReserve;
+    return lines > 1 ? lines : 1;
+}
+
+// The text as its box shows it: the line breaks a language writes as a
+// backslash and an n made real; blank lines at the ends left out and blank
+// lines in a row made one; and past the lines that fit on the screen the
+// breaks made spaces, so that every word stays and the box, its button
+// included, stays on the screen.
+CString BoxText(const CString& text, int linesThatFit) {
+    std::vector<CString> lines;
+    bool blankBefore = false;
+    int from = 0;
+    for (;;) {
+        const int at = text.Find("\\n", from);
+        CString line = at < 0 ? text.Mid(from) : text.Mid(from, at - from);
+        CString trimmed = line;
+        trimmed.TrimRight();
+        if (trimmed.IsEmpty()) {
+            blankBefore = !lines.empty();
+        } else {
+            if (blankBefore) lines.push_back(CString());
+            lines.push_back(line);
+            blankBefore = false;
+        }
+        if (at < 0) break;
+        from = at + 2;
+    }
+    CString shown;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) shown += static_cast<int>(i) < linesThatFit ? "\r\n" : " ";
+        shown += lines[i];
+    }
+    return shown;
+}
 
 enum class Search { kFound, kNoFile, kNoFolder };
 
@@ -86,8 +160,12 @@ void CLoginDlg::ReadTexts(const char* languageFile, bool firstLayout) {
             ::GetPrivateProfileStringA(firstLayout ? e.firstSection : e.secondSection,
                                        firstLayout ? e.firstKey : e.secondKey, "", text, sizeof(text),
                                        languageFile);
-            // A key present with nothing behind it counts as missing.
-            texts[i] = text[0] ? CString(text) : fallback;
+            // A value that filled the buffer may end in half a line break.
+            const size_t length = std::strlen(text);
+            if (length == sizeof(text) - 1 && text[length - 1] == '\\') text[length - 1] = 0;
+            // A key with no word behind it counts as missing: its box or
+            // caption would show nothing.
+            texts[i] = ShowsNoWord(text) ? fallback : CString(text);
         } else {
             texts[i] = fallback;
         }
@@ -129,11 +207,5 @@ int CLoginDlg::LoadTexts2() {
 }
 
 int CLoginDlg::ShowMessage(LPCSTR text, UINT type) {
-    CString shown(text);
-    // A language text writes its line breaks as a backslash and an n.
-    for (int at = shown.Find("\\n"); at >= 0; at = shown.Find("\\n")) {
-        shown.SetAt(at, '\r');
-        shown.SetAt(at + 1, '\n');
-    }
-    return AfxMessageBox(shown, type);
+    return AfxMessageBox(BoxText(text, BoxLinesThatFit()), type);
 }

@@ -761,6 +761,17 @@ TEST_F(LoginTexts, FromTheManagersLanguageOrTheDefaults) {
          },
          {"LogIn", "Ende", "Show Hint", "Change Password", "Change Password", "Password", "Plug In Device!",
           "Password Changed!"}},
+        {"values that show no word count as missing",
+         [&](CRegistryFixture& reg) {
+             reg.Key("SOFTWARE", "Wendarcore\\Tollvane 2.0\\USB-DISK_QUARVEL_FLASHUSB");
+             reg.String(tollvane + "\\USB-DISK_QUARVEL_FLASHUSB", "Install_Dir", second + "\\");
+             File(second + "\\Languages\\blank.ini",
+                  "[LOGINOUT]\r\n16057=\\n\r\n16051=Ende\r\n[CHANGEPW]\r\n16073=  \\n \\n\r\n[MESSAGE]\r\n"
+                  "16404=\\n\\n\\n\\n\\n\\n\\n\\n\r\n");
+             File(second + "\\Setting.dat", "[Language]\r\nFile=blank.ini\r\n");
+         },
+         {"LogIn", "Ende", "Show Hint", "Change Password", "Change Password", "Password", "Plug In Device!",
+          "Password Changed!"}},
         {"first layout, a subkey without the value passed over",
          [&](CRegistryFixture& reg) {
              reg.Key("SOFTWARE", "Wendarcore\\A Old");

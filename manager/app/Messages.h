@@ -40,6 +40,7 @@
     X(kMsgSettingWrite, 16510)                                                                         \
     X(kMsgLanguageFiles, 16511)                                                                        \
     X(kMsgLanguageDir, 16512)                                                                          \
+    X(kMsgNoLanguageFile, 16514)                                                                       \
     X(kMsgSkinDir, 16513)                                                                              \
     X(kMsgSecurityFileMissing, 16515)                                                                  \
     X(kMsgSecurityFileZero, 16516)                                                                     \
@@ -48,6 +49,7 @@
     X(kMsgPreferenceSave, 16521)                                                                       \
     X(kMsgExitQuestion, 16555)                                                                         \
     X(kMsgSkinSave, 16666)                                                                             \
+    X(kMsgSkinUnusable, 16517)                                                                         \
     /* Format job. */                                                                                  \
     X(kMsgRetryRestore, 16519)                                                                         \
     X(kMsgWriteProtected, 16553)                                                                       \

@@ -633,6 +633,17 @@ BOOL CTollvaneApp::ReloadLanguages(const CString& folder, std::vector<LanguageEn
     return TRUE;
 }
 
+unsigned CTollvaneApp::LoadLanguageList(std::vector<LanguageEntry>& entries) {
+    entries.clear();
+    CString dir;
+    if (!GetLanguageDir(dir)) return kMsgLanguageDir;
+    if (ReloadLanguages(dir, entries)) return 0;
+    const DWORD attributes = ::GetFileAttributesA(dir);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return kMsgLanguageDir;
+    return kMsgNoLanguageFile;
+}
+
 CString CTollvaneApp::GetLanguageText(WORD wLangCode, const CString& section, const CString& key) {
     return languageFiles.GetText(wLangCode, section, key);
 }

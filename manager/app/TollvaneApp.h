@@ -141,6 +141,13 @@ public:
 
     // The language catalogue of a folder, and a text of one language's file.
     BOOL ReloadLanguages(const CString& folder, std::vector<LanguageEntry>& entries);
+    // The catalogue rebuilt from the language folder: 0 when it holds a
+    // language, else the message that says why not (kMsgLanguageDir: no
+    // folder; kMsgNoLanguageFile: a folder without a language file to read).
+    unsigned LoadLanguageList(std::vector<LanguageEntry>& entries);
+    // The language fault the menus told last; 0 once the list could be had again.
+    unsigned GetToldLanguageFault() const { return toldLanguageFault; }
+    void SetToldLanguageFault(unsigned messageId) { toldLanguageFault = messageId; }
     CString GetLanguageText(WORD wLangCode, const CString& section, const CString& key);
     // The selected disk's totals in bytes (each pointer may be null) and, with
     // pZoneMB, the zone bar's boundaries in whole megabytes (8 entries).
@@ -239,6 +246,7 @@ protected:
     CString settingsPath;
     CString languageFile;
     uint16_t languageCode = 0;
+    unsigned toldLanguageFault = 0;
 
 private:
     BOOL ReadFlag(HKEY key, LPCSTR name, uint8_t& flag);

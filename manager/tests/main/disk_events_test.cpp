@@ -514,7 +514,11 @@ TEST_F(TollvaneTest, NoticesTakeTheSkinsLookOrTheBuiltInOne) {
             EXPECT_TRUE(HasPixel(shot, body, bodyColor)) << "no body text in its colour";
             EXPECT_EQ(c.boxCount, boxes.Count());
             if (c.boxCount) {
-                EXPECT_EQ("Skin file data load error", boxes.Boxes()[0].text);
+                // The box names the skin file and the entry at fault.
+                const std::string text = boxes.Boxes()[0].text;
+                EXPECT_EQ(0u, text.find("Skin file data load error\n")) << text;
+                EXPECT_NE(std::string::npos, text.find("Skins\\Default\\Default.ini\n")) << text;
+                EXPECT_NE(std::string::npos, text.find("Skin data load error ( id = Close)")) << text;
             }
             popup.Hide();
         });

@@ -24,14 +24,18 @@ enum class Drive {
     kFormatThenClose,  // the main window: Format, OK to its box, Cancel in the format dialog, then Close
     kLogin,            // the log-in program: its box, OK, and it ends
     kBoxThenClose,     // a box at start: OK; then the main window in the template's look, and Close
+    kSkinnedThenBox,   // the main window in the skin, then a box: OK, and Close
+    kTrayExit,         // a right click on the tray icon: the box, OK, Escape; again without the box,
+                       // and the menu's last row, Exit, then OK to the exit question
 };
 
 struct Case {
     const char* name;
     std::function<void(TollvaneTest&)> prepare;
     Drive drive;
-    // The box the user reads: at start, on Format, or the exit question;
-    // for a broken skin, what it says is at fault.
+    // The box the user reads: at start, on Format, from the tray, or the exit
+    // question; for a broken skin, what it says is at fault; for the log-in
+    // program, its words (its line breaks are its own).
     std::string box;
 };
 
@@ -76,6 +80,52 @@ void ChangeEnglish(TollvaneTest& t, const std::string& from, const std::string& 
     WriteFile(ini, ReplaceLine(ReadFile(ini), from, to));
 }
 
+// The log-in program's "no disk" text in the manager's language, which it
+// finds through the manager's folder in the registry.
+void ChangeLoginMessage(TollvaneTest& t, const std::string& to) {
+    ChangeEnglish(t, "16404=Device Handle is invalid, can't open device", "16404=" + to);
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kIdentityKey, 0, KEY_SET_VALUE, &key));
+    const std::string dir = t.Program();
+    ::RegSetValueExA(key, "Install_Dir", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
+                     static_cast<DWORD>(dir.size() + 1));
+    ::RegCloseKey(key);
+}
+
+// A text's words, whatever breaks them.
+std::string Words(const std::string& text) {
+    std::string words;
+    for (char ch : text) {
+        const bool blank = isspace(static_cast<unsigned char>(ch)) != 0;
+        if (blank && (words.empty() || words.back() == ' ')) continue;
+        words += blank ? ' ' : ch;
+    }
+    if (!words.empty() && words.back() == ' ') words.pop_back();
+    return words;
+}
+
+// The user's right click on the tray icon of the program.
+void RightClickTray(DWORD pid) {
+    HWND tray = WaitForProcessWindowOfClass(pid, nullptr, "Tollvane Tray Menu Window", true, kEnd);
+    ASSERT_NE(nullptr, tray) << "no tray window";
+    ::PostMessageA(tray, WM_TRAY_NOTIFY, IDI_TRAY_ICON, WM_RBUTTONUP);
+}
+
+void Key(HWND menu, UINT key) {
+    ::PostMessageA(menu, WM_KEYDOWN, key, 0);
+    ::PostMessageA(menu, WM_KEYUP, key, 0xC0000000);
+}
+
+// The box: all of it inside the screen's work area, its button included.
+void ExpectOnTheScreen(HWND box) {
+    RECT work = {}, rect = {};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    ::GetWindowRect(box, &rect);
+    EXPECT_TRUE(rect.top >= work.top && rect.bottom <= work.bottom)
+        << "the box runs from " << rect.top << " to " << rect.bottom << " on a work area from " << work.top
+        << " to " << work.bottom;
+}
+
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
         // Boxes that showed only a number: the program's own English text.
@@ -101,19 +151,27 @@ const std::vector<Case>& Cases() {
          Drive::kFormatThenClose,
          "An unfinished copy of the private zone was removed: its save ended before anything was written to "
          "the disk.\n\n"},
-        // The log-in program with an empty text in the manager's language.
-        {"an empty text for the log-in program",
-         [](TollvaneTest& t) {
-             ChangeEnglish(t, "16404=Device Handle is invalid, can't open device", "16404=");
-             HKEY key = nullptr;
-             ASSERT_EQ(ERROR_SUCCESS,
-                       ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kIdentityKey, 0, KEY_SET_VALUE, &key));
-             const std::string dir = t.Program();
-             ::RegSetValueExA(key, "Install_Dir", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
-                              static_cast<DWORD>(dir.size() + 1));
-             ::RegCloseKey(key);
-         },
+        // The log-in program with a text in the manager's language that shows
+        // no word (its own English instead), or more lines than the screen holds.
+        {"an empty text for the log-in program", [](TollvaneTest& t) { ChangeLoginMessage(t, ""); },
          Drive::kLogin, "Plug In Device!"},
+        {"a text of 300 line breaks for the log-in program",
+         [](TollvaneTest& t) { ChangeLoginMessage(t, Lines(300, "\\n")); }, Drive::kLogin, "Plug In Device!"},
+        {"a text of one line break for the log-in program",
+         [](TollvaneTest& t) { ChangeLoginMessage(t, " \\n "); }, Drive::kLogin, "Plug In Device!"},
+        {"a text of sixty lines for the log-in program",
+         [](TollvaneTest& t) { ChangeLoginMessage(t, Lines(60, "xy\\n")); }, Drive::kLogin, Lines(60, "xy ")},
+        // No language file: the menus in the program's English, with Exit; one
+        // box that says what is missing, at the first right click only.
+        {"no language file",
+         [](TollvaneTest& t) { ::DeleteFileA(t.Program("Languages\\English.ini").c_str()); },
+         Drive::kTrayExit, "The Languages folder holds no language file that can be read. "},
+        {"no language folder",
+         [](TollvaneTest& t) {
+             ::DeleteFileA(t.Program("Languages\\English.ini").c_str());
+             ::RemoveDirectoryA(t.Program("Languages").c_str());
+         },
+         Drive::kTrayExit, "Language directory not found. "},
         // Broken skins: one box that names the file and the entry at fault, then the template's look.
         {"a skin without its section", [](TollvaneTest& t) { BreakSkin(t, "[TOLLVANE]", "[ELSEWHERE]"); },
          Drive::kBoxThenClose, "Skin data load error ( id = 16030)"},
@@ -135,6 +193,40 @@ const std::vector<Case>& Cases() {
         {"a skin without its background",
          [](TollvaneTest& t) { ::DeleteFileA(t.Program("Skins\\Default\\back_main.bmp").c_str()); },
          Drive::kBoxThenClose, "Skin image file path error ( id = main: back_main.bmp)"},
+        // Controls of size 0 would not show at all.
+        {"a button strip of size 0",
+         [](TollvaneTest& t) {
+             BreakSkin(t, "16032=btn_text.bmp,0,0,416,28,", "16032=btn_text.bmp,0,0,0,0,");
+         },
+         Drive::kBoxThenClose, "Skin control of size 0 ( id = 16032)"},
+        {"a text at 0,0 of size 0",
+         [](TollvaneTest& t) { BreakSkin(t, "16040=16,78,216,16,", "16040=0,0,0,0,"); }, Drive::kBoxThenClose,
+         "Skin control of size 0 ( id = 16040)"},
+        {"a width that is not a number",
+         [](TollvaneTest& t) {
+             BreakSkin(t, "16039=progress.bmp,0,0,440,18,", "16039=progress.bmp,0,0,wide,18,");
+         },
+         Drive::kBoxThenClose, "Skin control of size 0 ( id = 16039)"},
+        {"a slider of height 0",
+         [](TollvaneTest& t) { BreakSkin(t, "16038=16,40,440,30,0", "16038=16,40,440,0,0"); },
+         Drive::kBoxThenClose, "Skin control of size 0 ( id = 16038)"},
+        // The notices' section: one box that names it, then the built-in notices.
+        {"notices without their title font",
+         [](TollvaneTest& t) { BreakSkin(t, "16154=Arial,9,", "Unused=Arial,9,"); }, Drive::kSkinnedThenBox,
+         "Skin data load error ( id = 16154)"},
+        {"notices whose close button is not there",
+         [](TollvaneTest& t) { BreakSkin(t, "Close=popup_close.bmp,", "Close=nowhere.bmp,"); },
+         Drive::kSkinnedThenBox, "Skin image file path error ( id = Close: nowhere.bmp)"},
+        {"notice texts of size 0",
+         [](TollvaneTest& t) { BreakSkin(t, "16155=58,38,152,50", "16155=58,38,0,0"); },
+         Drive::kSkinnedThenBox, "Skin control of size 0 ( id = 16155)"},
+        // A skin broken in the window and in the notices: one box, the window's.
+        {"a skin broken twice",
+         [](TollvaneTest& t) {
+             BreakSkin(t, "16033=btn_text.bmp,0,0,416,28,128,134,Arial,8,1,0,1B2A3A,1,C,N,0", "");
+             BreakSkin(t, "16154=Arial,9,", "Unused=Arial,9,");
+         },
+         Drive::kBoxThenClose, "Skin data load error ( id = 16033)"},
     };
     return cases;
 }
@@ -168,7 +260,8 @@ TEST_P(HostileFilesTest, File) {
     // The log-in program is to find no disk; the manager one with a security zone.
     if (c.drive != Drive::kLogin) AddDisk(Layout::NormalSecurity);
     WriteIdentity("0000");
-    if (c.drive == Drive::kBoxThenClose) UseSkin("Default", "Default.ini");
+    if (c.drive == Drive::kBoxThenClose || c.drive == Drive::kSkinnedThenBox)
+        UseSkin("Default", "Default.ini");
     c.prepare(*this);
     Child program;
     if (c.drive == Drive::kLogin) {
@@ -181,7 +274,12 @@ TEST_P(HostileFilesTest, File) {
     HWND first = WaitForProcessWindow(pid, title, kEnd);
     ASSERT_NE(nullptr, first) << "no window";
     if (c.drive == Drive::kBox || c.drive == Drive::kLogin) {
-        EXPECT_EQ(c.box, BoxText(first));
+        if (c.drive == Drive::kLogin)
+            EXPECT_EQ(Words(c.box), Words(BoxText(first)));
+        else
+            EXPECT_EQ(c.box, BoxText(first));
+        ExpectOnTheScreen(first);
+        qvtest::SaveScreenshot(first, "hostile-box-" + std::to_string(GetParam()));
         EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 500, first)) << "a second box";
         ::PostMessageA(first, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(program.Wait(kEnd)) << "the program did not end";
@@ -196,7 +294,8 @@ TEST_P(HostileFilesTest, File) {
         first = WaitForProcessWindow(pid, title, kEnd, box);
         ASSERT_NE(nullptr, first) << "no window after the box";
         ASSERT_NE(nullptr, ::GetDlgItem(first, IDC_MAIN_TOTAL)) << "not the main window: " << BoxText(first);
-        EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 500, first)) << "a second box";
+        // The notices are dressed once the window has shown: their box would come then.
+        EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 1000, first)) << "a second box";
         // The template's look: its frame, no shape, none of the skin's own buttons.
         EXPECT_NE(0, ::GetWindowLongA(first, GWL_STYLE) & WS_CAPTION);
         HRGN region = ::CreateRectRgn(0, 0, 0, 0);
@@ -208,6 +307,50 @@ TEST_P(HostileFilesTest, File) {
         qvtest::SaveScreenshot(first, "hostile-skin-" + std::to_string(GetParam()));
     }
     ASSERT_NE(nullptr, ::GetDlgItem(first, IDC_MAIN_TOTAL)) << "not the main window: " << BoxText(first);
+    if (c.drive == Drive::kSkinnedThenBox) {
+        HWND box = WaitForProcessWindow(pid, title, kEnd, first);
+        ASSERT_NE(nullptr, box) << "no box";
+        const std::string text = BoxText(box);
+        EXPECT_NE(std::string::npos, text.find("Skins\\Default\\Default.ini")) << text;
+        EXPECT_NE(std::string::npos, text.find(c.box)) << text;
+        qvtest::SaveScreenshot(box, "hostile-box-" + std::to_string(GetParam()));
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        for (DWORD waited = 0; ::IsWindow(box) && waited < kEnd; waited += 100)
+            ::Sleep(100);
+        HWND second = WaitForProcessWindow(pid, title, 1000, first);
+        EXPECT_EQ(nullptr, second) << "a second box: " << BoxText(second);
+        HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+        EXPECT_NE(ERROR, ::GetWindowRgn(first, region)) << "the window keeps its skin";
+        ::DeleteObject(region);
+    }
+    if (c.drive == Drive::kTrayExit) {
+        EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 500, first)) << "a box at start";
+        RightClickTray(pid);
+        HWND box = WaitForProcessWindow(pid, title, kEnd, first);
+        ASSERT_NE(nullptr, box) << "no box on the first right click";
+        EXPECT_EQ(c.box, BoxText(box));
+        qvtest::SaveScreenshot(box, "hostile-box-" + std::to_string(GetParam()));
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        HWND menu = WaitForProcessWindowOfClass(pid, "#32768", "", false, kEnd);
+        ASSERT_NE(nullptr, menu) << "no menu after the box";
+        Key(menu, VK_ESCAPE);
+        for (DWORD waited = 0; ::IsWindowVisible(menu) && waited < kEnd; waited += 100)
+            ::Sleep(100);
+        RightClickTray(pid);
+        menu = WaitForProcessWindowOfClass(pid, "#32768", "", false, kEnd);
+        ASSERT_NE(nullptr, menu) << "no menu on the second right click";
+        EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 300, first)) << "the box again";
+        qvtest::SaveScreenshot(menu, "hostile-tray-menu-" + std::to_string(GetParam()));
+        // Up from no row is the last row: Exit.
+        Key(menu, VK_UP);
+        Key(menu, VK_RETURN);
+        HWND question = WaitForProcessWindow(pid, "Tollvane", kEnd, first);
+        ASSERT_NE(nullptr, question) << "no exit question";
+        EXPECT_EQ(kExitQuestion, BoxText(question));
+        ::PostMessageA(question, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(program.Wait(kEnd)) << "the program did not end";
+        return;
+    }
     if (c.drive == Drive::kFormatThenClose) {
         ::PostMessageA(first, WM_COMMAND, ID_FORMAT, 0);
         HWND box = WaitForProcessWindow(pid, "Tollvane", kEnd, first);

@@ -230,7 +230,8 @@ TEST_F(TollvaneTest, ContextMenuOffersTheWindowsCommands) {
         EXPECT_EQ(all, Ids(OpenContextMenu(dlg).rows));
 
         // A catalogue that cannot be rebuilt (its only file lost its code)
-        // ends the menu before the language row, with a box.
+        // leaves the language row out, with a box that says so once; the
+        // tray menu keeps the rows after it, Exit among them.
         WriteFile(englishPath,
                   ReplaceLine(ReplaceLine(english, "LangCode=1033\r\n", ""), "LangCode=1033\n", ""));
         boxes.Clear();
@@ -239,9 +240,17 @@ TEST_F(TollvaneTest, ContextMenuOffersTheWindowsCommands) {
         const auto got = boxes.Boxes();
         ASSERT_EQ(1u, got.size());
         EXPECT_NE(std::string::npos,
-                  got[0].text.find(static_cast<LPCSTR>(app->GetMessageText(kMsgLanguageDir))))
+                  got[0].text.find(static_cast<LPCSTR>(app->GetMessageText(kMsgNoLanguageFile))))
             << got[0].text;
         EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), got[0].type & MB_ICONMASK);
+        const TrackedMenu shortTray = OpenTrayMenu();
+        EXPECT_EQ(
+            (std::vector<UINT>{57664, 0, 33032, 33033, 0, 33038, 33039, 33037, 0, 33034, 33035, 0, 57665}),
+            Ids(shortTray.rows));
+        const MenuRow* exitRow = FindRow(shortTray.rows, 57665);
+        ASSERT_NE(nullptr, exitRow);
+        EXPECT_EQ("Tollvane E&xit", exitRow->text);
+        EXPECT_EQ(1u, boxes.Count()) << "the box once";
     });
 }
 

@@ -230,7 +230,7 @@ protected:
 
 // The chooser lists "No Skin" and the skins of the sub-folders of Skins\,
 // preselects the skin in use and shows what is selected; a skin without a
-// picture keeps the previous choice. Cancel stores nothing.
+// picture is selected and shows that it cannot be used. Cancel stores nothing.
 TEST_F(SkinTest, SkinChooserListsAndShowsTheSkins) {
     Prepare();
     const std::string skins = Program("Skins\\");
@@ -274,7 +274,8 @@ TEST_F(SkinTest, SkinChooserListsAndShowsTheSkins) {
                 "and light text.\r\nHomepage:https://tollvane.example/skins\r\nVersion:1.0";
             const Row rows[] = {
                 {"Ember", ember, CSize(236, 88), "Ember\\Ember.ini"},
-                {"Bare", ember, CSize(236, 88), "Ember\\Ember.ini"},
+                {"Bare", static_cast<LPCSTR>(app->GetMessageText(kMsgSkinUnusable)), CSize(0, 0),
+                 "Bare\\Bare.ini"},
                 {"Plain", "Title:Plain\r\nAuthor:\r\nComment:\r\nHomepage:\r\nVersion:", CSize(472, 176),
                  "Plain\\Plain.ini"},
                 {"No Skin", "No Skin", CSize(200, 120), ""},
@@ -312,6 +313,62 @@ TEST_F(SkinTest, SkinChooserListsAndShowsTheSkins) {
     EXPECT_TRUE(checked);
     EXPECT_EQ("Default", SkinSetting(*this, "Name"));
     EXPECT_EQ("Default.ini", SkinSetting(*this, "File"));
+}
+
+// Apply takes the highlighted skin: one that cannot be shown (its pictures
+// missing, or its file without a title since it was listed) is not exchanged
+// for the one highlighted before; Apply says it cannot be used, the chooser
+// stays, and nothing is stored.
+TEST_F(SkinTest, ApplyTakesTheHighlightedSkinOrSaysItCannotBeUsed) {
+    const struct Case {
+        const char* name;
+        const char* ini;
+        const char* text;  // written after the chooser listed the skin
+    } cases[] = {
+        {"no picture loads",
+         "[SKIN_INFO]\r\nTitle=Bare\r\nScreenshot=gone.bmp\r\n[TOLLVANE]\r\nmain=bad.bmp,FF00FF\r\n",
+         nullptr},
+        {"its title gone", "[SKIN_INFO]\r\nTitle=Bare\r\nScreenshot=..\\Ember\\preview.bmp\r\n",
+         "[SKIN_INFO]\r\nScreenshot=..\\Ember\\preview.bmp\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareAgain();
+        const std::string skins = Program("Skins\\");
+        ::CreateDirectoryA((skins + "Bare").c_str(), nullptr);
+        WriteText(skins + "Bare\\Bare.ini", c.ini);
+        WriteText(skins + "Bare\\bad.bmp", "not a picture");
+        bool stayed = false;
+        std::string before, after;
+        Run([&](CTollvaneDlg& main) {
+            const std::string unusable = static_cast<LPCSTR>(app->GetMessageText(kMsgSkinUnusable));
+            WithChooser(main, [&](CSkinChooserDlg& dlg) {
+                if (c.text) WriteText(skins + "Bare\\Bare.ini", c.text);
+                Select(dlg, "Ember");
+                before = InfoText(dlg);
+                Select(dlg, "Bare");
+                after = InfoText(dlg);
+                EXPECT_EQ(unusable, after);
+                EXPECT_EQ(CSize(0, 0), PictureSize(dlg)) << "no picture of another skin";
+                EXPECT_EQ(skins + "Bare\\Bare.ini", std::string(dlg.GetSelectedSkin().skinPath));
+                dlg.RedrawWindow(nullptr, nullptr,
+                                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                qvtest::SaveScreenshot(dlg.m_hWnd, "skin-chooser-unusable");
+                boxes.Clear();
+                Apply(dlg);
+                stayed = ::IsWindowVisible(dlg.m_hWnd) && dlg.ContinueModal();
+                const auto got = boxes.Boxes();
+                ASSERT_EQ(1u, got.size());
+                EXPECT_EQ(unusable + " ", got[0].text);
+                EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), got[0].type & MB_ICONMASK);
+            });
+            EXPECT_TRUE(main.ContinueModal()) << "no restart";
+        });
+        EXPECT_TRUE(stayed) << "the chooser stays open";
+        EXPECT_NE(before, after);
+        EXPECT_EQ("Default", SkinSetting(*this, "Name"));
+        EXPECT_EQ("Default.ini", SkinSetting(*this, "File"));
+    }
 }
 
 // Apply with another skin stores it, frees the single-instance mutex and

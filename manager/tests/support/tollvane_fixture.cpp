@@ -124,7 +124,9 @@ namespace {
 
 struct WindowSearch {
     DWORD pid;
+    const char* cls;  // null: any class
     const char* titlePrefix;
+    bool hiddenToo;
     HWND exclude;
     HWND found;
 };
@@ -137,7 +139,8 @@ BOOL CALLBACK FindByProcess(HWND hwnd, LPARAM param) {
     ::GetClassNameA(hwnd, cls, sizeof(cls));
     ::GetWindowTextA(hwnd, title, sizeof(title));
     const bool process = s->pid ? pid == s->pid : pid != ::GetCurrentProcessId();
-    if (process && hwnd != s->exclude && ::IsWindowVisible(hwnd) && std::string(cls) == "#32770" &&
+    if (process && hwnd != s->exclude && (s->hiddenToo || ::IsWindowVisible(hwnd)) &&
+        (!s->cls || std::string(cls) == s->cls) &&
         std::string(title).compare(0, strlen(s->titlePrefix), s->titlePrefix) == 0) {
         s->found = hwnd;
         return FALSE;
@@ -145,16 +148,24 @@ BOOL CALLBACK FindByProcess(HWND hwnd, LPARAM param) {
     return TRUE;
 }
 
-}  // namespace
-
-HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms, HWND exclude) {
+HWND WaitForSearch(WindowSearch s, DWORD ms) {
     const DWORD start = ::GetTickCount();
-    WindowSearch s = {pid, titlePrefix, exclude, nullptr};
     while (!s.found && ::GetTickCount() - start < ms) {
         ::EnumWindows(FindByProcess, reinterpret_cast<LPARAM>(&s));
         if (!s.found) ::Sleep(100);
     }
     return s.found;
+}
+
+}  // namespace
+
+HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms, HWND exclude) {
+    return WaitForSearch({pid, "#32770", titlePrefix, false, exclude, nullptr}, ms);
+}
+
+HWND WaitForProcessWindowOfClass(DWORD pid, const char* cls, const char* titlePrefix, bool hiddenToo,
+                                 DWORD ms) {
+    return WaitForSearch({pid, cls, titlePrefix, hiddenToo, nullptr, nullptr}, ms);
 }
 
 std::string BoxText(HWND box) {

@@ -121,6 +121,10 @@ struct Child {
 // starts with the prefix; pid 0 means any process but this one.
 HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms = qvtest::kPatienceMs,
                           HWND exclude = nullptr);
+// The same for any window of the process: of the class (null: any), shown
+// or, with hiddenToo, hidden as well.
+HWND WaitForProcessWindowOfClass(DWORD pid, const char* cls, const char* titlePrefix, bool hiddenToo,
+                                 DWORD ms = qvtest::kPatienceMs);
 // The text of a message box of another process.
 std::string BoxText(HWND box);
 // One row of a menu as the user sees it.

@@ -1,5 +1,6 @@
 #include "SkinChooserDlg.h"
 
+#include "Messages.h"
 #include "resource.h"
 
 namespace {
@@ -132,6 +133,7 @@ void CSkinChooserDlg::ShowSkinInfo(int nItem) {
         picture.SetBitmapId(IDB_NO_SKIN);
         info.SetText(kNoSkin);
         memset(&selected, 0, sizeof(selected));
+        selectedUsable = true;
         picture.DrawImage();
         return;
     }
@@ -143,10 +145,23 @@ void CSkinChooserDlg::ShowSkinInfo(int nItem) {
         if (skins.empty()) return;
         k = 0;
     }
+    // The highlighted skin is the choice, whether or not it can be shown:
+    // Apply takes it, or says that it cannot be used.
     const SkinInfo& record = skins[k];
+    selected = record;
+    selectedUsable = ShowSkinPreview(record);
+    if (selectedUsable) return;
+    // No picture of another skin stays beside this one's name.
+    picture.SetBitmapId(0);
+    picture.DrawImage();
+    CTollvaneApp* pApp = CTollvaneApp::GetInstance();
+    info.SetText(pApp ? pApp->GetMessageText(kMsgSkinUnusable) : CString());
+}
+
+BOOL CSkinChooserDlg::ShowSkinPreview(const SkinInfo& record) {
     const CString file = record.skinPath;
     const CString title = ReadInfo("Title", 256, file);
-    if (title.IsEmpty()) return;
+    if (title.IsEmpty()) return FALSE;
     const CString author = ReadInfo("Author", 256, file);
     const CString comment = ReadInfo("Comment", 260, file);
     const CString homepage = ReadInfo("Homepage", 100, file);
@@ -154,23 +169,21 @@ void CSkinChooserDlg::ShowSkinInfo(int nItem) {
     const CString version = ReadInfo("Version", 10, file);
 
     const CString folder = file.Left(file.ReverseFind('\\') + 1);
-    BOOL shown = FALSE;
-    if (IsFile(folder + screenshot)) {
-        shown = picture.SetImageFile(folder + screenshot);
-    } else {
-        // No screenshot: the main window's background stands in for it.
+    BOOL shown = IsFile(folder + screenshot) && picture.SetImageFile(folder + screenshot);
+    if (!shown) {
+        // No screenshot to show: the main window's background stands in for it.
         CString main = ReadIniString("TOLLVANE", "main", "", file);
         const CString background = folder + NextToken(main);
-        if (IsFile(background)) shown = picture.SetImageFile(background);
+        shown = IsFile(background) && picture.SetImageFile(background);
     }
-    if (!shown) return;
+    if (!shown) return FALSE;
     picture.DrawImage();
     CString details;
     details.Format("Title:%s%sAuthor:%s%sComment:%s%sHomepage:%s%sVersion:%s", static_cast<LPCSTR>(title),
                    "\r\n", static_cast<LPCSTR>(author), "\r\n", static_cast<LPCSTR>(comment), "\r\n",
                    static_cast<LPCSTR>(homepage), "\r\n", static_cast<LPCSTR>(version));
     info.SetText(details);
-    selected = record;
+    return TRUE;
 }
 
 void CSkinChooserDlg::OnSkinSelected() {
@@ -178,5 +191,10 @@ void CSkinChooserDlg::OnSkinSelected() {
 }
 
 void CSkinChooserDlg::OnApply() {
+    if (!selectedUsable) {
+        CTollvaneApp* pApp = CTollvaneApp::GetInstance();
+        if (pApp) pApp->ShowMessage(kMsgSkinUnusable, 0, MB_ICONERROR);
+        return;
+    }
     OnOK();
 }

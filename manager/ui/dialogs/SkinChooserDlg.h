@@ -26,8 +26,9 @@ public:
     // The skins of one folder: the *.ini files whose SKIN_INFO has a Title.
     static int CountSkins(const CString& folder);
     void LoadSkins(const CString& folder);
-    // Shows list item nItem: its picture and information; it becomes the
-    // selection only when one of its pictures loads.
+    // Shows list item nItem, which becomes the selection: its picture and
+    // information, or, when its file no longer has a title or neither its
+    // screenshot nor its background loads, that it cannot be used.
     void ShowSkinInfo(int nItem);
 
 protected:
@@ -46,8 +47,12 @@ protected:
     int skinCount = 0;
     std::vector<SkinInfo> skins;
     SkinInfo selected = {};
+    bool selectedUsable = true;
 
 private:
+    // The skin's screenshot (or background) and information; FALSE, with
+    // nothing shown, when its title or both pictures cannot be read.
+    BOOL ShowSkinPreview(const SkinInfo& record);
     // The sub-folders of Skins\, each once.
     template <class Visit>
     static void ForEachSkinFolder(const CString& skinDir, Visit visit);

@@ -64,13 +64,23 @@ CString FormatRowText(const CString& text, LPCSTR appName) {
     return formatted;
 }
 
-BOOL LoadLanguageEntries(CTollvaneApp& app, std::vector<LanguageEntry>& entries) {
-    CString dir;
-    return app.GetLanguageDir(dir) && app.ReloadLanguages(dir, entries);
+}  // namespace
+
+BOOL LoadLanguageList(CTollvaneApp& app, std::vector<LanguageEntry>& entries, LanguageBox box) {
+    const unsigned fault = app.LoadLanguageList(entries);
+    if (fault == 0) {
+        app.SetToldLanguageFault(0);
+        return TRUE;
+    }
+    if (box == LanguageBox::kEvery || app.GetToldLanguageFault() != fault) {
+        app.SetToldLanguageFault(fault);
+        app.ShowMessage(fault, 0, MB_ICONERROR);
+    }
+    return FALSE;
 }
 
-void AddLanguageEntries(CTollvaneApp& app, CNewMenu& menu, CImageList& flags,
-                        const std::vector<LanguageEntry>& entries) {
+void AddLanguageItems(CTollvaneApp& app, CNewMenu& menu, CImageList& flags,
+                      const std::vector<LanguageEntry>& entries) {
     UINT position = 0;
     for (const LanguageEntry& entry : entries) {
         int index = 0;
@@ -81,15 +91,6 @@ void AddLanguageEntries(CTollvaneApp& app, CNewMenu& menu, CImageList& flags,
         if (entry.wLangCode == app.GetLanguageCode()) itemFlags |= MF_DISABLED | MF_GRAYED;
         menu.AddODItemImage(position++, name, itemFlags, id, &flags, index);
     }
-}
-
-}  // namespace
-
-BOOL AddLanguageItems(CTollvaneApp& app, CNewMenu& menu, CImageList& flags) {
-    std::vector<LanguageEntry> entries;
-    if (!LoadLanguageEntries(app, entries)) return FALSE;
-    AddLanguageEntries(app, menu, flags, entries);
-    return TRUE;
 }
 
 void AddCommandRows(CTollvaneApp& app, CNewMenu& menu, CImageList& flags, BOOL withAboutExit) {
@@ -116,17 +117,15 @@ void AddCommandRows(CTollvaneApp& app, CNewMenu& menu, CImageList& flags, BOOL w
             menu.AddODItem(position++, text, MF_BYPOSITION | MF_STRING, row.id, row.icon);
             continue;
         }
-        // The language row: a submenu of the installed language files.
+        // The language row: a submenu of the installed language files. Without
+        // them the row has nothing to offer; the rows after it stay.
         std::vector<LanguageEntry> entries;
-        if (!LoadLanguageEntries(app, entries)) {
-            app.ShowMessage(kMsgLanguageDir, 0, MB_ICONERROR);
-            return;
-        }
+        if (!LoadLanguageList(app, entries, LanguageBox::kOnce)) continue;
         CNewMenu* pLanguages = menu.AddODPopup(text);
-        if (!pLanguages) return;
+        if (!pLanguages) continue;
         ++position;
         pLanguages->SetMenuBackColor(kLanguageMenuBack);
-        AddLanguageEntries(app, *pLanguages, flags, entries);
+        AddLanguageItems(app, *pLanguages, flags, entries);
         menu.SetODItemText(text, text, row.icon);
     }
 }

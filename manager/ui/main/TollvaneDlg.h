@@ -232,7 +232,8 @@ private:
     void RestartProgram();
     void OnDeviceChange(WPARAM nEvent, LPARAM lParam);
     void SetUpPopupOnce();
-    BOOL DressPopupFromSkin();
+    // The notices dressed from the skin's POPUP section; what is wrong with the section, or "".
+    CString DressPopupFromSkin();
     void DressPopupByDefault();
     // Texts 210 and 211 from the current language's formats.
     void SetDiskSpaceTexts(double totalMB, double freeMB);

@@ -53,10 +53,9 @@ void CTollvaneDlg::OnLanguageButton() {
     CNewMenu menu;
     if (!menu.CreatePopupMenu()) return;
     LoadLanguageFlags(menuImages);
-    if (!AddLanguageItems(*pApp, menu, menuImages)) {
-        pApp->ShowMessage(kMsgLanguageDir, 0, MB_ICONERROR);
-        return;
-    }
+    std::vector<LanguageEntry> entries;
+    if (!LoadLanguageList(*pApp, entries, LanguageBox::kEvery)) return;
+    AddLanguageItems(*pApp, menu, menuImages, entries);
     // Below the button, from its left edge.
     menu.TrackPopupMenu(TPM_RIGHTBUTTON, rect.left, rect.bottom, this);
 }
@@ -127,12 +126,8 @@ void CTollvaneDlg::OnLanguage(UINT nID) {
     if (IsJobRunning()) return;
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     if (!pApp) return;
-    CString dir;
     std::vector<LanguageEntry> entries;
-    if (!pApp->GetLanguageDir(dir) || !pApp->ReloadLanguages(dir, entries)) {
-        pApp->ShowMessage(kMsgLanguageDir, 0, MB_ICONERROR);
-        return;
-    }
+    if (!LoadLanguageList(*pApp, entries, LanguageBox::kEvery)) return;
     const UINT code = nID - ID_LANGUAGE_BASE;
     if (code == pApp->GetLanguageCode()) return;
     for (const LanguageEntry& entry : entries) {

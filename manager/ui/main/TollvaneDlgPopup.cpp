@@ -48,29 +48,47 @@ void ParsePopupFont(CString value, PopupFont& font) {
 
 }  // namespace
 
-BOOL CTollvaneDlg::DressPopupFromSkin() {
+CString CTollvaneDlg::DressPopupFromSkin() {
     CString section;
     section.LoadString(IDS_SECTION_POPUP);
     const CString skin = GetSkinPath();
     const CString folder = GetFileDirectory(skin);
+    const auto missing = [](LPCSTR key) {
+        CString fault;
+        fault.Format("Skin data load error ( id = %s)", key);
+        return fault;
+    };
 
     // Backgrounds A and B, then the close button's three frames.
     const char* const pictureKeys[] = {"Arrive", "Remove", "Close"};
     CBitmap pictures[3];
+    SIZE pictureSizes[3] = {};
     COLORREF keyColors[3] = {};
     int closeAt[4] = {};
     for (int i = 0; i < 3; ++i) {
         CString value = ReadIniString(section, pictureKeys[i], "", skin);
-        if (value.IsEmpty()) return FALSE;
+        if (value.IsEmpty()) return missing(pictureKeys[i]);
         const CString file = NextToken(value);
         CBitmap whole;
         SIZE size;
-        if (!LoadImageFile(folder + file, whole, &size)) return FALSE;
+        CString fault;
+        if (!LoadImageFile(folder + file, whole, &size)) {
+            fault.Format("Skin image file path error ( id = %s: %s)", pictureKeys[i],
+                         static_cast<LPCSTR>(file));
+            return fault;
+        }
         CRect part;
         ParseRect(part, value);
+        // The part must lie in the image: outside it there is nothing to copy.
+        fault = PlacementFault(pictureKeys[i], part, CRect(0, 0, size.cx, size.cy));
+        if (!fault.IsEmpty()) return fault;
         CClientDC screen(nullptr);
-        if (!CopyBitmapRect(&screen, pictures[i], whole, part.left, part.top, part.right, part.bottom))
-            return FALSE;
+        if (!CopyBitmapRect(&screen, pictures[i], whole, part.left, part.top, part.right, part.bottom)) {
+            fault.Format("Skin image file path error ( id = %s: %s)", pictureKeys[i],
+                         static_cast<LPCSTR>(file));
+            return fault;
+        }
+        pictureSizes[i] = part.Size();
         if (i == 2)
             for (int& coordinate : closeAt)
                 coordinate = ParseInt(value);
@@ -83,11 +101,17 @@ BOOL CTollvaneDlg::DressPopupFromSkin() {
         CString name;
         name.Format("%u", key);
         CString value = ReadIniString(section, name, "", skin);
-        if (value.IsEmpty()) return FALSE;
-        if (key < 16155)
+        if (value.IsEmpty()) return missing(name);
+        if (key < 16155) {
             ParsePopupFont(value, fonts[key - 16153]);
-        else
-            ParseRect(rects[key - 16155], value);
+            continue;
+        }
+        ParseRect(rects[key - 16155], value);
+        // Texts A lie on background A, texts B on background B.
+        const SIZE& background = pictureSizes[(key - 16155) % 2];
+        const CString fault =
+            PlacementFault(name, rects[key - 16155], CRect(0, 0, background.cx, background.cy));
+        if (!fault.IsEmpty()) return fault;
     }
 
     popup.SetSkinBitmap(&pictures[0], &pictures[1], keyColors[0], keyColors[1]);
@@ -100,7 +124,7 @@ BOOL CTollvaneDlg::DressPopupFromSkin() {
     popup.SetTextRect(FALSE, rects[1]);
     popup.SetTitleRect(TRUE, rects[2]);
     popup.SetTitleRect(FALSE, rects[3]);
-    return TRUE;
+    return CString();
 }
 
 void CTollvaneDlg::DressPopupByDefault() {
@@ -141,9 +165,11 @@ void CTollvaneDlg::SetUpPopup(BOOL bSkinned) {
     popup.Create(this);
     ApplyPopupTexts();
     if (bSkinned) {
-        if (DressPopupFromSkin()) return;
-        // Half a skin would mix two looks: the whole built-in look instead.
-        AfxMessageBox("Skin file data load error", MB_ICONERROR);
+        const CString fault = DressPopupFromSkin();
+        if (fault.IsEmpty()) return;
+        // Half a skin would mix two looks: the whole built-in look instead,
+        // and a box, unless the window told a fault of this skin already.
+        ReportSkinFault(GetSkinPath(), fault);
     }
     DressPopupByDefault();
 }

@@ -71,11 +71,30 @@ CSkinDialog::LoadScope::~LoadScope() {
     if (--m_dlg.m_nLoadDepth > 0) return;
     m_dlg.EndImageLoads();
     if (m_dlg.m_strFault.IsEmpty()) return;
-    CString strMessage;
-    strMessage.Format("Skin file data load error\n%s\n%s", static_cast<LPCSTR>(m_dlg.m_strFaultPath),
-                      static_cast<LPCSTR>(m_dlg.m_strFault));
+    const CString strFault = m_dlg.m_strFault;
     m_dlg.m_strFault.Empty();
+    // A load the dialog runs itself tells its fault each time.
+    m_dlg.m_strToldSkin.Empty();
+    m_dlg.ReportSkinFault(m_dlg.m_strFaultPath, strFault);
+}
+
+void CSkinDialog::ReportSkinFault(const CString& strSkinPath, const CString& strFault) {
+    if (!m_strToldSkin.IsEmpty() && m_strToldSkin.CompareNoCase(strSkinPath) == 0) return;
+    m_strToldSkin = strSkinPath;
+    CString strMessage;
+    strMessage.Format("Skin file data load error\n%s\n%s", static_cast<LPCSTR>(strSkinPath),
+                      static_cast<LPCSTR>(strFault));
     AfxMessageBox(strMessage, MB_ICONHAND);
+}
+
+CString CSkinDialog::PlacementFault(const CString& strKey, const CRect& rc, const CRect& rcBounds) {
+    CString strFault;
+    if (rc.left < rcBounds.left || rc.top < rcBounds.top || rc.right > rcBounds.right ||
+        rc.bottom > rcBounds.bottom || rc.left > rc.right || rc.top > rc.bottom)
+        strFault.Format("Skin control outside the window ( id = %s)", static_cast<LPCSTR>(strKey));
+    else if (rc.left == rc.right || rc.top == rc.bottom)
+        strFault.Format("Skin control of size 0 ( id = %s)", static_cast<LPCSTR>(strKey));
+    return strFault;
 }
 
 CSkinDialog::CSkinDialog() = default;
@@ -338,11 +357,10 @@ BOOL CSkinDialog::ApplySkinChecked() {
     if (m_strFault.IsEmpty() && m_bSkinned) {
         const CRect rcBackground(0, 0, m_nBackgroundWidth, m_nBackgroundHeight);
         for (const auto& placed : m_placed) {
-            const CRect& rc = placed.second;
-            if (rc.left < rcBackground.left || rc.top < rcBackground.top || rc.right > rcBackground.right ||
-                rc.bottom > rcBackground.bottom || rc.left > rc.right || rc.top > rc.bottom) {
-                CString strFault;
-                strFault.Format("Skin control outside the window ( id = %d)", placed.first);
+            CString strKey;
+            strKey.Format("%d", placed.first);
+            const CString strFault = PlacementFault(strKey, placed.second, rcBackground);
+            if (!strFault.IsEmpty()) {
                 NoteSkinFault(strPath, strFault);
                 break;
             }

@@ -46,6 +46,9 @@ CString CSkinDialog::GetFigureText(const SkinControlEntry& entry) {
 
 BOOL CSkinDialog::ApplyLanguage() {
     ISkinAppServices* pServices = GetSkinAppServices();
+    // Without a language the dialog keeps the program's own texts: there is
+    // no catalogue to ask, and no box about one that is missing.
+    if (pServices != nullptr && pServices->GetLanguageCode() == 0) return TRUE;
     CString strFolder;
     if (pServices == nullptr || !pServices->GetLanguageDir(strFolder)) {
         AfxMessageBox("Language file path error", MB_ICONHAND);

@@ -842,15 +842,25 @@ TEST_F(SkinDialogTest, GetLanguageStringTakesTheFileThenTheStringTable) {
     }
 }
 
+// A language chosen whose folder or catalogue is gone: one box. Without a
+// language there is nothing to apply and nothing to say.
 TEST_F(SkinDialogTest, WithoutLanguageFolderOrCatalogueOneBoxAndTheTemplateTexts) {
-    for (const bool noFolder : {true, false}) {
-        app_.languageDir = noFolder ? "" : folder_.c_str();
-        app_.catalogueFails = !noFolder;
-        boxes_.Clear();
-        UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
-        EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{"Language file path error"}) << noFolder;
-        EXPECT_EQ(boxes_.Boxes().at(0).type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
-        EXPECT_EQ(WindowText(u.dlg.m_hWnd), "Template main");
+    for (const WORD code : {kFixtureCode, WORD(0)}) {
+        for (const bool noFolder : {true, false}) {
+            SCOPED_TRACE(code);
+            app_.languageCode = code;
+            app_.languageDir = noFolder ? "" : folder_.c_str();
+            app_.catalogueFails = !noFolder;
+            boxes_.Clear();
+            UnskinnedDialog u(app_, IDD_SKIN_TOLLVANE, FIXTURE_MAIN);
+            if (code) {
+                EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{"Language file path error"}) << noFolder;
+                EXPECT_EQ(boxes_.Boxes().at(0).type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
+            } else {
+                EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{}) << noFolder;
+            }
+            EXPECT_EQ(WindowText(u.dlg.m_hWnd), "Template main");
+        }
     }
 }
 

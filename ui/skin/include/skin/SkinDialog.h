@@ -99,6 +99,14 @@ public:
     // frame, size and control positions) and one box names the skin file and
     // the entry at fault. TRUE when the dialog ends up skinned.
     BOOL ApplySkinChecked();
+    // A fault of this dialog's skin found outside its loaders (a section the
+    // program reads itself): one box that names the skin file and the entry,
+    // unless this dialog told a fault of the same file already; one box per skin.
+    void ReportSkinFault(const CString& strSkinPath, const CString& strFault);
+    // What is wrong with a control of the entry strKey placed at rc in a
+    // window of rcBounds: "" when it lies inside with a size of its own. A
+    // control of width or height 0 would not show at all.
+    static CString PlacementFault(const CString& strKey, const CRect& rc, const CRect& rcBounds);
 
     BOOL OnInitDialog() override;
 
@@ -286,6 +294,8 @@ private:
     int m_nLoadDepth = 0;
     CString m_strFaultPath;
     CString m_strFault;
+    // The skin file whose fault this dialog told last.
+    CString m_strToldSkin;
     std::vector<std::pair<int, CRect>> m_placed;
     // The images the load read so far, by path (entries share images: the
     // text buttons all name one strip).
