@@ -306,9 +306,17 @@ TEST_P(HostileFilesTest, File) {
         ::Sleep(300);
         qvtest::SaveScreenshot(first, "hostile-skin-" + std::to_string(GetParam()));
     }
+    HWND earlyBox = nullptr;
+    if (c.drive == Drive::kSkinnedThenBox && !::GetDlgItem(first, IDC_MAIN_TOTAL)) {
+        // The notices' box follows the window's first paint: a search that looked late
+        // can meet the box before the window.
+        earlyBox = first;
+        first = WaitForProcessWindow(pid, title, kEnd, earlyBox);
+        ASSERT_NE(nullptr, first) << "no window beside the box";
+    }
     ASSERT_NE(nullptr, ::GetDlgItem(first, IDC_MAIN_TOTAL)) << "not the main window: " << BoxText(first);
     if (c.drive == Drive::kSkinnedThenBox) {
-        HWND box = WaitForProcessWindow(pid, title, kEnd, first);
+        HWND box = earlyBox ? earlyBox : WaitForProcessWindow(pid, title, kEnd, first);
         ASSERT_NE(nullptr, box) << "no box";
         const std::string text = BoxText(box);
         EXPECT_NE(std::string::npos, text.find("Skins\\Default\\Default.ini")) << text;
