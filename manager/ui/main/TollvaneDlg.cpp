@@ -391,11 +391,6 @@ void CTollvaneDlg::UpdatePoll() {
         KillTimer(TIMER_WP);
 }
 
-void CTollvaneDlg::EnableCommandButtons(BOOL bEnable) {
-    for (UINT id : {IDC_MAIN_CHANGEPW, IDC_MAIN_LOGINOUT, IDC_MAIN_FORMAT, IDC_MAIN_WRITEPROTECT})
-        if (CWnd* pItem = GetDlgItem(id)) pItem->EnableWindow(bEnable);
-}
-
 BOOL CTollvaneDlg::SetTopMost(BOOL bTopMost) {
     CRect rect;
     GetWindowRect(&rect);

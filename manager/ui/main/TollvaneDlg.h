@@ -41,7 +41,6 @@ public:
 
     void RefreshDiskStatus();
     void CloseOpenDialogs();
-    void EnableCommandButtons(BOOL bEnable);
     BOOL SetTopMost(BOOL bTopMost);
     // The format job owns the disk from its start until its last box is
     // answered and the disk is selected again: commands that would touch the
