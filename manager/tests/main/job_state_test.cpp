@@ -743,3 +743,236 @@ void CommandGateTest::CrossingRow(const std::string& row) {
             EXPECT_EQ(0, DiskChecks(Disk(i).Log())) << "disk " << i << " was formatted";
     }
 }
+
+// ---------------------------------------------------------------------------
+// More crossings, one test per row, on the same fixture: a disk without a
+// serial number, Exit and Show while a box is up, the window and the tray
+// after failed looks at the disk, and the lock button while the job runs.
+
+namespace {
+
+HWND FindDialogWith(int controlId) {
+    for (HWND hwnd : qvtest::ThreadWindows())
+        if (::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, controlId)) return hwnd;
+    return nullptr;
+}
+
+// The left and right columns of a control as the window shows them: its frame, no text.
+std::vector<COLORREF> FrameColumns(CTollvaneDlg& main, int id) {
+    const qvtest::Capture window = qvtest::CaptureClient(main.m_hWnd);
+    CRect rect;
+    main.GetDlgItem(id)->GetWindowRect(&rect);
+    main.ScreenToClient(&rect);
+    std::vector<COLORREF> columns;
+    for (int x : {rect.left + 1, rect.left + 2, rect.right - 3, rect.right - 2})
+        for (int y = rect.top; y < rect.bottom; ++y)
+            columns.push_back(window.At(x, y));
+    return columns;
+}
+
+}  // namespace
+
+class CrossingRowTest : public CommandGateTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // With the box of a Format on a write-protected disk up, runs the check inside its loop.
+    void WhileWriteProtectedBoxUp(CTollvaneDlg& main, const std::function<void(HWND box)>& check) {
+        ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
+            [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
+                config.hwWriteProtect = true;
+            }));
+        LiveBoxes live({{MessageText(kMsgWriteProtected), IDOK, [&] { check(LiveBoxes::Box()); }}});
+        main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+        EXPECT_TRUE(live.AllShown());
+        ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
+            [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
+                config.hwWriteProtect = false;
+            }));
+    }
+    void Row(const std::string& row);
+};
+
+TEST_P(CrossingRowTest, Row) {
+    Row(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Crossings, CrossingRowTest,
+                         ::testing::Values("DiskWithoutSerialFormatAndChangePassword", "ExitWhileABoxIsUp",
+                                           "ShowWhileABoxIsUp", "BusyDiskAtTheTrayLook",
+                                           "UnlistedAtAnArrivalThenFormat", "DroppedDiskReturnsAtItsArrival",
+                                           "LockButtonDuringTheJob"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return info.param; });
+
+void CrossingRowTest::Row(const std::string& row) {
+    const bool noSerial = row == "DiskWithoutSerialFormatAndChangePassword";
+    if (noSerial) {
+        AddDisk(Layout::NormalSecurity, nullptr, "");
+        WriteIdentity("0000");
+    } else {
+        Prepare(1);
+    }
+    if (row == "LockButtonDuringTheJob") UseSkin("Default", "Default.ini");
+    bool ran = false;
+    const Result result = Run([&](CTollvaneDlg& main) {
+        ran = true;
+        const char letter = app->GetZoneDriveLetter(0);
+        if (row == "DiskWithoutSerialFormatAndChangePassword") {
+            // A serial number that reads empty is legal: the commands work as on any disk.
+            ASSERT_EQ(0, app->GetSelectedIndex());
+            EXPECT_EQ("", std::string(app->GetSerialNumber()));
+            int asked = 0;
+            main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan& plan, BOOL& full) -> INT_PTR {
+                ++asked;
+                for (int zone = 0; zone < plan.zones.count; ++zone) {
+                    if (plan.zones.zones[zone].type != QV_ZONE_SECURITY) continue;
+                    strcpy(plan.passwords[zone].newPassword, "5678");
+                    strcpy(plan.passwords[zone].confirmPassword, "5678");
+                }
+                full = FALSE;
+                return IDOK;
+            });
+            main.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+            EXPECT_EQ(1, asked) << "Format opened nothing";
+            EXPECT_TRUE(WaitForJobEnd(main));
+            qvtest::PumpFor(200);
+            EXPECT_EQ(0, app->GetSelectedIndex()) << "the disk is selected again after the format";
+            std::vector<std::string> texts;
+            for (const auto& box : boxes.Boxes())
+                texts.push_back(box.text);
+            EXPECT_EQ(std::vector<std::string>{MessageText(kMsgFormatCompleted) + " "}, texts);
+            boxes.Clear();
+            bool opened = false;
+            qvtest::ActionScope scope;
+            qvtest::RunWhen([] { return FindDialogWith(IDC_CHANGEPW_NEW) != nullptr; },
+                            [&] {
+                                opened = true;
+                                HWND dlg = FindDialogWith(IDC_CHANGEPW_NEW);
+                                ::SendDlgItemMessageA(dlg, IDC_CHANGEPW_LIST, LB_SETCURSEL, 0, 0);
+                                ::SetDlgItemTextA(dlg, IDC_CHANGEPW_CURRENT, "5678");
+                                ::SetDlgItemTextA(dlg, IDC_CHANGEPW_NEW, "9012");
+                                ::SetDlgItemTextA(dlg, IDC_CHANGEPW_CONFIRM, "9012");
+                                ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHANGEPW_CHANGE, BN_CLICKED), 0);
+                                ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+                            });
+            main.SendDlgItemMessage(IDC_MAIN_CHANGEPW, BM_CLICK, 0, 0);
+            EXPECT_TRUE(opened) << "Change Password opened nothing";
+            texts.clear();
+            for (const auto& box : boxes.Boxes())
+                texts.push_back(box.text);
+            EXPECT_EQ(std::vector<std::string>{MessageText(kMsgPasswordChanged) + " "}, texts);
+            main.SetFormatPlanProvider(nullptr);
+        } else if (row == "ExitWhileABoxIsUp") {
+            // Tray Exit, ID_APP_EXIT and IDCANCEL while a box is up: the box comes to the
+            // front, no question stacks on it, and the program goes on.
+            WhileWriteProtectedBoxUp(main, [&](HWND box) {
+                const TrackedMenu tray = OpenTrayMenu();
+                const MenuRow* exitRow = FindRow(tray.rows, ID_APP_EXIT);
+                EXPECT_TRUE(exitRow && exitRow->grayed) << "the tray offers Exit beside the box";
+                for (UINT id : {static_cast<UINT>(ID_APP_EXIT), static_cast<UINT>(ID_EXIT),
+                                static_cast<UINT>(IDCANCEL)}) {
+                    SCOPED_TRACE(id);
+                    ::SetForegroundWindow(main.m_hWnd);
+                    EXPECT_EQ(0, SendBeside(main, {id})) << "a box stacked on the box";
+                    EXPECT_EQ(box, ::GetForegroundWindow()) << "the box is not in front";
+                    EXPECT_TRUE(main.ContinueModal());
+                }
+            });
+            EXPECT_TRUE(main.ContinueModal()) << "the program ended";
+            EXPECT_EQ(0u, boxes.Count());
+        } else if (row == "ShowWhileABoxIsUp") {
+            // Show from the tray, and its double click, while a box is up: the box comes to the front.
+            WhileWriteProtectedBoxUp(main, [&](HWND box) {
+                ::SetForegroundWindow(main.m_hWnd);
+                EXPECT_EQ(0, SendBeside(main, {ID_SHOW}));
+                EXPECT_EQ(box, ::GetForegroundWindow()) << "Show raised the window under the box";
+                ::SetForegroundWindow(main.m_hWnd);
+                ::SendMessageA(FindTrayWindow(), WM_TRAY_NOTIFY, IDI_TRAY_ICON, WM_LBUTTONDBLCLK);
+                EXPECT_EQ(box, ::GetForegroundWindow()) << "the double click raised the window under the box";
+            });
+            EXPECT_TRUE(main.ContinueModal());
+        } else if (row == "BusyDiskAtTheTrayLook") {
+            // The disk is listed but answers nothing as the tray looks: it stays selected,
+            // and the tray and the window offer the same.
+            qvsim::Fault fault;
+            fault.selector = "mem-status";
+            fault.count = 1000;
+            ASSERT_TRUE(Disk().ArmFault(fault));
+            const TrackedMenu tray = OpenTrayMenu();
+            Disk().ClearFaults();
+            const MenuRow* format = FindRow(tray.rows, ID_FORMAT);
+            ASSERT_NE(nullptr, format);
+            EXPECT_EQ(0, app->GetSelectedIndex());
+            EXPECT_EQ(!format->grayed, Enabled(main, IDC_MAIN_FORMAT)) << "the tray and the window disagree";
+            EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT)) << "a busy disk is not gone";
+            main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL&) -> INT_PTR {
+                ++plans;
+                return IDCANCEL;
+            });
+            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+            EXPECT_EQ(1, plans) << "Format once the disk answers again";
+            EXPECT_EQ(0u, boxes.Count());
+        } else if (row == "UnlistedAtAnArrivalThenFormat") {
+            // The disk is not listed for a moment as a volume arrives; once it is back,
+            // Format reads its state.
+            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
+            SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
+            main.GetPopup().Hide();
+            main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL&) -> INT_PTR {
+                ++plans;
+                return IDCANCEL;
+            });
+            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+            EXPECT_EQ(1, plans) << "no format dialog";
+            for (const auto& box : boxes.Boxes())
+                ADD_FAILURE() << "box: " << box.text;
+        } else if (row == "DroppedDiskReturnsAtItsArrival") {
+            // The tray finds the disk gone: the window shows no disk. It comes back: the window shows it.
+            const std::string total = Text(main, IDC_MAIN_TOTAL);
+            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
+            const TrackedMenu gone = OpenTrayMenu();
+            const MenuRow* format = FindRow(gone.rows, ID_FORMAT);
+            EXPECT_TRUE(format && format->grayed);
+            EXPECT_EQ(-1, app->GetSelectedIndex());
+            for (int id : {IDC_MAIN_FORMAT, IDC_MAIN_LOGINOUT, IDC_MAIN_CHANGEPW, IDC_MAIN_WRITEPROTECT})
+                EXPECT_FALSE(Enabled(main, id)) << id;
+            EXPECT_TRUE(qvtest::PumpUntil([&] { return Text(main, IDC_MAIN_TOTAL) != total; }))
+                << "the figures of a disk that went: " << total;
+            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
+            SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+            main.GetPopup().Hide();
+            EXPECT_EQ(0, app->GetSelectedIndex()) << "the disk that came back is not selected";
+            EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
+            EXPECT_TRUE(qvtest::PumpUntil([&] { return Text(main, IDC_MAIN_TOTAL) == total; }))
+                << Text(main, IDC_MAIN_TOTAL) << " for " << total;
+            const TrackedMenu back = OpenTrayMenu();
+            format = FindRow(back.rows, ID_FORMAT);
+            EXPECT_TRUE(format && !format->grayed);
+            EXPECT_EQ(0u, boxes.Count());
+        } else if (row == "LockButtonDuringTheJob") {
+            // During the job every command button looks disabled, the lock button as the others.
+            ASSERT_TRUE(Enabled(main, IDC_MAIN_WRITEPROTECT));
+            const std::vector<COLORREF> enabledLock = FrameColumns(main, IDC_MAIN_WRITEPROTECT);
+            CountPlans(main);
+            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+            ASSERT_TRUE(main.IsJobRunning());
+            main.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            EXPECT_FALSE(Enabled(main, IDC_MAIN_WRITEPROTECT));
+            const std::vector<COLORREF> lock = FrameColumns(main, IDC_MAIN_WRITEPROTECT);
+            EXPECT_TRUE(lock == FrameColumns(main, IDC_MAIN_FORMAT)) << "the lock button's frame is not the disabled one";
+            EXPECT_FALSE(lock == enabledLock);
+            qvtest::SaveScreenshot(main.m_hWnd, "lock-button-during-job");
+            EXPECT_TRUE(WaitForJobEnd(main));
+            qvtest::PumpFor(200);
+            EXPECT_TRUE(Enabled(main, IDC_MAIN_WRITEPROTECT));
+        } else {
+            ADD_FAILURE() << "no row " << row;
+        }
+        main.SetFormatPlanProvider(nullptr);
+        EXPECT_LE(ManagerDialogs(main.m_hWnd).size(), 1u);
+    });
+    EXPECT_TRUE(ran) << "start: " << result.init << " " << (boxes.Count() ? boxes.Boxes()[0].text : "");
+    EXPECT_TRUE(result.exitRan);
+    for (size_t i = 0; i < crcs.size(); ++i)
+        EXPECT_EQ(crcs[i], ZoneCrc(kPrivateZone, i)) << "the private zone changed";
+    if (row != "LockButtonDuringTheJob" && !noSerial) EXPECT_EQ(0, DiskChecks(Disk().Log())) << "formatted";
+}

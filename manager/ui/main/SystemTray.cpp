@@ -183,6 +183,8 @@ LRESULT CSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     switch (lParam) {
         case WM_LBUTTONDBLCLK:
+            // As Show: an open dialog or box of the manager comes to the front, not the window under it.
+            if (pMain && pMain->BringModalToFront()) return 1;
             if (!pMain || !pApp || pMain->IsWindowVisible()) return 1;
             // A selected disk that did not open but is still listed is busy,
             // not gone: it stays selected.
