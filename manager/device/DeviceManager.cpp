@@ -122,9 +122,8 @@ bool CDeviceManager::IsSelectedInList() const {
     // The list as the last listing left it, without asking any disk.
     const DeviceList& list = GetDeviceList();
     for (int i = 0; i < list.count && i < QV_MAX_LIST_ENTRIES; ++i)
-        if (list.entries[i].driveLetters[0] &&
-            strncmp(list.entries[i].driveLetters, info.entry.driveLetters, sizeof(info.entry.driveLetters)) ==
-                0)
+        if (list.entries[i].driveLetters[0] && strncmp(list.entries[i].driveLetters, info.entry.driveLetters,
+                                                       sizeof(info.entry.driveLetters)) == 0)
             return true;
     return false;
 }

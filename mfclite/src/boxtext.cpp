@@ -1,5 +1,6 @@
 #include <afxwin.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "mfclite/boxtext.h"
@@ -26,6 +27,10 @@ public:
     BoxFont& operator=(const BoxFont&) = delete;
 
     bool Usable() const { return dc != nullptr; }
+    int AverageWidth() const {
+        TEXTMETRICA metrics = {};
+        return ::GetTextMetricsA(dc, &metrics) && metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 6;
+    }
     // How many of the n characters fit in the width (at least one).
     int Fit(const char* text, int n, int width) const {
         int fit = 0;
@@ -37,6 +42,7 @@ public:
         SIZE size = {};
         return ::GetTextExtentPoint32A(dc, text, n, &size) ? size.cx : 0;
     }
+    int Width(const CString& text) const { return Width(text, text.GetLength()); }
     // The height of the text wrapped at its words to the width.
     int Height(const CString& text, int width) const {
         RECT rect = {0, 0, width, 0};
@@ -73,35 +79,73 @@ int Boundary(const char* run, int at) {
     return last;
 }
 
-// The text as lines, each run wider than the width broken, and the breaks
-// between them: the text's own as written, the new ones "\r\n".
+// The text as lines: the text's own, and the pieces of each run too wide for
+// a box, each followed by its break (the text's own as written, "\r\n" after
+// a piece).
 struct BoxLines {
     std::vector<CString> lines;
     std::vector<CString> breaks;  // breaks[i] follows lines[i]
+    std::vector<bool> pieces;     // lines[i] ends in the middle of a run
 
-    void Break(const CString& written) {
+    BoxLines() : lines(1), pieces(1, false) {}
+    void Break(const CString& written, bool piece) {
         breaks.push_back(written);
+        pieces.back() = piece;
         lines.emplace_back();
+        pieces.push_back(false);
     }
-    // The first `kept` lines as lines, the rest joined by blanks.
-    CString Join(size_t kept) const {
+
+    // The first `kept` lines as written; the words of the others flowed into
+    // lines as wide as the widest kept one or `least`, at most `width`, so
+    // that they neither widen the box nor make it taller than need be. The
+    // pieces of a run stay pieces, never joined by a blank.
+    CString Join(size_t kept, const BoxFont& font, int least, int width) const {
         CString text;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0) text += i < kept ? breaks[i - 1] : CString(" ");
+        for (size_t i = 0; i < lines.size() && i < kept; ++i) {
+            if (i > 0) text += breaks[i - 1];
             text += lines[i];
+            least = std::max(least, font.Width(lines[i]));
         }
+        width = std::min(width, least);
+        bool started = kept > 0;
+        CString line;
+        auto flush = [&] {
+            if (line.IsEmpty()) return;
+            if (started) text += "\r\n";
+            text += line;
+            started = true;
+            line.Empty();
+        };
+        for (size_t i = kept; i < lines.size(); ++i) {
+            const CString& rest = lines[i];
+            for (int at = 0; at < rest.GetLength();) {
+                if (IsBlank(rest[at])) {
+                    ++at;
+                    continue;
+                }
+                int end = at;
+                while (end < rest.GetLength() && !IsBlank(rest[end]))
+                    ++end;
+                const CString word = rest.Mid(at, end - at);
+                if (!line.IsEmpty() && font.Width(line + " " + word) > width) flush();
+                line = line.IsEmpty() ? word : line + " " + word;
+                at = end;
+            }
+            if (pieces[i]) flush();
+        }
+        flush();
         return text;
     }
 };
 
-BoxLines BreakRuns(const BoxFont& font, LPCSTR text, int width) {
+// Each run wider than `widest` broken into pieces of `width`.
+BoxLines BreakRuns(const BoxFont& font, LPCSTR text, int widest, int width) {
     BoxLines box;
-    box.lines.emplace_back();
     const char* p = text;
     while (*p) {
         if (*p == '\r' || *p == '\n') {
             const int length = p[0] == '\r' && p[1] == '\n' ? 2 : 1;
-            box.Break(CString(p, length));
+            box.Break(CString(p, length), false);
             p += length;
             continue;
         }
@@ -113,7 +157,8 @@ BoxLines BreakRuns(const BoxFont& font, LPCSTR text, int width) {
         while (*end && !IsBlank(*end))
             ++end;
         int length = static_cast<int>(end - p);
-        while (length > 0 && font.Width(p, length) > width) {
+        const bool tooWide = font.Width(p, length) > widest;
+        while (tooWide && length > 0 && font.Width(p, length) > width) {
             const int fit = font.Fit(p, length, width);
             int cut = Boundary(p, fit);
             // After a separator in the last third of the line, when there is one.
@@ -124,7 +169,7 @@ BoxLines BreakRuns(const BoxFont& font, LPCSTR text, int width) {
                 }
             if (cut <= 0) cut = fit;
             box.lines.back() += CString(p, cut);
-            box.Break("\r\n");
+            box.Break("\r\n", true);
             p += cut;
             length -= cut;
         }
@@ -142,20 +187,25 @@ CString AfxFitBoxText(LPCSTR text) {
     if (!font.Usable()) return CString(text);
     RECT work = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    // A line of a box: some sixty characters, well inside the screen beside
-    // the box's icon, margins and frame.
+    // A run is broken only where the box could not show it beside its icon,
+    // margins and frame; then into lines no wider than the box wraps its
+    // words in (some forty characters), so that the box keeps its usual shape.
     const int screenWidth = work.right - work.left;
-    const int lineWidth = screenWidth * 3 / 8 > 120 ? screenWidth * 3 / 8 : 120;
-    const BoxLines lines = BreakRuns(font, text, lineWidth);
+    const int widest = screenWidth * 3 / 4;
+    const int lineWidth = std::max(std::min(screenWidth * 3 / 8, 36 * font.AverageWidth()), 120);
+    const BoxLines lines = BreakRuns(font, text, widest, lineWidth);
     // The caption, the frame, the margins and the button, measured generously.
     const int chrome = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFIXEDFRAME) + 100;
     const int room = work.bottom - work.top - chrome;
-    // The system's box may wrap its words in a narrower line than ours:
-    // the height is judged at the narrower one.
-    const int wrapWidth = lineWidth * 2 / 3;
-    size_t kept = lines.lines.size();
-    CString fitted = lines.Join(kept);
-    while (kept > 1 && font.Height(fitted, wrapWidth) > room)
-        fitted = lines.Join(--kept);
+    // Past the lines that fit, the others are flowed: into lines as narrow as
+    // the kept ones first (some twenty characters for short ones), wider
+    // when that is still too tall.
+    CString fitted;
+    for (int least : {20 * font.AverageWidth(), lineWidth}) {
+        for (size_t kept = lines.lines.size() + 1; kept-- > 0;) {
+            fitted = lines.Join(kept, font, least, lineWidth);
+            if (font.Height(fitted, lineWidth) <= room) return fitted;
+        }
+    }
     return fitted;
 }

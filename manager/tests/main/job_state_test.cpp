@@ -539,9 +539,18 @@ void CommandGateTest::CrossingRow(const std::string& row) {
             EXPECT_FALSE(jobUnderQuestion);
             EXPECT_FALSE(main.ContinueModal()) << "OK on the question ends the program";
         } else if (row == "WarningThenTrayExit") {
-            // The WARNING of the format dialog is up; Exit from the tray ends the dialog and the program.
+            // The WARNING of the format dialog is up; Exit from the tray brings it to the front
+            // and asks nothing over it: the user answers the WARNING first.
             bool asked = false;
-            LiveBoxes live({{"WARNING: Formatting", IDOK, [&] { main.SendMessage(WM_COMMAND, ID_EXIT, 0); }},
+            HWND warning = nullptr, front = nullptr;
+            LiveBoxes live({{"WARNING: Formatting", IDCANCEL,
+                             [&] {
+                                 warning = LiveBoxes::Box();
+                                 ::SetForegroundWindow(main.m_hWnd);
+                                 main.SendMessage(WM_COMMAND, ID_EXIT, 0);
+                                 front = ::GetForegroundWindow();
+                                 ::PostMessageA(FindFormatDlg(), WM_COMMAND, IDCANCEL, 0);
+                             }},
                             {MessageText(kMsgExitQuestion), IDOK, [&] { asked = true; }}});
             qvtest::ActionScope scope;
             qvtest::RunWhen([] { return FindFormatDlg() != nullptr; },
@@ -550,10 +559,13 @@ void CommandGateTest::CrossingRow(const std::string& row) {
                                                MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0);
                             });
             main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            EXPECT_TRUE(asked);
-            EXPECT_FALSE(main.IsJobRunning()) << "no format starts once the program is ending";
+            EXPECT_FALSE(asked) << "the exit question stacked on the WARNING";
+            EXPECT_NE(nullptr, warning);
+            EXPECT_EQ(warning, front) << "the WARNING is not in front";
+            EXPECT_FALSE(main.IsJobRunning()) << "the WARNING was cancelled";
             qvtest::PumpFor(200);
-            EXPECT_FALSE(main.ContinueModal());
+            EXPECT_TRUE(main.ContinueModal());
+            EXPECT_EQ(0u, boxes.Count());
         } else if (row == "WarningThenRemovalOfTheSelectedDisk") {
             // The selected disk goes while the WARNING is up; a second disk of the same identity stays.
             int selectedAfter = -2;
@@ -850,7 +862,8 @@ void CrossingRowTest::Row(const std::string& row) {
                                 ::SetDlgItemTextA(dlg, IDC_CHANGEPW_CURRENT, "5678");
                                 ::SetDlgItemTextA(dlg, IDC_CHANGEPW_NEW, "9012");
                                 ::SetDlgItemTextA(dlg, IDC_CHANGEPW_CONFIRM, "9012");
-                                ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHANGEPW_CHANGE, BN_CLICKED), 0);
+                                ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHANGEPW_CHANGE, BN_CLICKED),
+                                               0);
                                 ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
                             });
             main.SendDlgItemMessage(IDC_MAIN_CHANGEPW, BM_CLICK, 0, 0);
@@ -861,12 +874,9 @@ void CrossingRowTest::Row(const std::string& row) {
             EXPECT_EQ(std::vector<std::string>{MessageText(kMsgPasswordChanged) + " "}, texts);
             main.SetFormatPlanProvider(nullptr);
         } else if (row == "ExitWhileABoxIsUp") {
-            // Tray Exit, ID_APP_EXIT and IDCANCEL while a box is up: the box comes to the
-            // front, no question stacks on it, and the program goes on.
+            // Exit (the tray's row sends ID_APP_EXIT), ID_EXIT and IDCANCEL while a box is up:
+            // the box comes to the front, no question stacks on it, and the program goes on.
             WhileWriteProtectedBoxUp(main, [&](HWND box) {
-                const TrackedMenu tray = OpenTrayMenu();
-                const MenuRow* exitRow = FindRow(tray.rows, ID_APP_EXIT);
-                EXPECT_TRUE(exitRow && exitRow->grayed) << "the tray offers Exit beside the box";
                 for (UINT id : {static_cast<UINT>(ID_APP_EXIT), static_cast<UINT>(ID_EXIT),
                                 static_cast<UINT>(IDCANCEL)}) {
                     SCOPED_TRACE(id);
@@ -958,7 +968,8 @@ void CrossingRowTest::Row(const std::string& row) {
             main.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
             EXPECT_FALSE(Enabled(main, IDC_MAIN_WRITEPROTECT));
             const std::vector<COLORREF> lock = FrameColumns(main, IDC_MAIN_WRITEPROTECT);
-            EXPECT_TRUE(lock == FrameColumns(main, IDC_MAIN_FORMAT)) << "the lock button's frame is not the disabled one";
+            EXPECT_TRUE(lock == FrameColumns(main, IDC_MAIN_FORMAT))
+                << "the lock button's frame is not the disabled one";
             EXPECT_FALSE(lock == enabledLock);
             qvtest::SaveScreenshot(main.m_hWnd, "lock-button-during-job");
             EXPECT_TRUE(WaitForJobEnd(main));
@@ -974,5 +985,7 @@ void CrossingRowTest::Row(const std::string& row) {
     EXPECT_TRUE(result.exitRan);
     for (size_t i = 0; i < crcs.size(); ++i)
         EXPECT_EQ(crcs[i], ZoneCrc(kPrivateZone, i)) << "the private zone changed";
-    if (row != "LockButtonDuringTheJob" && !noSerial) EXPECT_EQ(0, DiskChecks(Disk().Log())) << "formatted";
+    if (row != "LockButtonDuringTheJob" && !noSerial) {
+        EXPECT_EQ(0, DiskChecks(Disk().Log())) << "formatted";
+    }
 }

@@ -100,8 +100,6 @@ void CTollvaneDlg::UpdateMenuCommands(CMenu& menu) {
     const bool present = pApp->GetSelectedIndex() != -1;
     UpdateCommandButtons();
     UpdatePoll();
-    // Exit is a command like the others: while a dialog or box is open it is grey too.
-    enable(ID_APP_EXIT, !IsDialogOpen());
     if (present && !IsDialogOpen()) {
         // Log-in/out and the password change need a security zone; the
         // log-in/out dialog offers both directions, so the number of zones
