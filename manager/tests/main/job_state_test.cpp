@@ -910,8 +910,10 @@ void CrossingRowTest::Row(const std::string& row) {
             Disk().ClearFaults();
             const MenuRow* format = FindRow(tray.rows, ID_FORMAT);
             ASSERT_NE(nullptr, format);
-            EXPECT_EQ(0, app->GetSelectedIndex());
             EXPECT_EQ(!format->grayed, Enabled(main, IDC_MAIN_FORMAT)) << "the tray and the window disagree";
+            // The 95 line lists a disk only when it answers: there a disk that answers nothing is gone.
+            if (::GetVersion() & 0x80000000u) return;
+            EXPECT_EQ(0, app->GetSelectedIndex());
             EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT)) << "a busy disk is not gone";
             main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL&) -> INT_PTR {
                 ++plans;
