@@ -63,16 +63,20 @@ bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
         return SetError(kMsgNoIdentity);
     }
     RememberIdentity(vendor, product);
-    // A disk that is listed but does not answer for a moment (a long command,
-    // the other program holding it) is asked again before the selection is
-    // given up; the selection is replaced only by a disk read whole.
+    // A disk that does not answer for a moment (a long command, the other
+    // program holding it) is asked again before the selection is given up,
+    // and the selection is replaced only by a disk read whole. The user who
+    // chose among several disks is not asked again.
     const int kAttempts = 3;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    bool asked = false;
+    for (int attempt = 0; attempt < kAttempts && !asked; ++attempt) {
         if (attempt) ::Sleep(100);
         const int n = Enumerate(vendor, product);
-        if (n <= 0) break;
+        // A listing may miss a disk that does not answer: the selected one is looked for again.
+        if (n <= 0 && IsEmptyEntry(info.entry)) break;
+        if (n <= 0) continue;
         SelectedDeviceInfo candidate = {};
-        switch (ReadCandidate(n, candidate)) {
+        switch (ReadCandidate(n, candidate, asked)) {
             case Candidate::kRead:
                 info = candidate;
                 SelectionChanged();
@@ -91,7 +95,7 @@ bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
     return false;
 }
 
-CDeviceManager::Candidate CDeviceManager::ReadCandidate(int n, SelectedDeviceInfo& candidate) {
+CDeviceManager::Candidate CDeviceManager::ReadCandidate(int n, SelectedDeviceInfo& candidate, bool& asked) {
     if (n == 1) {
         if (!ProbeDevice(0, candidate.entry)) return Candidate::kNoAnswer;
         candidate.selectedIndex = 0;
@@ -101,6 +105,7 @@ CDeviceManager::Candidate CDeviceManager::ReadCandidate(int n, SelectedDeviceInf
         for (int i = 0; i < count; ++i)
             if (!ProbeDevice(i, entries[i])) return Candidate::kNoAnswer;
         int chosen = -1;
+        asked = g_chooser != nullptr;
         if (!g_chooser || !g_chooser(entries, count, chosen) || chosen < 0 || chosen >= count)
             return Candidate::kNoneChosen;
         candidate.entry = entries[chosen];

@@ -97,9 +97,10 @@ public:
 private:
     bool OpenSelected() { return Open(info.entry); }
     // One disk of a listing of n read into a selection record: probed (the
-    // user chooses among several), opened, its zones, serial and mode read.
+    // user chooses among several; `asked` tells that the user was asked),
+    // opened, its zones, serial and mode read.
     enum class Candidate { kRead, kNoAnswer, kNoneChosen };
-    Candidate ReadCandidate(int n, SelectedDeviceInfo& candidate);
+    Candidate ReadCandidate(int n, SelectedDeviceInfo& candidate, bool& asked);
     // The selected disk's drives are in the list the last listing made.
     bool IsSelectedInList() const;
     // The selected disk's drives are in a fresh device list (its index is kept current).
