@@ -889,7 +889,8 @@ void CrossingRowTest::Row(const std::string& row) {
             EXPECT_TRUE(main.ContinueModal()) << "the program ended";
             EXPECT_EQ(0u, boxes.Count());
         } else if (row == "ShowWhileABoxIsUp") {
-            // Show from the tray, and its double click, while a box is up: the box comes to the front.
+            // Show from the tray, its double click and its menu while a box is up: the box comes
+            // (or goes back) to the front.
             WhileWriteProtectedBoxUp(main, [&](HWND box) {
                 ::SetForegroundWindow(main.m_hWnd);
                 EXPECT_EQ(0, SendBeside(main, {ID_SHOW}));
@@ -897,6 +898,8 @@ void CrossingRowTest::Row(const std::string& row) {
                 ::SetForegroundWindow(main.m_hWnd);
                 ::SendMessageA(FindTrayWindow(), WM_TRAY_NOTIFY, IDI_TRAY_ICON, WM_LBUTTONDBLCLK);
                 EXPECT_EQ(box, ::GetForegroundWindow()) << "the double click raised the window under the box";
+                OpenTrayMenu();
+                EXPECT_EQ(box, ::GetForegroundWindow()) << "the tray menu left the window over the box";
             });
             EXPECT_TRUE(main.ContinueModal());
         } else if (row == "BusyDiskAtTheTrayLook") {

@@ -199,6 +199,8 @@ LRESULT CSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
             if (pMain) pMain->SetForegroundWindow();
             if (pApp) AddCommandRows(*pApp, menu, flagImages, TRUE);
             menu.TrackPopupMenu(0, cursor.x, cursor.y, pMain ? static_cast<CWnd*>(pMain) : this);
+            // The menu needed the window in front; an open dialog or box goes back over it.
+            if (pMain) pMain->BringModalToFront();
             return 1;
         default:
             return 1;
