@@ -205,6 +205,148 @@ TEST_F(SimInfoBlockTest, APasswordChangeReportsWhatTheDiskHoldsWhicheverWriteFai
     }
 }
 
+// A password change during which the disk stops answering, as one pulled out does: the write
+// fails, and so may the read-back of what it left and the write back of the old block. On a
+// K402 whose 32 KB block goes in two pieces, zone 1 a security zone holding "old".
+class SimUnansweredChangeTest : public SimInfoBlockTest {
+public:
+    // A fault from the nth occurrence of the selector on, count times.
+    struct Failing {
+        const char* selector;
+        int nth, count;
+    };
+
+protected:
+    // The disk prepared and opened, its log cleared.
+    int PrepareOld() {
+        RemoveSimDisk(dir);
+        qvsim::DiskConfig config;
+        config.letters = "EFG";
+        config.pagesPerBlock = 64;
+        std::string error;
+        EXPECT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
+        int h = Open("EFG", "2.10");
+        LayOutSimZones(h, {{QV_ZONE_NORMAL, 16}, {QV_ZONE_SECURITY, 16}, {QV_ZONE_NORMAL, 0}});
+        EXPECT_EQ(1, Qv02_ChangePin(h, 1, "", "old", "old hint")) << std::hex << Qv02_GetLastError();
+        Qv02_CloseDevice(h);
+        h = Open("EFG", "2.10");
+        Qv02_GetLastError();
+        ClearLog();
+        return h;
+    }
+    void ArmAll(const std::vector<Failing>& failing) {
+        for (const Failing& f : failing) {
+            qvsim::Fault fault;
+            fault.selector = f.selector;
+            fault.nth = f.nth;
+            fault.count = f.count;
+            ASSERT_TRUE(ImageStore(dir).ArmFault(fault));
+        }
+    }
+    // The password that opens zone 1 after the faults went and the disk was plugged in again:
+    // "new", "old", or "none".
+    std::string OpensAfterReplug() {
+        ImageStore(dir).ClearFaults();
+        EXPECT_TRUE(ImageStore(dir).Replug());
+        const int h = Open("EFG", "2.10");
+        const bool fresh = Qv02_Login(h, 1, "new") == 1;
+        const bool old = Qv02_Login(h, 1, "old") == 1;
+        Qv02_GetLastError();
+        Qv02_CloseDevice(h);
+        return fresh ? "new" : old ? "old" : "none";
+    }
+    // What the change reported holds after a replug, or it said that it cannot tell; either
+    // way one of the two passwords opens the zone.
+    void ExpectTrueOrUnknown(int result, int word) {
+        const std::string opens = OpensAfterReplug();
+        if (word == QV_CHANGEPIN_UNKNOWN) {
+            EXPECT_EQ(0, result);
+            EXPECT_NE("none", opens);
+        } else if (result == 1) {
+            EXPECT_EQ("new", opens) << "reported changed, word 0x" << std::hex << word;
+        } else {
+            EXPECT_EQ(QV_CHANGEPIN_NOT_WRITTEN, word);
+            EXPECT_EQ("old", opens) << "reported not written";
+        }
+    }
+};
+
+// The second piece of the main block fails (its sixth command, after the bad-block mark, the
+// read of the page with its spare, the vendor data, the erase and the first piece), then the
+// read-back of what it left (the first piece, which carries the whole information block; read
+// in two pieces after the write's own page read), then the write back of the old block (its
+// first command is the second bad-block mark).
+struct UnansweredRow {
+    const char* name;
+    std::vector<SimUnansweredChangeTest::Failing> failing;
+    int result, word;
+};
+void PrintTo(const UnansweredRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SimUnansweredRowTest : public SimUnansweredChangeTest,
+                             public ::testing::WithParamInterface<UnansweredRow> {};
+
+TEST_P(SimUnansweredRowTest, TheChangeReportsWhatTheDiskDoesOrThatItCannotTell) {
+    const UnansweredRow& row = GetParam();
+    const int h = PrepareOld();
+    ArmAll(row.failing);
+    const int result = Qv02_ChangePin(h, 1, "old", "new", "new hint");
+    const int word = Qv02_GetLastError();
+    Qv02_CloseDevice(h);
+    EXPECT_EQ(row.result, result);
+    EXPECT_EQ(row.word, word) << std::hex << word;
+    ExpectTrueOrUnknown(result, word);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadBackAndUndo, SimUnansweredRowTest,
+    ::testing::Values(
+        // A read-back that fails once is tried again, and finds the new block.
+        UnansweredRow{"ReadBackFailsOnce", {{"write-block", 2, 1}, {"read-block", 2, 1}}, 1, 0},
+        // A read-back that keeps failing: the old block goes back, and holds.
+        UnansweredRow{"ReadBackKeepsFailing", {{"write-block", 2, 1}, {"read-block", 2, 3}}, 0, 0x1905},
+        // The write back fails as well, and the disk answers again: the read-back after it
+        // finds the first piece of the new block, which stands.
+        UnansweredRow{"UndoFailsThenTheDiskAnswers",
+                      {{"write-block", 2, 1}, {"read-block", 2, 3}, {"bad-mark", 2, 1}},
+                      1,
+                      0},
+        // Every command from the second piece on fails: nothing tells which block loads.
+        UnansweredRow{"TheDiskStopsAnswering",
+                      {{"write-block", 2, 1000}, {"read-block", 2, 1000}, {"bad-mark", 2, 1000}},
+                      0,
+                      QV_CHANGEPIN_UNKNOWN}),
+    [](const ::testing::TestParamInfo<UnansweredRow>& info) { return std::string(info.param.name); });
+
+// The commands a password change sends to this disk when nothing fails.
+constexpr int kCommandsOfAChange = 12;
+
+class SimPulledOutTest : public SimUnansweredChangeTest, public ::testing::WithParamInterface<int> {};
+
+// The disk pulled out at one command of a change: that command and every one after it fail.
+// The row after the last command is the change that completes.
+TEST_P(SimPulledOutTest, AtEveryCommandOfAChange) {
+    const int pulledAt = GetParam();
+    const int h = PrepareOld();
+    ArmAll({{"any", pulledAt, 100000}});
+    const int result = Qv02_ChangePin(h, 1, "old", "new", "new hint");
+    const int word = Qv02_GetLastError();
+    const std::vector<qvsim::LogLine> log = Log();
+    Qv02_CloseDevice(h);
+    if (pulledAt > kCommandsOfAChange) {
+        EXPECT_EQ(1, result) << std::hex << word;
+        EXPECT_EQ(static_cast<size_t>(kCommandsOfAChange), log.size()) << "the rows cover another change";
+    } else {
+        ASSERT_GE(log.size(), static_cast<size_t>(pulledAt));
+        EXPECT_EQ("check", log[pulledAt - 1].result) << "command " << pulledAt << " was not refused";
+    }
+    ExpectTrueOrUnknown(result, word);
+}
+
+INSTANTIATE_TEST_SUITE_P(Command, SimPulledOutTest, ::testing::Range(1, kCommandsOfAChange + 2));
+
 struct Holder {
     std::string name;
     HANDLE held, release;
