@@ -103,9 +103,12 @@ void CChangePasswordDlg::OnChange() {
         else
             pApp->ShowMessage(kMsgPasswordChanged, 0, MB_ICONINFORMATION);
     } else {
-        // A write the disk did not take is no refused password: the current one still opens.
-        const bool notWritten = pApp && pApp->GetDeviceManager().GetError() == QV_CHANGEPIN_NOT_WRITTEN;
-        ShowDeviceError(notWritten ? kMsgChangeNotWritten : kMsgChangeFailed);
+        // A write the disk did not take is no refused password: the current one still opens. A
+        // disk that stopped answering during the write may hold either one.
+        const int error = pApp ? pApp->GetDeviceManager().GetError() : 0;
+        ShowDeviceError(error == QV_CHANGEPIN_UNKNOWN       ? kMsgChangeUnknown
+                        : error == QV_CHANGEPIN_NOT_WRITTEN ? kMsgChangeNotWritten
+                                                            : kMsgChangeFailed);
         changed = FALSE;
     }
     SecureZeroMemory(oldPassword, sizeof oldPassword);
