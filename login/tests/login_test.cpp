@@ -1312,8 +1312,9 @@ TEST_F(LoginEndToEnd, ANineCharacterPasswordIsCutAsTypingCutsItAndLeavesNoCopy) 
     qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); });
     ASSERT_FALSE(::IsWindowVisible(dlg)) << "the log-in failed";
     EXPECT_EQ(0, Locked(dir, 1));
+    // Asked of the edit itself: GetWindowText gives another process's window's caption only.
     char left[16] = {};
-    ::GetWindowTextA(::GetDlgItem(dlg, IDC_PASSWORD), left, sizeof left);
+    ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_GETTEXT, sizeof left, reinterpret_cast<LPARAM>(left));
     EXPECT_STREQ("", left) << "the resident program keeps the password in its edit";
 }
 

@@ -737,10 +737,23 @@ TEST_F(TollvaneTest, ALogInThatLeftTheZoneOpenShowsItPastItsBox) {
     EXPECT_TRUE(passwordOff);
 }
 
-// A password of nine characters put into the edits by a message, past their limit of eight: each
-// place that takes it keeps the eight that typing would have kept, and what its box says is what
-// the disk does after a replug.
-TEST_F(TollvaneTest, ANineCharacterPasswordSetByAMessageIsCutAsTypingCutsIt) {
+// A password of nine characters or more put into the edits by a message, past their limit of
+// eight: each place that takes it keeps the eight that typing would have kept (the new password
+// and its confirmation alike, before they are compared), and what its box says is what the disk
+// does after a replug.
+struct LongPasswordRow {
+    const char* name;
+    const char* fresh;
+    const char* confirmation;
+};
+void PrintTo(const LongPasswordRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class LongPasswordTest : public TollvaneTest, public ::testing::WithParamInterface<LongPasswordRow> {};
+
+TEST_P(LongPasswordTest, IsCutAsTypingCutsIt) {
+    const LongPasswordRow& row = GetParam();
     AddDisk(Layout::NormalSecurity);
     WithDisk([](int h) {
         EXPECT_EQ(1, Qv02_ChangePin(h, 1, "", "oldpw", "hint"));
@@ -754,8 +767,8 @@ TEST_F(TollvaneTest, ANineCharacterPasswordSetByAMessageIsCutAsTypingCutsIt) {
         WithDialog(main, ID_CHANGE_PASSWORD, [&](HWND d) {
             SelectRow(d, IDC_CHANGEPW_LIST, 0);
             ::SetDlgItemTextA(d, IDC_CHANGEPW_CURRENT, "oldpw");
-            ::SetDlgItemTextA(d, IDC_CHANGEPW_NEW, "abcdefghi");
-            ::SetDlgItemTextA(d, IDC_CHANGEPW_CONFIRM, "abcdefghi");
+            ::SetDlgItemTextA(d, IDC_CHANGEPW_NEW, row.fresh);
+            ::SetDlgItemTextA(d, IDC_CHANGEPW_CONFIRM, row.confirmation);
             ::SetDlgItemTextA(d, IDC_CHANGEPW_HINT, "nine");
             boxes.Clear();
             Press(d, IDC_CHANGEPW_CHANGE);
@@ -764,7 +777,7 @@ TEST_F(TollvaneTest, ANineCharacterPasswordSetByAMessageIsCutAsTypingCutsIt) {
         });
         WithDialog(main, ID_LOGINOUT, [&](HWND d) {
             SelectRow(d, IDC_LOGIN_LIST, 0);
-            ::SetDlgItemTextA(d, IDC_LOGIN_PASSWORD, "abcdefghi");
+            ::SetDlgItemTextA(d, IDC_LOGIN_PASSWORD, row.fresh);
             boxes.Clear();
             Press(d, IDC_LOGIN_LOGIN);
             const std::vector<std::string> texts = BoxTexts(boxes);
@@ -777,3 +790,9 @@ TEST_F(TollvaneTest, ANineCharacterPasswordSetByAMessageIsCutAsTypingCutsIt) {
     EXPECT_TRUE(loggedIn);
     EXPECT_EQ("abcdefgh", OpensAfterReplug(disks[0], {"abcdefgh", "oldpw"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SetByMessage, LongPasswordTest,
+    ::testing::Values(LongPasswordRow{"NineBoth", "abcdefghi", "abcdefghi"},
+                      LongPasswordRow{"ConfirmationLongerStill", "abcdefghi", "abcdefghijk"}),
+    [](const ::testing::TestParamInfo<LongPasswordRow>& info) { return std::string(info.param.name); });
