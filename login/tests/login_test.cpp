@@ -1017,6 +1017,16 @@ protected:
         return dlg;
     }
 
+    // The next box of the program's process: its text, once OK closed it ("" when none came).
+    static std::string AnswerBox(DWORD pid, const char* title) {
+        HWND box = WaitForOther("#32770", title, pid);
+        if (!box) return "";
+        const std::string text = BoxText(box);
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        qvtest::PumpUntil([&] { return !::IsWindow(box); });
+        return text;
+    }
+
     std::string program;
     std::vector<DWORD> started;
 };
@@ -1242,11 +1252,7 @@ TEST_F(LoginEndToEnd, HintAndPasswordChangeFromTheDisk) {
     set(IDC_NEW_PASSWORD, "new1");
     set(IDC_CONFIRM_PASSWORD, "new1");
     ::PostMessageA(::GetDlgItem(dlg, IDC_APPLY), BM_CLICK, 0, 0);
-    HWND box = WaitForOther("#32770", "UKestrune", pid);
-    ASSERT_NE(nullptr, box);
-    EXPECT_EQ("Incorrect Password!", BoxText(box));
-    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    qvtest::PumpUntil([&] { return !::IsWindow(box); });
+    EXPECT_EQ("Incorrect Password!", AnswerBox(pid, "UKestrune"));
     EXPECT_EQ(full, height(dlg)) << "the change view closed";
 
     // Success, with a hint of 512 characters: the box has no icon and the view closes.
@@ -1254,7 +1260,7 @@ TEST_F(LoginEndToEnd, HintAndPasswordChangeFromTheDisk) {
     set(IDC_PASSWORD, kPassword);
     set(IDC_NEW_HINT, longHint.c_str());
     ::PostMessageA(::GetDlgItem(dlg, IDC_APPLY), BM_CLICK, 0, 0);
-    box = WaitForOther("#32770", "UKestrune", pid);
+    HWND box = WaitForOther("#32770", "UKestrune", pid);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ("Password Changed!", BoxText(box));
     EXPECT_EQ(0, ::SendDlgItemMessageA(box, 0x440, STM_GETICON, 0, 0)) << "the box has an icon";
@@ -1289,11 +1295,7 @@ TEST_F(LoginEndToEnd, ANineCharacterPasswordIsCutAsTypingCutsItAndLeavesNoCopy) 
     set(IDC_NEW_PASSWORD, "abcdefghi");
     set(IDC_CONFIRM_PASSWORD, "abcdefghi");
     ::PostMessageA(::GetDlgItem(dlg, IDC_APPLY), BM_CLICK, 0, 0);
-    HWND box = WaitForOther("#32770", "UKestrune", pid);
-    ASSERT_NE(nullptr, box);
-    EXPECT_EQ("Password Changed!", BoxText(box));
-    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    qvtest::PumpUntil([&] { return !::IsWindow(box); });
+    EXPECT_EQ("Password Changed!", AnswerBox(pid, "UKestrune"));
 
     ASSERT_TRUE(qvsim::ImageStore(dir).Replug());
     Qv02_InitLibrary();

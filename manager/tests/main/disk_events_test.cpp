@@ -196,6 +196,14 @@ private:
 };
 BoxesThatRun* BoxesThatRun::active_ = nullptr;
 
+// Zone 1 of the first disk given a password and hint, and locked.
+void SetZonePassword(const char* password, const char* hint) {
+    WithDisk([&](int h) {
+        EXPECT_EQ(1, Qv02_ChangePin(h, 1, "", password, hint));
+        EXPECT_EQ(1, Qv02_LockDevice(h, 1));
+    });
+}
+
 // Which of the passwords opens zone 1 of the first disk after a replug, through this process's
 // library: the first that does, or "none".
 std::string OpensAfterReplug(const std::string& disk, std::initializer_list<const char*> passwords) {
@@ -220,10 +228,7 @@ std::string OpensAfterReplug(const std::string& disk, std::initializer_list<cons
 // open dialog; a write-protected disk gets no password dialog.
 TEST_F(TollvaneTest, SecurityCommandsRunTheirDialogs) {
     AddDisk(Layout::NormalSecurity);
-    WithDisk([](int h) {
-        EXPECT_EQ(1, Qv02_ChangePin(h, 1, "", "1234", "the year the disk was made"));
-        EXPECT_EQ(1, Qv02_LockDevice(h, 1));
-    });
+    SetZonePassword("1234", "the year the disk was made");
     WriteIdentity("0000");
     std::string lockedBefore, loggedIn, lockedAgain;
     Run([&](CTollvaneDlg& main) {
@@ -695,10 +700,7 @@ TEST_F(TollvaneTest, TheFormatJobKeepsTheDiskToItself) {
 // whatever the box's loop runs meanwhile (a disk's arrival whose calls fail, the tray menu).
 TEST_F(TollvaneTest, ALogInThatLeftTheZoneOpenShowsItPastItsBox) {
     AddDisk(Layout::NormalSecurity);
-    WithDisk([](int h) {
-        EXPECT_EQ(1, Qv02_ChangePin(h, 1, "", "1234", "hint"));
-        EXPECT_EQ(1, Qv02_LockDevice(h, 1));
-    });
+    SetZonePassword("1234", "hint");
     WriteIdentity("0000");
     bool logOutOffered = false, passwordOff = false;
     std::vector<std::string> texts;
@@ -755,10 +757,7 @@ class LongPasswordTest : public TollvaneTest, public ::testing::WithParamInterfa
 TEST_P(LongPasswordTest, IsCutAsTypingCutsIt) {
     const LongPasswordRow& row = GetParam();
     AddDisk(Layout::NormalSecurity);
-    WithDisk([](int h) {
-        EXPECT_EQ(1, Qv02_ChangePin(h, 1, "", "oldpw", "hint"));
-        EXPECT_EQ(1, Qv02_LockDevice(h, 1));
-    });
+    SetZonePassword("oldpw", "hint");
     WriteIdentity("0000");
     std::string changeBox, loginBox, changed;
     bool loggedIn = false;
