@@ -181,7 +181,7 @@ void CLoginDlg::OnLogin() {
     loggedIn = 1;
     Qv02_CloseDevice(handle);
     // The program may stay resident for days: the edit keeps no password behind the log-in.
-    // Its buffer is overwritten in place first, as emptying it only ends the text.
+    // Its buffer is overwritten in place first, as emptying it may only end the text.
     const std::string filler(static_cast<size_t>(::GetWindowTextLengthA(passwordEdit.m_hWnd)), '*');
     passwordEdit.SetWindowText(filler.c_str());
     passwordEdit.SetWindowText("");
