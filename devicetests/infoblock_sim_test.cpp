@@ -207,7 +207,8 @@ TEST_F(SimInfoBlockTest, APasswordChangeReportsWhatTheDiskHoldsWhicheverWriteFai
 
 // A password change during which the disk stops answering, as one pulled out does: the write
 // fails, and so may the read-back of what it left and the write back of the old block. On a
-// K402 whose 32 KB block goes in two pieces, zone 1 a security zone holding "old".
+// K402 whose 32 KB block goes in two pieces, zone 1 a security zone, or on a K401, whose one
+// zone is, holding "old".
 class SimUnansweredChangeTest : public SimInfoBlockTest {
 public:
     // A fault from the nth occurrence of the selector on, count times.
@@ -217,19 +218,28 @@ public:
     };
 
 protected:
+    bool k402 = true;
+    int zone() const { return k402 ? 1 : 0; }
+    int OpenPrepared() { return k402 ? Open("EFG", "2.10") : Open("E", "1.10"); }
+
     // The disk prepared and opened, its log cleared.
     int PrepareOld() {
         RemoveSimDisk(dir);
         qvsim::DiskConfig config;
-        config.letters = "EFG";
+        config.gen = k402 ? Generation::K402 : Generation::K401;
+        config.revision = k402 ? "2.10" : "1.10";
+        config.letters = k402 ? "EFG" : "E";
         config.pagesPerBlock = 64;
         std::string error;
         EXPECT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
-        int h = Open("EFG", "2.10");
-        LayOutSimZones(h, {{QV_ZONE_NORMAL, 16}, {QV_ZONE_SECURITY, 16}, {QV_ZONE_NORMAL, 0}});
-        EXPECT_EQ(1, Qv02_ChangePin(h, 1, "", "old", "old hint")) << std::hex << Qv02_GetLastError();
+        int h = OpenPrepared();
+        if (k402)
+            LayOutSimZones(h, {{QV_ZONE_NORMAL, 16}, {QV_ZONE_SECURITY, 16}, {QV_ZONE_NORMAL, 0}});
+        else
+            LayOutSimZones(h, {{QV_ZONE_SECURITY, 0}});
+        EXPECT_EQ(1, Qv02_ChangePin(h, zone(), "", "old", "old hint")) << std::hex << Qv02_GetLastError();
         Qv02_CloseDevice(h);
-        h = Open("EFG", "2.10");
+        h = OpenPrepared();
         Qv02_GetLastError();
         ClearLog();
         return h;
@@ -243,14 +253,14 @@ protected:
             ASSERT_TRUE(ImageStore(dir).ArmFault(fault));
         }
     }
-    // The password that opens zone 1 after the faults went and the disk was plugged in again:
+    // The password that opens the zone after the faults went and the disk was plugged in again:
     // "new", "old", or "none".
     std::string OpensAfterReplug() {
         ImageStore(dir).ClearFaults();
         EXPECT_TRUE(ImageStore(dir).Replug());
-        const int h = Open("EFG", "2.10");
-        const bool fresh = Qv02_Login(h, 1, "new") == 1;
-        const bool old = Qv02_Login(h, 1, "old") == 1;
+        const int h = OpenPrepared();
+        const bool fresh = Qv02_Login(h, zone(), "new") == 1;
+        const bool old = Qv02_Login(h, zone(), "old") == 1;
         Qv02_GetLastError();
         Qv02_CloseDevice(h);
         return fresh ? "new" : old ? "old" : "none";
@@ -292,7 +302,7 @@ TEST_P(SimUnansweredRowTest, TheChangeReportsWhatTheDiskDoesOrThatItCannotTell) 
     const UnansweredRow& row = GetParam();
     const int h = PrepareOld();
     ArmAll(row.failing);
-    const int result = Qv02_ChangePin(h, 1, "old", "new", "new hint");
+    const int result = Qv02_ChangePin(h, zone(), "old", "new", "new hint");
     const int word = Qv02_GetLastError();
     Qv02_CloseDevice(h);
     EXPECT_EQ(row.result, result);
@@ -320,24 +330,47 @@ INSTANTIATE_TEST_SUITE_P(
                       QV_CHANGEPIN_UNKNOWN}),
     [](const ::testing::TestParamInfo<UnansweredRow>& info) { return std::string(info.param.name); });
 
-// The commands a password change sends to this disk when nothing fails.
-constexpr int kCommandsOfAChange = 12;
+// The commands a password change sends to each disk when nothing fails: the main block's and
+// the backup's bad-block mark, page read, vendor data, erase and two pieces on the K402; the
+// one block written whole on the K401.
+constexpr int kCommandsK402 = 12;
+constexpr int kCommandsK401 = 1;
 
-class SimPulledOutTest : public SimUnansweredChangeTest, public ::testing::WithParamInterface<int> {};
+struct PulledOutRow {
+    bool k402;
+    int pulledAt;
+};
+void PrintTo(const PulledOutRow& row, std::ostream* out) {
+    *out << (row.k402 ? "K402" : "K401") << " command " << row.pulledAt;
+}
+// Every command of a change, and the row after the last one.
+std::vector<PulledOutRow> PulledOutRows() {
+    std::vector<PulledOutRow> rows;
+    for (int at = 1; at <= kCommandsK402 + 1; ++at)
+        rows.push_back({true, at});
+    for (int at = 1; at <= kCommandsK401 + 1; ++at)
+        rows.push_back({false, at});
+    return rows;
+}
+
+class SimPulledOutTest : public SimUnansweredChangeTest,
+                         public ::testing::WithParamInterface<PulledOutRow> {};
 
 // The disk pulled out at one command of a change: that command and every one after it fail.
 // The row after the last command is the change that completes.
 TEST_P(SimPulledOutTest, AtEveryCommandOfAChange) {
-    const int pulledAt = GetParam();
+    k402 = GetParam().k402;
+    const int pulledAt = GetParam().pulledAt;
+    const int commands = k402 ? kCommandsK402 : kCommandsK401;
     const int h = PrepareOld();
     ArmAll({{"any", pulledAt, 100000}});
-    const int result = Qv02_ChangePin(h, 1, "old", "new", "new hint");
+    const int result = Qv02_ChangePin(h, zone(), "old", "new", "new hint");
     const int word = Qv02_GetLastError();
     const std::vector<qvsim::LogLine> log = Log();
     Qv02_CloseDevice(h);
-    if (pulledAt > kCommandsOfAChange) {
+    if (pulledAt > commands) {
         EXPECT_EQ(1, result) << std::hex << word;
-        EXPECT_EQ(static_cast<size_t>(kCommandsOfAChange), log.size()) << "the rows cover another change";
+        EXPECT_EQ(static_cast<size_t>(commands), log.size()) << "the rows cover another change";
     } else {
         ASSERT_GE(log.size(), static_cast<size_t>(pulledAt));
         EXPECT_EQ("check", log[pulledAt - 1].result) << "command " << pulledAt << " was not refused";
@@ -345,7 +378,11 @@ TEST_P(SimPulledOutTest, AtEveryCommandOfAChange) {
     ExpectTrueOrUnknown(result, word);
 }
 
-INSTANTIATE_TEST_SUITE_P(Command, SimPulledOutTest, ::testing::Range(1, kCommandsOfAChange + 2));
+INSTANTIATE_TEST_SUITE_P(Command, SimPulledOutTest, ::testing::ValuesIn(PulledOutRows()),
+                         [](const ::testing::TestParamInfo<PulledOutRow>& info) {
+                             return std::string(info.param.k402 ? "K402_" : "K401_") +
+                                    std::to_string(info.param.pulledAt);
+                         });
 
 struct Holder {
     std::string name;
