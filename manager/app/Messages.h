@@ -93,6 +93,8 @@
     X(kMsgBackupStale, 16722)                                                                          \
     /* A change the disk did not take: the current password stays, it was not refused. */              \
     X(kMsgChangeNotWritten, 16723)                                                                     \
+    /* A change during which the disk stopped answering: which password holds is not known. */         \
+    X(kMsgChangeUnknown, 16724)                                                                        \
     /* Write protection. */                                                                            \
     X(kMsgWriteProtectChange, 16690)
 

@@ -25,7 +25,7 @@ void CTollvaneDlg::OnFormat() {
     }
     const bool offered = formatJob.OfferZoneBackup();
     if (!StillValid(ticket)) return;
-    memset(&formatPlan, 0, sizeof(formatPlan));
+    formatPlan = FormatPlan();
     SelectedDeviceInfo disk;
     pApp->GetDeviceInfo(disk);
     formatPlan.zones = disk.zones;
