@@ -136,7 +136,7 @@ protected:
     // would: a notice with OK, a question with the next of the answers. A question
     // beyond them fails the test and is declined. Returns the boxes' texts once the
     // command and the job it started are over; each box is saved as a picture named
-    // after `shot`.
+    // after `shot`, unless it is empty.
     std::vector<std::string> Format(std::deque<int> answers, const std::string& shot) {
         // The command is sent from a thread of its own: the send returns once the
         // command has returned, its own boxes and the format dialog behind it. A job it
@@ -176,7 +176,8 @@ protected:
             int answer = IDOK;
             if (text.compare(0, 8, "WARNING:") != 0) {
                 texts.push_back(text);
-                qvtest::SaveScreenshot(s.box, shot + "-box-" + std::to_string(texts.size()));
+                if (!shot.empty())
+                    qvtest::SaveScreenshot(s.box, shot + "-box-" + std::to_string(texts.size()));
                 if (IsQuestion(s.box)) {
                     if (answers.empty()) {
                         ADD_FAILURE() << "a question the test did not expect: " << text;
@@ -215,7 +216,8 @@ protected:
     // A copy as the program keeps it: the zone filled with the seed, a format without
     // a fault, which counts the zone reads of a format (the save's two passes over the
     // zone and the restore's check last), then one whose restore check reads other data
-    // back, and Cancel on its one question. The two formats' boxes in `clean` and `boxes`.
+    // back, and Cancel on its one question. The two formats' boxes in `clean` and `boxes`,
+    // their pictures named after `shot` (none when it is empty).
     struct KeptCopy {
         std::string name, bytes, record;
         uint32_t crc = 0;
@@ -224,12 +226,12 @@ protected:
     void KeepACopy(unsigned seed, const std::string& shot, KeptCopy& kept) {
         kept.crc = FillZone(kPrivate, seed);
         ASSERT_TRUE(Disk().ClearLog());
-        kept.clean = Format({}, shot + "-clean");
+        kept.clean = Format({}, shot.empty() ? shot : shot + "-clean");
         const int reads = ::CountK402(Disk().Log(), 0x0B);
         ASSERT_GE(reads, 3 * ReadsPerPass()) << "zone reads of a format";
         ASSERT_TRUE(Disk().ClearLog());
         Arm("read-zone", qvsim::FaultKind::Corrupt, reads - ReadsPerPass() + 1);
-        kept.boxes = Format({IDCANCEL}, shot + "-restore-check");
+        kept.boxes = Format({IDCANCEL}, shot.empty() ? shot : shot + "-restore-check");
         const std::vector<std::string> copies = Copies();
         ASSERT_EQ(1u, copies.size()) << "the copy kept after the failed restore";
         kept.name = copies[0];
@@ -313,7 +315,7 @@ TEST_P(ProgramFormatCopyTest, ThePrivateZoneKeepsItsDataUnlessASoundCopyIsAccept
     const std::string temp = Program("Temp\\");
     KeptCopy kept;
     if (row.copy != CopyForm::kNone) {
-        KeepACopy(1, std::string("program-format-") + row.name + "-kept", kept);
+        KeepACopy(1, "", kept);
         ASSERT_FALSE(HasFatalFailure());
     }
     std::string copy = kept.bytes;
