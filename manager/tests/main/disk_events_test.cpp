@@ -144,8 +144,16 @@ std::vector<std::string> BoxTexts(const qvtest::MessageBoxRecorder& boxes) {
     return texts;
 }
 
+// The notice rises at the screen's bottom right corner and stays out while the
+// pointer is over it; the display outlives a test program, and a test before may
+// have left the pointer there.
+void KeepThePointerOffTheNotice() {
+    ::SetCursorPos(0, 0);
+}
+
 // The popup slid fully out, as the user sees it.
 void ShowNotice(CPopupNotify& popup, BOOL arrival) {
+    KeepThePointerOffTheNotice();
     popup.ShowDefault(arrival);
     for (int i = 0; i < 400 && popup.GetState() != CPopupNotify::kWaiting; ++i)
         popup.SendMessage(WM_TIMER, CPopupNotify::kTimerShow, 0);
@@ -447,10 +455,12 @@ TEST_F(TollvaneTest, ArrivalShowsTheNoticeAndRunsTheAutorunCommands) {
             SendVolume(main, DBT_DEVICEARRIVAL, c.mask);
             EXPECT_FALSE(popup.IsWindowVisible()) << c.name;
         }
+        KeepThePointerOffTheNotice();
         SendVolume(main, DBT_DEVICEARRIVAL, DriveBit('C') | DriveBit('D') | DriveBit('N'));
         EXPECT_TRUE(popup.IsWindowVisible());
         EXPECT_TRUE(qvtest::WaitForWindow("TaskbarNotifierClass", nullptr) != nullptr);
-        qvtest::PumpUntil([&] { return popup.GetState() == CPopupNotify::kWaiting; }, 3000);
+        EXPECT_TRUE(qvtest::PumpUntil([&] { return popup.GetState() == CPopupNotify::kWaiting; }))
+            << "the notice did not slide fully out";
         qvtest::SaveScreenshot(popup.m_hWnd, "arrival-popup");
         EXPECT_TRUE(qvtest::PumpUntil(
             [] {
