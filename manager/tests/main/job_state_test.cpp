@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -431,11 +432,35 @@ int DiskChecks(const std::vector<qvsim::LogLine>& log) {
     return CountK402(log, 0x09) + CountK402(log, 0x15);
 }
 
-}  // namespace
+class CommandGateTest;
 
-class CommandGateTest : public TollvaneTest {
+// One crossing, run in the program with its main window up.
+struct GateRow {
+    const char* name;
+    int disks;             // of the same identity, each with a filled private zone
+    const char* revision;  // of the disks: by default one with a write-protect mode; "2.00" is polled
+    bool formats;          // the row's own job formats the disk
+    void (CommandGateTest::*cross)(CTollvaneDlg& main);
+};
+
+void PrintTo(const GateRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CommandGateTest : public TollvaneTest, public ::testing::WithParamInterface<GateRow> {
+public:
+    void ExitQuestionThenTrayFormat(CTollvaneDlg& main);
+    void WarningThenTrayExit(CTollvaneDlg& main);
+    void WarningThenRemovalOfTheSelectedDisk(CTollvaneDlg& main);
+    void ArrivalDuringTheFormatDialogThenTheJob(CTollvaneDlg& main);
+    void SkinNotSavedThenTrayFormat(CTollvaneDlg& main);
+    void WriteProtectedDiskFormatThreeTimes(CTollvaneDlg& main);
+    void BusyDiskDuringShow(CTollvaneDlg& main);
+    void EndOfSessionOkAndCancelDuringTheJob(CTollvaneDlg& main);
+    void FailedCommandsAtAnArrival(CTollvaneDlg& main);
+    void LockLabelFollowsTheMode(CTollvaneDlg& main);
+
 protected:
-    void CrossingRow(const std::string& row);
     void Prepare(int diskCount, const char* revision = nullptr) {
         for (int i = 0; i < diskCount; ++i) {
             AddDisk(Layout::NormalNormalPrivate, revision);
@@ -474,275 +499,32 @@ protected:
 
     std::vector<uint32_t> crcs;
     int plans = 0;
+    char letter = 0;  // the selected disk's first drive
+    HANDLE settingsLock = INVALID_HANDLE_VALUE;
 };
 
-TEST_F(CommandGateTest, CrossingCommands) {
-    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
-    const char* const rows[] = {"ExitQuestionThenTrayFormat",
-                                "WarningThenTrayExit",
-                                "WarningThenRemovalOfTheSelectedDisk",
-                                "ArrivalDuringTheFormatDialogThenTheJob",
-                                "SkinNotSavedThenTrayFormat",
-                                "WriteProtectedDiskFormatThreeTimes",
-                                "BusyDiskDuringShow",
-                                "EndOfSessionOkAndCancelDuringTheJob",
-                                "FailedCommandsAtAnArrival",
-                                "LockLabelFollowsTheMode"};
-    // QV_GATE_ROW runs one row alone (a row that ends the program under the job takes the process with it).
-    char only[64] = {};
-    ::GetEnvironmentVariableA("QV_GATE_ROW", only, sizeof only);
-    bool first = true;
-    for (const char* row : rows) {
-        if (only[0] && std::strcmp(only, row) != 0) continue;
-        SCOPED_TRACE(row);
-        if (!first) {
-            TearDown();
-            SetUp();
-        }
-        first = false;
-        crcs.clear();
-        plans = 0;
-        boxes.Clear();
-        CrossingRow(row);
-    }
-}
+}  // namespace
 
-void CommandGateTest::CrossingRow(const std::string& row) {
-    const bool twoDisks = row == "WarningThenRemovalOfTheSelectedDisk";
-    // A disk without a write-protect mode is polled while the window is up.
-    Prepare(twoDisks ? 2 : 1, row == "ArrivalDuringTheFormatDialogThenTheJob" ? "2.00" : nullptr);
-    if (twoDisks) {
+TEST_P(CommandGateTest, CrossingCommands) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    const GateRow& row = GetParam();
+    Prepare(row.disks, row.revision);
+    if (row.disks > 1) {
         CDeviceManager::SetDeviceChooser([](const DeviceListEntry*, int, int& chosen) {
             chosen = 0;
             return true;
         });
     }
-    HANDLE settingsLock = INVALID_HANDLE_VALUE;
     bool ran = false;
     const Result result = Run([&](CTollvaneDlg& main) {
         ran = true;
-        const char letter = app->GetZoneDriveLetter(0);
-        if (row == "ExitQuestionThenTrayFormat") {
-            // The exit question is up; Format from the tray must not start under it.
-            CountPlans(main);
-            int stacked = -1;
-            bool jobUnderQuestion = false;
-            LiveBoxes live({{MessageText(kMsgExitQuestion), IDOK, [&] {
-                                 stacked = SendBeside(main, {ID_FORMAT, ID_LOGINOUT, ID_PREFERENCE});
-                                 jobUnderQuestion = main.IsJobRunning() != FALSE;
-                             }}});
-            main.SendMessage(WM_COMMAND, ID_EXIT, 0);
-            qvtest::PumpFor(200);
-            EXPECT_TRUE(live.AllShown());
-            EXPECT_EQ(0, stacked) << "nothing opens over the question";
-            EXPECT_EQ(0, plans) << "no format was planned";
-            EXPECT_FALSE(jobUnderQuestion);
-            EXPECT_FALSE(main.ContinueModal()) << "OK on the question ends the program";
-        } else if (row == "WarningThenTrayExit") {
-            // The WARNING of the format dialog is up; Exit from the tray brings it to the front
-            // and asks nothing over it: the user answers the WARNING first.
-            bool asked = false;
-            HWND warning = nullptr, front = nullptr;
-            LiveBoxes live({{"WARNING: Formatting", IDCANCEL,
-                             [&] {
-                                 warning = LiveBoxes::Box();
-                                 ::SetForegroundWindow(main.m_hWnd);
-                                 main.SendMessage(WM_COMMAND, ID_EXIT, 0);
-                                 front = ::GetForegroundWindow();
-                                 ::PostMessageA(FindFormatDlg(), WM_COMMAND, IDCANCEL, 0);
-                             }},
-                            {MessageText(kMsgExitQuestion), IDOK, [&] { asked = true; }}});
-            qvtest::ActionScope scope;
-            qvtest::RunWhen([] { return FindFormatDlg() != nullptr; },
-                            [] {
-                                ::SendMessageA(FindFormatDlg(), WM_COMMAND,
-                                               MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0);
-                            });
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            EXPECT_FALSE(asked) << "the exit question stacked on the WARNING";
-            EXPECT_NE(nullptr, warning);
-            EXPECT_EQ(warning, front) << "the WARNING is not in front";
-            EXPECT_FALSE(main.IsJobRunning()) << "the WARNING was cancelled";
-            qvtest::PumpFor(200);
-            EXPECT_TRUE(main.ContinueModal());
-            EXPECT_EQ(0u, boxes.Count());
-        } else if (row == "WarningThenRemovalOfTheSelectedDisk") {
-            // The selected disk goes while the WARNING is up; a second disk of the same identity stays.
-            int selectedAfter = -2;
-            LiveBoxes live({{"WARNING: Formatting", IDOK, [&] {
-                                 ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(1, 1).c_str());
-                                 SendVolumeEvent(main, DBT_DEVICEREMOVECOMPLETE, letter);
-                                 selectedAfter = app->GetSelectedIndex();
-                             }}});
-            qvtest::ActionScope scope;
-            qvtest::RunWhen([] { return FindFormatDlg() != nullptr; },
-                            [] {
-                                ::SendMessageA(FindFormatDlg(), WM_COMMAND,
-                                               MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0);
-                            });
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            EXPECT_TRUE(live.AllShown());
-            EXPECT_EQ(0, selectedAfter) << "the other disk is selected";
-            EXPECT_FALSE(main.IsJobRunning()) << "the plan was for the disk that went";
-            EXPECT_TRUE(WaitForJobEnd(main));
-            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 1).c_str());
-        } else if (row == "ArrivalDuringTheFormatDialogThenTheJob") {
-            // A volume arrives while the format dialog is up; then the job runs alone on the disk.
-            main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL& full) -> INT_PTR {
-                SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
-                main.GetPopup().Hide();
-                qvtest::PumpFor(1500);
-                EXPECT_TRUE(Disk().ClearLog());
-                full = TRUE;
-                return IDOK;
-            });
-            int asked = -1;
-            LiveBoxes live(
-                {{MessageText(kMsgFormatCompleted), IDOK, [&] { asked = CountK402(Disk().Log(), 0x07); }}});
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            EXPECT_TRUE(main.IsJobRunning());
-            EXPECT_TRUE(qvtest::PumpUntil([&] { return live.AllShown() && !main.IsJobRunning(); }, 300000));
-            EXPECT_EQ(0, asked) << "write-protect queries from the window during the job";
-        } else if (row == "SkinNotSavedThenTrayFormat") {
-            // Setting.dat cannot be written: the skin's box is up when Format comes from the tray.
-            CountPlans(main);
-            settingsLock = ::CreateFileA(Program("Setting.dat").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                         nullptr, OPEN_EXISTING, 0, nullptr);
-            ASSERT_NE(INVALID_HANDLE_VALUE, settingsLock);
-            int stacked = -1;
-            LiveBoxes live({{MessageText(kMsgSkinSave), IDOK, [&] {
-                                 stacked = SendBeside(main, {ID_FORMAT, ID_SKIN});
-                             }}});
-            qvtest::ActionScope scope;
-            qvtest::RunWhen(
-                [] { return FindSkinChooser() != nullptr; },
-                [] {
-                    HWND chooser = FindSkinChooser();
-                    HWND list = ::GetDlgItem(chooser, IDC_SKIN_LIST);
-                    const LRESULT item = ::SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                        reinterpret_cast<LPARAM>("Ember"));
-                    ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
-                    ::SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDC_SKIN_LIST, LBN_SELCHANGE),
-                                   reinterpret_cast<LPARAM>(list));
-                    ::SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDC_SKIN_APPLY, BN_CLICKED), 0);
-                });
-            main.SendMessage(WM_COMMAND, ID_SKIN, 0);
-            EXPECT_TRUE(live.AllShown());
-            EXPECT_EQ(0, stacked);
-            EXPECT_EQ(0, plans);
-            EXPECT_TRUE(WaitForJobEnd(main));
-            ::CloseHandle(settingsLock);
-            settingsLock = INVALID_HANDLE_VALUE;
-        } else if (row == "WriteProtectedDiskFormatThreeTimes") {
-            // The write-protected box is up: two more Formats bring it to the front, none stacks a box.
-            ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
-                [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
-                    config.hwWriteProtect = true;
-                }));
-            CountPlans(main);
-            int stacked = -1;
-            LiveBoxes live({{MessageText(kMsgWriteProtected), IDOK, [&] {
-                                 stacked = SendBeside(main, {ID_FORMAT, ID_FORMAT});
-                             }}});
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            EXPECT_TRUE(live.AllShown());
-            EXPECT_EQ(0, stacked) << "boxes stacked on the first";
-            EXPECT_EQ(0, plans);
-        } else if (row == "BusyDiskDuringShow") {
-            // The disk is busy for a moment as Show asks for it: it stays selected.
-            SelectedDeviceInfo before = {};
-            app->GetDeviceInfo(before);
-            main.SendMessage(WM_COMMAND, ID_HIDE, 0);
-            qvsim::Fault fault;
-            // The disk is listed but does not open.
-            fault.selector = "mem-status";
-            fault.count = 1000;
-            ASSERT_TRUE(Disk().ArmFault(fault));
-            main.SendMessage(WM_COMMAND, ID_SHOW, 0);
-            Disk().ClearFaults();
-            SelectedDeviceInfo after = {};
-            app->GetDeviceInfo(after);
-            EXPECT_EQ(0, app->GetSelectedIndex());
-            EXPECT_STREQ(before.serial, after.serial);
-            EXPECT_TRUE(main.IsWindowVisible());
-            EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
-        } else if (row == "EndOfSessionOkAndCancelDuringTheJob") {
-            CountPlans(main);
-            boxes.SetDefaultAnswer(IDCANCEL);
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            ASSERT_TRUE(main.IsJobRunning());
-            EXPECT_EQ(FALSE, main.SendMessage(WM_QUERYENDSESSION, 0, 0)) << "the session may not end now";
-            main.PostMessage(WM_COMMAND, IDOK, 0);
-            main.PostMessage(WM_COMMAND, IDCANCEL, 0);
-            qvtest::PumpFor(2000);
-            EXPECT_TRUE(main.ContinueModal()) << "the program ended under the job";
-            for (const auto& box : boxes.Boxes())
-                EXPECT_NE(0u, box.text.find(MessageText(kMsgExitQuestion))) << "a question during the job";
-            EXPECT_TRUE(WaitForJobEnd(main));
-            qvtest::PumpFor(200);
-            boxes.Clear();
-            // Idle: IDOK confirms nothing, IDCANCEL asks the exit question first.
-            EXPECT_NE(FALSE, main.SendMessage(WM_QUERYENDSESSION, 0, 0));
-            main.SendMessage(WM_COMMAND, IDOK, 0);
-            main.SendMessage(WM_COMMAND, IDCANCEL, 0);
-            qvtest::PumpFor(200);
-            EXPECT_TRUE(main.ContinueModal());
-            std::vector<std::string> texts;
-            for (const auto& box : boxes.Boxes())
-                texts.push_back(box.text);
-            EXPECT_EQ(std::vector<std::string>{MessageText(kMsgExitQuestion) + " "}, texts);
-            boxes.SetDefaultAnswer(IDOK);
-        } else if (row == "FailedCommandsAtAnArrival") {
-            // The disk is gone from the list for a moment: the tray finds no disk and three
-            // commands fail; it comes back. The window offers what the selection allows.
-            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
-            OpenTrayMenu();
-            EXPECT_EQ(0, SendBeside(main, {ID_FORMAT, ID_LOGINOUT, ID_CHANGE_PASSWORD}))
-                << "commands on no disk open nothing";
-            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
-            SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
-            qvtest::PumpFor(200);
-            const bool selected = app->GetSelectedIndex() != -1;
-            EXPECT_EQ(selected, Enabled(main, IDC_MAIN_FORMAT)) << "the Format button follows the selection";
-            EXPECT_EQ(nullptr, FindFormatDlg());
-            main.SendMessage(WM_COMMAND, ID_SHOW, 0);
-            EXPECT_NE(-1, app->GetSelectedIndex());
-            EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
-            const TrackedMenu tray = OpenTrayMenu();
-            const MenuRow* format = FindRow(tray.rows, ID_FORMAT);
-            EXPECT_TRUE(format && !format->grayed);
-        } else if (row == "LockLabelFollowsTheMode") {
-            // A disk with a write-protect mode: the label follows the toggle, and a switch moved
-            // while the disk was away shows when the window comes back.
-            CWnd* button = main.GetDlgItem(IDC_MAIN_WRITEPROTECT);
-            ASSERT_NE(nullptr, button);
-            EXPECT_EQ("Lock", Text(main, IDC_MAIN_WRITEPROTECT));
-            button->SendMessage(BM_CLICK);
-            EXPECT_EQ("Unlock", Text(main, IDC_MAIN_WRITEPROTECT)) << "protected";
-            button->SendMessage(BM_CLICK);
-            EXPECT_EQ("Lock", Text(main, IDC_MAIN_WRITEPROTECT));
-            ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
-                [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
-                    config.hwWriteProtect = true;
-                }));
-            SendVolumeEvent(main, DBT_DEVICEREMOVECOMPLETE, letter);
-            SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
-            main.GetPopup().Hide();
-            main.SendMessage(WM_COMMAND, ID_SHOW, 0);
-            EXPECT_EQ("Unlock", Text(main, IDC_MAIN_WRITEPROTECT)) << "the switch";
-            EXPECT_EQ(0u, boxes.Count());
-            ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
-                [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
-                    config.hwWriteProtect = false;
-                }));
-        } else {
-            ADD_FAILURE() << "no row " << row;
-        }
+        letter = app->GetZoneDriveLetter(0);
+        (this->*row.cross)(main);
         main.SetFormatPlanProvider(nullptr);
         EXPECT_LE(ManagerDialogs(main.m_hWnd).size(), 1u);
     });
     if (settingsLock != INVALID_HANDLE_VALUE) ::CloseHandle(settingsLock);
-    if (twoDisks) CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
+    if (row.disks > 1) CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
     EXPECT_TRUE(ran) << "start: " << result.init << " " << (boxes.Count() ? boxes.Boxes()[0].text : "");
     EXPECT_TRUE(result.exitRan);
     for (size_t i = 0; i < crcs.size(); ++i) {
@@ -750,10 +532,258 @@ void CommandGateTest::CrossingRow(const std::string& row) {
         EXPECT_EQ(crcs[i], ZoneCrc(kPrivateZone, i)) << "the private zone changed";
     }
     // Rows without a job of their own: no format reached any disk.
-    if (row != "ArrivalDuringTheFormatDialogThenTheJob" && row != "EndOfSessionOkAndCancelDuringTheJob") {
+    if (!row.formats) {
         for (size_t i = 0; i < crcs.size(); ++i)
             EXPECT_EQ(0, DiskChecks(Disk(i).Log())) << "disk " << i << " was formatted";
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCrossing, CommandGateTest,
+    ::testing::Values(
+        GateRow{"ExitQuestionThenTrayFormat", 1, nullptr, false,
+                &CommandGateTest::ExitQuestionThenTrayFormat},
+        GateRow{"WarningThenTrayExit", 1, nullptr, false, &CommandGateTest::WarningThenTrayExit},
+        GateRow{"WarningThenRemovalOfTheSelectedDisk", 2, nullptr, false,
+                &CommandGateTest::WarningThenRemovalOfTheSelectedDisk},
+        GateRow{"ArrivalDuringTheFormatDialogThenTheJob", 1, "2.00", true,
+                &CommandGateTest::ArrivalDuringTheFormatDialogThenTheJob},
+        GateRow{"SkinNotSavedThenTrayFormat", 1, nullptr, false,
+                &CommandGateTest::SkinNotSavedThenTrayFormat},
+        GateRow{"WriteProtectedDiskFormatThreeTimes", 1, nullptr, false,
+                &CommandGateTest::WriteProtectedDiskFormatThreeTimes},
+        GateRow{"BusyDiskDuringShow", 1, nullptr, false, &CommandGateTest::BusyDiskDuringShow},
+        GateRow{"EndOfSessionOkAndCancelDuringTheJob", 1, nullptr, true,
+                &CommandGateTest::EndOfSessionOkAndCancelDuringTheJob},
+        GateRow{"FailedCommandsAtAnArrival", 1, nullptr, false, &CommandGateTest::FailedCommandsAtAnArrival},
+        GateRow{"LockLabelFollowsTheMode", 1, nullptr, false, &CommandGateTest::LockLabelFollowsTheMode}),
+    [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
+
+// The exit question is up; Format from the tray must not start under it.
+void CommandGateTest::ExitQuestionThenTrayFormat(CTollvaneDlg& main) {
+    CountPlans(main);
+    int stacked = -1;
+    bool jobUnderQuestion = false;
+    LiveBoxes live({{MessageText(kMsgExitQuestion), IDOK, [&] {
+                         stacked = SendBeside(main, {ID_FORMAT, ID_LOGINOUT, ID_PREFERENCE});
+                         jobUnderQuestion = main.IsJobRunning() != FALSE;
+                     }}});
+    main.SendMessage(WM_COMMAND, ID_EXIT, 0);
+    qvtest::PumpFor(200);
+    EXPECT_TRUE(live.AllShown());
+    EXPECT_EQ(0, stacked) << "nothing opens over the question";
+    EXPECT_EQ(0, plans) << "no format was planned";
+    EXPECT_FALSE(jobUnderQuestion);
+    EXPECT_FALSE(main.ContinueModal()) << "OK on the question ends the program";
+}
+
+// The WARNING of the format dialog is up; Exit from the tray brings it to the front
+// and asks nothing over it: the user answers the WARNING first.
+void CommandGateTest::WarningThenTrayExit(CTollvaneDlg& main) {
+    bool asked = false;
+    HWND warning = nullptr, front = nullptr;
+    LiveBoxes live({{"WARNING: Formatting", IDCANCEL,
+                     [&] {
+                         warning = LiveBoxes::Box();
+                         ::SetForegroundWindow(main.m_hWnd);
+                         main.SendMessage(WM_COMMAND, ID_EXIT, 0);
+                         front = ::GetForegroundWindow();
+                         ::PostMessageA(FindFormatDlg(), WM_COMMAND, IDCANCEL, 0);
+                     }},
+                    {MessageText(kMsgExitQuestion), IDOK, [&] { asked = true; }}});
+    qvtest::ActionScope scope;
+    qvtest::RunWhen(
+        [] { return FindFormatDlg() != nullptr; },
+        [] { ::SendMessageA(FindFormatDlg(), WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0); });
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    EXPECT_FALSE(asked) << "the exit question stacked on the WARNING";
+    EXPECT_NE(nullptr, warning);
+    EXPECT_EQ(warning, front) << "the WARNING is not in front";
+    EXPECT_FALSE(main.IsJobRunning()) << "the WARNING was cancelled";
+    qvtest::PumpFor(200);
+    EXPECT_TRUE(main.ContinueModal());
+    EXPECT_EQ(0u, boxes.Count());
+}
+
+// The selected disk goes while the WARNING is up; a second disk of the same identity stays.
+void CommandGateTest::WarningThenRemovalOfTheSelectedDisk(CTollvaneDlg& main) {
+    int selectedAfter = -2;
+    LiveBoxes live({{"WARNING: Formatting", IDOK, [&] {
+                         ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(1, 1).c_str());
+                         SendVolumeEvent(main, DBT_DEVICEREMOVECOMPLETE, letter);
+                         selectedAfter = app->GetSelectedIndex();
+                     }}});
+    qvtest::ActionScope scope;
+    qvtest::RunWhen(
+        [] { return FindFormatDlg() != nullptr; },
+        [] { ::SendMessageA(FindFormatDlg(), WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0); });
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    EXPECT_TRUE(live.AllShown());
+    EXPECT_EQ(0, selectedAfter) << "the other disk is selected";
+    EXPECT_FALSE(main.IsJobRunning()) << "the plan was for the disk that went";
+    EXPECT_TRUE(WaitForJobEnd(main));
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 1).c_str());
+}
+
+// A volume arrives while the format dialog is up; then the job runs alone on the disk.
+void CommandGateTest::ArrivalDuringTheFormatDialogThenTheJob(CTollvaneDlg& main) {
+    main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL& full) -> INT_PTR {
+        SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+        main.GetPopup().Hide();
+        qvtest::PumpFor(1500);
+        EXPECT_TRUE(Disk().ClearLog());
+        full = TRUE;
+        return IDOK;
+    });
+    int asked = -1;
+    LiveBoxes live(
+        {{MessageText(kMsgFormatCompleted), IDOK, [&] { asked = CountK402(Disk().Log(), 0x07); }}});
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    EXPECT_TRUE(main.IsJobRunning());
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return live.AllShown() && !main.IsJobRunning(); }, 300000));
+    EXPECT_EQ(0, asked) << "write-protect queries from the window during the job";
+}
+
+// Setting.dat cannot be written: the skin's box is up when Format comes from the tray.
+void CommandGateTest::SkinNotSavedThenTrayFormat(CTollvaneDlg& main) {
+    CountPlans(main);
+    settingsLock = ::CreateFileA(Program("Setting.dat").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, settingsLock);
+    int stacked = -1;
+    LiveBoxes live({{MessageText(kMsgSkinSave), IDOK, [&] {
+                         stacked = SendBeside(main, {ID_FORMAT, ID_SKIN});
+                     }}});
+    qvtest::ActionScope scope;
+    qvtest::RunWhen([] { return FindSkinChooser() != nullptr; },
+                    [] {
+                        HWND chooser = FindSkinChooser();
+                        HWND list = ::GetDlgItem(chooser, IDC_SKIN_LIST);
+                        const LRESULT item = ::SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                            reinterpret_cast<LPARAM>("Ember"));
+                        ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
+                        ::SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDC_SKIN_LIST, LBN_SELCHANGE),
+                                       reinterpret_cast<LPARAM>(list));
+                        ::SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDC_SKIN_APPLY, BN_CLICKED), 0);
+                    });
+    main.SendMessage(WM_COMMAND, ID_SKIN, 0);
+    EXPECT_TRUE(live.AllShown());
+    EXPECT_EQ(0, stacked);
+    EXPECT_EQ(0, plans);
+    EXPECT_TRUE(WaitForJobEnd(main));
+    ::CloseHandle(settingsLock);
+    settingsLock = INVALID_HANDLE_VALUE;
+}
+
+// The write-protected box is up: two more Formats bring it to the front, none stacks a box.
+void CommandGateTest::WriteProtectedDiskFormatThreeTimes(CTollvaneDlg& main) {
+    ASSERT_TRUE(
+        qvsim::ImageStore(disks[0]).With([](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&,
+                                            qvsim::FaultPlan&) { config.hwWriteProtect = true; }));
+    CountPlans(main);
+    int stacked = -1;
+    LiveBoxes live({{MessageText(kMsgWriteProtected), IDOK, [&] {
+                         stacked = SendBeside(main, {ID_FORMAT, ID_FORMAT});
+                     }}});
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    EXPECT_TRUE(live.AllShown());
+    EXPECT_EQ(0, stacked) << "boxes stacked on the first";
+    EXPECT_EQ(0, plans);
+}
+
+// The disk is busy for a moment as Show asks for it: it stays selected.
+void CommandGateTest::BusyDiskDuringShow(CTollvaneDlg& main) {
+    SelectedDeviceInfo before = {};
+    app->GetDeviceInfo(before);
+    main.SendMessage(WM_COMMAND, ID_HIDE, 0);
+    qvsim::Fault fault;
+    // The disk is listed but does not open.
+    fault.selector = "mem-status";
+    fault.count = 1000;
+    ASSERT_TRUE(Disk().ArmFault(fault));
+    main.SendMessage(WM_COMMAND, ID_SHOW, 0);
+    Disk().ClearFaults();
+    SelectedDeviceInfo after = {};
+    app->GetDeviceInfo(after);
+    EXPECT_EQ(0, app->GetSelectedIndex());
+    EXPECT_STREQ(before.serial, after.serial);
+    EXPECT_TRUE(main.IsWindowVisible());
+    EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
+}
+
+// The session's end is asked for during the job, then OK and Cancel come: the job
+// goes on to its end; idle, only Cancel asks the exit question.
+void CommandGateTest::EndOfSessionOkAndCancelDuringTheJob(CTollvaneDlg& main) {
+    CountPlans(main);
+    boxes.SetDefaultAnswer(IDCANCEL);
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    ASSERT_TRUE(main.IsJobRunning());
+    EXPECT_EQ(FALSE, main.SendMessage(WM_QUERYENDSESSION, 0, 0)) << "the session may not end now";
+    main.PostMessage(WM_COMMAND, IDOK, 0);
+    main.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    qvtest::PumpFor(2000);
+    EXPECT_TRUE(main.ContinueModal()) << "the program ended under the job";
+    for (const auto& box : boxes.Boxes())
+        EXPECT_NE(0u, box.text.find(MessageText(kMsgExitQuestion))) << "a question during the job";
+    EXPECT_TRUE(WaitForJobEnd(main));
+    qvtest::PumpFor(200);
+    boxes.Clear();
+    // Idle: IDOK confirms nothing, IDCANCEL asks the exit question first.
+    EXPECT_NE(FALSE, main.SendMessage(WM_QUERYENDSESSION, 0, 0));
+    main.SendMessage(WM_COMMAND, IDOK, 0);
+    main.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    qvtest::PumpFor(200);
+    EXPECT_TRUE(main.ContinueModal());
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Boxes())
+        texts.push_back(box.text);
+    EXPECT_EQ(std::vector<std::string>{MessageText(kMsgExitQuestion) + " "}, texts);
+    boxes.SetDefaultAnswer(IDOK);
+}
+
+// The disk is gone from the list for a moment: the tray finds no disk and three
+// commands fail; it comes back. The window offers what the selection allows.
+void CommandGateTest::FailedCommandsAtAnArrival(CTollvaneDlg& main) {
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
+    OpenTrayMenu();
+    EXPECT_EQ(0, SendBeside(main, {ID_FORMAT, ID_LOGINOUT, ID_CHANGE_PASSWORD}))
+        << "commands on no disk open nothing";
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
+    SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+    qvtest::PumpFor(200);
+    const bool selected = app->GetSelectedIndex() != -1;
+    EXPECT_EQ(selected, Enabled(main, IDC_MAIN_FORMAT)) << "the Format button follows the selection";
+    EXPECT_EQ(nullptr, FindFormatDlg());
+    main.SendMessage(WM_COMMAND, ID_SHOW, 0);
+    EXPECT_NE(-1, app->GetSelectedIndex());
+    EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
+    const TrackedMenu tray = OpenTrayMenu();
+    const MenuRow* format = FindRow(tray.rows, ID_FORMAT);
+    EXPECT_TRUE(format && !format->grayed);
+}
+
+// A disk with a write-protect mode: the label follows the toggle, and a switch moved
+// while the disk was away shows when the window comes back.
+void CommandGateTest::LockLabelFollowsTheMode(CTollvaneDlg& main) {
+    CWnd* button = main.GetDlgItem(IDC_MAIN_WRITEPROTECT);
+    ASSERT_NE(nullptr, button);
+    EXPECT_EQ("Lock", Text(main, IDC_MAIN_WRITEPROTECT));
+    button->SendMessage(BM_CLICK);
+    EXPECT_EQ("Unlock", Text(main, IDC_MAIN_WRITEPROTECT)) << "protected";
+    button->SendMessage(BM_CLICK);
+    EXPECT_EQ("Lock", Text(main, IDC_MAIN_WRITEPROTECT));
+    ASSERT_TRUE(
+        qvsim::ImageStore(disks[0]).With([](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&,
+                                            qvsim::FaultPlan&) { config.hwWriteProtect = true; }));
+    SendVolumeEvent(main, DBT_DEVICEREMOVECOMPLETE, letter);
+    SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+    main.GetPopup().Hide();
+    main.SendMessage(WM_COMMAND, ID_SHOW, 0);
+    EXPECT_EQ("Unlock", Text(main, IDC_MAIN_WRITEPROTECT)) << "the switch";
+    EXPECT_EQ(0u, boxes.Count());
+    ASSERT_TRUE(
+        qvsim::ImageStore(disks[0]).With([](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&,
+                                            qvsim::FaultPlan&) { config.hwWriteProtect = false; }));
 }
 
 // ---------------------------------------------------------------------------
@@ -784,7 +814,16 @@ std::vector<COLORREF> FrameColumns(CTollvaneDlg& main, int id) {
 
 }  // namespace
 
-class CrossingRowTest : public CommandGateTest, public ::testing::WithParamInterface<const char*> {
+class MoreCrossingsTest : public CommandGateTest {
+public:
+    void DiskWithoutSerialFormatAndChangePassword(CTollvaneDlg& main);
+    void ExitWhileABoxIsUp(CTollvaneDlg& main);
+    void ShowWhileABoxIsUp(CTollvaneDlg& main);
+    void BusyDiskAtTheTrayLook(CTollvaneDlg& main);
+    void UnlistedAtAnArrivalThenFormat(CTollvaneDlg& main);
+    void DroppedDiskReturnsAtItsArrival(CTollvaneDlg& main);
+    void LockButtonDuringTheJob(CTollvaneDlg& main);
+
 protected:
     // With the box of a Format on a write-protected disk up, runs the check inside its loop.
     void WhileWriteProtectedBoxUp(CTollvaneDlg& main, const std::function<void(HWND box)>& check) {
@@ -800,189 +839,25 @@ protected:
                 config.hwWriteProtect = false;
             }));
     }
-    void Row(const std::string& row);
 };
 
-TEST_P(CrossingRowTest, Row) {
-    Row(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Crossings, CrossingRowTest,
-                         ::testing::Values("DiskWithoutSerialFormatAndChangePassword", "ExitWhileABoxIsUp",
-                                           "ShowWhileABoxIsUp", "BusyDiskAtTheTrayLook",
-                                           "UnlistedAtAnArrivalThenFormat", "DroppedDiskReturnsAtItsArrival",
-                                           "LockButtonDuringTheJob"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return info.param; });
-
-void CrossingRowTest::Row(const std::string& row) {
-    const bool noSerial = row == "DiskWithoutSerialFormatAndChangePassword";
-    if (noSerial) {
+// A row of this table with no disks has one disk of a normal and a security
+// zone without a serial number; the lock button's row shows the skin (its
+// frames are the skin's). Unlike the crossings above, these run on both lines.
+TEST_P(MoreCrossingsTest, Crossing) {
+    const GateRow& row = GetParam();
+    if (row.disks == 0) {
         AddDisk(Layout::NormalSecurity, nullptr, "");
         WriteIdentity("0000");
     } else {
-        Prepare(1);
+        Prepare(row.disks, row.revision);
     }
-    if (row == "LockButtonDuringTheJob") UseSkin("Default", "Default.ini");
+    if (std::strcmp(row.name, "LockButtonDuringTheJob") == 0) UseSkin("Default", "Default.ini");
     bool ran = false;
     const Result result = Run([&](CTollvaneDlg& main) {
         ran = true;
-        const char letter = app->GetZoneDriveLetter(0);
-        if (row == "DiskWithoutSerialFormatAndChangePassword") {
-            // A serial number that reads empty is legal: the commands work as on any disk.
-            ASSERT_EQ(0, app->GetSelectedIndex());
-            EXPECT_EQ("", std::string(app->GetSerialNumber()));
-            int asked = 0;
-            main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan& plan, BOOL& full) -> INT_PTR {
-                ++asked;
-                for (int zone = 0; zone < plan.zones.count; ++zone) {
-                    if (plan.zones.zones[zone].type != QV_ZONE_SECURITY) continue;
-                    strcpy(plan.passwords[zone].newPassword, "5678");
-                    strcpy(plan.passwords[zone].confirmPassword, "5678");
-                }
-                full = FALSE;
-                return IDOK;
-            });
-            main.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
-            EXPECT_EQ(1, asked) << "Format opened nothing";
-            EXPECT_TRUE(WaitForJobEnd(main));
-            qvtest::PumpFor(200);
-            EXPECT_EQ(0, app->GetSelectedIndex()) << "the disk is selected again after the format";
-            std::vector<std::string> texts;
-            for (const auto& box : boxes.Boxes())
-                texts.push_back(box.text);
-            EXPECT_EQ(std::vector<std::string>{MessageText(kMsgFormatCompleted) + " "}, texts);
-            boxes.Clear();
-            bool opened = false;
-            qvtest::ActionScope scope;
-            qvtest::RunWhen([] { return FindDialogWith(IDC_CHANGEPW_NEW) != nullptr; },
-                            [&] {
-                                opened = true;
-                                HWND dlg = FindDialogWith(IDC_CHANGEPW_NEW);
-                                ::SendDlgItemMessageA(dlg, IDC_CHANGEPW_LIST, LB_SETCURSEL, 0, 0);
-                                ::SetDlgItemTextA(dlg, IDC_CHANGEPW_CURRENT, "5678");
-                                ::SetDlgItemTextA(dlg, IDC_CHANGEPW_NEW, "9012");
-                                ::SetDlgItemTextA(dlg, IDC_CHANGEPW_CONFIRM, "9012");
-                                ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHANGEPW_CHANGE, BN_CLICKED),
-                                               0);
-                                ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
-                            });
-            main.SendDlgItemMessage(IDC_MAIN_CHANGEPW, BM_CLICK, 0, 0);
-            EXPECT_TRUE(opened) << "Change Password opened nothing";
-            texts.clear();
-            for (const auto& box : boxes.Boxes())
-                texts.push_back(box.text);
-            EXPECT_EQ(std::vector<std::string>{MessageText(kMsgPasswordChanged) + " "}, texts);
-            main.SetFormatPlanProvider(nullptr);
-        } else if (row == "ExitWhileABoxIsUp") {
-            // Exit (the tray's row sends ID_APP_EXIT), ID_EXIT and IDCANCEL while a box is up:
-            // the box comes to the front, no question stacks on it, and the program goes on.
-            WhileWriteProtectedBoxUp(main, [&](HWND box) {
-                for (UINT id : {static_cast<UINT>(ID_APP_EXIT), static_cast<UINT>(ID_EXIT),
-                                static_cast<UINT>(IDCANCEL)}) {
-                    SCOPED_TRACE(id);
-                    ::SetForegroundWindow(main.m_hWnd);
-                    EXPECT_EQ(0, SendBeside(main, {id})) << "a box stacked on the box";
-                    EXPECT_EQ(box, ::GetForegroundWindow()) << "the box is not in front";
-                    EXPECT_TRUE(main.ContinueModal());
-                }
-            });
-            EXPECT_TRUE(main.ContinueModal()) << "the program ended";
-            EXPECT_EQ(0u, boxes.Count());
-        } else if (row == "ShowWhileABoxIsUp") {
-            // Show from the tray, its double click and its menu while a box is up: the box comes
-            // (or goes back) to the front.
-            WhileWriteProtectedBoxUp(main, [&](HWND box) {
-                ::SetForegroundWindow(main.m_hWnd);
-                EXPECT_EQ(0, SendBeside(main, {ID_SHOW}));
-                EXPECT_EQ(box, ::GetForegroundWindow()) << "Show raised the window under the box";
-                ::SetForegroundWindow(main.m_hWnd);
-                ::SendMessageA(FindTrayWindow(), WM_TRAY_NOTIFY, IDI_TRAY_ICON, WM_LBUTTONDBLCLK);
-                EXPECT_EQ(box, ::GetForegroundWindow()) << "the double click raised the window under the box";
-                OpenTrayMenu();
-                EXPECT_EQ(box, ::GetForegroundWindow()) << "the tray menu left the window over the box";
-            });
-            EXPECT_TRUE(main.ContinueModal());
-        } else if (row == "BusyDiskAtTheTrayLook") {
-            // The disk is listed but answers nothing as the tray looks: it stays selected,
-            // and the tray and the window offer the same.
-            qvsim::Fault fault;
-            fault.selector = "mem-status";
-            fault.count = 1000;
-            ASSERT_TRUE(Disk().ArmFault(fault));
-            const TrackedMenu tray = OpenTrayMenu();
-            Disk().ClearFaults();
-            const MenuRow* format = FindRow(tray.rows, ID_FORMAT);
-            ASSERT_NE(nullptr, format);
-            EXPECT_EQ(!format->grayed, Enabled(main, IDC_MAIN_FORMAT)) << "the tray and the window disagree";
-            // The 95 line lists a disk only when it answers: there a disk that answers nothing is gone.
-            if (::GetVersion() & 0x80000000u) return;
-            EXPECT_EQ(0, app->GetSelectedIndex());
-            EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT)) << "a busy disk is not gone";
-            main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL&) -> INT_PTR {
-                ++plans;
-                return IDCANCEL;
-            });
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            EXPECT_EQ(1, plans) << "Format once the disk answers again";
-            EXPECT_EQ(0u, boxes.Count());
-        } else if (row == "UnlistedAtAnArrivalThenFormat") {
-            // The disk is not listed for a moment as a volume arrives; once it is back,
-            // Format reads its state.
-            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
-            SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
-            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
-            main.GetPopup().Hide();
-            main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL&) -> INT_PTR {
-                ++plans;
-                return IDCANCEL;
-            });
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            EXPECT_EQ(1, plans) << "no format dialog";
-            for (const auto& box : boxes.Boxes())
-                ADD_FAILURE() << "box: " << box.text;
-        } else if (row == "DroppedDiskReturnsAtItsArrival") {
-            // The tray finds the disk gone: the window shows no disk. It comes back: the window shows it.
-            const std::string total = Text(main, IDC_MAIN_TOTAL);
-            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
-            const TrackedMenu gone = OpenTrayMenu();
-            const MenuRow* format = FindRow(gone.rows, ID_FORMAT);
-            EXPECT_TRUE(format && format->grayed);
-            EXPECT_EQ(-1, app->GetSelectedIndex());
-            for (int id : {IDC_MAIN_FORMAT, IDC_MAIN_LOGINOUT, IDC_MAIN_CHANGEPW, IDC_MAIN_WRITEPROTECT})
-                EXPECT_FALSE(Enabled(main, id)) << id;
-            EXPECT_TRUE(qvtest::PumpUntil([&] { return Text(main, IDC_MAIN_TOTAL) != total; }))
-                << "the figures of a disk that went: " << total;
-            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
-            SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
-            main.GetPopup().Hide();
-            EXPECT_EQ(0, app->GetSelectedIndex()) << "the disk that came back is not selected";
-            EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
-            EXPECT_TRUE(qvtest::PumpUntil([&] { return Text(main, IDC_MAIN_TOTAL) == total; }))
-                << Text(main, IDC_MAIN_TOTAL) << " for " << total;
-            const TrackedMenu back = OpenTrayMenu();
-            format = FindRow(back.rows, ID_FORMAT);
-            EXPECT_TRUE(format && !format->grayed);
-            EXPECT_EQ(0u, boxes.Count());
-        } else if (row == "LockButtonDuringTheJob") {
-            // During the job every command button looks disabled, the lock button as the others.
-            ASSERT_TRUE(Enabled(main, IDC_MAIN_WRITEPROTECT));
-            const std::vector<COLORREF> enabledLock = FrameColumns(main, IDC_MAIN_WRITEPROTECT);
-            CountPlans(main);
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            ASSERT_TRUE(main.IsJobRunning());
-            main.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            EXPECT_FALSE(Enabled(main, IDC_MAIN_WRITEPROTECT));
-            const std::vector<COLORREF> lock = FrameColumns(main, IDC_MAIN_WRITEPROTECT);
-            EXPECT_TRUE(lock == FrameColumns(main, IDC_MAIN_FORMAT))
-                << "the lock button's frame is not the disabled one";
-            EXPECT_FALSE(lock == enabledLock);
-            qvtest::SaveScreenshot(main.m_hWnd, "lock-button-during-job");
-            EXPECT_TRUE(WaitForJobEnd(main));
-            qvtest::PumpFor(200);
-            EXPECT_TRUE(Enabled(main, IDC_MAIN_WRITEPROTECT));
-        } else {
-            ADD_FAILURE() << "no row " << row;
-        }
+        letter = app->GetZoneDriveLetter(0);
+        (this->*row.cross)(main);
         main.SetFormatPlanProvider(nullptr);
         EXPECT_LE(ManagerDialogs(main.m_hWnd).size(), 1u);
     });
@@ -990,7 +865,197 @@ void CrossingRowTest::Row(const std::string& row) {
     EXPECT_TRUE(result.exitRan);
     for (size_t i = 0; i < crcs.size(); ++i)
         EXPECT_EQ(crcs[i], ZoneCrc(kPrivateZone, i)) << "the private zone changed";
-    if (row != "LockButtonDuringTheJob" && !noSerial) {
-        EXPECT_EQ(0, DiskChecks(Disk().Log())) << "formatted";
+    if (!row.formats) {
+        for (size_t i = 0; i < crcs.size(); ++i)
+            EXPECT_EQ(0, DiskChecks(Disk(i).Log())) << "disk " << i << " was formatted";
     }
+}
+
+namespace {
+
+// A row of MoreCrossingsTest.
+GateRow More(const char* name, int disks, bool formats, void (MoreCrossingsTest::*cross)(CTollvaneDlg&)) {
+    return GateRow{name, disks, nullptr, formats,
+                   static_cast<void (CommandGateTest::*)(CTollvaneDlg&)>(cross)};
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCrossing, MoreCrossingsTest,
+    ::testing::Values(
+        More("DiskWithoutSerialFormatAndChangePassword", 0, true,
+             &MoreCrossingsTest::DiskWithoutSerialFormatAndChangePassword),
+        More("ExitWhileABoxIsUp", 1, false, &MoreCrossingsTest::ExitWhileABoxIsUp),
+        More("ShowWhileABoxIsUp", 1, false, &MoreCrossingsTest::ShowWhileABoxIsUp),
+        More("BusyDiskAtTheTrayLook", 1, false, &MoreCrossingsTest::BusyDiskAtTheTrayLook),
+        More("UnlistedAtAnArrivalThenFormat", 1, false, &MoreCrossingsTest::UnlistedAtAnArrivalThenFormat),
+        More("DroppedDiskReturnsAtItsArrival", 1, false, &MoreCrossingsTest::DroppedDiskReturnsAtItsArrival),
+        More("LockButtonDuringTheJob", 1, true, &MoreCrossingsTest::LockButtonDuringTheJob)),
+    [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
+
+// A serial number that reads empty is legal: the commands work as on any disk.
+void MoreCrossingsTest::DiskWithoutSerialFormatAndChangePassword(CTollvaneDlg& main) {
+    ASSERT_EQ(0, app->GetSelectedIndex());
+    EXPECT_EQ("", std::string(app->GetSerialNumber()));
+    int asked = 0;
+    main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan& plan, BOOL& full) -> INT_PTR {
+        ++asked;
+        for (int zone = 0; zone < plan.zones.count; ++zone) {
+            if (plan.zones.zones[zone].type != QV_ZONE_SECURITY) continue;
+            strcpy(plan.passwords[zone].newPassword, "5678");
+            strcpy(plan.passwords[zone].confirmPassword, "5678");
+        }
+        full = FALSE;
+        return IDOK;
+    });
+    main.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+    EXPECT_EQ(1, asked) << "Format opened nothing";
+    EXPECT_TRUE(WaitForJobEnd(main));
+    qvtest::PumpFor(200);
+    EXPECT_EQ(0, app->GetSelectedIndex()) << "the disk is selected again after the format";
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Boxes())
+        texts.push_back(box.text);
+    EXPECT_EQ(std::vector<std::string>{MessageText(kMsgFormatCompleted) + " "}, texts);
+    boxes.Clear();
+    bool opened = false;
+    qvtest::ActionScope scope;
+    qvtest::RunWhen([] { return FindDialogWith(IDC_CHANGEPW_NEW) != nullptr; },
+                    [&] {
+                        opened = true;
+                        HWND dlg = FindDialogWith(IDC_CHANGEPW_NEW);
+                        ::SendDlgItemMessageA(dlg, IDC_CHANGEPW_LIST, LB_SETCURSEL, 0, 0);
+                        ::SetDlgItemTextA(dlg, IDC_CHANGEPW_CURRENT, "5678");
+                        ::SetDlgItemTextA(dlg, IDC_CHANGEPW_NEW, "9012");
+                        ::SetDlgItemTextA(dlg, IDC_CHANGEPW_CONFIRM, "9012");
+                        ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHANGEPW_CHANGE, BN_CLICKED), 0);
+                        ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+                    });
+    main.SendDlgItemMessage(IDC_MAIN_CHANGEPW, BM_CLICK, 0, 0);
+    EXPECT_TRUE(opened) << "Change Password opened nothing";
+    texts.clear();
+    for (const auto& box : boxes.Boxes())
+        texts.push_back(box.text);
+    EXPECT_EQ(std::vector<std::string>{MessageText(kMsgPasswordChanged) + " "}, texts);
+    main.SetFormatPlanProvider(nullptr);
+}
+
+// Exit (the tray's row sends ID_APP_EXIT), ID_EXIT and IDCANCEL while a box is up:
+// the box comes to the front, no question stacks on it, and the program goes on.
+void MoreCrossingsTest::ExitWhileABoxIsUp(CTollvaneDlg& main) {
+    WhileWriteProtectedBoxUp(main, [&](HWND box) {
+        for (UINT id :
+             {static_cast<UINT>(ID_APP_EXIT), static_cast<UINT>(ID_EXIT), static_cast<UINT>(IDCANCEL)}) {
+            SCOPED_TRACE(id);
+            ::SetForegroundWindow(main.m_hWnd);
+            EXPECT_EQ(0, SendBeside(main, {id})) << "a box stacked on the box";
+            EXPECT_EQ(box, ::GetForegroundWindow()) << "the box is not in front";
+            EXPECT_TRUE(main.ContinueModal());
+        }
+    });
+    EXPECT_TRUE(main.ContinueModal()) << "the program ended";
+    EXPECT_EQ(0u, boxes.Count());
+}
+
+// Show from the tray, its double click and its menu while a box is up: the box comes
+// (or goes back) to the front.
+void MoreCrossingsTest::ShowWhileABoxIsUp(CTollvaneDlg& main) {
+    WhileWriteProtectedBoxUp(main, [&](HWND box) {
+        ::SetForegroundWindow(main.m_hWnd);
+        EXPECT_EQ(0, SendBeside(main, {ID_SHOW}));
+        EXPECT_EQ(box, ::GetForegroundWindow()) << "Show raised the window under the box";
+        ::SetForegroundWindow(main.m_hWnd);
+        ::SendMessageA(FindTrayWindow(), WM_TRAY_NOTIFY, IDI_TRAY_ICON, WM_LBUTTONDBLCLK);
+        EXPECT_EQ(box, ::GetForegroundWindow()) << "the double click raised the window under the box";
+        OpenTrayMenu();
+        EXPECT_EQ(box, ::GetForegroundWindow()) << "the tray menu left the window over the box";
+    });
+    EXPECT_TRUE(main.ContinueModal());
+}
+
+// The disk is listed but answers nothing as the tray looks: it stays selected,
+// and the tray and the window offer the same.
+void MoreCrossingsTest::BusyDiskAtTheTrayLook(CTollvaneDlg& main) {
+    qvsim::Fault fault;
+    fault.selector = "mem-status";
+    fault.count = 1000;
+    ASSERT_TRUE(Disk().ArmFault(fault));
+    const TrackedMenu tray = OpenTrayMenu();
+    Disk().ClearFaults();
+    const MenuRow* format = FindRow(tray.rows, ID_FORMAT);
+    ASSERT_NE(nullptr, format);
+    EXPECT_EQ(!format->grayed, Enabled(main, IDC_MAIN_FORMAT)) << "the tray and the window disagree";
+    // The 95 line lists a disk only when it answers: there a disk that answers nothing is gone.
+    if (::GetVersion() & 0x80000000u) return;
+    EXPECT_EQ(0, app->GetSelectedIndex());
+    EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT)) << "a busy disk is not gone";
+    main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL&) -> INT_PTR {
+        ++plans;
+        return IDCANCEL;
+    });
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    EXPECT_EQ(1, plans) << "Format once the disk answers again";
+    EXPECT_EQ(0u, boxes.Count());
+}
+
+// The disk is not listed for a moment as a volume arrives; once it is back,
+// Format reads its state.
+void MoreCrossingsTest::UnlistedAtAnArrivalThenFormat(CTollvaneDlg& main) {
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
+    SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
+    main.GetPopup().Hide();
+    main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL&) -> INT_PTR {
+        ++plans;
+        return IDCANCEL;
+    });
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    EXPECT_EQ(1, plans) << "no format dialog";
+    for (const auto& box : boxes.Boxes())
+        ADD_FAILURE() << "box: " << box.text;
+}
+
+// The tray finds the disk gone: the window shows no disk. It comes back: the window shows it.
+void MoreCrossingsTest::DroppedDiskReturnsAtItsArrival(CTollvaneDlg& main) {
+    const std::string total = Text(main, IDC_MAIN_TOTAL);
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
+    const TrackedMenu gone = OpenTrayMenu();
+    const MenuRow* format = FindRow(gone.rows, ID_FORMAT);
+    EXPECT_TRUE(format && format->grayed);
+    EXPECT_EQ(-1, app->GetSelectedIndex());
+    for (int id : {IDC_MAIN_FORMAT, IDC_MAIN_LOGINOUT, IDC_MAIN_CHANGEPW, IDC_MAIN_WRITEPROTECT})
+        EXPECT_FALSE(Enabled(main, id)) << id;
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return Text(main, IDC_MAIN_TOTAL) != total; }))
+        << "the figures of a disk that went: " << total;
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
+    SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+    main.GetPopup().Hide();
+    EXPECT_EQ(0, app->GetSelectedIndex()) << "the disk that came back is not selected";
+    EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return Text(main, IDC_MAIN_TOTAL) == total; }))
+        << Text(main, IDC_MAIN_TOTAL) << " for " << total;
+    const TrackedMenu back = OpenTrayMenu();
+    format = FindRow(back.rows, ID_FORMAT);
+    EXPECT_TRUE(format && !format->grayed);
+    EXPECT_EQ(0u, boxes.Count());
+}
+
+// During the job every command button looks disabled, the lock button as the others.
+void MoreCrossingsTest::LockButtonDuringTheJob(CTollvaneDlg& main) {
+    ASSERT_TRUE(Enabled(main, IDC_MAIN_WRITEPROTECT));
+    const std::vector<COLORREF> enabledLock = FrameColumns(main, IDC_MAIN_WRITEPROTECT);
+    CountPlans(main);
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    ASSERT_TRUE(main.IsJobRunning());
+    main.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_FALSE(Enabled(main, IDC_MAIN_WRITEPROTECT));
+    const std::vector<COLORREF> lock = FrameColumns(main, IDC_MAIN_WRITEPROTECT);
+    EXPECT_TRUE(lock == FrameColumns(main, IDC_MAIN_FORMAT))
+        << "the lock button's frame is not the disabled one";
+    EXPECT_FALSE(lock == enabledLock);
+    qvtest::SaveScreenshot(main.m_hWnd, "lock-button-during-job");
+    EXPECT_TRUE(WaitForJobEnd(main));
+    qvtest::PumpFor(200);
+    EXPECT_TRUE(Enabled(main, IDC_MAIN_WRITEPROTECT));
 }
