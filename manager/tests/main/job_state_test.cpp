@@ -461,6 +461,9 @@ public:
     void LockLabelFollowsTheMode(CTollvaneDlg& main);
 
 protected:
+    // Runs the row's crossing in the program with its main window up, and checks what
+    // every row keeps: the private zones, and no format without a job of the row's own.
+    void RunCrossing(const GateRow& row);
     void Prepare(int diskCount, const char* revision = nullptr) {
         for (int i = 0; i < diskCount; ++i) {
             AddDisk(Layout::NormalNormalPrivate, revision);
@@ -515,6 +518,11 @@ TEST_P(CommandGateTest, CrossingCommands) {
             return true;
         });
     }
+    RunCrossing(row);
+    if (row.disks > 1) CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
+}
+
+void CommandGateTest::RunCrossing(const GateRow& row) {
     bool ran = false;
     const Result result = Run([&](CTollvaneDlg& main) {
         ran = true;
@@ -524,7 +532,6 @@ TEST_P(CommandGateTest, CrossingCommands) {
         EXPECT_LE(ManagerDialogs(main.m_hWnd).size(), 1u);
     });
     if (settingsLock != INVALID_HANDLE_VALUE) ::CloseHandle(settingsLock);
-    if (row.disks > 1) CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
     EXPECT_TRUE(ran) << "start: " << result.init << " " << (boxes.Count() ? boxes.Boxes()[0].text : "");
     EXPECT_TRUE(result.exitRan);
     for (size_t i = 0; i < crcs.size(); ++i) {
@@ -853,22 +860,7 @@ TEST_P(MoreCrossingsTest, Crossing) {
         Prepare(row.disks, row.revision);
     }
     if (std::strcmp(row.name, "LockButtonDuringTheJob") == 0) UseSkin("Default", "Default.ini");
-    bool ran = false;
-    const Result result = Run([&](CTollvaneDlg& main) {
-        ran = true;
-        letter = app->GetZoneDriveLetter(0);
-        (this->*row.cross)(main);
-        main.SetFormatPlanProvider(nullptr);
-        EXPECT_LE(ManagerDialogs(main.m_hWnd).size(), 1u);
-    });
-    EXPECT_TRUE(ran) << "start: " << result.init << " " << (boxes.Count() ? boxes.Boxes()[0].text : "");
-    EXPECT_TRUE(result.exitRan);
-    for (size_t i = 0; i < crcs.size(); ++i)
-        EXPECT_EQ(crcs[i], ZoneCrc(kPrivateZone, i)) << "the private zone changed";
-    if (!row.formats) {
-        for (size_t i = 0; i < crcs.size(); ++i)
-            EXPECT_EQ(0, DiskChecks(Disk(i).Log())) << "disk " << i << " was formatted";
-    }
+    RunCrossing(row);
 }
 
 namespace {
