@@ -24,7 +24,8 @@ void CTollvaneDlg::OnFormat() {
         return;
     }
     const bool offered = formatJob.OfferZoneBackup();
-    if (!StillValid(ticket)) return;
+    // Cancel at the offer keeps the copy and formats nothing.
+    if (!StillValid(ticket) || (offered && formatJob.OfferCancelled())) return;
     memset(&formatPlan, 0, sizeof(formatPlan));
     SelectedDeviceInfo disk;
     pApp->GetDeviceInfo(disk);
