@@ -215,7 +215,13 @@ UINT EndFailed(FormatJob& job, std::initializer_list<CString> lines, bool diskTo
     // A zone table written without its reset: the system sees it only after one.
     CString reset;
     if (job.resetOwed) {
-        if (device.ResetSelected())
+        // Only the job's own disk: another disk put in its slot owes nothing.
+        SelectedDeviceInfo disk;
+        device.GetDeviceInfo(disk);
+        char serialNow[65] = {};
+        ZoneInfoTable tableNow = {};
+        if (device.QueryDiskNow(serialNow, tableNow) && strncmp(serialNow, disk.serial, 64) == 0 &&
+            device.ResetSelected())
             job.resetOwed = 0;
         else
             reset = Part(app, kMsgDiskNotReset);
@@ -674,6 +680,46 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
     date.Format("%.4s/%.2s/%.2s %.2s:%.2s", bestStamp, bestStamp + 4, bestStamp + 6, bestStamp + 8,
                 bestStamp + 10);
     return 1;
+}
+
+void CFormatJobControl::AnnouncePendingCopy() {
+    char dir[MAX_PATH + 1] = {};
+    if (!app || !app->GetProgramDir(dir)) return;
+    const CString folder = CString(dir) + "Temp\\";
+    AppSettings settings;
+    app->GetSettings(settings);
+    SelectedDeviceInfo disk;
+    device->GetDeviceInfo(disk);
+    if (!disk.serial[0]) return;
+    // Only headers and records are read here: the window's thread never reads a copy whole.
+    CString pending;
+    uint32_t pendingNumber = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(folder + "*.crc", &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const CString record = folder + found.cFileName;
+        const std::string copy = CopyPathOfRecord(record);
+        ZoneImageHeader header = {};
+        long long length = 0;
+        if (!ReadZoneCopyHeader(copy.c_str(), header, length) ||
+            !ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial))
+            continue;
+        CopyRecord rec;
+        const bool readable = ReadCopyRecord(record, rec);
+        // The disk needs the copy: its format began and changed the disk, or nothing tells.
+        const bool needed =
+            !readable || (rec.phase == kCopyFormatBegun && !SameTable(disk.zones, rec.savedTable));
+        if (!needed || (readable && !IsDiskOfCopy(rec, disk.serial, disk.zones, rec.savedTable))) continue;
+        if (pending.IsEmpty() || (readable ? rec.number : 0) > pendingNumber) {
+            pending = copy.c_str();
+            pendingNumber = readable ? rec.number : 0;
+        }
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    if (pending.IsEmpty()) return;
+    AfxMessageBox(PartWithName(*app, kMsgCopyPending, ShortName(pending)), MB_ICONWARNING);
 }
 
 void CFormatJobControl::ShowUnreadableImages(const std::vector<CString>& files) {

@@ -17,6 +17,9 @@ class CTollvaneApp;
 // The job's news to the window it was given: the disk check's position as
 // wParam and its total as lParam. Only that window's thread sets its controls.
 const UINT WM_FORMAT_PROGRESS = WM_APP + 1;
+// Posted to the main window when the selected disk is there anew (at start, at its
+// arrival): a copy its private zone needs is announced.
+const UINT WM_PENDING_COPY = WM_APP + 9;
 
 // Where a job stands with the private zones' copy. Each stage owes, when the job
 // ends there, what the table in FormatJob.cpp says: the copy kept or removed,
@@ -111,6 +114,10 @@ public:
     // Files it cannot use (unreadable, or an image of this disk that lost
     // data) are named together in one box.
     int FindZoneBackup(CString& path, CString& date);
+    // When a copy in Temp\ holds what the selected disk's private zone may lack (its
+    // format began and the disk changed since, or its record cannot be read), one box
+    // says so, where the copy is, and that Format offers it.
+    void AnnouncePendingCopy();
     // Clears the backup texts and, when an image waits, asks the one question
     // (16584 with the copy's date, whether it can be checked, 16693 when the disk
     // still has a private zone the copy would replace, and what each answer does).

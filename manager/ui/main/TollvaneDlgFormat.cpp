@@ -76,6 +76,12 @@ LRESULT CTollvaneDlg::OnFormatProgress(WPARAM position, LPARAM total) {
     return 0;
 }
 
+LRESULT CTollvaneDlg::OnPendingCopy(WPARAM, LPARAM) {
+    // A job or another command owns the disk and the copies now; the next arrival tells.
+    if (jobState.MayStartCommand()) formatJob.AnnouncePendingCopy();
+    return 0;
+}
+
 BOOL CTollvaneDlg::RetryFormatJob() {
     if (!formatJob.RetryFormatJob()) {
         // The disk refused the retry: the image stays, as after Cancel.
