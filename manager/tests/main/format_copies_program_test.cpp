@@ -495,6 +495,16 @@ public:
         EXPECT_TRUE(leftBehind == ZoneBytes(otherDir, kPrivate)) << "the disk taken out";
         EXPECT_EQ(1u, ZoneCopiesIn(Program("Temp\\")).size());
     }
+    // Format tells one note about the copies first (Yes, were it asked), then formats; the
+    // private zone keeps its data and Temp\ keeps nothing.
+    void ExpectANoteThenTheFormat(const char* note) {
+        const std::vector<std::string> boxes = Format({IDYES}, Shot("format"));
+        ASSERT_EQ(2u, boxes.size());
+        EXPECT_TRUE(Has(boxes[0], note)) << boxes[0];
+        EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+        EXPECT_EQ(crc, PrivateCrc());
+        EXPECT_TRUE(TempFiles().empty());
+    }
     // The copy's own disk back in its slot, the program started anew: it says at once
     // that the disk needs the copy, and Format puts the copy back.
     void PutTheDiskBack() {
@@ -592,12 +602,7 @@ void ASaveEndedBeforeItsRecordWasSealed(CopyJournalProgramTest& t) {
     WriteFileBytes(t.CopyPath(), t.CopyBytes(99));
     t.WriteRecord(kCopySaving, false, t.saved);
     ASSERT_TRUE(t.Start());
-    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_TRUE(Has(boxes[0], "its format ended before it changed the disk")) << boxes[0];
-    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
-    EXPECT_EQ(t.crc, t.PrivateCrc());
-    EXPECT_TRUE(t.TempFiles().empty());
+    t.ExpectANoteThenTheFormat("its format ended before it changed the disk");
 }
 
 // 3: a short copy without a record, and a disk that lost its private zone: the only data
@@ -628,12 +633,7 @@ void AStaleCopyIsNotOffered(CopyJournalProgramTest& t) {
     t.WriteRecord(kCopySaved, true, t.saved);
     t.crc = t.FillZone(CopyJournalProgramTest::kPrivate, 55);
     ASSERT_TRUE(t.Start());
-    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_TRUE(Has(boxes[0], "its format ended before it changed the disk")) << boxes[0];
-    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
-    EXPECT_EQ(t.crc, t.PrivateCrc()) << "the new data";
-    EXPECT_TRUE(t.TempFiles().empty());
+    t.ExpectANoteThenTheFormat("its format ended before it changed the disk");  // the new data kept
 }
 
 // 5: a copy whose one zone has size 0, its record matching: never accepted.
@@ -642,12 +642,7 @@ void AnEmptyCopyIsRefused(CopyJournalProgramTest& t) {
     WriteFileBytes(t.CopyPath(), t.CopyBytes(6, 0));
     t.WriteOldRecord();
     ASSERT_TRUE(t.Start());
-    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_TRUE(Has(boxes[0], "cannot be put back, and were moved to Temp\\Set aside\\")) << boxes[0];
-    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
-    EXPECT_EQ(t.crc, t.PrivateCrc());
-    EXPECT_TRUE(t.TempFiles().empty());
+    t.ExpectANoteThenTheFormat("cannot be put back, and were moved to Temp\\Set aside\\");
     EXPECT_EQ(2u, t.SetAside().size()) << "the copy and its record";
 }
 
