@@ -77,6 +77,15 @@
     X(kMsgRestoreCopyKept, 16699)                                                                      \
     X(kMsgFormatCopyKept, 16700)                                                                       \
     X(kMsgPrivateZoneUnchanged, 16701)                                                                 \
+    /* The copies' journal: removed, set aside, unchecked, offered, in the slot. */                    \
+    X(kMsgCopyNotNeededRemoved, 16725)                                                                 \
+    X(kMsgCopiesSetAside, 16726)                                                                       \
+    X(kMsgCopyUnchecked, 16727)                                                                        \
+    X(kMsgOfferAnswers, 16728)                                                                         \
+    X(kMsgCopyInUse, 16729)                                                                            \
+    X(kMsgOtherDiskInSlot, 16730)                                                                      \
+    X(kMsgDiskNotReset, 16731)                                                                         \
+    X(kMsgCopyPending, 16732)                                                                          \
     /* Log-in/out and change password. */                                                              \
     X(kMsgNoZoneSelected, 16522)                                                                       \
     X(kMsgPasswordChanged, 16552)                                                                      \

@@ -57,6 +57,7 @@ ON_BN_CLICKED(IDC_MAIN_LANGUAGE, OnLanguageButton)
 ON_COMMAND_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnLanguage)
 ON_UPDATE_COMMAND_UI_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnUpdateLanguage)
 ON_MESSAGE(WM_FORMAT_PROGRESS, OnFormatProgress)
+ON_MESSAGE(WM_PENDING_COPY, OnPendingCopy)
 ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
 ON_MESSAGE(WM_SELECTION_SHOW, OnSelectionShow)
 END_MESSAGE_MAP()
@@ -160,6 +161,8 @@ BOOL CTollvaneDlg::OnInitDialog() {
         RefreshDiskStatus();
         PollWriteProtect();
         UpdatePoll();
+        // Once the window is up: a copy the disk's private zone needs is told at once.
+        pendingCopyDue = true;
     } else {
         CenterWindow();
         ShowWindow(SW_SHOWMINIMIZED);
@@ -195,6 +198,11 @@ LRESULT CTollvaneDlg::OnKickIdle(WPARAM, LPARAM idleCount) {
     // window and its controls have painted.
     if (idleCount == 0) return 1;
     SetUpPopupOnce();
+    // A box before the window shows would hide it until answered: told only now.
+    if (pendingCopyDue) {
+        pendingCopyDue = false;
+        PostMessage(WM_PENDING_COPY);
+    }
     return 0;
 }
 

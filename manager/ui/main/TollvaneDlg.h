@@ -149,6 +149,7 @@ protected:
     afx_msg void OnLanguage(UINT nID);
     afx_msg void OnUpdateLanguage(CCmdUI* pCmdUI);
     afx_msg LRESULT OnFormatProgress(WPARAM position, LPARAM total);
+    afx_msg LRESULT OnPendingCopy(WPARAM, LPARAM);
     // The modal loop's idle moments: the first one after the window has
     // painted sets the disk notices up.
     afx_msg LRESULT OnKickIdle(WPARAM reason, LPARAM idleCount);
@@ -194,6 +195,7 @@ protected:
     BOOL popupSkinned = FALSE;
     bool popupDue = false;  // the window's start is through: the look is known
     bool popupReady = false;
+    bool pendingCopyDue = false;  // the start's announcement of a copy the disk needs
     HICON icon = nullptr;
 
     // Runs a dialog modally as the open dialog of its kind (slot), so that
