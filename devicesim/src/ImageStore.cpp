@@ -1,5 +1,7 @@
 #include "ImageStore.h"
 
+#include "CrashCounter.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -398,9 +400,13 @@ Reply ImageStore::Execute(const Command& command, const Origin& origin) {
         reply.outcome = Outcome::Timeout;
         return reply;
     }
+    // A crash sweep may end the process before the command reaches the device, or once
+    // its state and its log line are written.
+    const int step = CrashStepBegins(Model(d).Identify(command.cdb).name.c_str());
     reply = Model(d).Execute(command);
     Save(d, *this);
     AppendLog(d, *this, FormatLogLine(CommandLogLine(command, reply, origin)) + "\n");
+    CrashStepEnded(step);
     return reply;
 }
 

@@ -1,0 +1,166 @@
+#include "CrashCounter.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace qvsim {
+
+namespace {
+
+std::string CounterFile() {
+    char name[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableA("QRVL_SIM_CRASH_COUNTER", name, sizeof name);
+    return n && n < sizeof name ? std::string(name, n) : std::string();
+}
+
+unsigned QuietThread() {
+    char value[32] = {};
+    const DWORD n = GetEnvironmentVariableA("QRVL_SIM_CRASH_QUIET_THREAD", value, sizeof value);
+    return n && n < sizeof value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : 0;
+}
+
+// The modules of a process (and a test beside it) take turns on the file.
+class CounterLock {
+public:
+    explicit CounterLock(const std::string& file) {
+        uint32_t h = 2166136261u;
+        for (char c : file)
+            h = (h ^ static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)) * 16777619u;
+        char name[48];
+        std::snprintf(name, sizeof name, "qvsim-crash-counter-%08x", h);
+        mutex_ = CreateMutexA(nullptr, FALSE, name);
+        // A holder killed by the counter leaves the mutex abandoned: its file is whole.
+        if (mutex_) held_ = WaitForSingleObject(mutex_, 30000) != WAIT_TIMEOUT;
+    }
+    ~CounterLock() {
+        if (held_) ReleaseMutex(mutex_);
+        if (mutex_) CloseHandle(mutex_);
+    }
+    CounterLock(const CounterLock&) = delete;
+    CounterLock& operator=(const CounterLock&) = delete;
+
+private:
+    HANDLE mutex_ = nullptr;
+    bool held_ = false;
+};
+
+bool ReadText(const std::string& path, std::string* out) {
+    out->clear();
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got)
+        out->append(buf, got);
+    CloseHandle(h);
+    return true;
+}
+
+bool WriteText(const std::string& path, const std::string& text, DWORD disposition) {
+    HANDLE h = CreateFileA(path.c_str(), disposition == OPEN_ALWAYS ? FILE_APPEND_DATA : GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    const BOOL ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+    CloseHandle(h);
+    return ok && put == text.size();
+}
+
+bool Parse(const std::string& text, CrashCounter* out) {
+    char side[16] = {};
+    int open = 0;
+    if (std::sscanf(text.c_str(), "%d %15s %d %d", &out->end, side, &out->count, &open) != 4) return false;
+    if (std::strcmp(side, "before") != 0 && std::strcmp(side, "after") != 0) return false;
+    out->side = side[0] == 'b' ? CrashSide::Before : CrashSide::After;
+    out->open = open != 0;
+    return true;
+}
+
+bool Write(const std::string& file, const CrashCounter& c) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%d %s %d %d\n", c.end, c.side == CrashSide::Before ? "before" : "after",
+                  c.count, c.open ? 1 : 0);
+    return WriteText(file, line, CREATE_ALWAYS);
+}
+
+[[noreturn]] void EndProcess() {
+    TerminateProcess(GetCurrentProcess(), kCrashExitCode);
+    for (;;)
+        Sleep(INFINITE);
+}
+
+}  // namespace
+
+bool ArmCrashCounter(const std::string& file, int end, CrashSide side) {
+    CounterLock lock(file);
+    DeleteFileA((file + ".trace").c_str());
+    CrashCounter c;
+    c.end = end;
+    c.side = side;
+    return Write(file, c);
+}
+
+bool ReadCrashCounter(const std::string& file, CrashCounter* out) {
+    CounterLock lock(file);
+    std::string text;
+    return ReadText(file, &text) && Parse(text, out);
+}
+
+std::vector<CrashStepLine> ReadCrashTrace(const std::string& file) {
+    std::vector<CrashStepLine> lines;
+    std::string text;
+    {
+        CounterLock lock(file);
+        ReadText(file + ".trace", &text);
+    }
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        CrashStepLine l;
+        char what[128] = {};
+        if (std::sscanf(line.c_str(), "%d %u %127s", &l.step, &l.thread, what) == 3) {
+            l.what = what;
+            lines.push_back(l);
+        }
+    }
+    return lines;
+}
+
+int CrashStepBegins(const char* what) {
+    const std::string file = CounterFile();
+    if (file.empty()) return 0;
+    CounterLock lock(file);
+    std::string text;
+    CrashCounter c;
+    if (!ReadText(file, &text) || !Parse(text, &c)) return 0;
+    const unsigned thread = GetCurrentThreadId();
+    if (!c.open) {
+        if (thread == QuietThread()) return 0;
+        c.open = true;
+    }
+    ++c.count;
+    // The counter goes first: a trace line without its count would be a step the file lost.
+    if (!Write(file, c)) return 0;
+    char line[160];
+    std::snprintf(line, sizeof line, "%d %u %s\n", c.count, thread, what && what[0] ? what : "?");
+    WriteText(file + ".trace", line, OPEN_ALWAYS);
+    if (c.end == c.count && c.side == CrashSide::Before) EndProcess();
+    return c.end == c.count ? c.count : 0;
+}
+
+void CrashStepEnded(int step) {
+    if (!step) return;
+    const std::string file = CounterFile();
+    CrashCounter c;
+    if (!file.empty() && ReadCrashCounter(file, &c) && c.end == step && c.side == CrashSide::After) EndProcess();
+}
+
+}  // namespace qvsim
