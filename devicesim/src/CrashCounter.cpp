@@ -73,8 +73,10 @@ bool WriteText(const std::string& path, const std::string& text, DWORD dispositi
 
 bool Parse(const std::string& text, CrashCounter* out) {
     char side[16] = {};
-    int open = 0;
-    if (std::sscanf(text.c_str(), "%d %15s %d %d", &out->end, side, &out->count, &open) != 4) return false;
+    int open = 0, power = 0;
+    if (std::sscanf(text.c_str(), "%d %15s %d %d %d", &out->end, side, &out->count, &open, &power) != 5)
+        return false;
+    out->powerLoss = power != 0;
     if (std::strcmp(side, "before") != 0 && std::strcmp(side, "after") != 0) return false;
     out->side = side[0] == 'b' ? CrashSide::Before : CrashSide::After;
     out->open = open != 0;
@@ -83,8 +85,8 @@ bool Parse(const std::string& text, CrashCounter* out) {
 
 bool Write(const std::string& file, const CrashCounter& c) {
     char line[96];
-    std::snprintf(line, sizeof line, "%d %s %d %d\n", c.end, c.side == CrashSide::Before ? "before" : "after",
-                  c.count, c.open ? 1 : 0);
+    std::snprintf(line, sizeof line, "%d %s %d %d %d\n", c.end,
+                  c.side == CrashSide::Before ? "before" : "after", c.count, c.open ? 1 : 0, c.powerLoss ? 1 : 0);
     return WriteText(file, line, CREATE_ALWAYS);
 }
 
@@ -96,12 +98,14 @@ bool Write(const std::string& file, const CrashCounter& c) {
 
 }  // namespace
 
-bool ArmCrashCounter(const std::string& file, int end, CrashSide side) {
+bool ArmCrashCounter(const std::string& file, int end, CrashSide side, bool powerLoss) {
     CounterLock lock(file);
     DeleteFileA((file + ".trace").c_str());
+    DeleteFileA((file + ".unflushed").c_str());
     CrashCounter c;
     c.end = end;
     c.side = side;
+    c.powerLoss = powerLoss;
     return Write(file, c);
 }
 
@@ -161,6 +165,96 @@ void CrashStepEnded(int step) {
     const std::string file = CounterFile();
     CrashCounter c;
     if (!file.empty() && ReadCrashCounter(file, &c) && c.end == step && c.side == CrashSide::After) EndProcess();
+}
+
+// The unflushed writes: one line each, "<hex of path> <offset> <old length> <hex of old bytes>".
+namespace {
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string Unhex(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+    return out;
+}
+
+}  // namespace
+
+bool PowerLossArmed() {
+    const std::string file = CounterFile();
+    CrashCounter c;
+    return !file.empty() && ReadCrashCounter(file, &c) && c.powerLoss;
+}
+
+void NoteUnflushedWrite(const std::string& path, long long offset, const std::string& oldBytes,
+                        long long oldLength) {
+    const std::string file = CounterFile();
+    if (file.empty()) return;
+    CounterLock lock(file);
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, " %lld %lld ", offset, oldLength);
+    WriteText(file + ".unflushed", Hex(path) + numbers + Hex(oldBytes) + "\n", OPEN_ALWAYS);
+}
+
+void ForgetUnflushedWrites(const std::string& path) {
+    const std::string file = CounterFile();
+    if (file.empty()) return;
+    CounterLock lock(file);
+    std::string text, kept;
+    if (!ReadText(file + ".unflushed", &text)) return;
+    const std::string prefix = Hex(path) + " ";
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(at, prefix.size(), prefix) != 0) kept += text.substr(at, end - at);
+        at = end;
+    }
+    WriteText(file + ".unflushed", kept, CREATE_ALWAYS);
+}
+
+int DropUnflushedWrites(const std::string& counterFile) {
+    std::string text;
+    {
+        CounterLock lock(counterFile);
+        if (!ReadText(counterFile + ".unflushed", &text)) return 0;
+    }
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    int undone = 0;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        char path[1024] = {}, old[8192] = {};
+        long long offset = 0, length = 0;
+        if (std::sscanf(it->c_str(), "%1023s %lld %lld %8191s", path, &offset, &length, old) < 3) continue;
+        const std::string bytes = Unhex(old);
+        HANDLE h = CreateFileA(Unhex(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        LARGE_INTEGER at;
+        at.QuadPart = offset;
+        DWORD put = 0;
+        if (!bytes.empty() && SetFilePointerEx(h, at, nullptr, FILE_BEGIN))
+            WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+        at.QuadPart = length;
+        if (SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) SetEndOfFile(h);
+        CloseHandle(h);
+        ++undone;
+    }
+    DeleteFileA((counterFile + ".unflushed").c_str());
+    return undone;
 }
 
 }  // namespace qvsim

@@ -7,9 +7,11 @@
 // nothing. Every step is also appended to the file's trace (the file's name plus
 // ".trace"), so that a clean run tells the sweep its steps.
 //
-// The counter file holds one line: "<end> <before|after> <count> <open>". end is the step
-// at which the process ends (0: never), count the steps so far, open whether the quiet
-// thread's steps count yet (see below).
+// The counter file holds one line: "<end> <before|after> <count> <open> <power>". end is the
+// step at which the process ends (0: never), count the steps so far, open whether the quiet
+// thread's steps count yet (see below), power whether the end is a power loss: then the
+// writes of the files a module names unflushed (NoteUnflushedWrite) are undone by the test
+// before the next start (DropUnflushedWrites), as the system's cache would lose them.
 //
 // The program's window thread asks the disk on a timer while it is idle; those asks would
 // shift every step after them. A process names that thread in QRVL_SIM_CRASH_QUIET_THREAD:
@@ -31,10 +33,11 @@ struct CrashCounter {
     CrashSide side = CrashSide::Before;
     int count = 0;
     bool open = false;
+    bool powerLoss = false;
 };
 
 // Arms the counter file for one run: the process ends at step `end` (0: only counts).
-bool ArmCrashCounter(const std::string& file, int end, CrashSide side);
+bool ArmCrashCounter(const std::string& file, int end, CrashSide side, bool powerLoss = false);
 // The counter as a run left it; false when the file cannot be read.
 bool ReadCrashCounter(const std::string& file, CrashCounter* out);
 
@@ -52,5 +55,15 @@ std::vector<CrashStepLine> ReadCrashTrace(const std::string& file);
 int CrashStepBegins(const char* what);
 // After the step: ends the process when it was the armed step and the process ends after it.
 void CrashStepEnded(int step);
+
+// Power loss. Before a write that is not yet flushed, a module notes the bytes it
+// overwrites (and the file's length before it), while the armed counter asks for a power
+// loss; a flush of the file forgets them. Nothing happens without an armed power loss.
+bool PowerLossArmed();
+void NoteUnflushedWrite(const std::string& path, long long offset, const std::string& oldBytes,
+                        long long oldLength);
+void ForgetUnflushedWrites(const std::string& path);
+// After the process ended: the noted writes undone, the last first. Returns how many.
+int DropUnflushedWrites(const std::string& counterFile);
 
 }  // namespace qvsim
