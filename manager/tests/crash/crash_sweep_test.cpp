@@ -67,8 +67,8 @@ const char* RowName(Row row) {
 
 // The commands that change what the disk holds.
 bool ChangesTheDisk(const std::string& what) {
-    static const char* const kWrites[] = {"write10",   "write-block", "end-format", "erase", "write-zone",
-                                          "write-spare", "bad-mark",  "set-bad",    "lock"};
+    static const char* const kWrites[] = {"write10",    "write-block", "erase",   "check-disk",
+                                          "write-zone", "write-spare", "set-bad", "full-check"};
     for (const char* w : kWrites)
         if (what == w) return true;
     return false;
@@ -78,7 +78,7 @@ bool ChangesTheDisk(const qvsim::LogLine& line) {
     if (line.cdb.compare(0, 2, "2A") == 0) return true;  // WRITE(10)
     if (line.cdb.size() < 12 || line.cdb.compare(0, 2, "F1") != 0) return false;
     const std::string code = line.cdb.substr(10, 2);
-    return code == "03" || code == "09" || code == "0C" || code == "15";
+    return code == "03" || code == "06" || code == "09" || code == "0C" || code == "0E" || code == "15";
 }
 
 // What one clean run of a row counted.
@@ -233,13 +233,16 @@ public:
     // ends or the job's completion was shown and the window has the disk back.
     void Format(Run& run, const Answer& answer, const Watch& watch = nullptr) {
         ::PostMessageA(main, WM_COMMAND, ID_FORMAT, 0);
+        HWND started = nullptr;
         for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < kJobPatience;) {
             if (program->Wait(0)) {
                 run.ended = true;
                 ::GetExitCodeProcess(program->pi.hProcess, &run.exitCode);
                 return;
             }
-            Search s = {program->pi.dwProcessId, main, nullptr};
+            // The format dialog stays up under its erase warning: once started, it is looked past.
+            // (The main window has neither a box's text nor the dialog's Start.)
+            Search s = {program->pi.dwProcessId, started, nullptr};
             ::EnumWindows(FindJobWindow, reinterpret_cast<LPARAM>(&s));
             if (!s.found) {
                 if (run.completed && ::IsWindowEnabled(::GetDlgItem(main, IDC_MAIN_FORMAT))) return;
@@ -249,7 +252,7 @@ public:
             if (::GetDlgItem(s.found, IDC_FORMAT_START)) {
                 ::PostMessageA(s.found, WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED),
                                reinterpret_cast<LPARAM>(::GetDlgItem(s.found, IDC_FORMAT_START)));
-                WaitGone(s.found);
+                started = s.found;
                 continue;
             }
             const std::string text = WholeBoxText(s.found);
@@ -266,6 +269,15 @@ public:
             Reply(s.found, run.texts, answer, watch);
         }
         ADD_FAILURE() << "the job neither ended nor the program: " << Joined(run.texts);
+    }
+
+    // The restore's last read back returns other data: the job's restore fails and offers Retry.
+    void ArmRestoreFault(int reads) {
+        qvsim::Fault fault;
+        fault.selector = "read-zone";
+        fault.kind = qvsim::FaultKind::Corrupt;
+        fault.nth = reads;
+        EXPECT_TRUE(Disk().ArmFault(fault));
     }
 
     void EndProgram() {
@@ -356,16 +368,6 @@ private:
         if (!result.firstChange) Fail(result, "the job sent nothing that changes the disk");
     }
     static void Fail(RowSteps& result, const std::string& why) { result.error = why; }
-
-public:
-    // The restore's last read back returns other data: the job's restore fails and offers Retry.
-    void ArmRestoreFault(int reads) {
-        qvsim::Fault fault;
-        fault.selector = "read-zone";
-        fault.kind = qvsim::FaultKind::Corrupt;
-        fault.nth = reads;
-        EXPECT_TRUE(Disk().ArmFault(fault));
-    }
 };
 
 RowSteps g_steps[5];
@@ -383,9 +385,7 @@ public:
         const RowSteps& proposed = g_steps[static_cast<int>(Row::Yes)];
         if (row == Row::Accepted) LeaveACopy(proposed.firstChange);
         if (HasFatalFailure()) return;
-        if (row == Row::Retry) {
-            StepCount::ArmRestoreFault(proposed.restoreReads);
-        }
+        if (row == Row::Retry) ArmRestoreFault(proposed.restoreReads);
         // The program ended at the step (the disk's log runs from the zone's filling on).
         ASSERT_TRUE(qvsim::ArmCrashCounter(counter, point.step, point.side, row == Row::PowerLoss));
         Run crashed;
@@ -401,13 +401,16 @@ public:
         if (row == Row::PowerLoss) qvsim::DropUnflushedWrites(counter);
         program.reset();
 
-        // What the disk's log calls for: no command that changes the disk leaves it untouched;
-        // a changed disk that no longer holds the private zone's data owes the user words at once.
+        // What the disk's log calls for: a disk that no command changed is untouched, and the
+        // restart says nothing of a copy; a changed disk that no longer holds the private
+        // zone's data owes the user words at once; one that holds them may be told of its copy.
         bool changed = false;
         for (const qvsim::LogLine& line : Disk().Log())
             changed = changed || ChangesTheDisk(line);
-        const bool holds = SameTable(ZoneTable()) && ZoneCrc(kPrivate) == before;
-        if (!changed) EXPECT_TRUE(holds) << "the disk was never changed, and its private zone is not as before";
+        const bool holds = HoldsTheData();
+        if (!changed) {
+            EXPECT_TRUE(holds && SameTable(ZoneTable())) << "the disk was never changed, and it is not as before";
+        }
         const bool owed = changed && !holds;
 
         // Started again, Format answered as its question proposes (or No to the offer).
@@ -426,7 +429,7 @@ public:
         if (owed) {
             ASSERT_FALSE(again.startTexts.empty()) << "nothing said at the restart; the disk lost its data";
             EXPECT_TRUE(Has(again.startTexts.front(), kPartOfItsData)) << Joined(words);
-        } else {
+        } else if (!changed) {
             for (const std::string& text : words) {
                 EXPECT_FALSE(Has(text, kPartOfItsData)) << "the disk holds its data: " << text;
                 EXPECT_FALSE(Has(text, kOffer)) << "a copy the disk does not need offered: " << text;
@@ -455,6 +458,14 @@ public:
     }
 
 private:
+    // The disk's first private zone has the size and the data it had.
+    bool HoldsTheData() {
+        const ZoneInfoTable table = ZoneTable();
+        for (int i = 0; i < table.count && i < QV_MAX_ZONES; ++i)
+            if (table.zones[i].type == QV_ZONE_PRIVATE)
+                return table.zones[i].size == tableBefore.zones[kPrivate].size && ZoneCrc(i) == before;
+        return false;
+    }
     bool SameTable(const ZoneInfoTable& table) const {
         if (table.count != tableBefore.count) return false;
         for (int i = 0; i < table.count && i < QV_MAX_ZONES; ++i)
@@ -485,21 +496,24 @@ std::string Identifier(const std::string& text) {
     return out;
 }
 
-// The steps a row is ended at: every one for the whole sweep; else the first and last of each
-// run of like steps, and every stride-th step between.
+// The steps a row is ended at: every one for the whole sweep; else the first and last step
+// of each phase of the job, and every stride-th step between. A phase begins with the row's
+// first step, with the first command that changes the disk, and after each flushed write of
+// the copy's record (the journal's own steps).
 std::vector<Point> Choose(Row row, const RowSteps& steps, bool all) {
     const int kStride = 16;
     std::vector<Point> points;
     const int count = static_cast<int>(steps.steps.size());
     // Declining the offer matters only where the disk may have been changed.
     const int from = row == Row::No ? steps.firstChange : steps.first;
+    auto begins = [&](int n) {
+        return n == from || n == steps.firstChange || steps.steps[n - 2].what == "file-flush:record";
+    };
     for (int n = from; n <= count; ++n) {
         const std::string& what = steps.steps[n - 1].what;
         // A power loss differs from an end only where a record write waits for its flush.
         if (row == Row::PowerLoss && what != "file-write:record") continue;
-        const bool runStarts = n == from || steps.steps[n - 2].what != what;
-        const bool runEnds = n == count || steps.steps[n].what != what;
-        const bool chosen = all || runStarts || runEnds || (n - from) % kStride == 0;
+        const bool chosen = all || begins(n) || n == count || begins(n + 1) || (n - from) % kStride == 0;
         if (!chosen) continue;
         for (CrashSide side : {CrashSide::Before, CrashSide::After}) {
             if (row == Row::PowerLoss && side == CrashSide::Before) continue;
