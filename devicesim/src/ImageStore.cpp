@@ -138,7 +138,9 @@ OpenDisk& FindOpenDisk(const std::string& key) {
         d->mutex = CreateMutexA(nullptr, FALSE, name);
         std::snprintf(name, sizeof name, "qvsim-generation-%08x", h);
         HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG), name);
-        if (map) d->generation = static_cast<volatile LONG*>(MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
+        if (map)
+            d->generation =
+                static_cast<volatile LONG*>(MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
     }
     OpenDisk& result = *d;
     LeaveCriticalSection(mapLock);
@@ -240,13 +242,15 @@ bool AppendLog(OpenDisk& d, const ImageStore& s, const std::string& text) {
     if (d.log == INVALID_HANDLE_VALUE) d.log = OpenForAppend(s.Path(kLog));
     if (d.log == INVALID_HANDLE_VALUE) return false;
     DWORD put = 0;
-    return WriteFile(d.log, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) && put == text.size();
+    return WriteFile(d.log, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
+           put == text.size();
 }
 
 // Cuts a file to nothing in place: other processes may hold it open.
 bool Truncate(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     BOOL ok = SetEndOfFile(h);
     CloseHandle(h);
@@ -436,6 +440,49 @@ void ImageStore::Hold(const std::string& dir) {
 void ImageStore::Release(const std::string& dir) {
     DiskLock lock(dir, false);
     if (lock.Disk().holds > 0) --lock.Disk().holds;
+}
+
+namespace {
+
+std::vector<std::string> FilesOf(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+bool MoveAll(const std::string& from, const std::string& to) {
+    bool ok = true;
+    for (const std::string& name : FilesOf(from))
+        ok = MoveFileExA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(),
+                         MOVEFILE_REPLACE_EXISTING) &&
+             ok;
+    return ok;
+}
+
+}  // namespace
+
+bool ImageStore::Swap(const std::string& slotDir, const std::string& otherDir) {
+    DiskLock slot(slotDir);
+    DiskLock other(otherDir);
+    if (!slot.Held() || !other.Held()) return false;
+    for (DiskLock* lock : {&slot, &other}) {
+        lock->Disk().Forget();
+        lock->Disk().Bump();
+    }
+    const std::string middle = slotDir + ".swap";
+    CreateDirectoryA(middle.c_str(), nullptr);
+    const bool ok = MoveAll(slotDir, middle) && MoveAll(otherDir, slotDir) && MoveAll(middle, otherDir);
+    RemoveDirectoryA(middle.c_str());
+    // Bumped again: a process that read between the first bump and the moves reads once more.
+    for (DiskLock* lock : {&slot, &other})
+        lock->Disk().Bump();
+    return ok;
 }
 
 bool ImageStore::Replug() {

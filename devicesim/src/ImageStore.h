@@ -49,6 +49,10 @@ public:
     // lays the zones out now.
     bool ExportZone(int zone, const std::string& file, std::string* error);
     std::string Info();
+    // One disk taken out of a USB port and another put in its place: the two
+    // directories exchange their disks (every state file, the log included) under
+    // both disks' mutexes, and every process reads each of them anew.
+    static bool Swap(const std::string& slotDir, const std::string& otherDir);
 
     const std::string& Dir() const { return dir_; }
     std::string Path(const char* name) const { return dir_ + "\\" + name; }

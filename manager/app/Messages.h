@@ -77,6 +77,15 @@
     X(kMsgRestoreCopyKept, 16699)                                                                      \
     X(kMsgFormatCopyKept, 16700)                                                                       \
     X(kMsgPrivateZoneUnchanged, 16701)                                                                 \
+    /* The copies' journal: removed, set aside, unchecked, the offer's answers, the disk in the slot. */ \
+    X(kMsgCopyNotNeededRemoved, 16724)                                                                 \
+    X(kMsgCopiesSetAside, 16725)                                                                       \
+    X(kMsgCopyUnchecked, 16726)                                                                        \
+    X(kMsgOfferAnswers, 16727)                                                                         \
+    X(kMsgCopyInUse, 16728)                                                                            \
+    X(kMsgOtherDiskInSlot, 16729)                                                                      \
+    X(kMsgDiskNotReset, 16730)                                                                         \
+    X(kMsgCopyPending, 16731)                                                                          \
     /* Log-in/out and change password. */                                                              \
     X(kMsgNoZoneSelected, 16522)                                                                       \
     X(kMsgPasswordChanged, 16552)                                                                      \

@@ -373,6 +373,17 @@ bool CDeviceManager::ResetSelected() {
     return ok;
 }
 
+bool CDeviceManager::QueryDiskNow(char (&serial)[65], ZoneInfoTable& table) {
+    memset(serial, 0, sizeof(serial));
+    table = ZoneInfoTable();
+    if (!OpenSelected()) return false;
+    const bool ok = ReadSerial(serial) && GetZoneInfo(table);
+    const int error = GetError();
+    Close();
+    SetError(error);
+    return ok;
+}
+
 bool CDeviceManager::GetMinZoneSize(int& out, const MinZoneSizeRequest& request) {
     if (!OpenSelected()) return false;
     out = CDeviceLibrary::GetMinZoneSize(request);

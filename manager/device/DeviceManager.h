@@ -63,19 +63,29 @@ public:
     bool GetMinZoneSize(int& out, const MinZoneSizeRequest& request);
     // A reset the format skipped while private zones waited to be restored.
     bool ResetSelected();
+    // The serial and zone table of the disk in the selected disk's slot, read from
+    // the disk now (the selection's copies may be older than a disk swapped since).
+    bool QueryDiskNow(char (&serial)[65], ZoneInfoTable& table);
     // Whether the selected disk runs at high speed; false also when it does not open.
     bool IsHighSpeed();
 
     // The private zones of `zones` to a file before a format, and back after
     // it (ZoneImage.cpp).
     // The save reads the zones twice and fails (kMsgZoneReadTwice) when the reads
-    // differ; it writes the copy's checksum record last. The restore refuses a copy
-    // whose record does not match (kMsgZoneImageDamaged) before it writes. Both
+    // differ. Both
     // report their bytes to `progress`, when given, as positions of 1000.
+    // The save's record is `journal` when it is open (created by the caller before
+    // the copy), else one it creates; either way it ends sealed in phase saved, or
+    // removed with the copy when the save fails. The restore takes the record the
+    // caller checked the copy against while holding it; without one, it checks the
+    // copy against the record beside it first. Either way the bytes it sends to the
+    // disk must match the record, or it fails (kMsgZoneImageDamaged).
     bool SaveZoneImage(const char* vendor, const char* product, const char* serial, ZoneInfoTable zones,
-                       const char* path, CheckDiskProgressProc progress = nullptr, int user = 0);
+                       const char* path, CheckDiskProgressProc progress = nullptr, int user = 0,
+                       CCopyJournal* journal = nullptr);
     bool RestoreZoneImage(const char* vendor, const char* product, const char* serial, ZoneInfoTable zones,
-                          const char* path, CheckDiskProgressProc progress = nullptr, int user = 0);
+                          const char* path, CheckDiskProgressProc progress = nullptr, int user = 0,
+                          const CopyRecord* checked = nullptr);
     // True when the disk's private zones, read now, hold the copy's data at the
     // zones and sizes it records: the copy adds nothing to what the disk keeps.
     bool DiskHoldsZoneImage(const char* path);

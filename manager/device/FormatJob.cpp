@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "JournalFiles.h"
 #include "Messages.h"
 #include "TollvaneApp.h"
 
@@ -35,27 +36,11 @@ void CopyField(char (&out)[N + 1], const char (&field)[N]) {
     out[N] = 0;
 }
 
-// A header as a save writes it: a count the header can hold, no negative size.
-bool IsValidHeader(const ZoneImageHeader& header) {
-    if (header.count < 1 || header.count > 8) return false;
-    for (int k = 0; k < header.count; ++k)
-        if (header.sizes[k] < 0) return false;
+bool SameTable(const ZoneInfoTable& a, const ZoneInfoTable& b) {
+    if (a.count != b.count) return false;
+    for (int i = 0; i < a.count && i < QV_MAX_ZONES; ++i)
+        if (a.zones[i].type != b.zones[i].type || a.zones[i].size != b.zones[i].size) return false;
     return true;
-}
-
-// The header's zones are all there: a count the header can hold, no negative
-// size, and the file long enough for the data.
-bool IsWholeImage(const ZoneImageHeader& header, const char* path) {
-    if (header.count < 1 || header.count > 8) return false;
-    long long sum = 0;
-    for (int k = 0; k < header.count; ++k) {
-        if (header.sizes[k] < 0) return false;
-        sum += header.sizes[k];
-    }
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
-    const long long length = (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    return length >= static_cast<long long>(sizeof(ZoneImageHeader)) + sum;
 }
 
 }  // namespace
@@ -72,14 +57,23 @@ void FormatJob::Clear() {
     passwords = nullptr;
     progress = nullptr;
     memset(imagePath, 0, sizeof(imagePath));
-    ClearFromImageState();
+    memset(&offeredTable, 0, sizeof(offeredTable));
+    copyMadeNow = 0;
+    resetOwed = 0;
+    ReleaseCopy();
+    ClearFromStage();
 }
 
-void FormatJob::ClearFromImageState() {
-    imageState = kImageNone;
-    restoreState = kRestoreNone;
+void FormatJob::ClearFromStage() {
+    stage = kStageNoCopy;
     backupStale = 0;
     error = 0;
+}
+
+void FormatJob::ReleaseCopy() {
+    if (copyHold != INVALID_HANDLE_VALUE) JournalFiles().close(copyHold);
+    copyHold = INVALID_HANDLE_VALUE;
+    record.Close();
 }
 
 // ---------------------------------------------------------------------------
@@ -167,26 +161,138 @@ int ShowLines(std::initializer_list<CString> lines, UINT style) {
 
 }  // namespace
 
-// The slot-by-slot check of a copy against a layout, as the restore makes it: slot k
-// goes into the k-th zone from the layout's first private zone. 0 when it fits.
-int ImageFitsLayout(const ZoneImageHeader& header, const ZoneInfoTable& zones) {
-    if (header.count < 1 || header.count > 8) return kMsgZoneImageUnreadable;
-    int first = -1;
-    for (int i = 0; i < zones.count && i < QV_MAX_ZONES && first < 0; ++i)
-        if (zones.zones[i].type == QV_ZONE_PRIVATE) first = i;
-    if (first < 0) return kMsgNoPrivateZone;
-    for (int k = 0; k < header.count; ++k) {
-        const int target = first + k;
-        if (header.sizes[k] < 0) return kMsgZoneImageShort;
-        if (target >= zones.count || target >= QV_MAX_ZONES || zones.zones[target].type != QV_ZONE_PRIVATE)
-            return kMsgNoPrivateZone;
-        if (zones.zones[target].size < static_cast<unsigned>(header.sizes[k])) return kMsgPrivateZoneSmall;
-    }
-    return 0;
+namespace {
+
+// What a job owes its copy when it ends at each stage. A copy this job saved goes
+// when the disk still holds its data (it adds nothing then); an accepted copy,
+// and a copy the disk may need, stay and the box says where.
+enum CopyEnd {
+    kNoCopyLeft,         // no copy, or it is gone already
+    kOwnCopyGoes,        // nothing destructive was sent: the disk holds the data
+    kOwnCopyGoesIfHeld,  // the disk may have changed: the copy goes only if the disk still holds its data
+    kCopyStays,          // the disk needs it: kept, and the Retry box or the failure box says where
+};
+const CopyEnd kStageEnds[] = {
+    kNoCopyLeft,         // kStageNoCopy
+    kNoCopyLeft,         // kStageSaveFailed
+    kOwnCopyGoes,        // kStageCopyWaits
+    kOwnCopyGoesIfHeld,  // kStageFormatBegun
+    kCopyStays,          // kStageRestoreFailed
+    kNoCopyLeft,         // kStageRestored
+};
+static_assert(sizeof(kStageEnds) / sizeof(kStageEnds[0]) == kStageRestored + 1, "one end per stage");
+
+// The copy and its record removed: the hold first (it keeps deletes out), the copy,
+// then the record, so a record never outlives its copy's removal unnoticed.
+void DropCopy(FormatJob& job) {
+    if (job.copyHold != INVALID_HANDLE_VALUE) JournalFiles().close(job.copyHold);
+    job.copyHold = INVALID_HANDLE_VALUE;
+    JournalFiles().remove(job.imagePath);
+    if (job.record.IsOpen())
+        job.record.Close(true);
+    else
+        JournalFiles().remove(CopyRecordPath(job.imagePath).c_str());
 }
 
-UINT __cdecl FormatJobThread(LPVOID param) {
-    FormatJob& job = *static_cast<FormatJob*>(param);
+// A failed job's end: the copy as its stage owes, the disk's owed reset, and one box
+// with the lines given and what became of the copy.
+UINT EndFailed(FormatJob& job, std::initializer_list<CString> lines, bool diskTouched = true) {
+    CTollvaneApp& app = *job.app;
+    CDeviceManager& device = *job.device;
+    const CopyEnd end = kStageEnds[job.stage];
+    CString kept;
+    const bool ownGoes =
+        job.copyMadeNow &&
+        (end == kOwnCopyGoes ||
+         (end == kOwnCopyGoesIfHeld && (!diskTouched || device.DiskHoldsZoneImage(job.imagePath))));
+    if (ownGoes) {
+        DropCopy(job);
+        job.stage = kStageNoCopy;
+        kept = Part(app, kMsgPrivateZoneUnchanged);
+    } else if (end != kNoCopyLeft) {
+        kept = PartWithName(app, kMsgFormatCopyKept, ShortName(job.imagePath));
+    }
+    // A zone table written without its reset: the system sees it only after one.
+    CString reset;
+    if (job.resetOwed) {
+        // Only the job's own disk: another disk put in its slot owes nothing.
+        SelectedDeviceInfo disk;
+        device.GetDeviceInfo(disk);
+        char serialNow[65] = {};
+        ZoneInfoTable tableNow = {};
+        if (device.QueryDiskNow(serialNow, tableNow) && strncmp(serialNow, disk.serial, 64) == 0 &&
+            device.ResetSelected())
+            job.resetOwed = 0;
+        else
+            reset = Part(app, kMsgDiskNotReset);
+    }
+    CString text;
+    for (const CString& line : lines)
+        if (!line.IsEmpty()) text += (text.IsEmpty() ? "" : "\n") + line;
+    ShowLines({text, kept, reset}, MB_ICONERROR);
+    return EndJob(job, 0, static_cast<UINT>(-1));
+}
+
+// The disk in the slot may be the copy's: its serial, and a zone table the copy's
+// job can have left on it (the table at the save, the single normal zone a disk
+// check leaves, or the job's new layout).
+bool IsDiskOfCopy(const CopyRecord& record, const char* serial, const ZoneInfoTable& table,
+                  const ZoneInfoTable& offered) {
+    if (strncmp(record.serial, serial, 64) != 0) return false;
+    if (SameTable(table, record.savedTable) || SameTable(table, offered)) return true;
+    if (table.count == 1 && table.zones[0].type == QV_ZONE_NORMAL) return true;
+    // The new layout as the disk reports it: the sizes it gives lack the zones' front areas.
+    if (table.count != record.newLayout.count) return false;
+    for (int i = 0; i < table.count && i < QV_MAX_ZONES; ++i)
+        if (table.zones[i].type != record.newLayout.zones[i].type) return false;
+    return true;
+}
+
+// The copy held against writes and deletion, checked by the one validator against
+// the layout it goes into and by its CRC against the record. 0, or the message
+// that says why it may not go back.
+int CheckHeldCopy(FormatJob& job) {
+    const JournalFileOps& ops = JournalFiles();
+    if (job.copyHold == INVALID_HANDLE_VALUE)
+        job.copyHold = ops.create(job.imagePath, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (job.copyHold == INVALID_HANDLE_VALUE) return kMsgZoneImageFile;
+    ZoneImageHeader header = {};
+    LONGLONG length = 0;
+    DWORD read = 0;
+    if (!ops.size(job.copyHold, &length) || !ops.seek(job.copyHold, 0) ||
+        !ops.read(job.copyHold, &header, sizeof(header), &read))
+        return kMsgZoneImageFile;
+    if (const int refused = ValidateZoneCopy(header, read == sizeof(header) ? length : 0, &job.zones))
+        return refused;
+    uint32_t crc = 0;
+    unsigned long long bytes = 0;
+    if (!ZoneCopyCrc(job.copyHold, crc, bytes)) return kMsgZoneImageFile;
+    const CopyRecord& record = job.record.Current();
+    if (record.sealed) return crc == record.crc && bytes == record.length ? 0 : kMsgZoneImageDamaged;
+    // A copy that came without a record: the bytes held now are the ones that go back.
+    CopyRecord sealed = record;
+    sealed.sealed = 1;
+    sealed.crc = crc;
+    sealed.length = bytes;
+    return job.record.Write(sealed) ? 0 : kMsgZoneImageFile;
+}
+
+// The next copy's place among the copies of a folder: after every record there.
+uint32_t NextCopyNumber(const CString& folder) {
+    uint32_t highest = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(folder + "*.crc", &found);
+    if (search == INVALID_HANDLE_VALUE) return 1;
+    do {
+        CopyRecord record;
+        if (ReadCopyRecord(folder + found.cFileName, record) && record.number > highest)
+            highest = record.number;
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return highest + 1;
+}
+
+UINT RunFormatJob(FormatJob& job) {
     CTollvaneApp& app = *job.app;
     CDeviceManager& device = *job.device;
     AppSettings settings;
@@ -195,77 +301,72 @@ UINT __cdecl FormatJobThread(LPVOID param) {
     device.GetDeviceInfo(disk);
     const bool keepsPrivate = HasZoneOfType(job.zones, QV_ZONE_PRIVATE);
     const bool saving =
-        job.imageState == kImageNone && keepsPrivate && HasZoneOfType(disk.zones, QV_ZONE_PRIVATE);
-    // A copy accepted at the question (or kept for a retry) waits to go back.
-    const bool copyWaits = job.imageState == kImageWaiting && job.restoreState == kRestorePending;
-    const bool restoring = keepsPrivate && (saving || copyWaits);
+        job.stage == kStageNoCopy && keepsPrivate && HasZoneOfType(disk.zones, QV_ZONE_PRIVATE);
     // The bar's parts: the save reads the zones twice, the check walks the disk, the
     // restore writes and reads the zones back; the last steps end at 100.
     const unsigned saveSpan = saving ? 400 : 0;
-    const unsigned restoreSpan = restoring ? 250 : 0;
+    const unsigned restoreSpan = keepsPrivate && (saving || job.stage == kStageCopyWaits) ? 250 : 0;
     const unsigned checkSpan = 950 - saveSpan - restoreSpan;
     SetProgressPhase(0, saveSpan);
     PostProgress(job, 0);
-
-    // The copy this job made: while nothing was written to the disk, the disk keeps
-    // the data, and the copy goes when the job ends.
-    bool madeNow = false;
-    auto dropOwnCopy = [&] {
-        if (!madeNow) return;
-        DeleteZoneImage(job.imagePath);
-        job.imageState = kImageNone;
-        job.restoreState = kRestoreNone;
-    };
 
     // Private zones to a file first. A disk without one has nothing to keep.
     if (saving) {
         char dir[MAX_PATH + 1] = {};
         if (!app.GetProgramDir(dir)) {
             app.ShowMessage(kMsgFormatFailed, kMsgNoProgramDir, MB_ICONERROR);
-            job.restoreState = kRestoreSaveFailed;
+            job.stage = kStageSaveFailed;
             return EndJob(job, 0, static_cast<UINT>(-1));
         }
+        const CString folder = CString(dir) + "Temp\\";
+        ::CreateDirectoryA(folder, nullptr);
+        CopyRecord record;
+        lstrcpynA(record.vendor, settings.vendorId, sizeof(record.vendor));
+        lstrcpynA(record.product, settings.productId, sizeof(record.product));
+        lstrcpynA(record.serial, disk.serial, sizeof(record.serial));
+        record.savedTable = disk.zones;
+        record.newLayout = job.zones;
+        record.phase = kCopySaving;
+        record.number = NextCopyNumber(folder);
+        // The record before the copy's first byte, under a name no file has: a clock
+        // set back can repeat a stamp, and nothing may overwrite a kept copy.
         char stamp[32] = {};
         app.MakeTimeStamp(stamp);
-        CString folder = CString(dir) + "Temp\\";
-        CString path = folder + stamp + ".";
-        ::CreateDirectoryA(folder, nullptr);
-        job.imageState = kImageWaiting;
-        if (path.GetLength() + 3 >= static_cast<int>(sizeof(job.imagePath))) {
-            app.ShowMessage(kMsgFormatFailed, kMsgZoneImageFile, MB_ICONERROR);
-            job.restoreState = kRestoreSaveFailed;
+        CString path;
+        for (int attempt = 0; attempt < 100 && !job.record.IsOpen(); ++attempt) {
+            path = folder + stamp;
+            if (attempt) {
+                CString suffix;
+                suffix.Format("-%d", attempt);
+                path += suffix;
+            }
+            path += ".";
+            if (path.GetLength() + 3 >= static_cast<int>(sizeof(job.imagePath))) break;
+            if (!job.record.Create(CopyRecordPath(path).c_str(), record) &&
+                ::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS)
+                break;
+        }
+        if (!job.record.IsOpen()) {
+            ShowLines({Part(app, kMsgFormatFailed), Part(app, kMsgZoneImageFile),
+                       Part(app, kMsgPrivateZoneUnchanged)},
+                      MB_ICONERROR);
+            job.stage = kStageSaveFailed;
             return EndJob(job, 0, static_cast<UINT>(-1));
         }
+        lstrcpynA(job.imagePath, path, sizeof(job.imagePath));
         if (!device.SaveZoneImage(settings.vendorId, settings.productId, disk.serial, disk.zones, path,
-                                  FormatProgressProc, job.progressUser)) {
+                                  FormatProgressProc, job.progressUser, &job.record)) {
             // Nothing was written to the disk: its private zone is as it was.
             ShowLines(
                 {Part(app, kMsgFormatFailed), Cause(app, device.GetError()),
                  device.GetError() == kMsgZoneReadTwice ? CString() : Part(app, kMsgPrivateZoneUnchanged)},
                 MB_ICONERROR);
-            job.restoreState = kRestoreSaveFailed;
+            job.record.Close(true);
+            job.stage = kStageSaveFailed;
             return EndJob(job, 0, static_cast<UINT>(-1));
         }
-        job.restoreState = kRestorePending;
-        lstrcpynA(job.imagePath, path, sizeof(job.imagePath));
-        madeNow = true;
-    } else if (copyWaits && keepsPrivate) {
-        // An accepted copy is checked before the first destructive command: a copy
-        // that does not fit the layout, or that its record finds damaged, would be
-        // lost data after the format.
-        ZoneImageHeader header = {};
-        int refused = 0;
-        if (!device.ReadZoneImageHeader(header, job.imagePath))
-            refused = kMsgZoneImageUnreadable;
-        else
-            refused = ImageFitsLayout(header, job.zones);
-        if (!refused && CheckZoneImageRecord(job.imagePath) == kImageDamaged) refused = kMsgZoneImageDamaged;
-        if (refused) {
-            ShowLines({Part(app, kMsgFormatFailed), Cause(app, refused),
-                       PartWithName(app, kMsgFormatCopyKept, ShortName(job.imagePath))},
-                      MB_ICONERROR);
-            return EndJob(job, 0, static_cast<UINT>(-1));
-        }
+        job.copyMadeNow = 1;
+        job.stage = kStageCopyWaits;
     }
 
     MakeFsOptions options = {};
@@ -287,11 +388,8 @@ UINT __cdecl FormatJobThread(LPVOID param) {
     std::vector<char> securityPaths(kMaxSecurityFiles * MAX_PATH, 0);
     if (HasZoneOfType(job.zones, QV_ZONE_SECURITY)) {
         CopyFileList security;
-        if (!app.GetCopyFileList(CopyFileList::kSecurity, 255, security, nullptr)) {
-            dropOwnCopy();
-            app.ShowMessage(kMsgCopyFileList, app.GetError(), MB_ICONERROR);
-            return EndJob(job, 0, static_cast<UINT>(-1));
-        }
+        if (!app.GetCopyFileList(CopyFileList::kSecurity, 255, security, nullptr))
+            return EndFailed(job, {Part(app, kMsgCopyFileList), Cause(app, app.GetError())}, false);
         const int count = security.count < kMaxSecurityFiles ? security.count : kMaxSecurityFiles;
         options.securityFileCount = static_cast<unsigned char>(count);
         for (int i = 0; i < count; ++i) {
@@ -302,57 +400,73 @@ UINT __cdecl FormatJobThread(LPVOID param) {
     }
 
     int capacity = 0;
-    if (!device.GetTotalCap(capacity)) {
-        const int error = device.GetError();
-        dropOwnCopy();
-        app.ShowMessage(kMsgCapacityFailed, error, MB_ICONERROR);
-        return EndJob(job, 0, static_cast<UINT>(-1));
+    if (!device.GetTotalCap(capacity))
+        return EndFailed(job, {Part(app, kMsgCapacityFailed), Cause(app, device.GetError())}, false);
+
+    // The last checks, with the disk held: the disk in the slot is the one the user
+    // chose and, when a copy waits, the copy's disk; the copy is whole and fits.
+    const bool copyWaits = job.stage == kStageCopyWaits && keepsPrivate;
+    char serialNow[65] = {};
+    ZoneInfoTable tableNow = {};
+    if (!device.QueryDiskNow(serialNow, tableNow))
+        return EndFailed(job, {Part(app, kMsgFormatFailed), Cause(app, device.GetError())}, false);
+    if (strncmp(serialNow, disk.serial, 64) != 0 ||
+        (copyWaits && !IsDiskOfCopy(job.record.Current(), serialNow, tableNow, job.offeredTable)))
+        return EndFailed(job, {Part(app, kMsgFormatFailed), Part(app, kMsgOtherDiskInSlot)}, false);
+    if (copyWaits) {
+        if (const int refused = CheckHeldCopy(job))
+            return EndFailed(job, {Part(app, kMsgFormatFailed), Cause(app, refused)}, false);
+        // Written and flushed before the first destructive command: when this fails,
+        // nothing goes to the disk.
+        CopyRecord begun = job.record.Current();
+        begun.phase = kCopyFormatBegun;
+        begun.newLayout = job.zones;
+        if (!job.record.Write(begun))
+            return EndFailed(job, {Part(app, kMsgFormatFailed), Part(app, kMsgZoneImageFile)}, false);
+        job.stage = kStageFormatBegun;
     }
 
-    // While an image waits, the disk keeps its old configuration until the
+    // While a copy waits, the disk keeps its old configuration until the
     // private zones are back: the reset comes after the restore.
-    const bool imageWaits = job.imageState == kImageWaiting && job.restoreState == kRestorePending;
     bool layoutWritten = false, touched = false;
     SetProgressPhase(saveSpan, checkSpan);
     PostProgress(job, saveSpan);
-    const bool formatted = device.Format(options, job.zones, job.passwords, imageWaits, job.fullFormat,
+    const bool formatted = device.Format(options, job.zones, job.passwords, copyWaits, job.fullFormat,
                                          FormatProgressProc, job.progressUser, &layoutWritten, &touched);
     const int formatError = formatted ? 0 : device.GetError();
+    if (copyWaits && layoutWritten) job.resetOwed = 1;
     job.backupStale = formatted && device.GetError() == kMsgBackupStale;
     // A format that failed after writing the new zone table still gets its
-    // private zones back; before that, the disk is as it was and the image waits.
-    if (!formatted && !(layoutWritten && imageWaits)) {
-        CString kept;
-        if (madeNow && (!touched || device.DiskHoldsZoneImage(job.imagePath))) {
-            // The disk still holds the private zone's data: the copy adds nothing.
-            dropOwnCopy();
-            kept = Part(app, kMsgPrivateZoneUnchanged);
-        } else if (imageWaits) {
-            kept = PartWithName(app, kMsgFormatCopyKept, ShortName(job.imagePath));
-        }
-        ShowLines({Part(app, kMsgFormatFailed), Cause(app, formatError), kept}, MB_ICONERROR);
-        return EndJob(job, 0, static_cast<UINT>(-1));
-    }
+    // private zones back; before that, the disk is as it was and the copy waits.
+    if (!formatted && !(layoutWritten && copyWaits))
+        return EndFailed(job, {Part(app, kMsgFormatFailed), Cause(app, formatError)}, touched);
 
     SetProgressPhase(saveSpan + checkSpan, restoreSpan);
     PostProgress(job, saveSpan + checkSpan);
-    if (imageWaits) {
-        job.imageState = kImageFormatted;
-        if (keepsPrivate) {
-            // Into the table the format wrote: the selected disk's table is the
-            // old layout until the disk is selected again.
-            ZoneInfoTable written = device.GetWrittenZoneTable();
-            if (!device.RestoreZoneImage(settings.vendorId, settings.productId, disk.serial, written,
-                                         job.imagePath, FormatProgressProc, job.progressUser)) {
-                // The watch shows one box: the cause, what is kept, Retry or Cancel.
-                job.error = device.GetError();
-                job.restoreState = kRestoreFailed;
-                return EndJob(job, 0, 0);
-            }
-            job.restoreState = kRestoreDone;
-            DeleteZoneImage(job.imagePath);
+    if (copyWaits) {
+        // Into the table the format wrote: the selected disk's table is the
+        // old layout until the disk is selected again.
+        ZoneInfoTable written = device.GetWrittenZoneTable();
+        const CopyRecord checked = job.record.Current();
+        if (!device.RestoreZoneImage(settings.vendorId, settings.productId, disk.serial, written,
+                                     job.imagePath, FormatProgressProc, job.progressUser, &checked)) {
+            // The watch shows one box: the cause, what is kept, Retry or Cancel.
+            job.error = device.GetError();
+            job.stage = kStageRestoreFailed;
+            return EndJob(job, 0, 0);
         }
-        if (!device.ResetSelected()) {
+        // The record says the data are back before the copy goes: a job ended here
+        // leaves a record that lets the next start remove the rest.
+        job.record.SetPhase(kCopyRestored);
+        if (job.copyHold != INVALID_HANDLE_VALUE) JournalFiles().close(job.copyHold);
+        job.copyHold = INVALID_HANDLE_VALUE;
+        JournalFiles().remove(job.imagePath);
+        job.stage = kStageRestored;
+        const bool reset = device.ResetSelected();
+        if (reset) job.resetOwed = 0;
+        job.record.SetPhase(kCopyDone);
+        job.record.Close(true);
+        if (!reset) {
             app.ShowMessage(kMsgFormatFailed, device.GetError(), MB_ICONERROR);
             return EndJob(job, 0, static_cast<UINT>(-1));
         }
@@ -365,6 +479,23 @@ UINT __cdecl FormatJobThread(LPVOID param) {
     return EndJob(job, 1, 0);
 }
 
+}  // namespace
+
+UINT __cdecl FormatJobThread(LPVOID param) {
+    FormatJob& job = *static_cast<FormatJob*>(param);
+    // Every path ends in EndJob, an exception's too: the window must see the job end,
+    // and the copy and the disk get what the stage owes.
+    try {
+        return RunFormatJob(job);
+    } catch (...) {
+        try {
+            return EndFailed(job, {Part(*job.app, kMsgFormatFailed)});
+        } catch (...) {
+            return EndJob(job, 0, static_cast<UINT>(-1));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The main window's side
 
@@ -373,7 +504,56 @@ UINT __cdecl FormatJobThread(LPVOID param) {
 CFormatJobControl::CFormatJobControl(CTollvaneApp* app)
     : app(app), device(app ? &app->GetDeviceManager() : nullptr) {}
 
+namespace {
+
+const char kSetAsideFolder[] = "Set aside\\";
+
+// The copy (and its record, when there is one) moved into the set-aside folder
+// beside it: never deleted, out of the way of the next Format.
+bool SetAside(const CString& folder, const CString& copy) {
+    const CString aside = folder + kSetAsideFolder;
+    ::CreateDirectoryA(aside, nullptr);
+    const int slash = copy.ReverseFind('\\');
+    CString name = copy.Mid(slash + 1);
+    name.TrimRight('.');
+    const std::string record = CopyRecordPath(copy);
+    const JournalFileOps& ops = JournalFiles();
+    // A name the folder does not hold yet: a move never replaces a file.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        CString target = aside + name;
+        if (attempt) {
+            CString suffix;
+            suffix.Format("-%d", attempt);
+            target += suffix;
+        }
+        if (::GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES ||
+            ::GetFileAttributesA(target + ".crc") != INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (::GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES && !ops.move(copy, target)) return false;
+        if (::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES)
+            ops.move(record.c_str(), target + ".crc");
+        return true;
+    }
+    return false;
+}
+
+// A record this program may act on: no other program holds it (a job keeps its
+// record open against writers until it ends).
+bool RecordIsFree(const std::string& record) {
+    CCopyJournal probe;
+    if (probe.Open(record.c_str())) return true;
+    // A record that cannot be read is free when it opens for writing at all.
+    HANDLE file =
+        JournalFiles().create(record.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    JournalFiles().close(file);
+    return true;
+}
+
+}  // namespace
+
 int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
+    offerUnchecked = offerPending = false;
     char dir[MAX_PATH + 1] = {};
     if (!app->GetProgramDir(dir)) return 0;
     const CString folder = CString(dir) + "Temp\\";
@@ -392,82 +572,168 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
     app->GetSettings(settings);
     SelectedDeviceInfo disk;
     device->GetDeviceInfo(disk);
+    // The copy offered: a copy with a record before one without, then the later copy
+    // (by the record's number; a copy without a record has only its stamp).
     CString best;
+    bool bestRecorded = false;
+    uint32_t bestNumber = 0;
     char bestStamp[sizeof(ZoneImageHeader::timeStamp) + 1] = {};
-    // One unreadable file must not hide a good image behind it: they are
-    // named together in one box after the search.
-    std::vector<CString> unreadable;
-    std::vector<CString> damaged, removed;
+    bool bestUnchecked = false, bestPending = false;
+    // Each kind of file is named in one box after the search.
+    std::vector<CString> unreadable, setAside, removed;
     for (const CString& file : files) {
-        // A copy's checksum record is no copy of its own.
-        if (IsZoneImageRecord(file)) continue;
+        const std::string record = CopyRecordPath(file);
+        if (IsZoneImageRecord(file)) {
+            // A record without its copy says nothing any more.
+            const std::string copy = CopyPathOfRecord(file);
+            if (::GetFileAttributesA(copy.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                ::GetFileAttributesA(copy.substr(0, copy.size() - 1).c_str()) == INVALID_FILE_ATTRIBUTES &&
+                RecordIsFree(std::string(file)))
+                JournalFiles().remove(file);
+            continue;
+        }
         ZoneImageHeader header = {};
-        if (!device->ReadZoneImageHeader(header, file)) {
+        long long length = 0;
+        if (!ReadZoneCopyHeader(file, header, length)) {
             unreadable.push_back(file);
             continue;
         }
-        char vendor[9], product[17], serial[66], stamp[sizeof(bestStamp)];
-        memcpy(vendor, header.vendor, 8);
-        vendor[8] = 0;
-        memcpy(product, header.product, 16);
-        product[16] = 0;
-        CopyField(serial, header.serial);
-        CopyField(stamp, header.timeStamp);
-        if (strcmp(vendor, settings.vendorId) != 0 || strcmp(product, settings.productId) != 0 ||
-            strncmp(serial, disk.serial, 64) != 0)
-            continue;
-        const ZoneImageCheck check = CheckZoneImageRecord(file);
-        if (!IsWholeImage(header, file)) {
-            // A header no save writes: unreadable, as before.
-            if (!IsValidHeader(header)) {
-                unreadable.push_back(file);
+        if (!ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial)) continue;
+        const bool hasRecord = ::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES;
+        // Another program's job holds it: not ours to judge.
+        if (hasRecord && !RecordIsFree(record)) continue;
+        const int refused = ValidateZoneCopy(header, length);
+        CopyRecord rec;
+        const bool readable = hasRecord && ReadCopyRecord(record.c_str(), rec);
+        bool pending = false;
+        if (readable) {
+            // A record of another copy, or a copy its record does not vouch for: never put back.
+            const bool matches = strncmp(rec.serial, header.serial, 64) == 0 &&
+                                 strncmp(rec.vendor, header.vendor, 8) == 0 &&
+                                 strncmp(rec.product, header.product, 16) == 0 &&
+                                 (!rec.sealed || static_cast<unsigned long long>(length) == rec.length);
+            if (rec.phase >= kCopyRestored) {
+                // The data went back and were read back: the copy goes, then its record.
+                DeleteZoneImage(file);
                 continue;
             }
-            // A short copy without its record is what a save that was ended leaves:
-            // the record comes last, and nothing is written to the disk before it.
-            // The disk kept its data; the remains go.
-            if (check == kImageNoRecord) {
+            if (!matches ||
+                (rec.phase != kCopySaving && (refused || CheckZoneImageRecord(file) != kImageSound))) {
+                if (SetAside(folder, file)) setAside.push_back(file);
+                continue;
+            }
+            // The disk's evidence decides; the phase alone never deletes a copy.
+            const bool tableAtSave = SameTable(disk.zones, rec.savedTable);
+            if (rec.phase <= kCopySaved && tableAtSave) {
+                // The disk was never changed: it holds the data the copy has, or newer.
                 DeleteZoneImage(file);
                 removed.push_back(file);
-            } else {
-                damaged.push_back(file);
+                continue;
             }
+            if (rec.phase == kCopyFormatBegun && tableAtSave && device->DiskHoldsZoneImage(file)) {
+                DeleteZoneImage(file);
+                removed.push_back(file);
+                continue;
+            }
+            if (rec.phase == kCopySaving) {
+                // Unfinished, and the disk changed since: it cannot go back, and it is kept.
+                if (SetAside(folder, file)) setAside.push_back(file);
+                continue;
+            }
+            pending = rec.phase == kCopyFormatBegun;
+        } else if (refused) {
+            // Without a record (or with one that cannot be read) a copy is never removed;
+            // one that cannot go back is set aside.
+            if (SetAside(folder, file)) setAside.push_back(file);
             continue;
+        } else {
+            // A copy the disk may need: its record cannot tell.
+            pending = hasRecord;
         }
-        // A copy that its record finds damaged is never offered: put back, it would
-        // replace the private zone with wrong data.
-        if (check == kImageDamaged) {
-            damaged.push_back(file);
-            continue;
-        }
-        if (best.IsEmpty() || strcmp(stamp, bestStamp) > 0) {
+        char stamp[sizeof(bestStamp)];
+        CopyField(stamp, header.timeStamp);
+        const bool later =
+            best.IsEmpty() || (readable && !bestRecorded) ||
+            (readable == bestRecorded && (readable ? rec.number > bestNumber : strcmp(stamp, bestStamp) > 0));
+        if (later) {
             best = file;
+            bestRecorded = readable;
+            bestNumber = readable ? rec.number : 0;
             memcpy(bestStamp, stamp, sizeof(bestStamp));
+            bestUnchecked = !readable;
+            bestPending = pending;
         }
     }
-    if (!removed.empty()) ShowImageFiles(kMsgUnfinishedImageRemoved, removed, MB_ICONINFORMATION);
-    if (!damaged.empty()) ShowImageFiles(kMsgZoneImageDamaged, damaged, MB_ICONWARNING);
+    if (!removed.empty()) ShowImageFiles(kMsgCopyNotNeededRemoved, removed, MB_ICONINFORMATION);
+    if (!setAside.empty()) {
+        CString text = PartWithName(*app, kMsgCopiesSetAside, "Temp\\" + CString(kSetAsideFolder));
+        ShowFiles(text, setAside, MB_ICONWARNING);
+    }
     if (!unreadable.empty()) ShowUnreadableImages(unreadable);
     if (best.IsEmpty()) {
         app->SetError(kMsgNoZoneBackup);
         return 0;
     }
     path = best;
+    offerUnchecked = bestUnchecked;
+    offerPending = bestPending;
     date.Format("%.4s/%.2s/%.2s %.2s:%.2s", bestStamp, bestStamp + 4, bestStamp + 6, bestStamp + 8,
                 bestStamp + 10);
     return 1;
+}
+
+void CFormatJobControl::AnnouncePendingCopy() {
+    char dir[MAX_PATH + 1] = {};
+    if (!app || !app->GetProgramDir(dir)) return;
+    const CString folder = CString(dir) + "Temp\\";
+    AppSettings settings;
+    app->GetSettings(settings);
+    SelectedDeviceInfo disk;
+    device->GetDeviceInfo(disk);
+    if (!disk.serial[0]) return;
+    // Only headers and records are read here: the window's thread never reads a copy whole.
+    CString pending;
+    uint32_t pendingNumber = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(folder + "*.crc", &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const CString record = folder + found.cFileName;
+        const std::string copy = CopyPathOfRecord(record);
+        ZoneImageHeader header = {};
+        long long length = 0;
+        if (!ReadZoneCopyHeader(copy.c_str(), header, length) ||
+            !ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial))
+            continue;
+        CopyRecord rec;
+        const bool readable = ReadCopyRecord(record, rec);
+        // The disk needs the copy: its format began and changed the disk, or nothing tells.
+        const bool needed =
+            !readable || (rec.phase == kCopyFormatBegun && !SameTable(disk.zones, rec.savedTable));
+        if (!needed || (readable && !IsDiskOfCopy(rec, disk.serial, disk.zones, rec.savedTable))) continue;
+        if (pending.IsEmpty() || (readable ? rec.number : 0) > pendingNumber) {
+            pending = copy.c_str();
+            pendingNumber = readable ? rec.number : 0;
+        }
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    if (pending.IsEmpty()) return;
+    AfxMessageBox(PartWithName(*app, kMsgCopyPending, ShortName(pending)), MB_ICONWARNING);
 }
 
 void CFormatJobControl::ShowUnreadableImages(const std::vector<CString>& files) {
     ShowImageFiles(kMsgZoneImageUnreadable, files, MB_ICONERROR);
 }
 
-// The message's text, then the files by name, a few of them at most.
 void CFormatJobControl::ShowImageFiles(unsigned message, const std::vector<CString>& files, UINT style) {
+    ShowFiles(Part(*app, message), files, style);
+}
+
+// The text, then the files by name, a few of them at most.
+void CFormatJobControl::ShowFiles(const CString& lead, const std::vector<CString>& files, UINT style) {
     const size_t kNamesShown = 10;
-    CString text;
-    CTollvaneApp::ExpandLineBreaks(text, app->GetMessageText(message));
-    text += "\n";
+    CString text = lead + "\n";
     for (size_t i = 0; i < files.size() && i < kNamesShown; ++i) {
         const int slash = files[i].ReverseFind('\\');
         text += "\n" + files[i].Mid(slash + 1);
@@ -479,27 +745,30 @@ void CFormatJobControl::ShowImageFiles(unsigned message, const std::vector<CStri
 bool CFormatJobControl::OfferZoneBackup() {
     backupPath.Empty();
     backupDate.Empty();
-    offerAccepted = false;
+    offerAnswer = 0;
     plannedImageZones = 0;
     if (!app || !FindZoneBackup(backupPath, backupDate)) return false;
     // The one question: its answer decides what the format dialog lays out and
-    // whether the copy goes back. It gives the copy's date and, when the disk still
-    // has a private zone, says that the copy would replace its data (No is then the
-    // default).
+    // whether the copy goes back. It gives the copy's date, says when the copy
+    // cannot be checked and when the disk still has a private zone the copy would
+    // replace (No is then the default), and what No and Cancel do.
     SelectedDeviceInfo disk;
     device->GetDeviceInfo(disk);
     const bool replaces = HasZoneOfType(disk.zones, QV_ZONE_PRIVATE);
     CString text =
         Part(*app, kMsgZoneBackupFound) + "\n" + PartWithName(*app, kMsgZoneBackupDate, backupDate);
+    if (offerUnchecked) text += "\n" + Part(*app, kMsgCopyUnchecked);
     if (replaces) text += "\n" + Part(*app, kMsgZoneBackupReplaces);
-    const UINT style = MB_YESNO | MB_ICONQUESTION | (replaces ? MB_DEFBUTTON2 : 0);
-    offerAccepted = AfxMessageBox(text, style) == IDYES;
+    text += "\n" + PartWithName(*app, kMsgOfferAnswers, "Temp\\" + CString(kSetAsideFolder));
+    const UINT style = MB_YESNOCANCEL | MB_ICONQUESTION | (replaces ? MB_DEFBUTTON2 : 0);
+    offerAnswer = AfxMessageBox(text, style);
+    offeredTable = disk.zones;
     return true;
 }
 
 bool CFormatJobControl::PlanImageZones(ZoneInfoTable& zones) {
     plannedImageZones = 0;
-    if (!app || !offerAccepted || backupPath.IsEmpty()) return true;
+    if (!app || !OfferAccepted()) return true;
     ZoneInfoTable planned = zones;
     int added = 0;
     const int refused = AddImageZones(planned, &added);
@@ -516,22 +785,19 @@ int CFormatJobControl::AddImageZones(ZoneInfoTable& zones, int* added) {
     if (added) *added = 0;
     int count = zones.count < 0 ? 0 : (zones.count > QV_MAX_ZONES ? QV_MAX_ZONES : zones.count);
     ZoneImageHeader header = {};
-    if (!device->ReadZoneImageHeader(header, backupPath) || header.count < 1 || header.count > 8)
-        return kMsgZoneImageUnreadable;
+    long long length = 0;
+    if (!ReadZoneCopyHeader(backupPath, header, length)) return kMsgZoneImageUnreadable;
     // The layout keeps private zones of its own: the image goes back into them, and
     // each of its zones must fit the one it goes into.
-    if (HasZoneOfType(zones, QV_ZONE_PRIVATE)) return ImageFitsLayout(header, zones);
+    if (HasZoneOfType(zones, QV_ZONE_PRIVATE)) return ValidateZoneCopy(header, length, &zones);
+    if (const int refused = ValidateZoneCopy(header, length)) return refused;
     // Each zone at the size it had: zone sizes are whole allocation units
     // already, so the table keeps them as they are. The room is taken from
     // the last zone laid out.
     const unsigned long long kMB = 1024 * 1024;
     unsigned long long needed = 0;
-    unsigned sizes[8] = {};
-    for (int k = 0; k < header.count; ++k) {
-        if (header.sizes[k] <= 0) return kMsgZoneImageShort;
-        sizes[k] = static_cast<unsigned>(header.sizes[k]);
-        needed += sizes[k];
-    }
+    for (int k = 0; k < header.count; ++k)
+        needed += static_cast<unsigned>(header.sizes[k]);
     if (count < 1 || count + header.count > QV_MAX_ZONES) return kMsgNoPrivateZone;
     ZoneInfoEntry& last = zones.zones[count - 1];
     // The zone that gives the room keeps at least a megabyte of its own.
@@ -541,7 +807,7 @@ int CFormatJobControl::AddImageZones(ZoneInfoTable& zones, int* added) {
         ZoneInfoEntry& entry = zones.zones[count++];
         memset(&entry, 0, sizeof(entry));
         entry.type = QV_ZONE_PRIVATE;
-        entry.size = sizes[k];
+        entry.size = static_cast<unsigned>(header.sizes[k]);
     }
     zones.count = count;
     if (added) *added = header.count;
@@ -553,7 +819,7 @@ bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* p
     job.Clear();
     // The answer to the one question decides: the plan has the copy's zones (added
     // before the dialog, or here), and the copy goes back.
-    const bool accepted = offered && offerAccepted && !backupPath.IsEmpty();
+    const bool accepted = offered && OfferAccepted();
     if (accepted) {
         // Nothing is sent to the disk when the copy has nowhere to go: it stays for the next format.
         ZoneInfoTable planned = zones;
@@ -562,7 +828,37 @@ bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* p
             app->ShowMessage(refused, kMsgNothingWrittenCopyKept, MB_ICONERROR);
             return false;
         }
+        // The job holds the copy's record from here to its end. A record that
+        // another program holds, or that cannot be read, stops the command.
+        const std::string record = CopyRecordPath(backupPath);
+        bool held = false;
+        if (::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            held = job.record.Open(record.c_str());
+        } else {
+            // A copy without a record gets one now; the job seals it with the CRC of
+            // the bytes it holds.
+            ZoneImageHeader header = {};
+            long long length = 0;
+            CopyRecord fresh;
+            if (ReadZoneCopyHeader(backupPath, header, length)) {
+                memcpy(fresh.vendor, header.vendor, sizeof(fresh.vendor) - 1);
+                memcpy(fresh.product, header.product, sizeof(fresh.product) - 1);
+                memcpy(fresh.serial, header.serial, sizeof(fresh.serial) - 1);
+                fresh.savedTable = offeredTable;
+                fresh.phase = kCopySaved;
+                held = job.record.Create(record.c_str(), fresh);
+            }
+        }
+        if (!held) {
+            app->ShowMessage(kMsgCopyInUse, kMsgNothingWrittenCopyKept, MB_ICONERROR);
+            job.Clear();
+            return false;
+        }
         zones = planned;
+    } else if (offered && offerAnswer == IDNO && !backupPath.IsEmpty()) {
+        // No: the copy is set aside, named in the question, and the format goes on without it.
+        char dir[MAX_PATH + 1] = {};
+        if (app->GetProgramDir(dir)) SetAside(CString(dir) + "Temp\\", backupPath);
     }
     job.fullFormat = fullFormat ? 1 : 0;
     job.zones = zones;
@@ -576,8 +872,8 @@ bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* p
     job.device = device;
     job.progressUser = FormatProgressUser(window);
     if (accepted) {
-        job.imageState = kImageWaiting;
-        job.restoreState = kRestorePending;
+        job.stage = kStageCopyWaits;
+        job.offeredTable = offeredTable;
         lstrcpynA(job.imagePath, backupPath, sizeof(job.imagePath));
     }
     job.running.store(1, std::memory_order_relaxed);
@@ -589,12 +885,17 @@ bool CFormatJobControl::Start() {
     app->DoWaitCursor(1);
     job.running.store(1, std::memory_order_release);
     // The thread holds the disk from its first instruction: it is started
-    // suspended, so that nothing of the window's thread slips in before.
+    // suspended, so that nothing of the window's thread slips in before. A thread
+    // that cannot hold the disk never runs.
     if (CWinThread* thread =
             AfxBeginThread(FormatJobThread, &job, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED)) {
-        if (device) device->Hold(thread->m_hThread, thread->m_nThreadID);
-        thread->ResumeThread();
-        return true;
+        if (!device || device->Hold(thread->m_hThread, thread->m_nThreadID)) {
+            thread->ResumeThread();
+            return true;
+        }
+        // The thread never ran: it is ended where it stands, suspended.
+        ::TerminateThread(thread->m_hThread, static_cast<DWORD>(-1));
+        ::WaitForSingleObject(thread->m_hThread, INFINITE);
     }
     // No thread: the watch sees the job ended and failed.
     job.result = 0;
@@ -605,9 +906,8 @@ bool CFormatJobControl::Start() {
 }
 
 void CFormatJobControl::PrepareRetry() {
-    job.ClearFromImageState();
-    job.imageState = kImageWaiting;
-    job.restoreState = kRestorePending;
+    job.ClearFromStage();
+    job.stage = kStageCopyWaits;
     job.result = 1;
     job.progress = FormatProgressProc;
     job.progressUser = FormatProgressUser(job.owner);
@@ -629,26 +929,37 @@ bool CFormatJobControl::RetryFormatJob() {
 }
 
 void CFormatJobControl::GiveUpRestore() {
-    if (device) device->ResetSelected();
+    // The disk holds the new zone table without its reset: the reset is owed.
+    if (device && job.resetOwed && device->ResetSelected()) job.resetOwed = 0;
+    EndCopyHold();
+}
+
+void CFormatJobControl::EndCopyHold() {
+    job.ReleaseCopy();
 }
 
 CFormatJobControl::WatchResult CFormatJobControl::Watch() {
     if (IsRunning()) return kStillRunning;
     // The thread has written its last word; it is joined before anything else asks the disk.
     if (device) device->Join();
-    if (!app) return kFinished;
+    if (!app) {
+        EndCopyHold();
+        return kFinished;
+    }
     app->DoWaitCursor(-1);
     if (job.result == 1) {
         ShowCompleted();
-    } else if (job.imageState == kImageFormatted && job.restoreState == kRestoreFailed) {
+    } else if (job.stage == kStageRestoreFailed) {
         // One box for the failure: what failed and why, what is kept where, and the choice.
         CString text = Part(*app, kMsgRestoreFailed);
         if (job.error) text += " " + Part(*app, static_cast<unsigned>(job.error));
         text += "\n" + PartWithName(*app, kMsgRestoreCopyKept, ShortName(job.imagePath)) + "\n\n" +
                 Part(*app, kMsgRetryRestore);
+        // The copy and its record stay held while the box waits: the retry is this job's.
         if (AfxMessageBox(text, MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY) return kRetry;
         GiveUpRestore();
     }
+    EndCopyHold();
     return kFinished;
 }
 

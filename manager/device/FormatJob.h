@@ -10,27 +10,27 @@
 #include <vector>
 
 #include "DeviceManager.h"
+#include "JournalFiles.h"
 
 class CTollvaneApp;
 
 // The job's news to the window it was given: the disk check's position as
 // wParam and its total as lParam. Only that window's thread sets its controls.
 const UINT WM_FORMAT_PROGRESS = WM_APP + 1;
+// Posted to the main window when the selected disk is there anew (at start, at its
+// arrival): a copy its private zone needs is announced.
+const UINT WM_PENDING_COPY = WM_APP + 9;
 
-// Image state of a job.
-enum FormatImageState : int32_t {
-    kImageNone = 0,       // no image in this job
-    kImageFormatted = 1,  // the format ran after the image was taken
-    kImageWaiting = 2,    // an image exists and the format has not run
-};
-
-// Restore state of a job.
-enum FormatRestoreState : int32_t {
-    kRestoreNone = 0,
-    kRestoreDone = 1,
-    kRestoreFailed = 2,
-    kRestorePending = 3,
-    kRestoreSaveFailed = 4,
+// Where a job stands with the private zones' copy. Each stage owes, when the job
+// ends there, what the table in FormatJob.cpp says: the copy kept or removed,
+// the disk's reset, and the words of the box.
+enum FormatStage : int32_t {
+    kStageNoCopy = 0,         // no copy in this job: a format alone
+    kStageSaveFailed = 1,     // the save failed; nothing was sent to the disk
+    kStageCopyWaits = 2,      // a copy (saved now or accepted) waits; nothing destructive was sent
+    kStageFormatBegun = 3,    // the copy checked, its record says so; the disk may change from here on
+    kStageRestoreFailed = 4,  // the format ran and the restore failed: the copy is kept, Retry offered
+    kStageRestored = 5,       // the copy's data are back on the disk and the copy is gone
 };
 
 // The record the user-interface thread fills before the job starts and the
@@ -49,8 +49,14 @@ struct FormatJob {
     const ZonePasswordBlock* passwords = nullptr;
     CheckDiskProgressProc progress = nullptr;
     char imagePath[260] = {};
-    int32_t imageState = kImageNone;
-    int32_t restoreState = kRestoreNone;
+    int32_t stage = kStageNoCopy;
+    // The copy was saved by this job (not accepted from an earlier one).
+    int32_t copyMadeNow = 0;
+    // The disk holds a zone table written without the reset that makes the system
+    // see it: whatever ends the job, the reset is made (see FormatJob.cpp).
+    int32_t resetOwed = 0;
+    // The disk's zone table when the user accepted the copy: a disk the copy may go to.
+    ZoneInfoTable offeredTable = {};
     // The format stands, but a security zone's backup copy kept the old password: told with
     // the completion.
     int32_t backupStale = 0;
@@ -65,13 +71,15 @@ struct FormatJob {
 
     // Everything back to an idle job.
     void Clear();
-    // The image state and everything after it, for a retry that keeps the plan.
-    void ClearFromImageState();
+    // The stage and everything after it, for a retry that keeps the plan.
+    void ClearFromStage();
+    // The copy's record and the copy itself, held by the job from its check to its
+    // end: other programs may read them, not change or delete them.
+    CCopyJournal record;
+    HANDLE copyHold = INVALID_HANDLE_VALUE;
+    // The copy and its record let go, at the job's end.
+    void ReleaseCopy();
 };
-
-// 0 when each zone of the copy fits the layout's private zone it goes into (slot k
-// into the k-th zone from the first private zone), else the message that says why.
-int ImageFitsLayout(const ZoneImageHeader& header, const ZoneInfoTable& zones);
 
 // The worker thread's procedure; its parameter is the FormatJob.
 UINT __cdecl FormatJobThread(LPVOID param);
@@ -106,10 +114,17 @@ public:
     // Files it cannot use (unreadable, or an image of this disk that lost
     // data) are named together in one box.
     int FindZoneBackup(CString& path, CString& date);
+    // When a copy in Temp\ holds what the selected disk's private zone may lack (its
+    // format began and the disk changed since, or its record cannot be read), one box
+    // says so, where the copy is, and that Format offers it.
+    void AnnouncePendingCopy();
     // Clears the backup texts and, when an image waits, asks the one question
-    // (16584 with the copy's date, and 16693 when the disk still has a private
-    // zone the copy would replace). Its answer decides the plan and the restore.
+    // (16584 with the copy's date, whether it can be checked, 16693 when the disk
+    // still has a private zone the copy would replace, and what each answer does).
+    // Yes puts the copy back, No sets it aside when the job is prepared, Cancel
+    // ends the command.
     bool OfferZoneBackup();
+    bool OfferCancelled() const { return offerAnswer == IDCANCEL; }
     // Before the format dialog opens: when the user answered 16584
     // Yes, the layout the dialog starts from gets the image's private zones
     // (see AddImageZones), so that its zone bar shows the room they take.
@@ -142,8 +157,12 @@ public:
     const CString& BackupDate() const { return backupDate; }
 
 private:
+    bool OfferAccepted() const { return offerAnswer == IDYES && !backupPath.IsEmpty(); }
     void ShowUnreadableImages(const std::vector<CString>& files);
     void ShowImageFiles(unsigned message, const std::vector<CString>& files, UINT style);
+    void ShowFiles(const CString& lead, const std::vector<CString>& files, UINT style);
+    // The job's copy and record let go: the job has ended for good.
+    void EndCopyHold();
     // An accepted image whose private zones the layout lacks: they are
     // appended at the sizes the image records, the room taken from the last
     // zone. A layout with private zones of its own must fit each of the
@@ -157,8 +176,13 @@ private:
     FormatJob job;
     CString backupPath;
     CString backupDate;
-    // 16584 was answered Yes.
-    bool offerAccepted = false;
+    // The answer to 16584 (IDYES, IDNO, IDCANCEL; 0 before it is asked).
+    int offerAnswer = 0;
+    // The offered copy has no record to be checked by; its record says the disk needs it.
+    bool offerUnchecked = false;
+    bool offerPending = false;
+    // The disk's table when the question was answered.
+    ZoneInfoTable offeredTable = {};
     // How many private zones PlanImageZones appended for the image.
     int plannedImageZones = 0;
 };

@@ -350,8 +350,7 @@ TEST_F(FormatJobTest, KeepsThePrivateZoneAcrossLayouts) {
         ExpectBoxes({kMsgFormatCompleted});
         EXPECT_TRUE(g_seen.image) << "the image exists while the disk is checked";
         EXPECT_TRUE(TempFiles().empty()) << "and is gone after the restore";
-        EXPECT_EQ(kImageFormatted, control->Job().imageState);
-        EXPECT_EQ(kRestoreDone, control->Job().restoreState);
+        EXPECT_EQ(kStageRestored, control->Job().stage);
 
         const ZoneInfoTable written = DiskTable();
         const int last = static_cast<int>(c.after.size()) - 1;
@@ -376,7 +375,7 @@ TEST_F(FormatJobTest, AFailedSaveStopsBeforeTheDiskChanges) {
               RunJob(Table({{QV_ZONE_NORMAL, kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}})));
     ExpectBoxes({kMsgFormatFailed});
     EXPECT_EQ(0, control->Job().result);
-    EXPECT_EQ(kRestoreSaveFailed, control->Job().restoreState);
+    EXPECT_EQ(kStageSaveFailed, control->Job().stage);
     EXPECT_EQ(0, CountK402(Disk().Log(), 0x09) + CountK402(Disk().Log(), 0x15)) << "no disk check";
     EXPECT_EQ(0, CountK402(Disk().Log(), 0x0C)) << "no zone write";
     EXPECT_TRUE(TempFiles().empty());
@@ -397,7 +396,7 @@ TEST_F(FormatJobTest, AFormatFailingAfterTheLayoutStillRestores) {
               RunJob(Table({{QV_ZONE_NORMAL, kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}})));
     ExpectBoxes({kMsgFormatFailed});
     EXPECT_EQ(0, control->Job().result);
-    EXPECT_EQ(kRestoreDone, control->Job().restoreState);
+    EXPECT_EQ(kStageRestored, control->Job().stage);
     EXPECT_TRUE(TempFiles().empty());
     EXPECT_TRUE(Pattern(1) == ReadZone(2)) << "the private data restored";
 }
@@ -479,17 +478,26 @@ TEST_F(FormatJobTest, FindZoneBackupOffersTheNewestImageOfThisDisk) {
     EXPECT_EQ(1, control->FindZoneBackup(path, date));
     EXPECT_STREQ((Temp() + "a").c_str(), path) << "the system drops the name's last dot";
     EXPECT_STREQ("2004/08/23 15:30", date);
-    // The remains of an ended save are removed, and a box says so; the two damaged
-    // files of this disk are named in one box that says its sentence once.
-    ASSERT_EQ(2u, boxes.Count());
-    EXPECT_EQ(Msg(kMsgUnfinishedImageRemoved) + "\n\nf", boxes.Boxes()[0].text);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((Temp() + "f").c_str()));
-    const std::string text = boxes.Boxes()[1].text;
-    const std::string said = Msg(kMsgZoneImageUnreadable);
-    EXPECT_TRUE(text == said + "\n\nd\ne" || text == said + "\n\ne\nd") << text;
+    // The files of this disk that cannot go back (a short header, a count no save
+    // writes, the remains of an ended save) are never deleted: they are set aside, out
+    // of the way of the next Format, and one box names them and the folder.
+    ASSERT_EQ(1u, boxes.Count());
+    const std::string text = boxes.Boxes()[0].text;
+    CString lead;
+    CTollvaneApp::ExpandLineBreaks(lead, app->GetMessageText(kMsgCopiesSetAside));
+    lead.Replace("%s", "Temp\\Set aside\\");
+    EXPECT_EQ(0u, text.find(std::string(lead) + "\n")) << text;
+    for (const char* name : {"\nd", "\ne", "\nf"})
+        EXPECT_NE(std::string::npos, text.find(name)) << text;
+    for (const char* name : {"d", "e", "f"}) {
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((Temp() + name).c_str()));
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((Temp() + "Set aside\\" + name).c_str()));
+    }
     boxes.Clear();
+    EXPECT_EQ(1, control->FindZoneBackup(path, date));
+    EXPECT_EQ(0u, boxes.Count()) << "a file set aside is told once";
 
-    for (const char* f : {"a.", "b.", "d.", "e."})
+    for (const char* f : {"a.", "b."})
         folder->Remove("Temp\\" + std::string(f));
     EXPECT_EQ(0, control->FindZoneBackup(path, date));
     EXPECT_EQ(kMsgNoZoneBackup, app->GetError());

@@ -2,12 +2,15 @@
 // files that must never reach the disk, and saves that must leave no file behind.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "CopyRecord.h"
 #include "DeviceManager.h"
+#include "JournalFiles.h"
 #include "device_fixture.h"
 
 namespace {
@@ -198,3 +201,162 @@ TEST_F(ZoneImageTest, AFailedSaveLeavesNoFile) {
     EXPECT_FALSE(Exists(image));
     EXPECT_FALSE(dm.IsOpen());
 }
+
+// ---------------------------------------------------------------------------
+// The copy's record: two slots, each step into the older one and flushed.
+
+namespace {
+
+// A binding that fails the flush of every record write from the n-th on.
+int g_flushesLeft = -1;
+BOOL FailingFlush(HANDLE file) {
+    if (g_flushesLeft == 0) return FALSE;
+    if (g_flushesLeft > 0) --g_flushesLeft;
+    return DefaultJournalFileOps().flush(file);
+}
+
+class CopyRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[MAX_PATH] = {};
+        ::GetTempPathA(MAX_PATH, dir);
+        path = std::string(dir) + "qvrecord" + std::to_string(::GetCurrentProcessId()) + ".crc";
+        ::DeleteFileA(path.c_str());
+        record.phase = kCopySaving;
+        record.number = 7;
+        strcpy(record.serial, kSerial);
+        record.savedTable.count = 2;
+        record.savedTable.zones[1].type = QV_ZONE_PRIVATE;
+        record.savedTable.zones[1].size = kPrivate;
+    }
+    void TearDown() override {
+        SetJournalFileOps(nullptr);
+        journal.Close();
+        ::DeleteFileA(path.c_str());
+    }
+    CopyRecord Read() {
+        CopyRecord read;
+        EXPECT_TRUE(ReadCopyRecord(path.c_str(), read));
+        return read;
+    }
+
+    std::string path;
+    CopyRecord record;
+    CCopyJournal journal;
+};
+
+}  // namespace
+
+TEST_F(CopyRecordTest, EachStepIsReadBackAndATornStepLeavesTheOneBefore) {
+    ASSERT_TRUE(journal.Create(path.c_str(), record));
+    EXPECT_EQ(kCopyRecordSize, ReadFileBytes(path).size()) << "full size from the start";
+    EXPECT_EQ(kCopySaving, Read().phase);
+    EXPECT_EQ(7u, Read().number);
+    EXPECT_STREQ(kSerial, Read().serial);
+    EXPECT_EQ(kPrivate, Read().savedTable.zones[1].size);
+
+    CopyRecord saved = journal.Current();
+    saved.phase = kCopySaved;
+    saved.sealed = 1;
+    saved.length = 229 + kPrivate;
+    saved.crc = 0xDEADBEEF;
+    ASSERT_TRUE(journal.Write(saved));
+    ASSERT_TRUE(journal.SetPhase(kCopyFormatBegun));
+    CopyRecord now = Read();
+    EXPECT_EQ(kCopyFormatBegun, now.phase);
+    EXPECT_EQ(3u, now.sequence);
+    EXPECT_EQ(0xDEADBEEFu, now.crc);
+    EXPECT_EQ(229u + kPrivate, now.length);
+
+    // The step in force torn (one byte of its slot changed, as a power loss can leave
+    // it): the reader falls back to the step before, never to nothing.
+    journal.Close();
+    std::string bytes = ReadFileBytes(path);
+    bytes[40] ^= 0x20;  // sequence 3 lives in the first slot
+    WriteFileBytes(path, bytes);
+    EXPECT_EQ(kCopySaved, Read().phase);
+    bytes[kCopyRecordSlot + 40] ^= 0x20;
+    WriteFileBytes(path, bytes);
+    CopyRecord none;
+    EXPECT_FALSE(ReadCopyRecord(path.c_str(), none)) << "both slots torn";
+}
+
+TEST_F(CopyRecordTest, AFailedFlushKeepsTheStepBeforeAndAnExistingRecordIsNeverOverwritten) {
+    ASSERT_TRUE(journal.Create(path.c_str(), record));
+    JournalFileOps failing = DefaultJournalFileOps();
+    failing.flush = FailingFlush;
+    g_flushesLeft = 0;
+    SetJournalFileOps(&failing);
+    // The job takes the step as not made (nothing destructive follows it); the next
+    // step goes into the same slot.
+    EXPECT_FALSE(journal.SetPhase(kCopySaved));
+    EXPECT_EQ(kCopySaving, journal.Current().phase);
+    SetJournalFileOps(nullptr);
+    ASSERT_TRUE(journal.SetPhase(kCopyFormatBegun));
+    EXPECT_EQ(kCopyFormatBegun, Read().phase);
+    EXPECT_EQ(2u, Read().sequence);
+
+    CCopyJournal second;
+    EXPECT_FALSE(second.Create(path.c_str(), record)) << "CREATE_NEW";
+    // One program per copy: while the job holds its record, others read it but do not write it.
+    EXPECT_FALSE(second.Open(path.c_str()));
+    EXPECT_EQ(kCopyFormatBegun, Read().phase);
+    journal.Close();
+    EXPECT_TRUE(second.Open(path.c_str()));
+}
+
+// The one validator of a copy's shape, one row per way a file can be wrong.
+struct ValidatorRow {
+    const char* name;
+    int count;
+    int zones[2];
+    int sizes[2];
+    long long extra;  // bytes of the file beyond what the header says
+    bool withLayout;
+    int expected;
+};
+
+class ZoneCopyValidatorTest : public ::testing::TestWithParam<ValidatorRow> {};
+
+TEST_P(ZoneCopyValidatorTest, RefusesEveryCopyASaveDoesNotWrite) {
+    const ValidatorRow& row = GetParam();
+    ZoneImageHeader header = {};
+    header.count = static_cast<uint8_t>(row.count);
+    long long sum = 0;
+    for (int k = 0; k < 2; ++k) {
+        header.zoneNumbers[k] = row.zones[k];
+        header.sizes[k] = row.sizes[k];
+        if (k < row.count) sum += row.sizes[k];
+    }
+    ZoneInfoTable layout = {};
+    layout.count = 3;
+    layout.zones[1].type = QV_ZONE_PRIVATE;
+    layout.zones[1].size = kPrivate;
+    layout.zones[2].type = QV_ZONE_PRIVATE;
+    layout.zones[2].size = kPrivate;
+    EXPECT_EQ(row.expected,
+              ValidateZoneCopy(header, 229 + sum + row.extra, row.withLayout ? &layout : nullptr));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ZoneCopyValidatorTest,
+    ::testing::Values(
+        ValidatorRow{"sound", 1, {1, 0}, {kPrivate, 0}, 0, true, 0},
+        ValidatorRow{"two zones", 2, {1, 2}, {kPrivate, kUnit}, 0, true, 0},
+        ValidatorRow{"one zone of size 0", 1, {1, 0}, {0, 0}, 0, false, kMsgZoneImageShort},
+        ValidatorRow{"a second zone of size 0", 2, {1, 2}, {kPrivate, 0}, 0, true, kMsgZoneImageShort},
+        ValidatorRow{"no zone", 0, {0, 0}, {0, 0}, 0, false, kMsgZoneImageUnreadable},
+        ValidatorRow{"zone numbers falling", 2, {2, 1}, {kUnit, kUnit}, 0, false, kMsgZoneImageUnreadable},
+        ValidatorRow{
+            "a zone number beyond the table", 1, {8, 0}, {kUnit, 0}, 0, false, kMsgZoneImageUnreadable},
+        ValidatorRow{
+            "one byte longer than its header says", 1, {1, 0}, {kPrivate, 0}, 1, false, kMsgZoneImageShort},
+        ValidatorRow{"one byte shorter", 1, {1, 0}, {kPrivate, 0}, -1, false, kMsgZoneImageShort},
+        ValidatorRow{
+            "larger than its zone", 1, {1, 0}, {kPrivate + kUnit, 0}, 0, true, kMsgPrivateZoneSmall}),
+    [](const ::testing::TestParamInfo<ValidatorRow>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });

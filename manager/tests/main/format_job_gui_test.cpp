@@ -270,8 +270,25 @@ protected:
         dlg.SetFormatPlanProvider(nullptr);
         return back;
     }
-    // The selected disk's private zones saved in the program's Temp\ as a format saves them.
+    // The selected disk's private zones saved in the program's Temp\ as a format saves them,
+    // without the record beside it (as an earlier version left its copies, or a user who
+    // deleted it): a copy the program never removes on its own.
     bool SaveImageInTemp() {
+        if (!SaveCopyWithRecord()) return false;
+        for (const std::string& name : FilesIn(Program("Temp\\")))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".crc") == 0)
+                ::DeleteFileA((Program("Temp\\") + name).c_str());
+        return true;
+    }
+    // A copy declined at the question is set aside; the user moves it back to have it offered again.
+    bool TakeBackSetAside() {
+        const std::string aside = Program("Temp\\Set aside\\");
+        const std::vector<std::string> names = FilesIn(aside);
+        for (const std::string& name : names)
+            if (!::MoveFileA((aside + name).c_str(), (Program("Temp\\") + name).c_str())) return false;
+        return !names.empty();
+    }
+    bool SaveCopyWithRecord() {
         SelectedDeviceInfo disk;
         app->GetDeviceInfo(disk);
         AppSettings settings;
@@ -487,6 +504,8 @@ TEST_F(FormatWindowTest, AnAcceptedImageGetsItsPrivateZoneBack) {
         }));
         ExpectBoxes({kMsgZoneBackupFound, kMsgFormatCompleted});
         ASSERT_EQ(2, ZoneTable().count);
+        EXPECT_TRUE(TempFiles().empty()) << "No sets the copy aside";
+        ASSERT_TRUE(TakeBackSetAside());
         ASSERT_EQ(1u, TempFiles().size());
 
         boxes.QueueAnswer(IDYES);
@@ -581,7 +600,8 @@ TEST_F(FormatWindowTest, TheFormatDialogShowsTheZoneOfAnAcceptedImage) {
         ASSERT_TRUE(ReadFormatDialog(dlg, IDC_FORMAT_START).shown);
         ASSERT_TRUE(WaitForJob(dlg));
         ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgFormatCompleted});
-        EXPECT_EQ(1u, TempFiles().size()) << "the image is kept";
+        EXPECT_TRUE(TempFiles().empty()) << "No sets the copy aside";
+        ASSERT_TRUE(TakeBackSetAside()) << "the image is kept";
         const ZoneInfoTable declinedTable = ZoneTable();
         ASSERT_EQ(2, declinedTable.count) << "no private zone";
         EXPECT_NEAR(laidOut.zones[1].size / 1048576.0, declinedTable.zones[1].size / 1048576.0, 0.02)

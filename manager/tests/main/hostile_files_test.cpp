@@ -140,8 +140,8 @@ const std::vector<Case>& Cases() {
              ChangeEnglish(t, "16555=Do you want to exit the program?", "16555=" + Lines(900, "\\n"));
          },
          Drive::kClose, kExitQuestion},
-        // Twenty zone images of this disk that lost their data, as ended saves leave them: removed,
-        // and one box that names them, its sentence once.
+        // Twenty zone images of this disk that lost their data, as ended saves leave them: set
+        // aside (never deleted), and one box that names them and the folder, its sentence once.
         {"twenty damaged zone images",
          [](TollvaneTest& t) {
              ::CreateDirectoryA(t.Program("Temp").c_str(), nullptr);
@@ -149,8 +149,7 @@ const std::vector<Case>& Cases() {
                  WriteFile(t.Program("Temp\\damaged" + std::to_string(i) + ".img"), DamagedImage(i));
          },
          Drive::kFormatThenClose,
-         "An unfinished copy of the private zone was removed: its save ended before anything was written to "
-         "the disk.\n\n"},
+         "These copies of the private zone cannot be put back, and were moved to Temp\\Set aside\\:\n\n"},
         // The log-in program with a text in the manager's language that shows
         // no word (its own English instead), or more lines than the screen holds.
         {"an empty text for the log-in program", [](TollvaneTest& t) { ChangeLoginMessage(t, ""); },
@@ -371,8 +370,9 @@ TEST_P(HostileFilesTest, File) {
             ++names;
         EXPECT_EQ(10u, names) << text;
         EXPECT_EQ(text.size() - 4, text.rfind("\n...")) << text;
-        EXPECT_EQ(text.find("was removed"), text.rfind("was removed")) << "said twice: " << text;
-        EXPECT_TRUE(FilesIn(Program("Temp\\")).empty()) << "and removed";
+        EXPECT_EQ(text.find("were moved"), text.rfind("were moved")) << "said twice: " << text;
+        EXPECT_TRUE(FilesIn(Program("Temp\\")).empty()) << "and set aside";
+        EXPECT_EQ(20u, FilesIn(Program("Temp\\Set aside\\")).size()) << "never deleted";
         ::PostMessageA(box, WM_COMMAND, IDOK, 0);
         HWND format = WaitForProcessWindow(pid, "Format", kEnd);
         ASSERT_NE(nullptr, format) << "no format dialog after the box";

@@ -57,6 +57,7 @@ ON_BN_CLICKED(IDC_MAIN_LANGUAGE, OnLanguageButton)
 ON_COMMAND_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnLanguage)
 ON_UPDATE_COMMAND_UI_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnUpdateLanguage)
 ON_MESSAGE(WM_FORMAT_PROGRESS, OnFormatProgress)
+ON_MESSAGE(WM_PENDING_COPY, OnPendingCopy)
 ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
 END_MESSAGE_MAP()
 
@@ -152,6 +153,8 @@ BOOL CTollvaneDlg::OnInitDialog() {
         RefreshDiskStatus();
         PollWriteProtect();
         UpdatePoll();
+        // Once the window is up: a copy the disk's private zone needs is told at once.
+        PostMessage(WM_PENDING_COPY);
     } else {
         CenterWindow();
         ShowWindow(SW_SHOWMINIMIZED);

@@ -143,6 +143,7 @@ protected:
     afx_msg void OnLanguage(UINT nID);
     afx_msg void OnUpdateLanguage(CCmdUI* pCmdUI);
     afx_msg LRESULT OnFormatProgress(WPARAM position, LPARAM total);
+    afx_msg LRESULT OnPendingCopy(WPARAM, LPARAM);
     // The modal loop's idle moments: the first one after the window has
     // painted sets the disk notices up.
     afx_msg LRESULT OnKickIdle(WPARAM reason, LPARAM idleCount);

@@ -67,6 +67,7 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
                 selected = pApp->GetZoneDriveLetter(zone) == letter;
             if (selected && pApp->HasWPMode() && IsWindowVisible() && jobState.MayStartCommand())
                 PollWriteProtect();
+            if (selected) PostMessage(WM_PENDING_COPY);
         }
         UpdateCommandButtons();
         UpdatePoll();

@@ -24,7 +24,8 @@ void CTollvaneDlg::OnFormat() {
         return;
     }
     const bool offered = formatJob.OfferZoneBackup();
-    if (!StillValid(ticket)) return;
+    // Cancel at the offer keeps the copy and formats nothing.
+    if (!StillValid(ticket) || (offered && formatJob.OfferCancelled())) return;
     memset(&formatPlan, 0, sizeof(formatPlan));
     SelectedDeviceInfo disk;
     pApp->GetDeviceInfo(disk);
@@ -72,6 +73,12 @@ LRESULT CTollvaneDlg::OnFormatProgress(WPARAM position, LPARAM total) {
     // The job's threads post; only this thread touches the bar and its text.
     progressBar.SetRange(0, static_cast<int>(total));
     progressBar.SetPos(static_cast<int>(position));
+    return 0;
+}
+
+LRESULT CTollvaneDlg::OnPendingCopy(WPARAM, LPARAM) {
+    // A job or another command owns the disk and the copies now; the next arrival tells.
+    if (jobState.MayStartCommand()) formatJob.AnnouncePendingCopy();
     return 0;
 }
 
