@@ -44,7 +44,7 @@ const DWORD kWordsPatience = 15000;
 // The words the program owes at a restart when the disk lost its private zone's data to an
 // ended job, and the offer of a copy at Format.
 const char kPartOfItsData[] = "only part of its data";
-const char kOffer[] = "A saved copy of the private zone";
+const char kOffer[] = "A saved copy of the private zone of this disk was found";
 const char kCompleted[] = "The format is complete.";
 
 enum class Row { Yes, No, Accepted, Retry, PowerLoss };
@@ -124,10 +124,16 @@ std::string WholeBoxText(HWND box) {
     return text;
 }
 
-// The button a box proposes: its default one.
+// The button a box proposes: the one drawn as its default (a message box answers DM_GETDEFID
+// with OK whatever its buttons).
 int ProposedAnswer(HWND box) {
-    const LRESULT id = ::SendMessageA(box, DM_GETDEFID, 0, 0);
-    return HIWORD(id) == DC_HASDEFID ? LOWORD(id) : IDOK;
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char cls[16] = {};
+        ::GetClassNameA(child, cls, sizeof(cls));
+        if (lstrcmpiA(cls, "Button") == 0 && (::GetWindowLongA(child, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON)
+            return ::GetDlgCtrlID(child);
+    }
+    return IDOK;
 }
 
 bool Has(const std::string& text, const std::string& part) {
@@ -521,9 +527,11 @@ std::vector<Point> Choose(Row row, const RowSteps& steps, Sweep sweep) {
     const bool all = sweep == Sweep::All;
     for (int n = from; n <= count; ++n) {
         const std::string& what = steps.steps[n - 1].what;
-        // A power loss differs from an end only where a record write waits for its flush.
+        // A power loss differs from an end only where a record write waits for its flush: each
+        // of those, and no other step.
         if (row == Row::PowerLoss && what != "file-write:record") continue;
-        const bool chosen = all || begins(n) || n == count || begins(n + 1) || (n - from) % kStride == 0;
+        const bool chosen = all || row == Row::PowerLoss || begins(n) || n == count || begins(n + 1) ||
+                            (n - from) % kStride == 0;
         if (!chosen) continue;
         for (CrashSide side : {CrashSide::Before, CrashSide::After}) {
             if (row == Row::PowerLoss && side == CrashSide::Before) continue;
