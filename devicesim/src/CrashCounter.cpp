@@ -1,5 +1,7 @@
 #include "CrashCounter.h"
 
+#include "TextFiles.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -47,19 +49,6 @@ private:
     bool held_ = false;
 };
 
-bool ReadText(const std::string& path, std::string* out) {
-    out->clear();
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got)
-        out->append(buf, got);
-    CloseHandle(h);
-    return true;
-}
-
 bool WriteText(const std::string& path, const std::string& text, DWORD disposition) {
     HANDLE h = CreateFileA(path.c_str(), disposition == OPEN_ALWAYS ? FILE_APPEND_DATA : GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
@@ -86,7 +75,8 @@ bool Parse(const std::string& text, CrashCounter* out) {
 bool Write(const std::string& file, const CrashCounter& c) {
     char line[96];
     std::snprintf(line, sizeof line, "%d %s %d %d %d\n", c.end,
-                  c.side == CrashSide::Before ? "before" : "after", c.count, c.open ? 1 : 0, c.powerLoss ? 1 : 0);
+                  c.side == CrashSide::Before ? "before" : "after", c.count, c.open ? 1 : 0,
+                  c.powerLoss ? 1 : 0);
     return WriteText(file, line, CREATE_ALWAYS);
 }
 
@@ -112,7 +102,7 @@ bool ArmCrashCounter(const std::string& file, int end, CrashSide side, bool powe
 bool ReadCrashCounter(const std::string& file, CrashCounter* out) {
     CounterLock lock(file);
     std::string text;
-    return ReadText(file, &text) && Parse(text, out);
+    return ReadTextFile(file, &text) && Parse(text, out);
 }
 
 std::vector<CrashStepLine> ReadCrashTrace(const std::string& file) {
@@ -120,7 +110,7 @@ std::vector<CrashStepLine> ReadCrashTrace(const std::string& file) {
     std::string text;
     {
         CounterLock lock(file);
-        ReadText(file + ".trace", &text);
+        ReadTextFile(file + ".trace", &text);
     }
     size_t at = 0;
     while (at < text.size()) {
@@ -144,7 +134,7 @@ int CrashStepBegins(const char* what) {
     CounterLock lock(file);
     std::string text;
     CrashCounter c;
-    if (!ReadText(file, &text) || !Parse(text, &c)) return 0;
+    if (!ReadTextFile(file, &text) || !Parse(text, &c)) return 0;
     const unsigned thread = GetCurrentThreadId();
     if (!c.open) {
         if (thread == QuietThread()) return 0;
@@ -164,7 +154,8 @@ void CrashStepEnded(int step) {
     if (!step) return;
     const std::string file = CounterFile();
     CrashCounter c;
-    if (!file.empty() && ReadCrashCounter(file, &c) && c.end == step && c.side == CrashSide::After) EndProcess();
+    if (!file.empty() && ReadCrashCounter(file, &c) && c.end == step && c.side == CrashSide::After)
+        EndProcess();
 }
 
 // The unflushed writes: one line each, "<hex of path> <offset> <old length> <hex of old bytes>".
@@ -210,7 +201,7 @@ void ForgetUnflushedWrites(const std::string& path) {
     if (file.empty()) return;
     CounterLock lock(file);
     std::string text, kept;
-    if (!ReadText(file + ".unflushed", &text)) return;
+    if (!ReadTextFile(file + ".unflushed", &text)) return;
     const std::string prefix = Hex(path) + " ";
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
@@ -225,7 +216,7 @@ int DropUnflushedWrites(const std::string& counterFile) {
     std::string text;
     {
         CounterLock lock(counterFile);
-        if (!ReadText(counterFile + ".unflushed", &text)) return 0;
+        if (!ReadTextFile(counterFile + ".unflushed", &text)) return 0;
     }
     std::vector<std::string> lines;
     for (size_t at = 0; at < text.size();) {
@@ -240,8 +231,8 @@ int DropUnflushedWrites(const std::string& counterFile) {
         long long offset = 0, length = 0;
         if (std::sscanf(it->c_str(), "%1023s %lld %lld %8191s", path, &offset, &length, old) < 3) continue;
         const std::string bytes = Unhex(old);
-        HANDLE h = CreateFileA(Unhex(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileA(Unhex(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) continue;
         LARGE_INTEGER at;
         at.QuadPart = offset;

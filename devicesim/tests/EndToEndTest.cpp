@@ -58,6 +58,17 @@ protected:
         ASSERT_TRUE(ImageStore::Create(disk, c, true, &error)) << error;
         SetEnvironmentVariableA("QRVL_SIM_DISKS", disk.c_str());
     }
+    // A second-generation disk on E whose next erase turns the block bad: the command rewrites
+    // the configuration (its bad blocks) and the fault plan (the fault is spent).
+    void CreateWithBadErase() {
+        DiskConfig c = Config(Generation::K402, "2.10");
+        c.letters = "E";
+        Create(c);
+        Fault bad;
+        bad.selector = "erase";
+        bad.kind = FaultKind::Bad;
+        ASSERT_TRUE(ImageStore(disk).ArmFault(bad));
+    }
     // A second-generation disk on E, opened through `lib`.
     int CreateAndOpen(Library& lib) {
         DiskConfig c = Config(Generation::K402, "2.10");
@@ -367,17 +378,10 @@ TEST_F(EndToEnd, APreparedDiskOpensToItsNewPasswordInTheNextProcess) {
 // A process killed while it saves the disk's state (here: half-way through writing one state
 // file) leaves a disk that the next process opens, with each file old or new, never cut off.
 TEST_F(EndToEnd, AProcessKilledWhileSavingLeavesTheDiskReadable) {
-    // An erase of block 300 that turns the block bad: the command rewrites the configuration
-    // (its bad blocks) and the fault plan (the fault is spent).
+    // An erase of block 300 that turns the block bad.
     for (const char* file : {"config.ini", "faults.txt"}) {
         SCOPED_TRACE(file);
-        DiskConfig c = Config(Generation::K402, "2.10");
-        c.letters = "E";
-        Create(c);
-        Fault bad;
-        bad.selector = "erase";
-        bad.kind = FaultKind::Bad;
-        ASSERT_TRUE(ImageStore(disk).ArmFault(bad));
+        CreateWithBadErase();
 
         SetEnvironmentVariableA("QRVL_SIM_DIE_WRITING", file);
         std::string out;
@@ -422,13 +426,7 @@ TEST_F(EndToEnd, TheCrashCounterEndsTheProcessBeforeOrAfterTheArmedCommand) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.end) + (row.side == CrashSide::Before ? " before" : " after"));
-        DiskConfig c = Config(Generation::K402, "2.10");
-        c.letters = "E";
-        Create(c);
-        Fault bad;
-        bad.selector = "erase";
-        bad.kind = FaultKind::Bad;
-        ASSERT_TRUE(ImageStore(disk).ArmFault(bad));
+        CreateWithBadErase();
         const std::string counter = disk + "\\crash.counter";
         ASSERT_TRUE(ArmCrashCounter(counter, row.end, row.side));
 

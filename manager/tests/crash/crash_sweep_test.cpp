@@ -84,11 +84,11 @@ bool ChangesTheDisk(const qvsim::LogLine& line) {
 
 // What one clean run of a row counted.
 struct RowSteps {
-    std::string error;                       // empty when the run went as it should
+    std::string error;                        // empty when the run went as it should
     std::vector<qvsim::CrashStepLine> steps;  // every counted step of the run, in order
-    int first = 1;                           // the row's own steps: first .. steps.size()
-    int firstChange = 0;                     // the first command that changes the disk
-    int restoreReads = 0;                    // zone reads of a whole job (the Retry row's fault)
+    int first = 1;                            // the row's own steps: first .. steps.size()
+    int firstChange = 0;                      // the first command that changes the disk
+    int restoreReads = 0;                     // zone reads of a whole job (the Retry row's fault)
 };
 
 struct Point {
@@ -97,32 +97,6 @@ struct Point {
     int step;
     std::string what;
 };
-
-struct Search {
-    DWORD pid;
-    HWND main;
-    HWND found;
-};
-
-// A box or the format dialog of the program: a visible dialog of its process, not its main window.
-BOOL CALLBACK FindJobWindow(HWND hwnd, LPARAM param) {
-    Search* s = reinterpret_cast<Search*>(param);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    char cls[32] = {};
-    ::GetClassNameA(hwnd, cls, sizeof(cls));
-    if (pid != s->pid || hwnd == s->main || !::IsWindowVisible(hwnd) || std::string(cls) != "#32770")
-        return TRUE;
-    if (!::GetDlgItem(hwnd, 0xFFFF) && !::GetDlgItem(hwnd, IDC_FORMAT_START)) return TRUE;
-    s->found = hwnd;
-    return FALSE;
-}
-
-std::string WholeBoxText(HWND box) {
-    char text[4096] = {};
-    ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
-    return text;
-}
 
 // The button a box proposes: the one drawn as its default (a message box answers DM_GETDEFID
 // with OK whatever its buttons).
@@ -192,7 +166,7 @@ public:
         std::vector<std::string> texts;       // boxes of the Format command and the job
         bool ended = false;                   // the process ended (by the counter, or else)
         DWORD exitCode = 0;
-        bool completed = false;               // the completion box was shown
+        bool completed = false;  // the completion box was shown
     };
     // The answer to a box, from its text and the button it proposes.
     using Answer = std::function<int(const std::string& text, int proposed)>;
@@ -225,14 +199,13 @@ public:
     // The boxes of a start that come at once: waited for when words are owed, else those open now.
     void StartWords(bool owed, Run& run) {
         if (!run.startTexts.empty()) return;
-        Search s = {program->pi.dwProcessId, main, nullptr};
-        for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < (owed ? kWordsPatience : 0);) {
-            ::EnumWindows(FindJobWindow, reinterpret_cast<LPARAM>(&s));
-            if (s.found) break;
+        HWND found = FindJobWindow(program->pi.dwProcessId, main);
+        for (const DWORD start = ::GetTickCount();
+             !found && owed && ::GetTickCount() - start < kWordsPatience;) {
             ::Sleep(50);
+            found = FindJobWindow(program->pi.dwProcessId, main);
         }
-        if (!s.found) ::EnumWindows(FindJobWindow, reinterpret_cast<LPARAM>(&s));
-        if (s.found && ::GetDlgItem(s.found, 0xFFFF)) Reply(s.found, run.startTexts, AsProposed, nullptr);
+        if (found && ::GetDlgItem(found, 0xFFFF)) Reply(found, run.startTexts, AsProposed, nullptr);
     }
 
     // Format chosen in the main window, the format dialog started with the layout it shows,
@@ -249,31 +222,30 @@ public:
             }
             // The format dialog stays up under its erase warning: once started, it is looked past.
             // (The main window has neither a box's text nor the dialog's Start.)
-            Search s = {program->pi.dwProcessId, started, nullptr};
-            ::EnumWindows(FindJobWindow, reinterpret_cast<LPARAM>(&s));
-            if (!s.found) {
+            const HWND found = FindJobWindow(program->pi.dwProcessId, started);
+            if (!found) {
                 if (run.completed && ::IsWindowEnabled(::GetDlgItem(main, IDC_MAIN_FORMAT))) return;
                 ::Sleep(50);
                 continue;
             }
-            if (::GetDlgItem(s.found, IDC_FORMAT_START)) {
-                ::PostMessageA(s.found, WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED),
-                               reinterpret_cast<LPARAM>(::GetDlgItem(s.found, IDC_FORMAT_START)));
-                started = s.found;
+            if (::GetDlgItem(found, IDC_FORMAT_START)) {
+                ::PostMessageA(found, WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(found, IDC_FORMAT_START)));
+                started = found;
                 continue;
             }
-            const std::string text = WholeBoxText(s.found);
+            const std::string text = WholeBoxText(found);
             if (text.empty()) {
                 ::Sleep(50);
                 continue;
             }
             if (text.compare(0, 8, "WARNING:") == 0) {
-                ::PostMessageA(s.found, WM_COMMAND, IDOK, 0);
-                WaitGone(s.found);
+                ::PostMessageA(found, WM_COMMAND, IDOK, 0);
+                WaitGone(found);
                 continue;
             }
             if (Has(text, kCompleted)) run.completed = true;
-            Reply(s.found, run.texts, answer, watch);
+            Reply(found, run.texts, answer, watch);
         }
         ADD_FAILURE() << "the job neither ended nor the program: " << Joined(run.texts);
     }
@@ -311,9 +283,9 @@ private:
         WaitGone(box);
     }
     void WaitGone(HWND window) {
-        for (const DWORD start = ::GetTickCount();
-             ::GetTickCount() - start < kPatience && ::IsWindow(window) && ::IsWindowVisible(window) &&
-             !program->Wait(0);)
+        for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < kPatience &&
+                                                   ::IsWindow(window) && ::IsWindowVisible(window) &&
+                                                   !program->Wait(0);)
             ::Sleep(50);
     }
 };
@@ -351,12 +323,13 @@ private:
         qvsim::ArmCrashCounter(counter, 0, CrashSide::Before);
         if (!Start(true, run)) return Fail(result, "no main window");
         qvsim::CrashCounter c;
-        Format(run, row == Row::Retry ? Answer([](const std::string& text, int proposed) {
-            return Has(text, "Click Retry") ? IDRETRY : proposed;
-        })
-                                      : Answer([row](const std::string& text, int proposed) {
-                                            return row == Row::Accepted && Has(text, kOffer) ? IDYES : proposed;
-                                        }),
+        Format(run,
+               row == Row::Retry ? Answer([](const std::string& text, int proposed) {
+                   return Has(text, "Click Retry") ? IDRETRY : proposed;
+               })
+                                 : Answer([row](const std::string& text, int proposed) {
+                                       return row == Row::Accepted && Has(text, kOffer) ? IDYES : proposed;
+                                   }),
                [&](const std::string& text) {
                    // Nothing counts while a box waits: the count there is where the row's steps begin or end.
                    qvsim::ReadCrashCounter(counter, &c);
@@ -416,7 +389,8 @@ public:
             changed = changed || ChangesTheDisk(line);
         const bool holds = HoldsTheData();
         if (!changed) {
-            EXPECT_TRUE(holds && SameTable(ZoneTable())) << "the disk was never changed, and it is not as before";
+            EXPECT_TRUE(holds && SameTable(ZoneTable()))
+                << "the disk was never changed, and it is not as before";
         }
         const bool owed = changed && !holds;
 
@@ -476,7 +450,8 @@ private:
     bool SameTable(const ZoneInfoTable& table) const {
         if (table.count != tableBefore.count) return false;
         for (int i = 0; i < table.count && i < QV_MAX_ZONES; ++i)
-            if (table.zones[i].type != tableBefore.zones[i].type || table.zones[i].size != tableBefore.zones[i].size)
+            if (table.zones[i].type != tableBefore.zones[i].type ||
+                table.zones[i].size != tableBefore.zones[i].size)
                 return false;
         return true;
     }
@@ -521,7 +496,8 @@ std::vector<Point> Choose(Row row, const RowSteps& steps, Sweep sweep) {
     if (sweep == Sweep::Ends) {
         // The job's ends alone: what today's job already gets right, until its copy has a journal.
         if (row == Row::Yes) points.push_back({row, CrashSide::Before, from, steps.steps[from - 1].what});
-        if (row != Row::PowerLoss) points.push_back({row, CrashSide::After, count, steps.steps[count - 1].what});
+        if (row != Row::PowerLoss)
+            points.push_back({row, CrashSide::After, count, steps.steps[count - 1].what});
         return points;
     }
     const bool all = sweep == Sweep::All;
@@ -593,7 +569,8 @@ void CountAllRows(RowSteps* rows) {
             continue;
         }
         // Declining and the power loss run the proposed row's job.
-        rows[r] = kRows[r] == Row::No || kRows[r] == Row::PowerLoss ? rows[0] : StepCount().Count(kRows[r], rows[0]);
+        rows[r] = kRows[r] == Row::No || kRows[r] == Row::PowerLoss ? rows[0]
+                                                                    : StepCount().Count(kRows[r], rows[0]);
     }
 }
 
@@ -632,15 +609,15 @@ int main(int argc, char** argv) {
     char mode[16] = {};
     if (!::GetEnvironmentVariableA("QV_CRASH_SWEEP", mode, sizeof mode))
         ::GetEnvironmentVariableA("QV_CRASH_SWEEP_DEFAULT", mode, sizeof mode);
-    const Sweep sweep = std::string(mode) == "all" ? Sweep::All : std::string(mode) == "ends" ? Sweep::Ends : Sweep::Stride;
+    const Sweep sweep = std::string(mode) == "all"    ? Sweep::All
+                        : std::string(mode) == "ends" ? Sweep::Ends
+                                                      : Sweep::Stride;
     for (Row row : kRows) {
         const RowSteps& steps = g_steps[static_cast<int>(row)];
         if (!steps.error.empty()) {
             const std::string why = steps.error;
-            ::testing::RegisterTest("CrashSweepSteps", RowName(row), nullptr,
-                                    nullptr, __FILE__, __LINE__, [why]() -> ::testing::Test* {
-                                        return new CountFailed(why);
-                                    });
+            ::testing::RegisterTest("CrashSweepSteps", RowName(row), nullptr, nullptr, __FILE__, __LINE__,
+                                    [why]() -> ::testing::Test* { return new CountFailed(why); });
             continue;
         }
         for (const Point& point : Choose(row, steps, sweep)) {

@@ -19,33 +19,6 @@ namespace {
 
 const DWORD kPatience = 20000;
 
-// A message box's whole text (the fixture's BoxText keeps 255 characters).
-std::string WholeBoxText(HWND box) {
-    char text[4096] = {};
-    ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
-    return text;
-}
-
-struct Search {
-    DWORD pid;
-    HWND main;
-    HWND found;
-};
-
-// A box or the format dialog of the program: a visible dialog of its process, not its main window.
-BOOL CALLBACK FindJobWindow(HWND hwnd, LPARAM param) {
-    Search* s = reinterpret_cast<Search*>(param);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    char cls[32] = {};
-    ::GetClassNameA(hwnd, cls, sizeof(cls));
-    if (pid != s->pid || hwnd == s->main || !::IsWindowVisible(hwnd) || std::string(cls) != "#32770")
-        return TRUE;
-    if (!::GetDlgItem(hwnd, 0xFFFF) && !::GetDlgItem(hwnd, IDC_FORMAT_START)) return TRUE;
-    s->found = hwnd;
-    return FALSE;
-}
-
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -78,35 +51,34 @@ protected:
         ::PostMessageA(main, WM_COMMAND, ID_FORMAT, 0);
         DWORD quiet = ::GetTickCount();
         for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < 180000;) {
-            Search s = {program.pi.dwProcessId, main, nullptr};
-            ::EnumWindows(FindJobWindow, reinterpret_cast<LPARAM>(&s));
-            if (!s.found) {
+            const HWND found = FindJobWindow(program.pi.dwProcessId, main);
+            if (!found) {
                 const bool back = ::IsWindowEnabled(::GetDlgItem(main, IDC_MAIN_FORMAT)) != FALSE;
                 if (back && !texts.empty() && ::GetTickCount() - quiet > 1500) break;
                 ::Sleep(100);
                 continue;
             }
             int answer = IDOK;
-            if (::GetDlgItem(s.found, IDC_FORMAT_START)) {
-                ::PostMessageA(s.found, WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED),
-                               reinterpret_cast<LPARAM>(::GetDlgItem(s.found, IDC_FORMAT_START)));
+            if (::GetDlgItem(found, IDC_FORMAT_START)) {
+                ::PostMessageA(found, WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(found, IDC_FORMAT_START)));
             } else {
-                const std::string text = WholeBoxText(s.found);
+                const std::string text = WholeBoxText(found);
                 if (text.empty()) {
                     ::Sleep(50);
                     continue;
                 }
                 if (text.compare(0, 8, "WARNING:") != 0) {
                     texts.push_back(text);
-                    qvtest::SaveScreenshot(s.found, shot + "-box-" + std::to_string(texts.size()));
+                    qvtest::SaveScreenshot(found, shot + "-box-" + std::to_string(texts.size()));
                     if (!answers.empty()) {
                         answer = answers.front();
                         answers.pop_front();
                     }
                 }
-                ::PostMessageA(s.found, WM_COMMAND, answer, 0);
+                ::PostMessageA(found, WM_COMMAND, answer, 0);
             }
-            for (DWORD waited = 0; waited < kPatience && ::IsWindow(s.found) && ::IsWindowVisible(s.found);
+            for (DWORD waited = 0; waited < kPatience && ::IsWindow(found) && ::IsWindowVisible(found);
                  waited += 50)
                 ::Sleep(50);
             quiet = ::GetTickCount();

@@ -68,13 +68,15 @@ HANDLE Create(const char* path, DWORD access, DWORD share, DWORD disposition) {
 
 // The bytes a write at `offset` replaces, and the file's length, read through a handle of its own.
 void NoteOverwritten(const std::string& path, LONGLONG offset, DWORD length) {
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;
     LARGE_INTEGER size = {}, at = {};
     at.QuadPart = offset;
     std::string old;
-    if (::GetFileSizeEx(h, &size) && offset < size.QuadPart && ::SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) {
+    if (::GetFileSizeEx(h, &size) && offset < size.QuadPart &&
+        ::SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) {
         const LONGLONG available = size.QuadPart - offset;
         old.resize(static_cast<size_t>(available < length ? available : length));
         DWORD got = 0;
@@ -88,7 +90,8 @@ void NoteOverwritten(const std::string& path, LONGLONG offset, DWORD length) {
 BOOL Write(HANDLE file, const void* data, DWORD length, DWORD* written) {
     const OpenFile known = Known(file);
     return Counted(What("write", known.path), [&] {
-        if (IsRecord(known.path) && qvsim::PowerLossArmed()) NoteOverwritten(known.path, known.position, length);
+        if (IsRecord(known.path) && qvsim::PowerLossArmed())
+            NoteOverwritten(known.path, known.position, length);
         const BOOL ok = DefaultJournalFileOps().write(file, data, length, written);
         std::lock_guard<std::mutex> hold(g_lock);
         auto it = Files().find(file);

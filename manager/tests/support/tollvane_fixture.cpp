@@ -175,6 +175,41 @@ std::string BoxText(HWND box) {
     return text;
 }
 
+std::string WholeBoxText(HWND box) {
+    char text[4096] = {};
+    ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+    return text;
+}
+
+namespace {
+
+struct JobWindowSearch {
+    DWORD pid;
+    HWND exclude;
+    HWND found;
+};
+
+BOOL CALLBACK FindJobWindowOf(HWND hwnd, LPARAM param) {
+    JobWindowSearch* s = reinterpret_cast<JobWindowSearch*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    char cls[32] = {};
+    ::GetClassNameA(hwnd, cls, sizeof(cls));
+    if (pid != s->pid || hwnd == s->exclude || !::IsWindowVisible(hwnd) || std::string(cls) != "#32770")
+        return TRUE;
+    if (!::GetDlgItem(hwnd, 0xFFFF) && !::GetDlgItem(hwnd, IDC_FORMAT_START)) return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindJobWindow(DWORD pid, HWND exclude) {
+    JobWindowSearch s = {pid, exclude, nullptr};
+    ::EnumWindows(FindJobWindowOf, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
 std::vector<MenuRow> ReadMenu(HMENU menu) {
     std::vector<MenuRow> rows;
     CNewMenu* odMenu = dynamic_cast<CNewMenu*>(CMenu::FromHandlePermanent(menu));
