@@ -422,7 +422,7 @@ public:
         const bool setAside = row == Row::No && owed;
         if (!setAside) {
             EXPECT_TRUE(HoldsTheData()) << "the private zone's data " << Joined(words);
-            EXPECT_TRUE(left.empty()) << "left in Temp\\: " << Joined(left);
+            EXPECT_TRUE(left.empty()) << "left in Temp\\: " << Joined(left) << "after " << Joined(words);
             return;
         }
         // Declined: the copy set aside in a folder of its own holds the zone's data.
@@ -493,6 +493,9 @@ std::vector<Point> Choose(Row row, const RowSteps& steps, Sweep sweep) {
     auto begins = [&](int n) {
         return n == from || n == steps.firstChange || steps.steps[n - 2].what == "file-flush:record";
     };
+    // The first or last step of a phase.
+    auto edge = [&](int n) { return begins(n) || n == count || begins(n + 1); };
+    auto taken = [&](int n) { return n >= from && (edge(n) || (n - from) % kStride == 0); };
     if (sweep == Sweep::Ends) {
         // The job's ends alone: what today's job already gets right, until its copy has a journal.
         if (row == Row::Yes) points.push_back({row, CrashSide::Before, from, steps.steps[from - 1].what});
@@ -506,13 +509,13 @@ std::vector<Point> Choose(Row row, const RowSteps& steps, Sweep sweep) {
         // A power loss differs from an end only where a record write waits for its flush: each
         // of those, and no other step.
         if (row == Row::PowerLoss && what != "file-write:record") continue;
-        const bool chosen = all || row == Row::PowerLoss || begins(n) || n == count || begins(n + 1) ||
-                            (n - from) % kStride == 0;
-        if (!chosen) continue;
-        for (CrashSide side : {CrashSide::Before, CrashSide::After}) {
-            if (row == Row::PowerLoss && side == CrashSide::Before) continue;
-            points.push_back({row, side, n, what});
-        }
+        if (!all && row != Row::PowerLoss && !taken(n)) continue;
+        // Every durable change is a counted step, so an end before a step leaves what an end
+        // after the step before leaves: the stride takes that state once, and a step between
+        // the phases' edges only after it.
+        if (row != Row::PowerLoss && (all || (edge(n) && !taken(n - 1))))
+            points.push_back({row, CrashSide::Before, n, what});
+        points.push_back({row, CrashSide::After, n, what});
     }
     return points;
 }
