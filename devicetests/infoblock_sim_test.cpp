@@ -205,6 +205,185 @@ TEST_F(SimInfoBlockTest, APasswordChangeReportsWhatTheDiskHoldsWhicheverWriteFai
     }
 }
 
+// A password change during which the disk stops answering, as one pulled out does: the write
+// fails, and so may the read-back of what it left and the write back of the old block. On a
+// K402 whose 32 KB block goes in two pieces, zone 1 a security zone, or on a K401, whose one
+// zone is, holding "old".
+class SimUnansweredChangeTest : public SimInfoBlockTest {
+public:
+    // A fault from the nth occurrence of the selector on, count times.
+    struct Failing {
+        const char* selector;
+        int nth, count;
+    };
+
+protected:
+    bool k402 = true;
+    int zone() const { return k402 ? 1 : 0; }
+    int OpenPrepared() { return k402 ? Open("EFG", "2.10") : Open("E", "1.10"); }
+
+    // The disk prepared and opened, its log cleared.
+    int PrepareOld() {
+        RemoveSimDisk(dir);
+        qvsim::DiskConfig config;
+        config.gen = k402 ? Generation::K402 : Generation::K401;
+        config.revision = k402 ? "2.10" : "1.10";
+        config.letters = k402 ? "EFG" : "E";
+        config.pagesPerBlock = 64;
+        std::string error;
+        EXPECT_TRUE(ImageStore::Create(dir, config, true, &error)) << error;
+        int h = OpenPrepared();
+        if (k402)
+            LayOutSimZones(h, {{QV_ZONE_NORMAL, 16}, {QV_ZONE_SECURITY, 16}, {QV_ZONE_NORMAL, 0}});
+        else
+            LayOutSimZones(h, {{QV_ZONE_SECURITY, 0}});
+        EXPECT_EQ(1, Qv02_ChangePin(h, zone(), "", "old", "old hint")) << std::hex << Qv02_GetLastError();
+        Qv02_CloseDevice(h);
+        h = OpenPrepared();
+        Qv02_GetLastError();
+        ClearLog();
+        return h;
+    }
+    void ArmAll(const std::vector<Failing>& failing) {
+        for (const Failing& f : failing) {
+            qvsim::Fault fault;
+            fault.selector = f.selector;
+            fault.nth = f.nth;
+            fault.count = f.count;
+            ASSERT_TRUE(ImageStore(dir).ArmFault(fault));
+        }
+    }
+    // The password that opens the zone after the faults went and the disk was plugged in again:
+    // "new", "old", or "none".
+    std::string OpensAfterReplug() {
+        ImageStore(dir).ClearFaults();
+        EXPECT_TRUE(ImageStore(dir).Replug());
+        const int h = OpenPrepared();
+        const bool fresh = Qv02_Login(h, zone(), "new") == 1;
+        const bool old = Qv02_Login(h, zone(), "old") == 1;
+        Qv02_GetLastError();
+        Qv02_CloseDevice(h);
+        return fresh ? "new" : old ? "old" : "none";
+    }
+    // What the change reported holds after a replug, or it said that it cannot tell; either
+    // way one of the two passwords opens the zone.
+    void ExpectTrueOrUnknown(int result, int word) {
+        const std::string opens = OpensAfterReplug();
+        if (word == QV_CHANGEPIN_UNKNOWN) {
+            EXPECT_EQ(0, result);
+            EXPECT_NE("none", opens);
+        } else if (result == 1) {
+            EXPECT_EQ("new", opens) << "reported changed, word 0x" << std::hex << word;
+        } else {
+            EXPECT_EQ(QV_CHANGEPIN_NOT_WRITTEN, word);
+            EXPECT_EQ("old", opens) << "reported not written";
+        }
+    }
+};
+
+// The second piece of the main block fails (its sixth command, after the bad-block mark, the
+// read of the page with its spare, the vendor data, the erase and the first piece), then the
+// read-back of what it left (the first piece, which carries the whole information block; read
+// in two pieces after the write's own page read), then the write back of the old block (its
+// first command is the second bad-block mark).
+struct UnansweredRow {
+    const char* name;
+    std::vector<SimUnansweredChangeTest::Failing> failing;
+    int result, word;
+};
+void PrintTo(const UnansweredRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SimUnansweredRowTest : public SimUnansweredChangeTest,
+                             public ::testing::WithParamInterface<UnansweredRow> {};
+
+TEST_P(SimUnansweredRowTest, TheChangeReportsWhatTheDiskDoesOrThatItCannotTell) {
+    const UnansweredRow& row = GetParam();
+    const int h = PrepareOld();
+    ArmAll(row.failing);
+    const int result = Qv02_ChangePin(h, zone(), "old", "new", "new hint");
+    const int word = Qv02_GetLastError();
+    Qv02_CloseDevice(h);
+    EXPECT_EQ(row.result, result);
+    EXPECT_EQ(row.word, word) << std::hex << word;
+    ExpectTrueOrUnknown(result, word);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadBackAndUndo, SimUnansweredRowTest,
+    ::testing::Values(
+        // A read-back that fails once is tried again, and finds the new block.
+        UnansweredRow{"ReadBackFailsOnce", {{"write-block", 2, 1}, {"read-block", 2, 1}}, 1, 0},
+        // A read-back that keeps failing: the old block goes back, and holds.
+        UnansweredRow{"ReadBackKeepsFailing", {{"write-block", 2, 1}, {"read-block", 2, 3}}, 0, 0x1905},
+        // The write back fails as well, and the disk answers again: the read-back after it
+        // finds the first piece of the new block, which stands.
+        UnansweredRow{"UndoFailsThenTheDiskAnswers",
+                      {{"write-block", 2, 1}, {"read-block", 2, 3}, {"bad-mark", 2, 1}},
+                      1,
+                      0},
+        // Every command from the second piece on fails: nothing tells which block loads.
+        UnansweredRow{"TheDiskStopsAnswering",
+                      {{"write-block", 2, 1000}, {"read-block", 2, 1000}, {"bad-mark", 2, 1000}},
+                      0,
+                      QV_CHANGEPIN_UNKNOWN}),
+    [](const ::testing::TestParamInfo<UnansweredRow>& info) { return std::string(info.param.name); });
+
+// The commands a password change sends to each disk when nothing fails: the main block's and
+// the backup's bad-block mark, page read, vendor data, erase and two pieces on the K402; the
+// one block written whole on the K401.
+constexpr int kCommandsK402 = 12;
+constexpr int kCommandsK401 = 1;
+
+struct PulledOutRow {
+    bool k402;
+    int pulledAt;
+};
+void PrintTo(const PulledOutRow& row, std::ostream* out) {
+    *out << (row.k402 ? "K402" : "K401") << " command " << row.pulledAt;
+}
+// Every command of a change, and the row after the last one.
+std::vector<PulledOutRow> PulledOutRows() {
+    std::vector<PulledOutRow> rows;
+    for (int at = 1; at <= kCommandsK402 + 1; ++at)
+        rows.push_back({true, at});
+    for (int at = 1; at <= kCommandsK401 + 1; ++at)
+        rows.push_back({false, at});
+    return rows;
+}
+
+class SimPulledOutTest : public SimUnansweredChangeTest,
+                         public ::testing::WithParamInterface<PulledOutRow> {};
+
+// The disk pulled out at one command of a change: that command and every one after it fail.
+// The row after the last command is the change that completes.
+TEST_P(SimPulledOutTest, AtEveryCommandOfAChange) {
+    k402 = GetParam().k402;
+    const int pulledAt = GetParam().pulledAt;
+    const int commands = k402 ? kCommandsK402 : kCommandsK401;
+    const int h = PrepareOld();
+    ArmAll({{"any", pulledAt, 100000}});
+    const int result = Qv02_ChangePin(h, zone(), "old", "new", "new hint");
+    const int word = Qv02_GetLastError();
+    const std::vector<qvsim::LogLine> log = Log();
+    Qv02_CloseDevice(h);
+    if (pulledAt > commands) {
+        EXPECT_EQ(1, result) << std::hex << word;
+        EXPECT_EQ(static_cast<size_t>(commands), log.size()) << "the rows cover another change";
+    } else {
+        ASSERT_GE(log.size(), static_cast<size_t>(pulledAt));
+        EXPECT_EQ("check", log[pulledAt - 1].result) << "command " << pulledAt << " was not refused";
+    }
+    ExpectTrueOrUnknown(result, word);
+}
+
+INSTANTIATE_TEST_SUITE_P(Command, SimPulledOutTest, ::testing::ValuesIn(PulledOutRows()),
+                         [](const ::testing::TestParamInfo<PulledOutRow>& info) {
+                             return std::string(info.param.k402 ? "K402_" : "K401_") +
+                                    std::to_string(info.param.pulledAt);
+                         });
+
 struct Holder {
     std::string name;
     HANDLE held, release;

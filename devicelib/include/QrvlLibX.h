@@ -166,11 +166,14 @@ int QVAPI Qv02_GetCurLockMode(int handle, int zone, int* locked);
 // tells a refused current password (cause 0x04) from a disk that did not take the new one
 // (QV_CHANGEPIN_NOT_WRITTEN). After a result of 1 the error word may hold
 // QV_CHANGEPIN_BACKUP_STALE: the disk's backup copy of its block could not be written and still
-// holds the old password; changing it again renews the copy.
+// holds the old password; changing it again renews the copy. A result of 0 with
+// QV_CHANGEPIN_UNKNOWN says that the disk stopped answering during the write: which password
+// its next open takes is not known, and only a replug and a log-in tell.
 int QVAPI Qv02_ChangePin(int handle, int zone, const char* oldPassword, const char* newPassword,
                          const char* hint);
 #define QV_CHANGEPIN_NOT_WRITTEN 0x1905
 #define QV_CHANGEPIN_BACKUP_STALE 0x1906
+#define QV_CHANGEPIN_UNKNOWN 0x1907
 int QVAPI Qv02_GetHint(int handle, int zone, char* out);  // out: QV_HINT_LEN bytes, no NUL added
 
 // Data.

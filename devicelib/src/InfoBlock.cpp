@@ -6,6 +6,7 @@
 #include "DeviceTransport.h"
 #include "DiskLock.h"
 #include "Library.h"
+#include "OsSeam.h"
 #include "SystemBlockSearch.h"
 
 namespace {
@@ -99,13 +100,22 @@ WriteOutcome WriteInfo(DeviceRecord* device, CDeviceTransport* transport) {
 // carries the whole information block, in force. Only the disk can say which.
 enum class Loaded { kNew, kOld, kUnknown };
 
+// A disk that failed a write may fail the next command or two as well (a disk being pulled out,
+// a busy controller): a read-back that fails is tried again before the outcome counts as unknown.
+constexpr int kReadBackTries = 3;
+constexpr DWORD kReadBackPauseMs = 500;
+
 Loaded LoadedAfterFailure(DeviceRecord* device, CDeviceTransport* transport, const DeviceInfoBlock& before) {
     if (device->systemBlock < 0 || device->blockSize < kInfoBlockSize) return Loaded::kUnknown;
     const DWORD blockSize = static_cast<DWORD>(device->blockSize);
     std::vector<BYTE> block(blockSize);
-    if (!transport->ReadPhysicalBlock(device, 0, static_cast<WORD>(device->systemBlock), blockSize,
-                                      block.data()))
-        return Loaded::kUnknown;
+    for (int attempt = 0;; ++attempt) {
+        if (transport->ReadPhysicalBlock(device, 0, static_cast<WORD>(device->systemBlock), blockSize,
+                                         block.data()))
+            break;
+        if (attempt + 1 == kReadBackTries) return Loaded::kUnknown;
+        Os().Sleep(kReadBackPauseMs);
+    }
     // An erase that took and a first piece that did not: the next open restores the system
     // block from the temporary copy, which the write had not reached yet, so the old block.
     if (device->IsK402() && IsErased(block)) return Loaded::kOld;
@@ -114,6 +124,16 @@ Loaded LoadedAfterFailure(DeviceRecord* device, CDeviceTransport* transport, con
     if (std::equal(loaded.bytes, loaded.bytes + kInfoBlockSize, device->info.bytes)) return Loaded::kNew;
     if (std::equal(loaded.bytes, loaded.bytes + kInfoBlockSize, before.bytes)) return Loaded::kOld;
     return Loaded::kUnknown;
+}
+
+// The system block written back with `before` after a write that left it in doubt; the
+// temporary copy was not reached, as the system block is written first. When the write back
+// fails too, what it left is read back: whatever the disk then shows is what it loads.
+Loaded Undo(DeviceRecord* device, CDeviceTransport* transport, const DeviceInfoBlock& before) {
+    if (device->systemBlock < 0 || device->blockSize < kInfoBlockSize) return Loaded::kUnknown;
+    std::vector<BYTE> old = BlockOf(*device, before);
+    if (WriteBlock(device, transport, device->systemBlock, old)) return Loaded::kOld;
+    return LoadedAfterFailure(device, transport, before);
 }
 
 }  // namespace
@@ -127,8 +147,9 @@ bool SyncDeviceInfo(DeviceRecord* device, int direction) {
     return WriteInfo(device, transport) == WriteOutcome::kWritten;
 }
 
-bool CommitDeviceInfo(DeviceRecord* device, const DeviceInfoBlock& before, bool* backupStale) {
+bool CommitDeviceInfo(DeviceRecord* device, const DeviceInfoBlock& before, bool* backupStale, bool* unknown) {
     if (backupStale) *backupStale = false;
+    if (unknown) *unknown = false;
     CDeviceTransport* transport = Transport();
     if (!device || !transport) return false;
     const CDiskLock lock(*device);
@@ -143,21 +164,15 @@ bool CommitDeviceInfo(DeviceRecord* device, const DeviceInfoBlock& before, bool*
     // zones by it, and a password change reports what the next open will find.
     Loaded loaded = LoadedAfterFailure(device, transport, before);
     if (loaded == Loaded::kUnknown) {
-        // Unreadable or neither block (a write torn inside the information block): put the old
-        // block back on the system block, so that the disk and the record agree on it. The
-        // temporary copy was not reached, as the system block is written first.
-        if (outcome == WriteOutcome::kTempNotWritten) {
-            // The system block took the new block; only the copy's state is in doubt.
-            loaded = Loaded::kNew;
-        } else {
-            if (device->systemBlock >= 0 && device->blockSize >= kInfoBlockSize) {
-                std::vector<BYTE> old = BlockOf(*device, before);
-                WriteBlock(device, transport, device->systemBlock, old);
-            }
-            loaded = Loaded::kOld;
-        }
+        // The system block took the new block when only the copy failed; otherwise it is
+        // unreadable or holds neither block (a write torn inside the information block), and
+        // the old block goes back on it, so that the disk and the record agree on it.
+        loaded = outcome == WriteOutcome::kTempNotWritten ? Loaded::kNew : Undo(device, transport, before);
     }
-    if (loaded == Loaded::kOld) {
+    if (loaded != Loaded::kNew) {
+        // Unknown: the disk stopped answering. The record keeps the old block, as the only one
+        // the caller knew the disk to hold; the caller must not say which one is in force.
+        if (loaded == Loaded::kUnknown && unknown) *unknown = true;
         device->info = before;
         return false;
     }

@@ -112,14 +112,18 @@ enum { kSyncDeviceToHost = 0, kSyncHostToDevice = 1 };
 bool SyncDeviceInfo(DeviceRecord* device, int direction);
 
 // Writes the record's block to the device after an export changed it from `before`. When a
-// write fails the block the disk's next open loads is read back: when that is the new block,
-// the temporary copy is written again and the change stands; otherwise the record gets
-// `before` back. Either way the record describes the disk.
+// write fails the block the disk's next open loads is read back (a read that fails is tried
+// again): when that is the new block, the temporary copy is written again and the change
+// stands; when it is neither block, or cannot be read, the old block is written back. Either
+// way the record describes the disk as far as the disk can tell.
 //
 // True when the new block is in force. A temporary copy that still could not be written
 // makes the result false, unless the caller asks for `backupStale`: it is then set and the
-// result is true (the change stands, the copy holds the old block). Sets no error word; the
+// result is true (the change stands, the copy holds the old block). When the disk stopped
+// answering so that nothing tells which block its next open loads, the result is false, the
+// record holds `before`, and `unknown` (when asked for) is set. Sets no error word; the
 // callers do.
-bool CommitDeviceInfo(DeviceRecord* device, const DeviceInfoBlock& before, bool* backupStale = nullptr);
+bool CommitDeviceInfo(DeviceRecord* device, const DeviceInfoBlock& before, bool* backupStale = nullptr,
+                      bool* unknown = nullptr);
 
 #endif  // QRVL_LIBRARY_H

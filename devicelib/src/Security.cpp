@@ -38,6 +38,9 @@ constexpr int kCauseAfterMatch = 0x05;  // the unlock or the write after a match
 // Not a failure: the change stands, but the disk's backup copy of the block still holds the
 // old password, and would bring it back if the main copy were lost. Set with a result of 1.
 constexpr int kCauseBackupStale = 0x06;
+// The disk stopped answering during the write, so that nothing tells whether its next open
+// loads the new password or the old one. Set with a result of 0.
+constexpr int kCauseOutcomeUnknown = 0x07;
 
 // The 8 bytes a password is compared and stored as: its first 8 characters, zero-padded; on
 // the first generation each byte mapped through the table. Wiped when it goes out of scope.
@@ -197,10 +200,15 @@ int QVAPI Qv02_ChangePin(int handle, int zone, const char* oldPassword, const ch
         device->info.SetByte(DeviceInfoBlock::ZoneEntry(zone) + InfoK402::kZoneIndex,
                              static_cast<uint8_t>(zone));
     }
-    bool backupStale = false;
-    const bool written = CommitDeviceInfo(device, before, &backupStale);
+    bool backupStale = false, unknown = false;
+    const bool written = CommitDeviceInfo(device, before, &backupStale, &unknown);
     // The copy holds the old password; it leaves no trace in freed stack either.
     SecureZeroMemory(&before, sizeof before);
+    if (unknown) {
+        Fail(device, kFnChangePin << 8 | kCauseOutcomeUnknown,
+             "Device Information Update Unknown : Device Not Answering");
+        return 0;
+    }
     if (!written) {
         Fail(device, kFnChangePin << 8 | kCauseAfterMatch, "Device Information Update Fail : Host to Device");
         return 0;

@@ -8,7 +8,8 @@
 //       its hex form ("F1.0D" for a second-generation sub-operation, "F4", "28").
 //       KIND: fail, timeout, short, corrupt, erase-system, erase-system-notemp, bad, weak,
 //       erase-block, banks0, banks9, pages0, zones9, serial255, revision-low.
-//       --nth N fires once on the N-th matching command; --count K (default 1) on the next K.
+//       --nth N fires on the N-th matching command (default: the next one), and on the K-1
+//       after it with --count K (default 1).
 //   qvsim export DIR ZONE FILE
 //   qvsim log DIR [--clear]
 //   qvsim info DIR

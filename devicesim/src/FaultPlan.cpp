@@ -95,9 +95,11 @@ std::vector<FaultKind> FaultPlan::Hit(const std::string& name, const std::string
             continue;
         }
         ++it->seen;
-        bool fire = it->nth > 0 ? it->seen == it->nth : it->seen <= it->count;
+        // From the nth occurrence (the first when none is named), count times.
+        const int first = it->nth > 0 ? it->nth : 1;
+        const bool fire = it->seen >= first && it->seen < first + it->count;
         if (fire) fired.push_back(it->kind);
-        bool spent = it->nth > 0 ? it->seen >= it->nth : it->seen >= it->count;
+        const bool spent = it->seen >= first + it->count - 1;
         if (spent)
             it = faults.erase(it);
         else

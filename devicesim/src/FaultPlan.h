@@ -29,8 +29,8 @@ enum class FaultKind {
 struct Fault {
     std::string selector;  // command name, hex form ("F1.03", "F4", "28") or "any"
     FaultKind kind = FaultKind::Fail;
-    int nth = 0;    // nonzero: fire once, on this occurrence
-    int count = 1;  // otherwise: fire on the next count occurrences
+    int nth = 0;    // nonzero: fire from this occurrence on (otherwise from the next one)
+    int count = 1;  // on this many occurrences in a row
     int seen = 0;   // occurrences so far
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 BEGIN_MESSAGE_MAP(CLoginDlg, CDialog)
 ON_WM_SYSCOMMAND()
@@ -179,6 +180,11 @@ void CLoginDlg::OnLogin() {
     }
     loggedIn = 1;
     Qv02_CloseDevice(handle);
+    // The program may stay resident for days: the edit keeps no password behind the log-in.
+    // Its buffer is overwritten in place first, as emptying it may only end the text.
+    const std::string filler(static_cast<size_t>(::GetWindowTextLengthA(passwordEdit.m_hWnd)), '*');
+    passwordEdit.SetWindowText(filler.c_str());
+    passwordEdit.SetWindowText("");
     if (ResidentRevision())
         ShowWindow(SW_HIDE);  // stays until a suspend or the removal of its drive
     else
@@ -269,10 +275,14 @@ void CLoginDlg::OnApply() {
     }
     if (handle == QV_INVALID_DEVICE) return;
     if (!changed) {
-        // Only a refused current password is an incorrect one; any other failure left the
-        // current password in force, and saying it was wrong would lead the user astray.
+        // Only a refused current password is an incorrect one; a disk that stopped answering
+        // may hold either password; any other failure left the current password in force, and
+        // saying it was wrong would lead the user astray.
         const bool wrongPassword = (word & 0xFF) == 0x04;
-        ShowMessage(texts[wrongPassword ? kWrongPassword : kChangeNotWritten], MB_ICONSTOP);
+        ShowMessage(texts[word == QV_CHANGEPIN_UNKNOWN ? kChangeUnknown
+                          : wrongPassword              ? kWrongPassword
+                                                       : kChangeNotWritten],
+                    MB_ICONSTOP);
         return;
     }
     changeToggle.SetExpanded(FALSE);

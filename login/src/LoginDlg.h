@@ -34,6 +34,7 @@ public:
         kBackupStale,
         kRelocked,
         kZoneOpen,
+        kChangeUnknown,
         kTextCount
     };
 

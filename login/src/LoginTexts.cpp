@@ -37,6 +37,7 @@ const TextEntry kTexts[CLoginDlg::kTextCount] = {
     {IDS_BACKUP_STALE, "MESSAGE", "16722", "MESSAGE", "16722", {0, 0}},
     {IDS_RELOCKED, "MESSAGE", "16720", "MESSAGE", "16720", {0, 0}},
     {IDS_ZONE_OPEN, "MESSAGE", "16721", "MESSAGE", "16721", {0, 0}},
+    {IDS_CHANGE_UNKNOWN, "MESSAGE", "16724", "MESSAGE", "16724", {0, 0}},
 };
 
 // A text in which the user would see no word: only blanks and line breaks,

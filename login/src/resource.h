@@ -23,6 +23,7 @@
 #define IDS_BACKUP_STALE 117
 #define IDS_RELOCKED 118
 #define IDS_ZONE_OPEN 119
+#define IDS_CHANGE_UNKNOWN 120
 
 // Controls of the log-in dialog.
 #define IDC_PASSWORD 1000

@@ -296,10 +296,13 @@ TEST_F(LoginDisks, HintViewAndPasswordChange) {
 }
 
 // A change tells what the disk did: a refused current password is an incorrect one, a write
-// the disk did not take keeps the current password and says so, and a change whose backup
-// write fails stands (with a warning when the backup refuses its second write too).
+// the disk did not take keeps the current password and says so, a change whose backup
+// write fails stands (with a warning when the backup refuses its second write too), and a disk
+// that stops answering at the write leaves the outcome unknown and says what to do.
 TEST_F(LoginDisks, AChangeToldByWhatTheDiskDid) {
     const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
+    DeviceList list = {};
+    Qv02_EnumDevice(kVendor, kProduct, &list);
     const auto opens = [&](const char* password) {
         Qv02_InitLibrary();
         DeviceList list = {};
@@ -317,7 +320,8 @@ TEST_F(LoginDisks, AChangeToldByWhatTheDiskDid) {
         std::vector<int> failingErases;
         const char* box;
         UINT icon;
-        const char* inForce;
+        const char* inForce;  // null: either password may be
+        int pulledAt = 0;     // the command of the change from which every command fails
     } cases[] = {
         {"wrong", "n1", {}, "Incorrect Password!", MB_ICONSTOP, kPassword},
         {kPassword,
@@ -334,6 +338,15 @@ TEST_F(LoginDisks, AChangeToldByWhatTheDiskDid) {
          "it!",
          MB_ICONEXCLAMATION,
          "n3"},
+        // The block goes in one piece, the fifth command of the change.
+        {"n3",
+         "n4",
+         {},
+         "The disk stopped answering during the change: unplug it, plug it in again and try the new password "
+         "first!",
+         MB_ICONSTOP,
+         nullptr,
+         5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
@@ -349,6 +362,17 @@ TEST_F(LoginDisks, AChangeToldByWhatTheDiskDid) {
                 fault.nth = nth;
                 ASSERT_TRUE(qvsim::ImageStore(dir).ArmFault(fault));
             }
+            if (c.pulledAt) {
+                // The change opens the disk first: its commands count on.
+                qvsim::ImageStore(dir).ClearLog();
+                const int h = Qv02_OpenDevice(&list.entries[0]);
+                Qv02_CloseDevice(h);
+                qvsim::Fault pulled;
+                pulled.selector = "any";
+                pulled.nth = static_cast<int>(qvsim::ImageStore(dir).Log().size()) + c.pulledAt;
+                pulled.count = 100000;
+                ASSERT_TRUE(qvsim::ImageStore(dir).ArmFault(pulled));
+            }
             Click(dlg, IDC_APPLY);
             dlg.EndDialog(IDCANCEL);
         });
@@ -356,7 +380,12 @@ TEST_F(LoginDisks, AChangeToldByWhatTheDiskDid) {
         ASSERT_EQ(1u, boxes.Count());
         EXPECT_EQ(c.box, boxes.Boxes()[0].text);
         EXPECT_EQ(c.icon, boxes.Boxes()[0].type & MB_ICONMASK);
-        EXPECT_TRUE(opens(c.inForce));
+        if (c.inForce) {
+            EXPECT_TRUE(opens(c.inForce));
+        } else {
+            ASSERT_TRUE(qvsim::ImageStore(dir).Replug());
+            EXPECT_TRUE(opens(c.fresh) || opens(c.current)) << "neither password opens";
+        }
     }
 }
 
@@ -988,6 +1017,16 @@ protected:
         return dlg;
     }
 
+    // The next box of the program's process: its text, once OK closed it ("" when none came).
+    static std::string AnswerBox(DWORD pid, const char* title) {
+        HWND box = WaitForOther("#32770", title, pid);
+        if (!box) return "";
+        const std::string text = BoxText(box);
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        qvtest::PumpUntil([&] { return !::IsWindow(box); });
+        return text;
+    }
+
     std::string program;
     std::vector<DWORD> started;
 };
@@ -1213,11 +1252,7 @@ TEST_F(LoginEndToEnd, HintAndPasswordChangeFromTheDisk) {
     set(IDC_NEW_PASSWORD, "new1");
     set(IDC_CONFIRM_PASSWORD, "new1");
     ::PostMessageA(::GetDlgItem(dlg, IDC_APPLY), BM_CLICK, 0, 0);
-    HWND box = WaitForOther("#32770", "UKestrune", pid);
-    ASSERT_NE(nullptr, box);
-    EXPECT_EQ("Incorrect Password!", BoxText(box));
-    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    qvtest::PumpUntil([&] { return !::IsWindow(box); });
+    EXPECT_EQ("Incorrect Password!", AnswerBox(pid, "UKestrune"));
     EXPECT_EQ(full, height(dlg)) << "the change view closed";
 
     // Success, with a hint of 512 characters: the box has no icon and the view closes.
@@ -1225,7 +1260,7 @@ TEST_F(LoginEndToEnd, HintAndPasswordChangeFromTheDisk) {
     set(IDC_PASSWORD, kPassword);
     set(IDC_NEW_HINT, longHint.c_str());
     ::PostMessageA(::GetDlgItem(dlg, IDC_APPLY), BM_CLICK, 0, 0);
-    box = WaitForOther("#32770", "UKestrune", pid);
+    HWND box = WaitForOther("#32770", "UKestrune", pid);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ("Password Changed!", BoxText(box));
     EXPECT_EQ(0, ::SendDlgItemMessageA(box, 0x440, STM_GETICON, 0, 0)) << "the box has an icon";
@@ -1241,6 +1276,48 @@ TEST_F(LoginEndToEnd, HintAndPasswordChangeFromTheDisk) {
     EXPECT_TRUE(WaitForEnd(pid));
     EXPECT_FALSE(MutexExists("U:"));
     EXPECT_EQ(1, Locked(dir, 1)) << "the zone was opened";
+}
+
+// A password of nine characters put into the edits by a message, past their limit of eight: the
+// change keeps the eight that typing would have kept, as the disk shows after a replug, and the
+// log-in takes the same nine as those eight. The resident program keeps no password in its edit.
+TEST_F(LoginEndToEnd, ANineCharacterPasswordIsCutAsTypingCutsItAndLeavesNoCopy) {
+    const std::string dir = AddDisk(qvsim::Generation::K402, "2.10", "TU------");
+    const HWND dlg = StartFromDrive('U');
+    ASSERT_NE(nullptr, dlg);
+    const DWORD pid = ProcessOf(dlg);
+    auto set = [&](int id, const char* value) {
+        ::SendMessageA(::GetDlgItem(dlg, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value));
+    };
+    ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHANGE_TOGGLE, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_CHANGE_TOGGLE)));
+    set(IDC_PASSWORD, kPassword);
+    set(IDC_NEW_PASSWORD, "abcdefghi");
+    set(IDC_CONFIRM_PASSWORD, "abcdefghi");
+    ::PostMessageA(::GetDlgItem(dlg, IDC_APPLY), BM_CLICK, 0, 0);
+    EXPECT_EQ("Password Changed!", AnswerBox(pid, "UKestrune"));
+
+    ASSERT_TRUE(qvsim::ImageStore(dir).Replug());
+    Qv02_InitLibrary();
+    DeviceList list = {};
+    ASSERT_EQ(1, Qv02_EnumDevice(kVendor, kProduct, &list));
+    const int h = Qv02_OpenDevice(&list.entries[0]);
+    ASSERT_NE(QV_INVALID_DEVICE, h);
+    EXPECT_EQ(0, Qv02_Login(h, 1, kPassword)) << "the old password still opens";
+    EXPECT_EQ(1, Qv02_Login(h, 1, "abcdefgh")) << std::hex << Qv02_GetLastError();
+    EXPECT_EQ(1, Qv02_LockDevice(h, 1));
+    Qv02_CloseDevice(h);
+    Qv02_UninitLibrary();
+
+    set(IDC_PASSWORD, "abcdefghi");
+    ::PostMessageA(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+    qvtest::PumpUntil([&] { return !::IsWindowVisible(dlg); });
+    ASSERT_FALSE(::IsWindowVisible(dlg)) << "the log-in failed";
+    EXPECT_EQ(0, Locked(dir, 1));
+    // Asked of the edit itself: GetWindowText gives another process's window's caption only.
+    char left[16] = {};
+    ::SendMessageA(::GetDlgItem(dlg, IDC_PASSWORD), WM_GETTEXT, sizeof left, reinterpret_cast<LPARAM>(left));
+    EXPECT_STREQ("", left) << "the resident program keeps the password in its edit";
 }
 
 // Copies of the program stamped for other disks: each finds only its own.

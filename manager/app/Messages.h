@@ -78,14 +78,14 @@
     X(kMsgFormatCopyKept, 16700)                                                                       \
     X(kMsgPrivateZoneUnchanged, 16701)                                                                 \
     /* The copies' journal: removed, set aside, unchecked, the offer's answers, the disk in the slot. */ \
-    X(kMsgCopyNotNeededRemoved, 16724)                                                                 \
-    X(kMsgCopiesSetAside, 16725)                                                                       \
-    X(kMsgCopyUnchecked, 16726)                                                                        \
-    X(kMsgOfferAnswers, 16727)                                                                         \
-    X(kMsgCopyInUse, 16728)                                                                            \
-    X(kMsgOtherDiskInSlot, 16729)                                                                      \
-    X(kMsgDiskNotReset, 16730)                                                                         \
-    X(kMsgCopyPending, 16731)                                                                          \
+    X(kMsgCopyNotNeededRemoved, 16725)                                                                 \
+    X(kMsgCopiesSetAside, 16726)                                                                       \
+    X(kMsgCopyUnchecked, 16727)                                                                        \
+    X(kMsgOfferAnswers, 16728)                                                                         \
+    X(kMsgCopyInUse, 16729)                                                                            \
+    X(kMsgOtherDiskInSlot, 16730)                                                                      \
+    X(kMsgDiskNotReset, 16731)                                                                         \
+    X(kMsgCopyPending, 16732)                                                                          \
     /* Log-in/out and change password. */                                                              \
     X(kMsgNoZoneSelected, 16522)                                                                       \
     X(kMsgPasswordChanged, 16552)                                                                      \
@@ -102,6 +102,8 @@
     X(kMsgBackupStale, 16722)                                                                          \
     /* A change the disk did not take: the current password stays, it was not refused. */              \
     X(kMsgChangeNotWritten, 16723)                                                                     \
+    /* A change during which the disk stopped answering: which password holds is not known. */         \
+    X(kMsgChangeUnknown, 16724)                                                                        \
     /* Write protection. */                                                                            \
     X(kMsgWriteProtectChange, 16690)
 

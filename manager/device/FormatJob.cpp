@@ -201,8 +201,10 @@ UINT EndFailed(FormatJob& job, std::initializer_list<CString> lines, bool diskTo
     CDeviceManager& device = *job.device;
     const CopyEnd end = kStageEnds[job.stage];
     CString kept;
+    // A disk that holds a zone table written without its reset has been changed: its
+    // copy stays whatever the stage.
     const bool ownGoes =
-        job.copyMadeNow &&
+        job.copyMadeNow && !job.resetOwed &&
         (end == kOwnCopyGoes ||
          (end == kOwnCopyGoesIfHeld && (!diskTouched || device.DiskHoldsZoneImage(job.imagePath))));
     if (ownGoes) {
@@ -703,15 +705,21 @@ void CFormatJobControl::AnnouncePendingCopy() {
         const std::string copy = CopyPathOfRecord(record);
         ZoneImageHeader header = {};
         long long length = 0;
+        // Only a copy that can go back is announced; the others are told at Format.
         if (!ReadZoneCopyHeader(copy.c_str(), header, length) ||
-            !ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial))
+            !ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial) ||
+            ValidateZoneCopy(header, length) != 0)
             continue;
         CopyRecord rec;
         const bool readable = ReadCopyRecord(record, rec);
-        // The disk needs the copy: its format began and changed the disk, or nothing tells.
+        // The disk needs the copy: its format began and the disk no longer holds the copy's
+        // data, or nothing tells.
         const bool needed =
-            !readable || (rec.phase == kCopyFormatBegun && !SameTable(disk.zones, rec.savedTable));
+            !readable || (rec.phase == kCopyFormatBegun && !(SameTable(disk.zones, rec.savedTable) &&
+                                                             device->DiskHoldsZoneImage(copy.c_str())));
         if (!needed || (readable && !IsDiskOfCopy(rec, disk.serial, disk.zones, rec.savedTable))) continue;
+        // A copy its record finds damaged is set aside at Format, never offered: not told as one.
+        if (readable && CheckZoneImageRecord(copy.c_str()) == kImageDamaged) continue;
         if (pending.IsEmpty() || (readable ? rec.number : 0) > pendingNumber) {
             pending = copy.c_str();
             pendingNumber = readable ? rec.number : 0;
@@ -844,7 +852,10 @@ bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* p
                 memcpy(fresh.vendor, header.vendor, sizeof(fresh.vendor) - 1);
                 memcpy(fresh.product, header.product, sizeof(fresh.product) - 1);
                 memcpy(fresh.serial, header.serial, sizeof(fresh.serial) - 1);
-                fresh.savedTable = offeredTable;
+                // No table at the save is known: the record must never pass for a save's
+                // own (whose disk, unchanged since, makes the copy needless), or a copy
+                // without a record could be removed after all.
+                fresh.savedTable = ZoneInfoTable();
                 fresh.phase = kCopySaved;
                 held = job.record.Create(record.c_str(), fresh);
             }
@@ -907,6 +918,9 @@ bool CFormatJobControl::Start() {
 
 void CFormatJobControl::PrepareRetry() {
     job.ClearFromStage();
+    // The first run changed the disk: from here on the copy is one the disk needs,
+    // never one this job may drop as needless.
+    job.copyMadeNow = 0;
     job.stage = kStageCopyWaits;
     job.result = 1;
     job.progress = FormatProgressProc;

@@ -548,3 +548,28 @@ TEST_F(FormatJobTest, HighSpeedModelFiveOnThe95LineAddsTheNote) {
         ExpectBoxes({kMsgFormatCompleted});
     }
 }
+
+// A job whose thread cannot hold the disk (another thread holds it) never runs: Start
+// says so in one box, the job counts as ended and failed, and nothing reaches the disk.
+TEST_F(FormatJobTest, AJobThatCannotHoldTheDiskNeverStarts) {
+    PrepareDisk(Config(), {{QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}});
+    ZoneInfoTable plan = Table({{QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}});
+    DWORD id = 0;
+    HANDLE other = ::CreateThread(
+        nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, CREATE_SUSPENDED, &id);
+    ASSERT_NE(nullptr, other);
+    ASSERT_TRUE(dm.Hold(other, id));
+    ClearLogs();
+    EXPECT_TRUE(control->Prepare(plan, passwords, 0, 255, false, host, control->OfferZoneBackup()));
+    EXPECT_FALSE(control->Start());
+    ExpectBoxes({kMsgFormatFailed});
+    EXPECT_FALSE(control->IsRunning());
+    EXPECT_EQ(0, control->Job().result);
+    EXPECT_EQ(0, app->waits);
+    EXPECT_TRUE(Disk().Log().empty()) << "nothing sent to the disk";
+    EXPECT_TRUE(TempFiles().empty());
+    ::ResumeThread(other);
+    ::WaitForSingleObject(other, INFINITE);
+    ::CloseHandle(other);
+    dm.Join();
+}

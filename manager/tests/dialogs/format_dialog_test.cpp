@@ -41,7 +41,6 @@ ZoneInfoEntry Zone(unsigned char type, unsigned sizeMB, unsigned start = 0) {
 
 FormatPlan PlanOf(std::initializer_list<ZoneInfoEntry> zones) {
     FormatPlan plan;
-    memset(&plan, 0, sizeof(plan));
     for (const ZoneInfoEntry& z : zones)
         plan.zones.zones[plan.zones.count++] = z;
     return plan;

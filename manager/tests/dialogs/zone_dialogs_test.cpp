@@ -300,19 +300,25 @@ TEST_F(ZoneDialogTest, ALogInWhoseRefreshFailsLeavesNoZoneOpenUnsaid) {
 // What a password change reports is what the disk does: an empty new password is refused
 // before the disk is touched; a change whose backup write fails stands (with a warning when the
 // backup refuses its second write as well); a change whose main write fails keeps the current
-// password and says so, rather than that it was refused.
+// password and says so, rather than that it was refused; a disk that stops answering at the main
+// block's write (every command from then on fails) leaves the outcome unknown, and the box says
+// what to do.
 TEST_F(ZoneDialogTest, AChangeReportsWhatTheDiskDoes) {
     const struct {
         const char* name;
         const char* fresh;
         std::vector<int> failingErases;
         int first, second;  // the box's two parts (second -1: the library's word)
-        const char* opens;
+        const char* opens;  // null: either password may
+        int pulledAt = 0;   // the command of the change from which every command fails
+        int word = QV_CHANGEPIN_NOT_WRITTEN;
     } cases[] = {
         {"empty new password", "", {}, kMsgPasswordMismatch, 0, "old"},
         {"backup write fails", "newpass", {2}, kMsgPasswordChanged, 0, "newpass"},
         {"backup write fails twice", "newpass", {2, 3}, kMsgPasswordChanged, kMsgBackupStale, "newpass"},
         {"main write fails", "newpass", {1}, kMsgChangeNotWritten, -1, "old"},
+        // The block goes in one piece, the fifth command of the change.
+        {"the disk stops answering", "newpass", {}, kMsgChangeUnknown, -1, nullptr, 5, QV_CHANGEPIN_UNKNOWN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,6 +335,18 @@ TEST_F(ZoneDialogTest, AChangeReportsWhatTheDiskDoes) {
                             SetDlgItemTextA(d, IDC_CHANGEPW_HINT, "new hint");
                             for (int nth : c.failingErases)
                                 Arm("erase", 0, nth);
+                            if (c.pulledAt) {
+                                // The change opens the disk first: its commands count on.
+                                ClearLogs();
+                                int mode = 0;
+                                ASSERT_TRUE(dm.GetLockMode(1, mode)) << dm.GetError();
+                                const int open = Commands() - 1;
+                                qvsim::Fault pulled;
+                                pulled.selector = "any";
+                                pulled.nth = open + c.pulledAt;
+                                pulled.count = 100000;
+                                ASSERT_TRUE(Disk(0).ArmFault(pulled));
+                            }
                             ClearLogs();
                             Press(d, IDC_CHANGEPW_CHANGE);
                             commands = Commands();
@@ -339,7 +357,9 @@ TEST_F(ZoneDialogTest, AChangeReportsWhatTheDiskDoes) {
         const std::vector<std::string> texts = BoxTexts();
         ASSERT_EQ(1u, texts.size());
         if (c.second == -1) {
-            EXPECT_EQ(0u, texts[0].find(Message(c.first) + " (0x1905)")) << texts[0];
+            char word[16];
+            std::snprintf(word, sizeof word, " (0x%x)", c.word);
+            EXPECT_EQ(0u, texts[0].find(Message(c.first) + word)) << texts[0];
         } else {
             EXPECT_EQ(Message(c.first) + " " + (c.second ? Message(c.second) : std::string()), texts[0]);
         }
@@ -347,7 +367,12 @@ TEST_F(ZoneDialogTest, AChangeReportsWhatTheDiskDoes) {
             EXPECT_EQ(0, commands) << "the disk was touched";
         }
         EXPECT_EQ(c.first == kMsgPasswordChanged, dlg.IsChanged() != FALSE);
-        EXPECT_TRUE(dm.Login(1, c.opens)) << dm.GetError();
+        if (c.pulledAt) Disk(0).Replug();
+        if (c.opens) {
+            EXPECT_TRUE(dm.Login(1, c.opens)) << dm.GetError();
+        } else {
+            EXPECT_TRUE(dm.Login(1, "newpass") || dm.Login(1, "old")) << "neither password opens";
+        }
         dm.Lock(1);
         boxes.Clear();
         TearDown();

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -167,16 +168,67 @@ bool HasPixel(const qvtest::Capture& capture, const RECT& area, COLORREF color) 
     return false;
 }
 
+// Boxes that run an action while they are up, as a box's own loop runs the tray menu or a disk's
+// arrival: each box's text is kept, the action runs once per box, and the box answers OK.
+class BoxesThatRun {
+public:
+    explicit BoxesThatRun(std::function<void()> whileUp) : whileUp_(std::move(whileUp)) {
+        active_ = this;
+        previous_ = AfxSetMessageBoxProc(Proc);
+    }
+    ~BoxesThatRun() {
+        AfxSetMessageBoxProc(previous_);
+        active_ = nullptr;
+    }
+    BoxesThatRun(const BoxesThatRun&) = delete;
+    BoxesThatRun& operator=(const BoxesThatRun&) = delete;
+    std::vector<std::string> texts;
+
+private:
+    static int Proc(HWND, LPCSTR text, LPCSTR, UINT) {
+        active_->texts.push_back(text ? text : "");
+        if (active_->whileUp_) active_->whileUp_();
+        return IDOK;
+    }
+    std::function<void()> whileUp_;
+    AFX_MESSAGEBOXPROC previous_ = nullptr;
+    static BoxesThatRun* active_;
+};
+BoxesThatRun* BoxesThatRun::active_ = nullptr;
+
+// Zone 1 of the first disk given a password and hint, and locked.
+void SetZonePassword(const char* password, const char* hint) {
+    WithDisk([&](int h) {
+        EXPECT_EQ(1, Qv02_ChangePin(h, 1, "", password, hint));
+        EXPECT_EQ(1, Qv02_LockDevice(h, 1));
+    });
+}
+
+// Which of the passwords opens zone 1 of the first disk after a replug, through this process's
+// library: the first that does, or "none".
+std::string OpensAfterReplug(const std::string& disk, std::initializer_list<const char*> passwords) {
+    EXPECT_TRUE(qvsim::ImageStore(disk).Replug());
+    std::string opens = "none";
+    WithDisk([&](int h) {
+        for (const char* password : passwords) {
+            if (Qv02_Login(h, 1, password) == 1) {
+                opens = password;
+                Qv02_LockDevice(h, 1);
+                break;
+            }
+        }
+        Qv02_GetLastError();
+    });
+    return opens;
+}
+
 }  // namespace
 
 // The two commands run their dialogs modally from the main window, as the
 // open dialog; a write-protected disk gets no password dialog.
 TEST_F(TollvaneTest, SecurityCommandsRunTheirDialogs) {
     AddDisk(Layout::NormalSecurity);
-    WithDisk([](int h) {
-        EXPECT_EQ(1, Qv02_ChangePin(h, 1, "", "1234", "the year the disk was made"));
-        EXPECT_EQ(1, Qv02_LockDevice(h, 1));
-    });
+    SetZonePassword("1234", "the year the disk was made");
     WriteIdentity("0000");
     std::string lockedBefore, loggedIn, lockedAgain;
     Run([&](CTollvaneDlg& main) {
@@ -643,3 +695,103 @@ TEST_F(TollvaneTest, TheFormatJobKeepsTheDiskToItself) {
         boxes.SetDefaultAnswer(IDOK);
     });
 }
+
+// A log-in whose refresh and relock fail leaves the zone open: the row says so and offers Log Out,
+// whatever the box's loop runs meanwhile (a disk's arrival whose calls fail, the tray menu).
+TEST_F(TollvaneTest, ALogInThatLeftTheZoneOpenShowsItPastItsBox) {
+    AddDisk(Layout::NormalSecurity);
+    SetZonePassword("1234", "hint");
+    WriteIdentity("0000");
+    bool logOutOffered = false, passwordOff = false;
+    std::vector<std::string> texts;
+    std::string expected;
+    Run([&](CTollvaneDlg& main) {
+        expected = MessageText(kMsgLoginFailed) + " " + MessageText(kMsgZoneLeftOpen);
+        WithDialog(main, ID_LOGINOUT, [&](HWND d) {
+            SelectRow(d, IDC_LOGIN_LIST, 0);
+            ::SetDlgItemTextA(d, IDC_LOGIN_PASSWORD, "1234");
+            for (const char* selector : {"change-media", "lock"}) {
+                qvsim::Fault fault;
+                fault.selector = selector;
+                ASSERT_TRUE(Disk().ArmFault(fault));
+            }
+            // The disk's arrival comes while it does not answer: its calls fail, and set the
+            // error anew; the tray menu opens as well.
+            BoxesThatRun during([&] {
+                qvsim::Fault silent;
+                silent.selector = "any";
+                silent.count = 1000;
+                ASSERT_TRUE(Disk().ArmFault(silent));
+                SendVolume(main, DBT_DEVICEARRIVAL, DriveBit('M'));
+                OpenTrayMenu();
+                ASSERT_TRUE(Disk().ClearFaults());
+            });
+            Press(d, IDC_LOGIN_LOGIN);
+            texts = during.texts;
+            logOutOffered = ::IsWindowEnabled(::GetDlgItem(d, IDC_LOGIN_LOGOUT)) != FALSE;
+            passwordOff = ::IsWindowEnabled(::GetDlgItem(d, IDC_LOGIN_PASSWORD)) == FALSE;
+        });
+    });
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ(0u, texts[0].find(expected)) << texts[0];
+    EXPECT_EQ("locked=0", LockState(1));
+    EXPECT_TRUE(logOutOffered) << "the row shows the open zone as locked";
+    EXPECT_TRUE(passwordOff);
+}
+
+// A password of nine characters or more put into the edits by a message, past their limit of
+// eight: each place that takes it keeps the eight that typing would have kept (the new password
+// and its confirmation alike, before they are compared), and what its box says is what the disk
+// does after a replug.
+struct LongPasswordRow {
+    const char* name;
+    const char* fresh;
+    const char* confirmation;
+};
+void PrintTo(const LongPasswordRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class LongPasswordTest : public TollvaneTest, public ::testing::WithParamInterface<LongPasswordRow> {};
+
+TEST_P(LongPasswordTest, IsCutAsTypingCutsIt) {
+    const LongPasswordRow& row = GetParam();
+    AddDisk(Layout::NormalSecurity);
+    SetZonePassword("oldpw", "hint");
+    WriteIdentity("0000");
+    std::string changeBox, loginBox, changed;
+    bool loggedIn = false;
+    Run([&](CTollvaneDlg& main) {
+        changed = MessageText(kMsgPasswordChanged);
+        WithDialog(main, ID_CHANGE_PASSWORD, [&](HWND d) {
+            SelectRow(d, IDC_CHANGEPW_LIST, 0);
+            ::SetDlgItemTextA(d, IDC_CHANGEPW_CURRENT, "oldpw");
+            ::SetDlgItemTextA(d, IDC_CHANGEPW_NEW, row.fresh);
+            ::SetDlgItemTextA(d, IDC_CHANGEPW_CONFIRM, row.confirmation);
+            ::SetDlgItemTextA(d, IDC_CHANGEPW_HINT, "nine");
+            boxes.Clear();
+            Press(d, IDC_CHANGEPW_CHANGE);
+            const std::vector<std::string> texts = BoxTexts(boxes);
+            changeBox = texts.empty() ? "" : texts[0];
+        });
+        WithDialog(main, ID_LOGINOUT, [&](HWND d) {
+            SelectRow(d, IDC_LOGIN_LIST, 0);
+            ::SetDlgItemTextA(d, IDC_LOGIN_PASSWORD, row.fresh);
+            boxes.Clear();
+            Press(d, IDC_LOGIN_LOGIN);
+            const std::vector<std::string> texts = BoxTexts(boxes);
+            loginBox = texts.empty() ? "" : texts[0];
+            loggedIn = LockState(1) == "locked=0";
+        });
+    });
+    EXPECT_EQ(0u, changeBox.find(changed)) << changeBox;
+    EXPECT_EQ("", loginBox);
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ("abcdefgh", OpensAfterReplug(disks[0], {"abcdefgh", "oldpw"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetByMessage, LongPasswordTest,
+    ::testing::Values(LongPasswordRow{"NineBoth", "abcdefghi", "abcdefghi"},
+                      LongPasswordRow{"ConfirmationLongerStill", "abcdefghi", "abcdefghijk"}),
+    [](const ::testing::TestParamInfo<LongPasswordRow>& info) { return std::string(info.param.name); });

@@ -3,11 +3,15 @@
 // replaces the zone's data, and each failure shows one box that says what failed and
 // what is kept. The program runs as a process of its own; its boxes are read and
 // answered from here, as a user reads and answers them, and each is saved as a picture.
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CommandIds.h"
+#include "Crc32.h"
 #include "ZoneImage.h"
 #include "device_fixture.h"
 #include "qvtest/capture.h"
@@ -19,6 +23,22 @@ namespace {
 
 const DWORD kPatience = 20000;
 
+struct Search {
+    DWORD pid;
+    HWND main;
+    HWND found;
+};
+
+// The program's main window: a visible dialog of its process with the total-size text.
+BOOL CALLBACK FindMainWindow(HWND hwnd, LPARAM param) {
+    Search* s = reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != s->pid || !::IsWindowVisible(hwnd) || !::GetDlgItem(hwnd, IDC_MAIN_TOTAL)) return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -29,11 +49,23 @@ protected:
 
     bool StartProgram() {
         if (!program.Start(Program("Tollvane.exe"))) return false;
+        // The main window among the program's windows (a box of the start may show beside it).
         for (DWORD waited = 0; waited < kPatience && !main; waited += 100) {
-            HWND w = WaitForProcessWindow(program.pi.dwProcessId, "Tollvane", 100);
-            if (w && ::GetDlgItem(w, IDC_MAIN_TOTAL)) main = w;
+            Search search = {program.pi.dwProcessId, nullptr, nullptr};
+            ::EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
+            main = search.found;
+            if (!main) ::Sleep(100);
         }
         return main != nullptr;
+    }
+    // The program ended by force, as a crash or a power loss ends it.
+    void KillProgram() {
+        ::TerminateProcess(program.pi.hProcess, 1);
+        EXPECT_TRUE(program.Wait(kPatience));
+        ::CloseHandle(program.pi.hProcess);
+        ::CloseHandle(program.pi.hThread);
+        program.pi = PROCESS_INFORMATION();
+        main = nullptr;
     }
     void EndProgram() {
         ::PostMessageA(main, WM_CLOSE, 0, 0);
@@ -46,14 +78,20 @@ protected:
     // shows, its erase warning confirmed, and the other boxes answered in turn (OK
     // once the answers are used up). Returns their texts once the window has the
     // job back; each box is saved as a picture named after `shot`.
-    std::vector<std::string> Format(std::deque<int> answers, const std::string& shot) {
+    // `before`, when given, sees each box's text before it is answered (a disk swapped
+    // while a question waits).
+    std::vector<std::string> Format(std::deque<int> answers, const std::string& shot,
+                                    const std::function<void(const std::string&)>& before = nullptr) {
         std::vector<std::string> texts;
         ::PostMessageA(main, WM_COMMAND, ID_FORMAT, 0);
         DWORD quiet = ::GetTickCount();
         for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < 180000;) {
+            if (!program.pi.hProcess || program.Wait(0)) break;
             const HWND found = FindJobWindow(program.pi.dwProcessId, main);
             if (!found) {
-                const bool back = ::IsWindowEnabled(::GetDlgItem(main, IDC_MAIN_FORMAT)) != FALSE;
+                // The window has the job back, or went to the tray without its disk.
+                const bool back = ::IsWindowEnabled(::GetDlgItem(main, IDC_MAIN_FORMAT)) != FALSE ||
+                                  !::IsWindowVisible(main);
                 if (back && !texts.empty() && ::GetTickCount() - quiet > 1500) break;
                 ::Sleep(100);
                 continue;
@@ -71,6 +109,7 @@ protected:
                 if (text.compare(0, 8, "WARNING:") != 0) {
                     texts.push_back(text);
                     qvtest::SaveScreenshot(found, shot + "-box-" + std::to_string(texts.size()));
+                    if (before) before(text);
                     if (!answers.empty()) {
                         answer = answers.front();
                         answers.pop_front();
@@ -278,3 +317,428 @@ TEST_F(ProgramFormatTest, APrivateZoneIsReplacedOnlyByASoundCopyTheUserAcceptedK
     }
     EndProgram();
 }
+
+// ---------------------------------------------------------------------------
+// The copy's journal through the real program: one row per way a copy, a kill or a
+// swapped disk could cost the user the private zone's data or a true word about it.
+
+namespace {
+
+const char kStamp[] = "20261216120000000";
+
+class CopyJournalProgramTest
+    : public ProgramFormatTest,
+      public ::testing::WithParamInterface<std::function<void(CopyJournalProgramTest&)>> {
+public:
+    using ProgramFormatTest::Format;
+    using ProgramFormatTest::KillProgram;
+    using ProgramFormatTest::kPrivate;
+    using ProgramFormatTest::main;
+    using ProgramFormatTest::program;
+    using TollvaneTest::CloseDisk;
+    using TollvaneTest::Disk;
+    using TollvaneTest::disks;
+    using TollvaneTest::FillZone;
+    using TollvaneTest::OpenDisk;
+    using TollvaneTest::scratch;
+    using TollvaneTest::ZoneCrc;
+
+    // The disk and the program as a user has them; the private zone filled with the seed.
+    void StartWith(unsigned seed) {
+        AddDisk(Layout::NormalNormalPrivate);
+        WriteIdentity("0000");
+        privateSize = ZoneTable().zones[kPrivate].size;
+        saved = ZoneTable();
+        crc = FillZone(kPrivate, seed);
+        ::CreateDirectoryA(Program("Temp").c_str(), nullptr);
+    }
+    bool Start() { return StartProgram(); }
+
+    // A copy of the private zone as a save writes it, holding the seed's pattern
+    // (the data FillZone writes), with `length` bytes of it when given.
+    std::string CopyBytes(unsigned seed, int32_t size = -1, size_t length = std::string::npos) const {
+        ZoneImageHeader h = {};
+        strcpy(h.vendor, "USB-DISK");
+        strcpy(h.product, "QUARVEL_FLASHUSB");
+        strcpy(h.serial, "SERIAL0000");
+        strcpy(h.timeStamp, kStamp);
+        h.count = 1;
+        h.zoneNumbers[0] = kPrivate;
+        h.sizes[0] = size < 0 ? static_cast<int32_t>(privateSize) : size;
+        std::string bytes(reinterpret_cast<const char*>(&h), sizeof(h));
+        for (unsigned p = 0; p < static_cast<unsigned>(h.sizes[0]); ++p)
+            bytes += static_cast<char>((p * 7 + p / 512 + seed) & 0xFF);
+        return bytes.substr(0, length);
+    }
+    std::string CopyPath() const { return Program("Temp\\") + kStamp + "."; }
+    // The copy's record as the job writes it: its phase, the table at the save, the
+    // new layout, and the copy's length and CRC when sealed.
+    void WriteRecord(CopyPhase phase, bool sealed, const ZoneInfoTable& layout) {
+        const std::string bytes = ReadFileBytes(CopyPath());
+        CopyRecord r;
+        strcpy(r.vendor, "USB-DISK");
+        strcpy(r.product, "QUARVEL_FLASHUSB");
+        strcpy(r.serial, "SERIAL0000");
+        r.phase = phase;
+        r.number = 1;
+        r.savedTable = saved;
+        r.newLayout = layout;
+        r.sealed = sealed ? 1 : 0;
+        r.length = bytes.size();
+        r.crc = Crc32(0, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        CCopyJournal journal;
+        ASSERT_TRUE(journal.Create(CopyRecordPath(CopyPath().c_str()).c_str(), r));
+    }
+    // The record an earlier version wrote: one line with the copy's CRC and length.
+    void WriteOldRecord() {
+        const std::string bytes = ReadFileBytes(CopyPath());
+        char line[64];
+        snprintf(line, sizeof line, "CRC32 %08X %llu\r\n",
+                 Crc32(0, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+                 static_cast<unsigned long long>(bytes.size()));
+        WriteFileBytes(CopyRecordPath(CopyPath().c_str()), line);
+    }
+    std::vector<std::string> SetAside() const { return FilesIn(Program("Temp\\Set aside\\")); }
+    std::vector<std::string> TempFiles() const { return FilesIn(Program("Temp\\")); }
+    // The disk's resets (power-ons) so far.
+    uint32_t Resets() {
+        qvsim::DiskConfig config;
+        qvsim::RamState ram;
+        Disk().Peek(&config, &ram);
+        return ram.powerOns;
+    }
+    // The zone writes of a clean format: the restore's come last.
+    int CleanFormatWrites() {
+        EXPECT_TRUE(Disk().ClearLog());
+        const std::vector<std::string> boxes = Format({}, Shot("clean"));
+        EXPECT_EQ(1u, boxes.size());
+        const auto log = Disk().Log();
+        // The disk check's first command (quick or full), as a fault selector names it.
+        for (const qvsim::LogLine& line : log)
+            if (checkSelector.empty() && line.cdb.size() >= 12 && line.cdb.compare(0, 2, "F1") == 0 &&
+                (line.cdb.compare(10, 2, "09") == 0 || line.cdb.compare(10, 2, "15") == 0))
+                checkSelector = "F1." + line.cdb.substr(10, 2);
+        return ::CountK402(log, 0x0C);
+    }
+    // The CRC of the disk's first private zone, wherever the layout has it.
+    uint32_t PrivateCrc(size_t disk = 0) {
+        const ZoneInfoTable table = ZoneTable(disk);
+        for (int i = 0; i < table.count; ++i)
+            if (table.zones[i].type == QV_ZONE_PRIVATE) return ZoneCrc(static_cast<int>(i), disk);
+        return 0;
+    }
+    int ReadsPerPass() const {
+        return static_cast<int>((privateSize + QV_MAX_SECTOR_BYTES - 1) / QV_MAX_SECTOR_BYTES);
+    }
+    void Arm(const char* selector, qvsim::FaultKind kind, int nth) {
+        qvsim::Fault fault;
+        fault.selector = selector;
+        fault.kind = kind;
+        fault.nth = nth;
+        ASSERT_TRUE(Disk().ArmFault(fault)) << selector;
+    }
+    // A restore whose first write fails: the zone lost its data, the copy is kept, the
+    // Retry box waits; `atRetry` runs while it does, and its answer follows.
+    std::vector<std::string> FailTheRestore(int answer, const std::function<void()>& atRetry = nullptr) {
+        const int writes = CleanFormatWrites();
+        Arm("write-zone", qvsim::FaultKind::Fail, writes - ReadsPerPass() + 1);
+        return Format({answer}, Shot("restore"), [&](const std::string& text) {
+            if (atRetry && Has(text, "Click Retry")) atRetry();
+        });
+    }
+    // A second disk of the same kind, with its own serial, at the first one's drive
+    // letters, out of the program's sight: what the user plugs in after pulling the first out.
+    void AddOtherDisk() {
+        qvsim::DiskConfig config;
+        config.gen = qvsim::Generation::K402;
+        config.revision = "2.10";
+        config.blocksPerBank = 256;
+        config.serial = "SERIAL0009";
+        config.letters = "MN------";
+        // Inside the program's scratch folder, which the fixture removes whole.
+        otherDir = Program("other-disk");
+        std::string error;
+        ASSERT_TRUE(qvsim::ImageStore::Create(otherDir, config, true, &error)) << error;
+    }
+    // The disk in the slot swapped for the other one (and back).
+    void SwapDisks() { ASSERT_TRUE(qvsim::ImageStore::Swap(disks[0], otherDir)); }
+    // The job refused the disk in the slot before its first destructive command: the box
+    // says why and where the copy is; neither disk changed; the copy waits.
+    void ExpectNothingWrittenOnTheOtherDisk(const std::string& box, const std::string& other,
+                                            const std::string& leftBehind) {
+        EXPECT_TRUE(Has(box, "The disk could not be formatted.")) << box;
+        EXPECT_TRUE(Has(box, "not the disk of the saved copy")) << box;
+        EXPECT_TRUE(Has(box, "is kept as Temp\\")) << box;
+        EXPECT_TRUE(other == ZoneBytes(disks[0], 0)) << "the disk in the slot";
+        EXPECT_TRUE(leftBehind == ZoneBytes(otherDir, kPrivate)) << "the disk taken out";
+        EXPECT_EQ(1u, ZoneCopiesIn(Program("Temp\\")).size());
+    }
+    // The copy's own disk back in its slot, the program started anew: it says at once
+    // that the disk needs the copy, and Format puts the copy back.
+    void PutTheDiskBack() {
+        KillProgram();
+        SwapDisks();
+        ASSERT_TRUE(Start());
+        const std::string told = TakeBox();
+        EXPECT_TRUE(Has(told, "may hold only part of its data")) << told;
+        const std::vector<std::string> boxes = Format({IDYES}, Shot("back"));
+        ASSERT_EQ(2u, boxes.size());
+        EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+        EXPECT_EQ(crc, PrivateCrc());
+        EXPECT_TRUE(TempFiles().empty());
+    }
+    // A zone's bytes as a disk's image holds them, front area included.
+    std::string ZoneBytes(const std::string& dir, int zone) {
+        const std::string file = scratch / "zone.img";
+        std::string error;
+        EXPECT_TRUE(qvsim::ImageStore(dir).ExportZone(zone, file, &error)) << error;
+        const std::string bytes = ReadFileBytes(file);
+        ::DeleteFileA(file.c_str());
+        return bytes;
+    }
+    // The box the program shows on its own (at start), answered with OK; empty when none came.
+    std::string TakeBox() {
+        HWND box = WaitForProcessWindow(program.pi.dwProcessId, "Tollvane", kPatience, main);
+        if (!box) return "";
+        const std::string text = WholeBoxText(box);
+        qvtest::SaveScreenshot(box, Shot("start-box"));
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        for (DWORD waited = 0; waited < kPatience && ::IsWindow(box); waited += 50)
+            ::Sleep(50);
+        return text;
+    }
+    std::string Shot(const std::string& what) const {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return "copy-journal-" + name.substr(name.rfind('/') + 1) + "-" + what;
+    }
+
+    unsigned privateSize = 0;
+    std::string checkSelector;
+    std::string otherDir;
+    ZoneInfoTable saved = {};
+    uint32_t crc = 0;
+};
+
+TEST_P(CopyJournalProgramTest, KeepsThePrivateZonesDataAndSaysWhereItIs) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    GetParam()(*this);
+    if (main) EndProgram();
+}
+
+using Row = std::function<void(CopyJournalProgramTest&)>;
+
+// 1: a disk swapped while the offer waits: the disk in the slot is not the copy's, the job
+// says so before its first destructive command, and the copy waits for its own disk.
+void SwappedWhileTheOfferWaits(CopyJournalProgramTest& t) {
+    t.StartWith(1);
+    ASSERT_TRUE(t.Start());
+    t.FailTheRestore(IDCANCEL);
+    ASSERT_EQ(1u, ZoneCopiesIn(t.Program("Temp\\")).size());
+    t.AddOtherDisk();
+    const std::string other = t.ZoneBytes(t.otherDir, 0);
+    const std::string leftBehind = t.ZoneBytes(t.disks[0], CopyJournalProgramTest::kPrivate);
+    std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("offer"), [&](const std::string& text) {
+        if (Has(text, "A saved copy")) t.SwapDisks();
+    });
+    // The offer, the failure, and that the disk of the job is gone.
+    ASSERT_EQ(3u, boxes.size());
+    t.ExpectNothingWrittenOnTheOtherDisk(boxes[1], other, leftBehind);
+    t.PutTheDiskBack();
+}
+
+// 1, at the Retry box: the same, and the kept copy is not written over the other disk.
+void SwappedWhileTheRetryBoxWaits(CopyJournalProgramTest& t) {
+    t.StartWith(2);
+    ASSERT_TRUE(t.Start());
+    t.AddOtherDisk();
+    const std::string other = t.ZoneBytes(t.otherDir, 0);
+    std::string leftBehind;
+    std::vector<std::string> boxes = t.FailTheRestore(IDRETRY, [&] {
+        leftBehind = t.ZoneBytes(t.disks[0], CopyJournalProgramTest::kPrivate);
+        t.SwapDisks();
+    });
+    // The Retry box, the failure, and that the disk of the job is gone.
+    ASSERT_EQ(3u, boxes.size());
+    t.ExpectNothingWrittenOnTheOtherDisk(boxes[1], other, leftBehind);
+    t.PutTheDiskBack();
+}
+
+// 2: a save ended after the copy and before its record was sealed (one read returned other
+// data): the disk was never changed, so the copy goes, and nothing of it reaches the disk.
+void ASaveEndedBeforeItsRecordWasSealed(CopyJournalProgramTest& t) {
+    t.StartWith(3);
+    WriteFileBytes(t.CopyPath(), t.CopyBytes(99));
+    t.WriteRecord(kCopySaving, false, t.saved);
+    ASSERT_TRUE(t.Start());
+    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_TRUE(Has(boxes[0], "its format ended before it changed the disk")) << boxes[0];
+    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+    EXPECT_EQ(t.crc, t.PrivateCrc());
+    EXPECT_TRUE(t.TempFiles().empty());
+}
+
+// 3: a short copy without a record, and a disk that lost its private zone: the only data
+// left are never removed; they are set aside and the box says where.
+void TheOnlyCopyIsNeverRemoved(CopyJournalProgramTest& t) {
+    t.StartWith(4);
+    const std::string half = t.CopyBytes(4, -1, t.privateSize / 2);
+    WriteFileBytes(t.CopyPath(), half);
+    const int h = t.OpenDisk(0);
+    ASSERT_NE(QV_INVALID_DEVICE, h);
+    LayOutSimZones(h, {{QV_ZONE_NORMAL, 0}});
+    t.CloseDisk(h);
+    ASSERT_TRUE(t.Start());
+    const std::vector<std::string> boxes = t.Format({}, t.Shot("format"));
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_TRUE(Has(boxes[0], "cannot be put back, and were moved to Temp\\Set aside\\")) << boxes[0];
+    EXPECT_FALSE(Has(boxes[0], "removed")) << boxes[0];
+    EXPECT_TRUE(t.TempFiles().empty());
+    ASSERT_EQ(1u, t.SetAside().size());
+    EXPECT_EQ(half, ReadFileBytes(t.Program("Temp\\Set aside\\") + t.SetAside()[0])) << "whole, as it was";
+}
+
+// 4: the program ended after the save and before the format; the user then wrote new data:
+// the old copy is not offered (the disk was never changed) and goes.
+void AStaleCopyIsNotOffered(CopyJournalProgramTest& t) {
+    t.StartWith(5);
+    WriteFileBytes(t.CopyPath(), t.CopyBytes(5));
+    t.WriteRecord(kCopySaved, true, t.saved);
+    t.crc = t.FillZone(CopyJournalProgramTest::kPrivate, 55);
+    ASSERT_TRUE(t.Start());
+    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_TRUE(Has(boxes[0], "its format ended before it changed the disk")) << boxes[0];
+    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+    EXPECT_EQ(t.crc, t.PrivateCrc()) << "the new data";
+    EXPECT_TRUE(t.TempFiles().empty());
+}
+
+// 5: a copy whose one zone has size 0, its record matching: never accepted.
+void AnEmptyCopyIsRefused(CopyJournalProgramTest& t) {
+    t.StartWith(6);
+    WriteFileBytes(t.CopyPath(), t.CopyBytes(6, 0));
+    t.WriteOldRecord();
+    ASSERT_TRUE(t.Start());
+    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_TRUE(Has(boxes[0], "cannot be put back, and were moved to Temp\\Set aside\\")) << boxes[0];
+    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+    EXPECT_EQ(t.crc, t.PrivateCrc());
+    EXPECT_TRUE(t.TempFiles().empty());
+    EXPECT_EQ(2u, t.SetAside().size()) << "the copy and its record";
+}
+
+// 6: a damaged copy with its record is told once and set aside; a record without its copy goes.
+void ARefusedCopyIsToldOnce(CopyJournalProgramTest& t) {
+    t.StartWith(7);
+    WriteFileBytes(t.CopyPath(), t.CopyBytes(7));
+    t.WriteRecord(kCopySaved, true, t.saved);
+    std::string damaged = t.CopyBytes(7);
+    damaged[sizeof(ZoneImageHeader) + t.privateSize / 2] ^= 0x01;
+    WriteFileBytes(t.CopyPath(), damaged);
+    WriteFileBytes(t.Program("Temp\\20261216110000000.crc"), std::string(kCopyRecordSize, '\0'));
+    ASSERT_TRUE(t.Start());
+    std::vector<std::string> boxes = t.Format({}, t.Shot("first"));
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_TRUE(Has(boxes[0], "cannot be put back, and were moved to Temp\\Set aside\\")) << boxes[0];
+    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+    EXPECT_TRUE(t.TempFiles().empty());
+    EXPECT_EQ(2u, t.SetAside().size()) << "the copy and its record";
+    boxes = t.Format({}, t.Shot("second"));
+    ASSERT_EQ(1u, boxes.size()) << boxes[0];
+    EXPECT_TRUE(Has(boxes[0], "The format is complete.")) << boxes[0];
+    EXPECT_EQ(t.crc, t.PrivateCrc());
+}
+
+// 7: the program ended during the restore: its next start says at once that the private
+// zone may hold only part of its data and where the copy is; Format puts it back.
+void ARestoreEndedIsToldAtTheNextStart(CopyJournalProgramTest& t) {
+    t.StartWith(8);
+    WriteFileBytes(t.CopyPath(), t.CopyBytes(8));
+    t.WriteRecord(kCopyFormatBegun, true, t.saved);
+    // The format wrote its new table and the restore wrote part of the zone.
+    const int h = t.OpenDisk(0);
+    ASSERT_NE(QV_INVALID_DEVICE, h);
+    LayOutSimZones(h, {{QV_ZONE_NORMAL, 0}});
+    t.CloseDisk(h);
+    ASSERT_TRUE(t.Start());
+    const std::string told = t.TakeBox();
+    EXPECT_TRUE(Has(told, "may hold only part of its data")) << told;
+    EXPECT_TRUE(Has(told, std::string("Temp\\") + kStamp)) << told;
+    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+    EXPECT_EQ(t.crc, t.PrivateCrc());
+    EXPECT_TRUE(t.TempFiles().empty());
+}
+
+// 8: a Retry whose run fails before its restore (its disk check): the disk still gets the
+// reset it is owed, and the box says that the copy is kept.
+void ARetryThatFailsEarlyStillResets(CopyJournalProgramTest& t) {
+    t.StartWith(9);
+    ASSERT_TRUE(t.Start());
+    uint32_t resets = 0;
+    std::vector<std::string> boxes = t.FailTheRestore(IDRETRY, [&] {
+        resets = t.Resets();
+        t.Arm(t.checkSelector.c_str(), qvsim::FaultKind::Fail, 1);
+    });
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_TRUE(Has(boxes[1], "The disk could not be formatted.")) << boxes[1];
+    EXPECT_TRUE(Has(boxes[1], "is kept as Temp\\")) << boxes[1];
+    EXPECT_EQ(resets + 1, t.Resets()) << "the owed reset";
+    boxes = t.Format({IDYES}, t.Shot("again"));
+    EXPECT_EQ(t.crc, t.PrivateCrc());
+    EXPECT_TRUE(t.TempFiles().empty());
+}
+
+// A kill while the Retry box waits: the next start tells, Format puts the copy back.
+void KilledWhileTheRetryBoxWaits(CopyJournalProgramTest& t) {
+    t.StartWith(10);
+    ASSERT_TRUE(t.Start());
+    const int writes = t.CleanFormatWrites();
+    t.Arm("write-zone", qvsim::FaultKind::Fail, writes - t.ReadsPerPass() + 1);
+    bool killed = false;
+    t.Format({}, t.Shot("restore"), [&](const std::string& text) {
+        if (!Has(text, "Click Retry")) return;
+        t.KillProgram();
+        killed = true;
+    });
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(1u, ZoneCopiesIn(t.Program("Temp\\")).size());
+    ASSERT_TRUE(t.Start());
+    const std::string told = t.TakeBox();
+    EXPECT_TRUE(Has(told, "may hold only part of its data")) << told;
+    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+    EXPECT_EQ(t.crc, t.PrivateCrc());
+    EXPECT_TRUE(t.TempFiles().empty());
+}
+
+struct NamedRow {
+    const char* name;
+    Row row;
+};
+const NamedRow kRows[] = {
+    {"Item1SwappedWhileTheOfferWaits", SwappedWhileTheOfferWaits},
+    {"Item1SwappedWhileTheRetryBoxWaits", SwappedWhileTheRetryBoxWaits},
+    {"Item2ASaveEndedBeforeItsRecordWasSealed", ASaveEndedBeforeItsRecordWasSealed},
+    {"Item3TheOnlyCopyIsNeverRemoved", TheOnlyCopyIsNeverRemoved},
+    {"Item4AStaleCopyIsNotOffered", AStaleCopyIsNotOffered},
+    {"Item5AnEmptyCopyIsRefused", AnEmptyCopyIsRefused},
+    {"Item6ARefusedCopyIsToldOnce", ARefusedCopyIsToldOnce},
+    {"Item7ARestoreEndedIsToldAtTheNextStart", ARestoreEndedIsToldAtTheNextStart},
+    {"Item8ARetryThatFailsEarlyStillResets", ARetryThatFailsEarlyStillResets},
+    {"KilledWhileTheRetryBoxWaits", KilledWhileTheRetryBoxWaits},
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Rows, CopyJournalProgramTest, ::testing::ValuesIn([] {
+                             std::vector<Row> rows;
+                             for (const NamedRow& r : kRows)
+                                 rows.push_back(r.row);
+                             return rows;
+                         }()),
+                         [](const ::testing::TestParamInfo<Row>& info) { return kRows[info.index].name; });

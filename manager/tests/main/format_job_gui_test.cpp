@@ -145,10 +145,71 @@ TEST_F(TollvaneTest, FormatRunsOnTheWorkerAndReportsWhenDone) {
     EXPECT_TRUE(ran);
 }
 
+namespace {
+
+// The format dialog the main window opened, if any: a dialog of this thread with the zone slider.
+HWND FindFormatDialog() {
+    for (HWND hwnd : qvtest::ThreadWindows()) {
+        if (::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, IDC_FORMAT_SLIDER)) return hwnd;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the text lies in this thread's stack below the caller's frame: the frames of calls
+// that returned, which keep what they held until later calls overwrite them.
+bool InDeadStack(const char* text) {
+    const NT_TIB* tib = reinterpret_cast<const NT_TIB*>(::NtCurrentTeb());
+    volatile char here = 0;
+    const char* low = static_cast<const char*>(tib->StackLimit);
+    const char* high = const_cast<const char*>(&here);
+    const size_t n = std::strlen(text);
+    for (const char* p = low; p + n <= high; ++p)
+        if (std::memcmp(p, text, n) == 0) return true;
+    return false;
+}
+
+// Whether the text lies in the bytes of an object.
+template <typename T>
+bool InObject(const T& object, const char* text) {
+    const char* from = reinterpret_cast<const char*>(&object);
+    const char* end = from + sizeof object;
+    return std::search(from, end, text, text + std::strlen(text)) != end;
+}
+
+// The format dialog's zone 1 made a security zone with this password and hint, typed into its
+// rows as the grid commits them; then Format, whose warning the recorder answers.
+void FormatWithPassword(const char* password, const char* hint) {
+    CFormatDlg* dlg = dynamic_cast<CFormatDlg*>(CWnd::FromHandlePermanent(FindFormatDialog()));
+    ASSERT_NE(nullptr, dlg);
+    const ZoneOptionItems& zone = dlg->GetZoneItems(1);
+    ASSERT_NE(nullptr, zone.zoneType);
+    if (zone.zoneType->GetCheckedRadio() != 1) {
+        zone.zoneType->UncheckAll();
+        zone.zoneType->GetRadioNode(1)->checked = 1;
+        zone.zoneType->Activate();
+        zone.zoneType->CommitChanges();
+    }
+    ASSERT_NE(nullptr, zone.password);
+    for (COptionTreeEditItem* row : {zone.password, zone.confirm, zone.hint}) {
+        row->SetWindowText(row == zone.hint ? hint : password);
+        row->Activate();
+        row->CommitChanges();
+    }
+    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0);
+}
+
+}  // namespace
+
 // A format's passwords: set through the same write as a password change, so that a backup copy
-// that keeps refusing the new password is a warning with the completion, not a failure; and
-// wiped from the window's plan once the job is done with them.
+// that keeps refusing the new password is a warning with the completion, not a failure; and, once
+// the job is done with them, found in no copy: neither in the main window nor in the stack frames
+// of the format dialog and the command that ran it.
 TEST_F(TollvaneTest, AFormatsPasswordsAreSetAndThenWiped) {
+    static const char kPassword[] = "Zq8#Wp4x";
     AddDisk(Layout::NormalSecurity);
     WriteIdentity("0000");
     // Counts the block erases of a format: never fires.
@@ -170,36 +231,33 @@ TEST_F(TollvaneTest, AFormatsPasswordsAreSetAndThenWiped) {
                 ASSERT_TRUE(Disk().ArmFault(fault));
             }
         }
-        bool ran = false;
+        bool ran = false, dialogShown = false;
         Run([&](CTollvaneDlg& dlg) {
             ran = true;
-            FormatPlan* kept = nullptr;
-            dlg.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan& plan, BOOL& full) -> INT_PTR {
-                kept = &plan;
-                lstrcpynA(plan.passwords[1].newPassword, "fmtpw", 9);
-                lstrcpynA(plan.passwords[1].confirmPassword, "fmtpw", 9);
-                lstrcpynA(plan.passwords[1].hint, "fmt hint", 513);
-                full = FALSE;
-                return IDOK;
-            });
             boxes.SetDefaultAnswer(IDOK);
             boxes.Clear();
+            qvtest::ActionScope scope;
+            qvtest::RunWhen([] { return FindFormatDialog() != nullptr; },
+                            [&] {
+                                dialogShown = true;
+                                FormatWithPassword(kPassword, "fmt hint");
+                            });
             dlg.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
-            ASSERT_TRUE(qvtest::PumpUntil([&] { return !dlg.IsJobRunning() && boxes.Count() > 0; }, 300000));
+            ASSERT_TRUE(dialogShown) << "no format dialog";
+            ASSERT_TRUE(qvtest::PumpUntil([&] { return !dlg.IsJobRunning() && boxes.Count() > 1; }, 300000));
             qvtest::PumpFor(200);
             const auto got = boxes.Boxes();
-            ASSERT_EQ(1u, got.size());
+            ASSERT_EQ(2u, got.size());
+            EXPECT_EQ(0u, got[0].text.find("WARNING: Formatting")) << got[0].text;
             const std::string completed = static_cast<LPCSTR>(app->GetMessageText(kMsgFormatCompleted));
             const std::string warning = static_cast<LPCSTR>(app->GetMessageText(kMsgBackupStale));
-            EXPECT_EQ(backupRefuses ? completed + " " + warning : completed + " ", got[0].text);
+            EXPECT_EQ(backupRefuses ? completed + " " + warning : completed + " ", got[1].text);
             EXPECT_EQ(static_cast<UINT>(backupRefuses ? MB_ICONEXCLAMATION : MB_ICONINFORMATION),
-                      got[0].type & MB_ICONMASK);
-            ASSERT_NE(nullptr, kept);
-            const ZonePasswordBlock none = {};
-            EXPECT_EQ(0, memcmp(&none, &kept->passwords[1], sizeof none)) << "the plan kept the password";
-            EXPECT_TRUE(app->GetDeviceManager().Login(1, "fmtpw")) << app->GetDeviceManager().GetError();
+                      got[1].type & MB_ICONMASK);
+            EXPECT_FALSE(InObject(dlg, kPassword)) << "the window's plan kept the password";
+            EXPECT_FALSE(InDeadStack(kPassword)) << "a copy of the plan was left on the stack";
+            EXPECT_TRUE(app->GetDeviceManager().Login(1, kPassword)) << app->GetDeviceManager().GetError();
             app->GetDeviceManager().Lock(1);
-            dlg.SetFormatPlanProvider(nullptr);
         });
         EXPECT_TRUE(ran);
         if (!backupRefuses) {
@@ -210,18 +268,6 @@ TEST_F(TollvaneTest, AFormatsPasswordsAreSetAndThenWiped) {
         }
     }
 }
-
-namespace {
-
-// The format dialog the main window opened, if any: a dialog of this thread with the zone slider.
-HWND FindFormatDialog() {
-    for (HWND hwnd : qvtest::ThreadWindows()) {
-        if (::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, IDC_FORMAT_SLIDER)) return hwnd;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 TEST_F(TollvaneTest, FormatCommandAsksTheFormatDialogAndCancelStartsNoJob) {
     AddDisk(Layout::NormalOnly);

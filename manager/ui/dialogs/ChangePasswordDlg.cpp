@@ -1,5 +1,7 @@
 #include "ChangePasswordDlg.h"
 
+#include <cstring>
+
 #include "Messages.h"
 #include "TollvaneApp.h"
 #include "resource.h"
@@ -65,30 +67,26 @@ BOOL CChangePasswordDlg::OnInitDialog() {
 }
 
 void CChangePasswordDlg::OnChange() {
-    CString current, fresh, confirm, hintText;
-    currentEdit.GetWindowText(current);
-    newEdit.GetWindowText(fresh);
-    confirmEdit.GetWindowText(confirm);
-    hintEdit.GetWindowText(hintText);
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
-    const bool mismatch = confirm != fresh;
-    // The dialog's copies of the passwords go when the command ends; the edits keep theirs.
-    WipeText(current);
-    WipeText(fresh);
-    WipeText(confirm);
-    if (mismatch) {
-        if (pApp) pApp->ShowMessage(kMsgPasswordMismatch, 0, MB_ICONHAND);
-        changed = FALSE;
-        return;
-    }
+    // The disk keeps 8 characters of a password. Each edit is read as that many, so that a text
+    // set past an edit's limit by a message is cut as typing cuts it, before the new password
+    // and its confirmation are compared. The dialog's copies go when the command ends; the edits
+    // keep theirs.
     char oldPassword[QV_PASSWORD_LEN + 1];
     char newPassword[QV_PASSWORD_LEN + 1];
+    char confirmation[QV_PASSWORD_LEN + 1];
     char hint[kHintBuffer];
     ReadEdit(currentEdit, oldPassword, sizeof oldPassword, QV_PASSWORD_LEN);
     ReadEdit(newEdit, newPassword, sizeof newPassword, QV_PASSWORD_LEN);
+    ReadEdit(confirmEdit, confirmation, sizeof confirmation, QV_PASSWORD_LEN);
     ReadEdit(hintEdit, hint, sizeof hint, QV_HINT_LEN);
+    const bool mismatch = strcmp(newPassword, confirmation) != 0;
+    SecureZeroMemory(confirmation, sizeof confirmation);
     const int row = zoneList.GetCurSel();
-    if (row < 0 || row >= rowCount) {
+    if (mismatch) {
+        if (pApp) pApp->ShowMessage(kMsgPasswordMismatch, 0, MB_ICONHAND);
+        changed = FALSE;
+    } else if (row < 0 || row >= rowCount) {
         if (pApp) pApp->ShowMessage(kMsgNoZoneSelected, 0, MB_ICONHAND);
     } else if (newPassword[0] == '\0') {
         // An empty new password would open the zone to anyone: refused before the disk is
@@ -103,9 +101,12 @@ void CChangePasswordDlg::OnChange() {
         else
             pApp->ShowMessage(kMsgPasswordChanged, 0, MB_ICONINFORMATION);
     } else {
-        // A write the disk did not take is no refused password: the current one still opens.
-        const bool notWritten = pApp && pApp->GetDeviceManager().GetError() == QV_CHANGEPIN_NOT_WRITTEN;
-        ShowDeviceError(notWritten ? kMsgChangeNotWritten : kMsgChangeFailed);
+        // A write the disk did not take is no refused password: the current one still opens. A
+        // disk that stopped answering during the write may hold either one.
+        const int error = pApp ? pApp->GetDeviceManager().GetError() : 0;
+        ShowDeviceError(error == QV_CHANGEPIN_UNKNOWN       ? kMsgChangeUnknown
+                        : error == QV_CHANGEPIN_NOT_WRITTEN ? kMsgChangeNotWritten
+                                                            : kMsgChangeFailed);
         changed = FALSE;
     }
     SecureZeroMemory(oldPassword, sizeof oldPassword);

@@ -57,7 +57,6 @@ ON_NOTIFY(MSN_PEGMOVED, kSliderId, OnPegMoved)
 END_MESSAGE_MAP()
 
 CFormatDlg::CFormatDlg(CWnd* pParent) : CManagerSkinDialog(IDD, IDS_SECTION_FORMAT, pParent, kFormTitle) {
-    memset(&formatPlan, 0, sizeof(formatPlan));
     memset(zoneItems, 0, sizeof(zoneItems));
     std::fill(std::begin(pegPositions), std::end(pegPositions), 0.0f);
     std::fill(std::begin(zoneMinimum), std::end(zoneMinimum), 0.0f);
@@ -263,7 +262,6 @@ int CFormatDlg::QueryMinZoneSize(int kind, int bootType) {
 int CFormatDlg::BuildFormatPlan(FormatPlan& out) {
     CTollvaneApp* app = CTollvaneApp::GetInstance();
     FormatPlan plan;
-    memset(&plan, 0, sizeof(plan));
     int total = 0;
     if (!app->GetTotalCap(total)) {
         app->ShowMessage(kMsgCapacityFailed, app->GetLastErrorId(), MB_ICONHAND);
@@ -510,21 +508,25 @@ int CFormatDlg::ReadZoneOptions(unsigned char& type, ZonePasswordBlock& block, u
         CString password, confirm, hint;
         if (items.password) items.password->GetWindowText(password);
         if (items.confirm) items.confirm->GetWindowText(confirm);
-        if (password != confirm) {
-            AfxMessageBox("ERR_PASSWORD_NEWCONFIRM", MB_OK);
-            return 0;
-        }
-        if (password.IsEmpty()) {
-            AfxMessageBox("Please type a password", MB_ICONHAND);
-            return 0;
-        }
+        // The disk keeps 8 characters. A longer text (set past the field's limit by a message) is
+        // cut here as everywhere else a password is taken, before the two are compared.
         memset(&block, 0, sizeof(block));
         lstrcpynA(block.newPassword, password, QV_PASSWORD_LEN + 1);
         lstrcpynA(block.confirmPassword, confirm, QV_PASSWORD_LEN + 1);
-        if (items.hint) items.hint->GetWindowText(hint);
-        if (!hint.IsEmpty()) lstrcpynA(block.hint, hint, QV_HINT_LEN + 1);
         WipeText(password);
         WipeText(confirm);
+        const bool mismatch = strcmp(block.newPassword, block.confirmPassword) != 0;
+        const bool empty = block.newPassword[0] == '\0';
+        if (mismatch || empty) {
+            SecureZeroMemory(&block, sizeof block);
+            if (mismatch)
+                AfxMessageBox("ERR_PASSWORD_NEWCONFIRM", MB_OK);
+            else
+                AfxMessageBox("Please type a password", MB_ICONHAND);
+            return 0;
+        }
+        if (items.hint) items.hint->GetWindowText(hint);
+        if (!hint.IsEmpty()) lstrcpynA(block.hint, hint, QV_HINT_LEN + 1);
     } else {
         type = QV_ZONE_NORMAL;
     }

@@ -81,10 +81,12 @@ void CLogInOutDlg::OnLogIn() {
         OnSelChange();
         return;
     }
-    ShowDeviceError(kMsgLoginFailed);
     // A log-in that failed after the zone opened, and whose relock failed too, left the zone
-    // open: the row shows it as it is, and offers Log Out.
-    if (pApp && pApp->GetDeviceManager().GetError() == kMsgZoneLeftOpen) {
+    // open: the row shows it as it is, and offers Log Out. Read before the box, whose loop runs
+    // other device calls (the tray menu, a disk arrival) that set the error anew.
+    const bool leftOpen = pApp && pApp->GetDeviceManager().GetError() == kMsgZoneLeftOpen;
+    ShowDeviceError(kMsgLoginFailed);
+    if (leftOpen) {
         SetRowState(zoneList, row, TRUE);
         OnSelChange();
     }

@@ -154,7 +154,7 @@ BOOL CTollvaneDlg::OnInitDialog() {
         PollWriteProtect();
         UpdatePoll();
         // Once the window is up: a copy the disk's private zone needs is told at once.
-        PostMessage(WM_PENDING_COPY);
+        pendingCopyDue = true;
     } else {
         CenterWindow();
         ShowWindow(SW_SHOWMINIMIZED);
@@ -190,6 +190,11 @@ LRESULT CTollvaneDlg::OnKickIdle(WPARAM, LPARAM idleCount) {
     // window and its controls have painted.
     if (idleCount == 0) return 1;
     SetUpPopupOnce();
+    // A box before the window shows would hide it until answered: told only now.
+    if (pendingCopyDue) {
+        pendingCopyDue = false;
+        PostMessage(WM_PENDING_COPY);
+    }
     return 0;
 }
 

@@ -26,7 +26,7 @@ void CTollvaneDlg::OnFormat() {
     const bool offered = formatJob.OfferZoneBackup();
     // Cancel at the offer keeps the copy and formats nothing.
     if (!StillValid(ticket) || (offered && formatJob.OfferCancelled())) return;
-    memset(&formatPlan, 0, sizeof(formatPlan));
+    formatPlan = FormatPlan();
     SelectedDeviceInfo disk;
     pApp->GetDeviceInfo(disk);
     formatPlan.zones = disk.zones;
