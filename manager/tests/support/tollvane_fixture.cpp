@@ -129,6 +129,7 @@ struct WindowSearch {
     bool hiddenToo;
     HWND exclude;
     HWND found;
+    bool (*accept)(HWND);  // null: any window that passes the rest
 };
 
 BOOL CALLBACK FindByProcess(HWND hwnd, LPARAM param) {
@@ -141,7 +142,8 @@ BOOL CALLBACK FindByProcess(HWND hwnd, LPARAM param) {
     const bool process = s->pid ? pid == s->pid : pid != ::GetCurrentProcessId();
     if (process && hwnd != s->exclude && (s->hiddenToo || ::IsWindowVisible(hwnd)) &&
         (!s->cls || std::string(cls) == s->cls) &&
-        std::string(title).compare(0, strlen(s->titlePrefix), s->titlePrefix) == 0) {
+        std::string(title).compare(0, strlen(s->titlePrefix), s->titlePrefix) == 0 &&
+        (!s->accept || s->accept(hwnd))) {
         s->found = hwnd;
         return FALSE;
     }
@@ -160,12 +162,12 @@ HWND WaitForSearch(WindowSearch s, DWORD ms) {
 }  // namespace
 
 HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms, HWND exclude) {
-    return WaitForSearch({pid, "#32770", titlePrefix, false, exclude, nullptr}, ms);
+    return WaitForSearch({pid, "#32770", titlePrefix, false, exclude, nullptr, nullptr}, ms);
 }
 
 HWND WaitForProcessWindowOfClass(DWORD pid, const char* cls, const char* titlePrefix, bool hiddenToo,
                                  DWORD ms) {
-    return WaitForSearch({pid, cls, titlePrefix, hiddenToo, nullptr, nullptr}, ms);
+    return WaitForSearch({pid, cls, titlePrefix, hiddenToo, nullptr, nullptr, nullptr}, ms);
 }
 
 std::string BoxText(HWND box) {
@@ -181,32 +183,11 @@ std::string WholeBoxText(HWND box) {
     return text;
 }
 
-namespace {
-
-struct JobWindowSearch {
-    DWORD pid;
-    HWND exclude;
-    HWND found;
-};
-
-BOOL CALLBACK FindJobWindowOf(HWND hwnd, LPARAM param) {
-    JobWindowSearch* s = reinterpret_cast<JobWindowSearch*>(param);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    char cls[32] = {};
-    ::GetClassNameA(hwnd, cls, sizeof(cls));
-    if (pid != s->pid || hwnd == s->exclude || !::IsWindowVisible(hwnd) || std::string(cls) != "#32770")
-        return TRUE;
-    if (!::GetDlgItem(hwnd, 0xFFFF) && !::GetDlgItem(hwnd, IDC_FORMAT_START)) return TRUE;
-    s->found = hwnd;
-    return FALSE;
-}
-
-}  // namespace
-
 HWND FindJobWindow(DWORD pid, HWND exclude) {
-    JobWindowSearch s = {pid, exclude, nullptr};
-    ::EnumWindows(FindJobWindowOf, reinterpret_cast<LPARAM>(&s));
+    WindowSearch s = {pid, "#32770", "", false, exclude, nullptr, [](HWND hwnd) {
+                          return ::GetDlgItem(hwnd, 0xFFFF) || ::GetDlgItem(hwnd, IDC_FORMAT_START);
+                      }};
+    ::EnumWindows(FindByProcess, reinterpret_cast<LPARAM>(&s));
     return s.found;
 }
 
