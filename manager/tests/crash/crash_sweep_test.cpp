@@ -246,6 +246,10 @@ public:
             }
             if (Has(text, kCompleted)) run.completed = true;
             Reply(found, run.texts, answer, watch);
+            // A box of the start (a copy the disk needs) that came up before the command took
+            // the Format command as one met while a box waits: it is chosen again. Within the
+            // command's own boxes a second Format only brings them to the front.
+            if (Has(text, kPartOfItsData) && !started) ::PostMessageA(main, WM_COMMAND, ID_FORMAT, 0);
         }
         ADD_FAILURE() << "the job neither ended nor the program: " << Joined(run.texts);
     }
@@ -378,7 +382,10 @@ public:
         ASSERT_TRUE(crashed.ended && crashed.exitCode == qvsim::kCrashExitCode)
             << "the program was not ended at step " << point.step << " (" << steps.steps.size()
             << " steps counted clean): " << Joined(crashed.texts);
-        if (row == Row::PowerLoss) qvsim::DropUnflushedWrites(counter);
+        // The power loss: the record write the step made waits for its flush, and is lost.
+        if (row == Row::PowerLoss) {
+            EXPECT_LT(0, qvsim::DropUnflushedWrites(counter)) << "no write was taken back";
+        }
         program.reset();
 
         // What the disk's log calls for: a disk that no command changed is untouched, and the
@@ -408,8 +415,8 @@ public:
         std::vector<std::string> words = again.startTexts;
         words.insert(words.end(), again.texts.begin(), again.texts.end());
         if (owed) {
-            ASSERT_FALSE(again.startTexts.empty()) << "nothing said at the restart; the disk lost its data";
-            EXPECT_TRUE(Has(again.startTexts.front(), kPartOfItsData)) << Joined(words);
+            EXPECT_TRUE(!again.startTexts.empty() && Has(again.startTexts.front(), kPartOfItsData))
+                << "the disk lost its data, and the restart said " << Joined(again.startTexts);
         } else if (!changed) {
             for (const std::string& text : words) {
                 EXPECT_FALSE(Has(text, kPartOfItsData)) << "the disk holds its data: " << text;
