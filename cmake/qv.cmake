@@ -8,7 +8,13 @@
 # focus, registry or drives. ARGS go to the ctest entry (a --gtest_filter that
 # leaves out what another entry runs). SHARDS splits a long program's tests
 # over n entries NAME_1 .. NAME_n (GoogleTest's own sharding), which run side
-# by side like any others. ctest starts the entries of the highest COST first
+# by side like any others. GoogleTest deals the tests round-robin by their place
+# in the list that the filter leaves (suites in registration order, then tests;
+# skipped tests count too): test i goes to shard i mod n, whatever it weighs. A
+# long test therefore makes its shard long: split it into rows of its own (the
+# rows of a parameterised test are consecutive, so they go to different shards),
+# and choose n from the tests' times so that no shard is far longer than the
+# others. ctest starts the entries of the highest COST first
 # (a fresh build has no times of its own yet): an entry of half a minute or more
 # on a machine that runs eight side by side names one, or it may start last and
 # leave the run waiting on it.

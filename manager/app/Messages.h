@@ -77,7 +77,7 @@
     X(kMsgRestoreCopyKept, 16699)                                                                      \
     X(kMsgFormatCopyKept, 16700)                                                                       \
     X(kMsgPrivateZoneUnchanged, 16701)                                                                 \
-    /* The copies' journal: removed, set aside, unchecked, the offer's answers, the disk in the slot. */ \
+    /* The copies' journal: removed, set aside, unchecked, offered, in the slot. */                    \
     X(kMsgCopyNotNeededRemoved, 16725)                                                                 \
     X(kMsgCopiesSetAside, 16726)                                                                       \
     X(kMsgCopyUnchecked, 16727)                                                                        \

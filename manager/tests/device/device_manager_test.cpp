@@ -235,6 +235,7 @@ TEST_F(DeviceManagerTest, AnotherThreadIsRefusedWhileTheJobHoldsTheDisk) {
 
     int value = 0, a = 0, b = 0, c = 0;
     DeviceListEntry entry = {};
+    // Each call returns whether it did what it asks; refused, it does nothing.
     const struct {
         const char* name;
         std::function<bool()> call;
@@ -253,7 +254,7 @@ TEST_F(DeviceManagerTest, AnotherThreadIsRefusedWhileTheJobHoldsTheDisk) {
         {"ClearSelection",
          [&] {
              dm.ClearSelection();
-             return false;
+             return dm.GetSelectedIndex() == -1;
          }},
     };
     for (const auto& call : calls) {

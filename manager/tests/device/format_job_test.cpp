@@ -549,14 +549,21 @@ TEST_F(FormatJobTest, HighSpeedModelFiveOnThe95LineAddsTheNote) {
     }
 }
 
+namespace {
+
+DWORD WINAPI EndAtOnce(LPVOID) {
+    return 0;
+}
+
+}  // namespace
+
 // A job whose thread cannot hold the disk (another thread holds it) never runs: Start
 // says so in one box, the job counts as ended and failed, and nothing reaches the disk.
 TEST_F(FormatJobTest, AJobThatCannotHoldTheDiskNeverStarts) {
     PrepareDisk(Config(), {{QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}});
     ZoneInfoTable plan = Table({{QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}});
     DWORD id = 0;
-    HANDLE other = ::CreateThread(
-        nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, CREATE_SUSPENDED, &id);
+    HANDLE other = ::CreateThread(nullptr, 0, EndAtOnce, nullptr, CREATE_SUSPENDED, &id);
     ASSERT_NE(nullptr, other);
     ASSERT_TRUE(dm.Hold(other, id));
     ClearLogs();

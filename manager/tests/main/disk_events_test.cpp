@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,16 @@ std::vector<std::string> BoxTexts(const qvtest::MessageBoxRecorder& boxes) {
     return texts;
 }
 
+// The notice rises at the screen's bottom right corner and stays out while the
+// pointer is over it; the display outlives a test program, and a test before may
+// have left the pointer there.
+void KeepThePointerOffTheNotice() {
+    ::SetCursorPos(0, 0);
+}
+
 // The popup slid fully out, as the user sees it.
 void ShowNotice(CPopupNotify& popup, BOOL arrival) {
+    KeepThePointerOffTheNotice();
     popup.ShowDefault(arrival);
     for (int i = 0; i < 400 && popup.GetState() != CPopupNotify::kWaiting; ++i)
         popup.SendMessage(WM_TIMER, CPopupNotify::kTimerShow, 0);
@@ -263,61 +272,74 @@ TEST_F(TollvaneTest, SecurityCommandsRunTheirDialogs) {
     EXPECT_EQ("locked=1", lockedAgain);
 }
 
-// Disks without a write-protect mode: the poll follows the switch both ways,
-// stops quietly once no disk is selected, and a failed query hides the window.
-TEST_F(TollvaneTest, WriteProtectPollFollowsTheSwitch) {
-    const struct Case {
-        const char* name;
-        Layout layout;
-        const char* revision;
-    } cases[] = {{"K401", Layout::SecurityOnly, nullptr}, {"K402 2.00", Layout::NormalSecurity, "2.00"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        AddDisk(c.layout, c.revision);
-        WriteIdentity("0000");
-        boxes.Clear();
-        Run([&](CTollvaneDlg& main) {
-            CSkinButton& button = WriteProtectButton(main);
-            EXPECT_FALSE(button.GetCheck());
-            EXPECT_EQ("Lock", Text(main.m_hWnd, IDC_MAIN_WRITEPROTECT));
-            SetSwitch(disks[0], true);
-            EXPECT_TRUE(qvtest::PumpUntil([&] { return button.GetCheck() != FALSE; }, 8000));
-            EXPECT_EQ("Unlock", Text(main.m_hWnd, IDC_MAIN_WRITEPROTECT));
-            SetSwitch(disks[0], false);
-            EXPECT_TRUE(qvtest::PumpUntil([&] { return button.GetCheck() == FALSE; }, 8000));
-            EXPECT_EQ("Lock", Text(main.m_hWnd, IDC_MAIN_WRITEPROTECT));
+namespace {
 
-            // No disk selected: nothing is asked, nothing is protected.
-            SetSwitch(disks[0], true);
-            EXPECT_TRUE(qvtest::PumpUntil([&] { return button.GetCheck() != FALSE; }, 8000));
-            app->ClearSelection();
-            EXPECT_TRUE(qvtest::PumpUntil([&] { return button.GetCheck() == FALSE; }, 8000));
-            EXPECT_EQ("Lock", Text(main.m_hWnd, IDC_MAIN_WRITEPROTECT));
-            qvtest::PumpFor(1500);
-            EXPECT_EQ(0u, boxes.Count());
-            EXPECT_TRUE(main.IsWindowVisible());
+// A disk without a write-protect mode, whose switch the window polls.
+struct PolledDisk {
+    const char* name;
+    TollvaneTest::Layout layout;
+    const char* revision;
+};
 
-            // The disk stops answering.
-            ASSERT_TRUE(app->SelectDevice());
-            qvsim::Fault fault;
-            fault.selector = "any";
-            fault.count = 1000;
-            ASSERT_TRUE(qvsim::ImageStore(disks[0]).ArmFault(fault));
-            main.StartTimer(CTollvaneDlg::TIMER_WP);
-            EXPECT_TRUE(boxes.WaitForCount(1, 8000));
-            qvsim::ImageStore(disks[0]).ClearFaults();
-            const std::vector<std::string> texts = BoxTexts(boxes);
-            ASSERT_EQ(1u, texts.size());
-            EXPECT_EQ(0u, texts[0].find(MessageText(kMsgDeviceQuery) + " ")) << texts[0];
-            EXPECT_FALSE(main.IsWindowVisible());
-            qvtest::PumpFor(1500);
-            EXPECT_EQ(1u, boxes.Count()) << "the poll stops with its box";
-            boxes.Clear();
-        });
-        TearDown();
-        SetUp();
-    }
+void PrintTo(const PolledDisk& disk, std::ostream* out) {
+    *out << disk.name;
 }
+
+class WriteProtectPollTest : public TollvaneTest, public ::testing::WithParamInterface<PolledDisk> {};
+
+}  // namespace
+
+// The poll follows the switch both ways, stops quietly once no disk is selected,
+// and a failed query hides the window.
+TEST_P(WriteProtectPollTest, FollowsTheSwitch) {
+    AddDisk(GetParam().layout, GetParam().revision);
+    WriteIdentity("0000");
+    boxes.Clear();
+    Run([&](CTollvaneDlg& main) {
+        CSkinButton& button = WriteProtectButton(main);
+        EXPECT_FALSE(button.GetCheck());
+        EXPECT_EQ("Lock", Text(main.m_hWnd, IDC_MAIN_WRITEPROTECT));
+        SetSwitch(disks[0], true);
+        EXPECT_TRUE(qvtest::PumpUntil([&] { return button.GetCheck() != FALSE; }, 8000));
+        EXPECT_EQ("Unlock", Text(main.m_hWnd, IDC_MAIN_WRITEPROTECT));
+        SetSwitch(disks[0], false);
+        EXPECT_TRUE(qvtest::PumpUntil([&] { return button.GetCheck() == FALSE; }, 8000));
+        EXPECT_EQ("Lock", Text(main.m_hWnd, IDC_MAIN_WRITEPROTECT));
+
+        // No disk selected: nothing is asked, nothing is protected.
+        SetSwitch(disks[0], true);
+        EXPECT_TRUE(qvtest::PumpUntil([&] { return button.GetCheck() != FALSE; }, 8000));
+        app->ClearSelection();
+        EXPECT_TRUE(qvtest::PumpUntil([&] { return button.GetCheck() == FALSE; }, 8000));
+        EXPECT_EQ("Lock", Text(main.m_hWnd, IDC_MAIN_WRITEPROTECT));
+        qvtest::PumpFor(1500);
+        EXPECT_EQ(0u, boxes.Count());
+        EXPECT_TRUE(main.IsWindowVisible());
+
+        // The disk stops answering.
+        ASSERT_TRUE(app->SelectDevice());
+        qvsim::Fault fault;
+        fault.selector = "any";
+        fault.count = 1000;
+        ASSERT_TRUE(qvsim::ImageStore(disks[0]).ArmFault(fault));
+        main.StartTimer(CTollvaneDlg::TIMER_WP);
+        EXPECT_TRUE(boxes.WaitForCount(1, 8000));
+        qvsim::ImageStore(disks[0]).ClearFaults();
+        const std::vector<std::string> texts = BoxTexts(boxes);
+        ASSERT_EQ(1u, texts.size());
+        EXPECT_EQ(0u, texts[0].find(MessageText(kMsgDeviceQuery) + " ")) << texts[0];
+        EXPECT_FALSE(main.IsWindowVisible());
+        qvtest::PumpFor(1500);
+        EXPECT_EQ(1u, boxes.Count()) << "the poll stops with its box";
+        boxes.Clear();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachPolledDisk, WriteProtectPollTest,
+    ::testing::Values(PolledDisk{"K401", TollvaneTest::Layout::SecurityOnly, nullptr},
+                      PolledDisk{"K402Revision200", TollvaneTest::Layout::NormalSecurity, "2.00"}),
+    [](const ::testing::TestParamInfo<PolledDisk>& info) { return std::string(info.param.name); });
 
 // Device events that do not concern the selected disk leave its poll running:
 // the button still follows the switch after each of them.
@@ -433,10 +455,12 @@ TEST_F(TollvaneTest, ArrivalShowsTheNoticeAndRunsTheAutorunCommands) {
             SendVolume(main, DBT_DEVICEARRIVAL, c.mask);
             EXPECT_FALSE(popup.IsWindowVisible()) << c.name;
         }
+        KeepThePointerOffTheNotice();
         SendVolume(main, DBT_DEVICEARRIVAL, DriveBit('C') | DriveBit('D') | DriveBit('N'));
         EXPECT_TRUE(popup.IsWindowVisible());
         EXPECT_TRUE(qvtest::WaitForWindow("TaskbarNotifierClass", nullptr) != nullptr);
-        qvtest::PumpUntil([&] { return popup.GetState() == CPopupNotify::kWaiting; }, 3000);
+        EXPECT_TRUE(qvtest::PumpUntil([&] { return popup.GetState() == CPopupNotify::kWaiting; }))
+            << "the notice did not slide fully out";
         qvtest::SaveScreenshot(popup.m_hWnd, "arrival-popup");
         EXPECT_TRUE(qvtest::PumpUntil(
             [] {

@@ -3,11 +3,14 @@
 // replaces the zone's data, and each failure shows one box that says what failed and
 // what is kept. The program runs as a process of its own; its boxes are read and
 // answered from here, as a user reads and answers them, and each is saved as a picture.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CommandIds.h"
@@ -21,13 +24,52 @@
 
 namespace {
 
-const DWORD kPatience = 20000;
+// Guards against a hang only: a wait below ends as soon as what it waits for is there.
+const DWORD kPatience = qvtest::kPatienceMs;
+const DWORD kFormatHang = 300000;
+
+// A message box's whole text (the fixture's BoxText keeps 255 characters).
+std::string WholeBoxText(HWND box) {
+    char text[4096] = {};
+    ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+    return text;
+}
+
+bool Shows(HWND box, int button) {
+    HWND item = ::GetDlgItem(box, button);
+    return item && ::IsWindowVisible(item);
+}
+
+// A box that offers more than OK asks a question.
+bool IsQuestion(HWND box) {
+    for (int id : {IDCANCEL, IDYES, IDNO, IDRETRY, IDABORT, IDIGNORE})
+        if (Shows(box, id)) return true;
+    return false;
+}
 
 struct Search {
     DWORD pid;
     HWND main;
-    HWND found;
+    HWND box;     // a message box of the program
+    HWND dialog;  // the format dialog
 };
+
+// The program's visible dialogs other than its main window: a box before the format
+// dialog that owns it (Wine may stack a dialog above its own box).
+BOOL CALLBACK FindJobWindow(HWND hwnd, LPARAM param) {
+    Search* s = reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    char cls[32] = {};
+    ::GetClassNameA(hwnd, cls, sizeof(cls));
+    if (pid != s->pid || hwnd == s->main || !::IsWindowVisible(hwnd) || std::string(cls) != "#32770")
+        return TRUE;
+    if (::GetDlgItem(hwnd, IDC_FORMAT_START))
+        s->dialog = hwnd;
+    else if (::GetDlgItem(hwnd, 0xFFFF))
+        s->box = hwnd;
+    return s->box == nullptr;
+}
 
 // The program's main window: a visible dialog of its process with the total-size text.
 BOOL CALLBACK FindMainWindow(HWND hwnd, LPARAM param) {
@@ -35,7 +77,7 @@ BOOL CALLBACK FindMainWindow(HWND hwnd, LPARAM param) {
     DWORD pid = 0;
     ::GetWindowThreadProcessId(hwnd, &pid);
     if (pid != s->pid || !::IsWindowVisible(hwnd) || !::GetDlgItem(hwnd, IDC_MAIN_TOTAL)) return TRUE;
-    s->found = hwnd;
+    s->main = hwnd;
     return FALSE;
 }
 
@@ -43,18 +85,46 @@ bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// Waits until the window is gone or hidden, or, with a box of its own open, disabled.
+void WaitUntilDone(HWND window, bool orDisabled) {
+    for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < kPatience; ::Sleep(20)) {
+        if (!::IsWindow(window) || !::IsWindowVisible(window)) return;
+        if (orDisabled && !::IsWindowEnabled(window)) return;
+    }
+    ADD_FAILURE() << "a window of the program stays up";
+}
+
+// The program started on a disk of two normal zones and a private one, each test
+// in its own program folder, disk and Temp\.
 class ProgramFormatTest : public TollvaneTest {
 protected:
     static const int kPrivate = 2;  // of Layout::NormalNormalPrivate
 
+    void SetUp() override {
+        TollvaneTest::SetUp();
+        if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+        AddDisk(Layout::NormalNormalPrivate);
+        WriteIdentity("0000");
+        ASSERT_TRUE(StartProgram());
+    }
+    void TearDown() override {
+        if (main && !HasFatalFailure()) EndProgram();
+        // A test that stopped short ends the program before its folder goes.
+        if (program.pi.hProcess && !program.Wait(0)) {
+            ::TerminateProcess(program.pi.hProcess, 1);
+            program.Wait(kPatience);
+        }
+        TollvaneTest::TearDown();
+    }
+
     bool StartProgram() {
         if (!program.Start(Program("Tollvane.exe"))) return false;
         // The main window among the program's windows (a box of the start may show beside it).
-        for (DWORD waited = 0; waited < kPatience && !main; waited += 100) {
-            Search search = {program.pi.dwProcessId, nullptr, nullptr};
+        for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < kPatience && !main;
+             ::Sleep(20)) {
+            Search search = {program.pi.dwProcessId, nullptr, nullptr, nullptr};
             ::EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
-            main = search.found;
-            if (!main) ::Sleep(100);
+            main = search.main;
         }
         return main != nullptr;
     }
@@ -67,6 +137,7 @@ protected:
         program.pi = PROCESS_INFORMATION();
         main = nullptr;
     }
+    bool Running() { return program.pi.hProcess && !program.Wait(0); }
     void EndProgram() {
         ::PostMessageA(main, WM_CLOSE, 0, 0);
         HWND question = WaitForProcessWindow(program.pi.dwProcessId, "Tollvane", kPatience, main);
@@ -74,54 +145,94 @@ protected:
         ::PostMessageA(question, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(program.Wait(kPatience)) << "the program did not end";
     }
+    unsigned PrivateSize() { return ZoneTable().zones[kPrivate].size; }
+    // The zone reads of one pass over the private zone.
+    int ReadsPerPass() {
+        return static_cast<int>((PrivateSize() + QV_MAX_SECTOR_BYTES - 1) / QV_MAX_SECTOR_BYTES);
+    }
+    void Arm(const char* selector, qvsim::FaultKind kind, int nth) {
+        qvsim::Fault fault;
+        fault.selector = selector;
+        fault.kind = kind;
+        fault.nth = nth;
+        ASSERT_TRUE(Disk().ArmFault(fault)) << selector;
+    }
+
     // Format chosen in the main window, the format dialog started with the layout it
-    // shows, its erase warning confirmed, and the other boxes answered in turn (OK
-    // once the answers are used up). Returns their texts once the window has the
-    // job back; each box is saved as a picture named after `shot`.
-    // `before`, when given, sees each box's text before it is answered (a disk swapped
-    // while a question waits).
+    // shows and its erase warning confirmed; every other box is answered as a user
+    // would: a notice with OK, a question with the next of the answers. A question
+    // beyond them fails the test and is declined. Returns the boxes' texts once the
+    // command and the job it started are over; each box is saved as a picture named
+    // after `shot`, unless it is empty. `before`, when given, sees each box's text before
+    // it is answered (a disk swapped, or the program ended, while a question waits).
     std::vector<std::string> Format(std::deque<int> answers, const std::string& shot,
                                     const std::function<void(const std::string&)>& before = nullptr) {
+        // The command is sent from a thread of its own: the send returns once the
+        // command has returned, its own boxes and the format dialog behind it. A job it
+        // started holds the Format button grey until the job's last box is answered.
+        std::atomic<bool> returned{false};
+        bool answered = false;
+        std::thread command([&] {
+            DWORD_PTR result = 0;
+            answered =
+                ::SendMessageTimeoutA(main, WM_COMMAND, ID_FORMAT, 0, SMTO_NORMAL, kFormatHang, &result) != 0;
+            returned = true;
+        });
         std::vector<std::string> texts;
-        ::PostMessageA(main, WM_COMMAND, ID_FORMAT, 0);
-        DWORD quiet = ::GetTickCount();
-        for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < 180000;) {
-            if (!program.pi.hProcess || program.Wait(0)) break;
-            const HWND found = FindJobWindow(program.pi.dwProcessId, main);
-            if (!found) {
+        HWND started = nullptr;  // the format dialog whose Start was clicked
+        for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < kFormatHang;) {
+            if (!Running()) break;
+            Search s = {program.pi.dwProcessId, main, nullptr, nullptr};
+            ::EnumWindows(FindJobWindow, reinterpret_cast<LPARAM>(&s));
+            if (!s.box && s.dialog && s.dialog != started && ::IsWindowEnabled(s.dialog)) {
+                // Start opens the dialog's own WARNING box, which disables it; once the box
+                // is answered the dialog ends.
+                started = s.dialog;
+                ::PostMessageA(s.dialog, WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(s.dialog, IDC_FORMAT_START)));
+                WaitUntilDone(s.dialog, true);
+                continue;
+            }
+            if (!s.box) {
                 // The window has the job back, or went to the tray without its disk.
-                const bool back = ::IsWindowEnabled(::GetDlgItem(main, IDC_MAIN_FORMAT)) != FALSE ||
-                                  !::IsWindowVisible(main);
-                if (back && !texts.empty() && ::GetTickCount() - quiet > 1500) break;
-                ::Sleep(100);
+                if (!s.dialog && returned &&
+                    (::IsWindowEnabled(::GetDlgItem(main, IDC_MAIN_FORMAT)) || !::IsWindowVisible(main)))
+                    break;
+                ::Sleep(20);
+                continue;
+            }
+            const std::string text = WholeBoxText(s.box);
+            if (text.empty()) {
+                ::Sleep(20);
                 continue;
             }
             int answer = IDOK;
-            if (::GetDlgItem(found, IDC_FORMAT_START)) {
-                ::PostMessageA(found, WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED),
-                               reinterpret_cast<LPARAM>(::GetDlgItem(found, IDC_FORMAT_START)));
-            } else {
-                const std::string text = WholeBoxText(found);
-                if (text.empty()) {
-                    ::Sleep(50);
-                    continue;
-                }
-                if (text.compare(0, 8, "WARNING:") != 0) {
-                    texts.push_back(text);
-                    qvtest::SaveScreenshot(found, shot + "-box-" + std::to_string(texts.size()));
-                    if (before) before(text);
-                    if (!answers.empty()) {
+            if (text.compare(0, 8, "WARNING:") != 0) {
+                texts.push_back(text);
+                if (!shot.empty())
+                    qvtest::SaveScreenshot(s.box, shot + "-box-" + std::to_string(texts.size()));
+                if (before) before(text);
+                if (!Running()) break;
+                if (IsQuestion(s.box)) {
+                    if (answers.empty()) {
+                        ADD_FAILURE() << "a question the test did not expect: " << text;
+                        answer = Shows(s.box, IDNO) ? IDNO : IDCANCEL;
+                    } else {
                         answer = answers.front();
                         answers.pop_front();
                     }
                 }
-                ::PostMessageA(found, WM_COMMAND, answer, 0);
             }
-            for (DWORD waited = 0; waited < kPatience && ::IsWindow(found) && ::IsWindowVisible(found);
-                 waited += 50)
-                ::Sleep(50);
-            quiet = ::GetTickCount();
+            ::PostMessageA(s.box, WM_COMMAND, answer, 0);
+            WaitUntilDone(s.box, false);
         }
+        command.join();
+        // A program ended on purpose answers nothing more.
+        if (!Running()) return texts;
+        EXPECT_TRUE(answered) << "the Format command did not return";
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(main, IDC_MAIN_FORMAT)) || !::IsWindowVisible(main))
+            << "the job did not end";
+        EXPECT_TRUE(answers.empty()) << answers.size() << " question(s) did not come";
         return texts;
     }
     std::vector<std::string> Copies() const { return ZoneCopiesIn(Program("Temp\\")); }
@@ -129,10 +240,43 @@ protected:
         for (const std::string& name : FilesIn(Program("Temp\\")))
             ::DeleteFileA((Program("Temp\\") + name).c_str());
     }
+    // The commands that write to the disk and reached it: a command a fault refused wrote nothing.
     int DiskWrites() {
-        const auto log = Disk().Log();
-        return ::CountK402(log, 0x03) + ::CountK402(log, 0x09) + ::CountK402(log, 0x15) +
-               ::CountK402(log, 0x0C);
+        int n = 0;
+        for (const qvsim::LogLine& line : Disk().Log()) {
+            if (!line.fault.empty() || line.cdb.size() < 12 || line.cdb.compare(0, 2, "F1") != 0) continue;
+            const std::string code = line.cdb.substr(10, 2);
+            n += code == "03" || code == "09" || code == "15" || code == "0C";
+        }
+        return n;
+    }
+
+    // A copy as the program keeps it: the zone filled with the seed, a format without
+    // a fault, which counts the zone reads of a format (the save's two passes over the
+    // zone and the restore's check last), then one whose restore check reads other data
+    // back, and Cancel on its one question. The two formats' boxes in `clean` and `boxes`,
+    // their pictures named after `shot` (none when it is empty).
+    struct KeptCopy {
+        std::string name, bytes, record;
+        uint32_t crc = 0;
+        std::vector<std::string> clean, boxes;
+    };
+    void KeepACopy(unsigned seed, const std::string& shot, KeptCopy& kept) {
+        kept.crc = FillZone(kPrivate, seed);
+        ASSERT_TRUE(Disk().ClearLog());
+        kept.clean = Format({}, shot.empty() ? shot : shot + "-clean");
+        const int reads = ::CountK402(Disk().Log(), 0x0B);
+        ASSERT_GE(reads, 3 * ReadsPerPass()) << "zone reads of a format";
+        ASSERT_TRUE(Disk().ClearLog());
+        Arm("read-zone", qvsim::FaultKind::Corrupt, reads - ReadsPerPass() + 1);
+        kept.boxes = Format({IDCANCEL}, shot.empty() ? shot : shot + "-restore-check");
+        const std::vector<std::string> copies = Copies();
+        ASSERT_EQ(1u, copies.size()) << "the copy kept after the failed restore";
+        kept.name = copies[0];
+        kept.bytes = ReadFileBytes(Program("Temp\\") + kept.name);
+        kept.record = ReadFileBytes(Program("Temp\\") + kept.name + ".crc");
+        ASSERT_EQ(sizeof(ZoneImageHeader) + PrivateSize(), kept.bytes.size());
+        Disk().ClearFaults();
     }
 
     Child program;
@@ -141,61 +285,27 @@ protected:
 
 }  // namespace
 
-// One row per way a copy could replace the zone's data, and one where it is sound and
-// goes back byte for byte. The oracle is the private zone's CRC and the boxes' texts.
-TEST_F(ProgramFormatTest, APrivateZoneIsReplacedOnlyByASoundCopyTheUserAcceptedKnowingly) {
-    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
-    AddDisk(Layout::NormalNormalPrivate);
-    WriteIdentity("0000");
-    const unsigned privateSize = ZoneTable().zones[kPrivate].size;
-    const std::string temp = Program("Temp\\");
-    ASSERT_TRUE(StartProgram());
-
-    // A format without a fault: its zone reads (the save's two passes over the zone,
-    // the restore's check last) and its first disk-check command.
-    uint32_t crc = FillZone(kPrivate, 1);
-    ASSERT_TRUE(Disk().ClearLog());
-    std::vector<std::string> boxes = Format({}, "program-format-clean");
-    ASSERT_EQ(1u, boxes.size());
-    EXPECT_TRUE(Has(boxes[0], "The format is complete.")) << boxes[0];
-    const auto log = Disk().Log();
-    const int readsPerPass = static_cast<int>((privateSize + QV_MAX_SECTOR_BYTES - 1) / QV_MAX_SECTOR_BYTES);
-    const int reads = ::CountK402(log, 0x0B);
-    ASSERT_GE(reads, 3 * readsPerPass);
-    std::string check;
-    for (const qvsim::LogLine& line : log)
-        if (check.empty() && line.cdb.size() >= 12 && line.cdb.compare(0, 2, "F1") == 0 &&
-            (line.cdb.compare(10, 2, "09") == 0 || line.cdb.compare(10, 2, "15") == 0))
-            check = "F1." + line.cdb.substr(10, 2);
-    ASSERT_FALSE(check.empty());
-    auto arm = [&](const char* selector, qvsim::FaultKind kind, int nth) {
-        qvsim::Fault fault;
-        fault.selector = selector;
-        fault.kind = kind;
-        fault.nth = nth;
-        ASSERT_TRUE(Disk().ArmFault(fault));
-    };
-
-    // 7: the restore's check reads other data back. One box: the cause, where the copy is
-    // kept, Retry or Cancel. Cancel keeps the copy, which the next Format offers with its
-    // date, as replacing the zone's present data; Yes puts it back byte for byte.
-    arm("read-zone", qvsim::FaultKind::Corrupt, reads - readsPerPass + 1);
-    boxes = Format({IDCANCEL}, "program-format-restore-check");
+// A format without a fault, then one whose restore check reads other data back: one
+// box, the cause, where the copy is kept, Retry or Cancel. Cancel keeps the copy, which
+// the next Format offers with its date, as replacing the zone's present data; Yes puts
+// it back byte for byte. The oracle is the private zone's CRC and the boxes' texts.
+TEST_F(ProgramFormatTest, AFailedRestoreKeepsACopyThatASecondFormatPutsBackWhenAccepted) {
+    KeptCopy kept;
+    KeepACopy(1, "program-format", kept);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(1u, kept.clean.size());
+    EXPECT_TRUE(Has(kept.clean[0], "The format is complete.")) << kept.clean[0];
+    std::vector<std::string> boxes = kept.boxes;
     EXPECT_EQ(1u, boxes.size()) << "one box for one failure";
-    boxes.resize(2);
-    const std::vector<std::string> kept = Copies();
-    ASSERT_EQ(1u, kept.size());
+    boxes.resize(1);
     EXPECT_TRUE(Has(boxes[0], "The saved data of the private zone could not be put back.")) << boxes[0];
     EXPECT_TRUE(Has(boxes[0], "read back differently from the saved copy")) << boxes[0];
     EXPECT_FALSE(Has(boxes[0], "cannot be created or opened")) << boxes[0];
-    EXPECT_TRUE(Has(boxes[0], "is kept as Temp\\" + kept[0] + ",")) << boxes[0];
+    EXPECT_TRUE(Has(boxes[0], "is kept as Temp\\" + kept.name + ",")) << boxes[0];
     EXPECT_TRUE(Has(boxes[0], "Click Retry")) << boxes[0];
-    const std::string copy = ReadFileBytes(temp + kept[0]);
-    const std::string record = ReadFileBytes(temp + kept[0] + ".crc");
-    ASSERT_EQ(sizeof(ZoneImageHeader) + privateSize, copy.size());
-    EXPECT_FALSE(record.empty()) << "the copy's checksum record";
-    const uint32_t crcOfCopy = crc;
-    crc = FillZone(kPrivate, 2);
+    EXPECT_FALSE(kept.record.empty()) << "the copy's checksum record";
+
+    FillZone(kPrivate, 2);
     boxes = Format({IDYES}, "program-format-sound-copy");
     EXPECT_EQ(2u, boxes.size());
     boxes.resize(2);
@@ -205,118 +315,163 @@ TEST_F(ProgramFormatTest, APrivateZoneIsReplacedOnlyByASoundCopyTheUserAcceptedK
     EXPECT_FALSE(Has(boxes[0], "No zone image file")) << boxes[0];
     EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
     EXPECT_TRUE(Copies().empty());
-    EXPECT_EQ(crcOfCopy, ZoneCrc(kPrivate)) << "the sound copy, put back";
-
-    // The rows below start from the kept copy, changed as each needs.
-    struct Row {
-        const char* item;
-        std::string copy, record;  // none when empty
-        const char* fault;         // the command that fails or reads wrong data, if any
-        qvsim::FaultKind kind;
-        int nth;
-        std::deque<int> answers;
-        std::vector<std::vector<std::string>> boxes;  // per box, parts of its text
-        size_t copiesAfter;
-        bool written;
-    };
-    std::string oversized = copy;
-    {
-        ZoneImageHeader header;
-        memcpy(&header, oversized.data(), sizeof(header));
-        header.sizes[0] = static_cast<int32_t>(2 * privateSize);
-        oversized.replace(0, sizeof(header), reinterpret_cast<const char*>(&header), sizeof(header));
-        oversized.append(privateSize, '\x5A');
-    }
-    std::string damaged = copy;
-    damaged[sizeof(ZoneImageHeader) + privateSize / 2] ^= 0x01;
-    const Row rows[] = {
-        {"1: a copy larger than the zone is refused before the format",
-         oversized,
-         "",
-         nullptr,
-         qvsim::FaultKind::Fail,
-         0,
-         {IDYES},
-         {{"A saved copy"}, {"The private zone is too small for the saved data.", "Nothing was written"}},
-         1,
-         false},
-        {"2 and 6: a stale copy is declined at the one question, and set aside",
-         copy,
-         record,
-         nullptr,
-         qvsim::FaultKind::Fail,
-         0,
-         {IDNO},
-         {{"The copy was saved on 20", "The disk still holds a private zone",
-           "No moves the copy to Temp\\Set aside\\"},
-          {"The format is complete."}},
-         0,
-         true},
-        {"3: a read returns wrong data during the save",
-         "",
-         "",
-         "read-zone",
-         qvsim::FaultKind::Corrupt,
-         readsPerPass / 2 + 1,
-         {},
-         {{"The disk could not be formatted.", "read differently twice", "Nothing was written"}},
-         0,
-         false},
-        {"4: a damaged copy is not offered, and set aside with its record",
-         damaged,
-         record,
-         nullptr,
-         qvsim::FaultKind::Fail,
-         0,
-         {},
-         {{"cannot be put back", "moved to Temp\\Set aside\\", kept[0]}, {"The format is complete."}},
-         0,
-         true},
-        {"5: the remains of an ended save are set aside, never removed",
-         copy.substr(0, copy.size() / 2),
-         "",
-         nullptr,
-         qvsim::FaultKind::Fail,
-         0,
-         {},
-         {{"cannot be put back", "moved to Temp\\Set aside\\", kept[0]}, {"The format is complete."}},
-         0,
-         true},
-        {"2: a job that ends before it writes to the disk leaves no copy",
-         "",
-         "",
-         check.c_str(),
-         qvsim::FaultKind::Fail,
-         1,
-         {},
-         {{"The disk could not be formatted.", "The private zone was not changed."}},
-         0,
-         true},
-    };
-    int seed = 10;
-    int shown = 0;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.item);
-        EmptyTemp();
-        crc = FillZone(kPrivate, ++seed);
-        if (!row.copy.empty()) WriteFileBytes(temp + kept[0], row.copy);
-        if (!row.record.empty()) WriteFileBytes(temp + kept[0] + ".crc", row.record);
-        ASSERT_TRUE(Disk().ClearLog());
-        if (row.fault) arm(row.fault, row.kind, row.nth);
-        boxes = Format(row.answers, "program-format-row-" + std::to_string(++shown));
-        EXPECT_EQ(row.boxes.size(), boxes.size()) << (boxes.empty() ? "" : boxes.back());
-        boxes.resize(row.boxes.size());
-        for (size_t i = 0; i < boxes.size(); ++i)
-            for (const std::string& part : row.boxes[i])
-                EXPECT_TRUE(Has(boxes[i], part)) << "box " << i << " lacks [" << part << "]: " << boxes[i];
-        EXPECT_EQ(row.copiesAfter, Copies().size());
-        if (!row.written) {
-            EXPECT_EQ(0, DiskWrites()) << "nothing written to the disk";
-        }
-        EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "the zone's own data";
-    }
-    EndProgram();
+    EXPECT_EQ(kept.crc, ZoneCrc(kPrivate)) << "the sound copy, put back";
 }
+
+namespace {
+
+// The copy in Temp\ as a row's format finds it, made from one the program kept.
+enum class CopyForm { kNone, kAsKept, kLargerThanTheZone, kDamaged, kCutShort };
+// What goes wrong on the disk during the row's format.
+enum class DiskFault { kNone, kASaveReadGivesOtherData, kTheFirstDiskCheckFails };
+// Stands for the copy's file name in a box's expected parts.
+const char kCopyName[] = "<copy>";
+
+struct CopyRow {
+    const char* name;
+    CopyForm copy;
+    bool record;  // the copy's checksum record beside it
+    DiskFault fault;
+    std::deque<int> answers;                      // to the questions, in turn
+    std::vector<std::vector<std::string>> boxes;  // per box, parts of its text
+    size_t copiesAfter;
+    bool written;  // anything reaches the disk
+};
+
+void PrintTo(const CopyRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// One row per way a copy could replace the zone's data. The oracle is the private
+// zone's CRC, the boxes' texts, the copies left and the writes that reached the disk.
+class ProgramFormatCopyTest : public ProgramFormatTest, public ::testing::WithParamInterface<CopyRow> {};
+
+}  // namespace
+
+TEST_P(ProgramFormatCopyTest, ThePrivateZoneKeepsItsDataUnlessASoundCopyIsAccepted) {
+    const CopyRow& row = GetParam();
+    const std::string temp = Program("Temp\\");
+    KeptCopy kept;
+    if (row.copy != CopyForm::kNone) {
+        KeepACopy(1, "", kept);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    std::string copy = kept.bytes;
+    switch (row.copy) {
+        case CopyForm::kNone:
+        case CopyForm::kAsKept:
+            break;
+        case CopyForm::kLargerThanTheZone: {
+            ZoneImageHeader header;
+            memcpy(&header, copy.data(), sizeof(header));
+            header.sizes[0] = static_cast<int32_t>(2 * PrivateSize());
+            copy.replace(0, sizeof(header), reinterpret_cast<const char*>(&header), sizeof(header));
+            copy.append(PrivateSize(), '\x5A');
+            break;
+        }
+        case CopyForm::kDamaged:
+            copy[sizeof(ZoneImageHeader) + PrivateSize() / 2] ^= 0x01;
+            break;
+        case CopyForm::kCutShort:
+            copy.resize(copy.size() / 2);
+            break;
+    }
+    EmptyTemp();
+    const uint32_t crc = FillZone(kPrivate, 11);
+    if (!copy.empty()) WriteFileBytes(temp + kept.name, copy);
+    if (row.record) WriteFileBytes(temp + kept.name + ".crc", kept.record);
+    ASSERT_TRUE(Disk().ClearLog());
+    switch (row.fault) {
+        case DiskFault::kNone:
+            break;
+        case DiskFault::kASaveReadGivesOtherData:
+            Arm("read-zone", qvsim::FaultKind::Corrupt, ReadsPerPass() / 2 + 1);
+            break;
+        case DiskFault::kTheFirstDiskCheckFails:
+            // A format begins its disk work with one of the two checks.
+            Arm("check-disk", qvsim::FaultKind::Fail, 1);
+            Arm("full-check", qvsim::FaultKind::Fail, 1);
+            break;
+    }
+    std::vector<std::string> boxes = Format(row.answers, std::string("program-format-") + row.name);
+    EXPECT_EQ(row.boxes.size(), boxes.size()) << (boxes.empty() ? "" : boxes.back());
+    boxes.resize(row.boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (const std::string& part : row.boxes[i]) {
+            const std::string wanted = part == kCopyName ? kept.name : part;
+            EXPECT_TRUE(Has(boxes[i], wanted)) << "box " << i << " lacks [" << wanted << "]: " << boxes[i];
+        }
+    EXPECT_EQ(row.copiesAfter, Copies().size());
+    if (!row.written) {
+        EXPECT_EQ(0, DiskWrites()) << "nothing written to the disk";
+    }
+    EXPECT_EQ(crc, ZoneCrc(kPrivate)) << "the zone's own data";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCopy, ProgramFormatCopyTest,
+    ::testing::Values(
+        // Refused before the format: nothing is written and the copy stays.
+        CopyRow{
+            "LargerThanTheZone",
+            CopyForm::kLargerThanTheZone,
+            false,
+            DiskFault::kNone,
+            {IDYES},
+            {{"A saved copy"}, {"The private zone is too small for the saved data.", "Nothing was written"}},
+            1,
+            false},
+        // Declined at the one question that offers it: set aside, never deleted.
+        CopyRow{"StaleAndDeclined",
+                CopyForm::kAsKept,
+                true,
+                DiskFault::kNone,
+                {IDNO},
+                {{"The copy was saved on 20", "The disk still holds a private zone",
+                  "No moves the copy to Temp\\Set aside\\"},
+                 {"The format is complete."}},
+                0,
+                true},
+        // The save's two reads of the zone differ: the job ends before it writes.
+        CopyRow{"ASaveReadGivesOtherData",
+                CopyForm::kNone,
+                false,
+                DiskFault::kASaveReadGivesOtherData,
+                {},
+                {{"The disk could not be formatted.", "read differently twice", "Nothing was written"}},
+                0,
+                false},
+        // Its checksum record does not match: said, not offered, and set aside with its record.
+        CopyRow{
+            "Damaged",
+            CopyForm::kDamaged,
+            true,
+            DiskFault::kNone,
+            {},
+            {{"cannot be put back", "moved to Temp\\Set aside\\", kCopyName}, {"The format is complete."}},
+            0,
+            true},
+        // Shorter than its header says, without a record: the remains of an ended save, or the
+        // only data left; never removed, set aside.
+        CopyRow{
+            "RemainsOfAnEndedSave",
+            CopyForm::kCutShort,
+            false,
+            DiskFault::kNone,
+            {},
+            {{"cannot be put back", "moved to Temp\\Set aside\\", kCopyName}, {"The format is complete."}},
+            0,
+            true},
+        // The job ends at its first disk check, before it writes: no copy is left.
+        CopyRow{"AJobEndingBeforeItWrites",
+                CopyForm::kNone,
+                false,
+                DiskFault::kTheFirstDiskCheckFails,
+                {},
+                {{"The disk could not be formatted.", "The private zone was not changed."}},
+                0,
+                false}),
+    [](const ::testing::TestParamInfo<CopyRow>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The copy's journal through the real program: one row per way a copy, a kill or a
@@ -330,11 +485,18 @@ class CopyJournalProgramTest
     : public ProgramFormatTest,
       public ::testing::WithParamInterface<std::function<void(CopyJournalProgramTest&)>> {
 public:
+    // Each row lays out its disk and its Temp\ before the program starts.
+    void SetUp() override {
+        TollvaneTest::SetUp();
+        if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    }
+    using ProgramFormatTest::Arm;
     using ProgramFormatTest::Format;
     using ProgramFormatTest::KillProgram;
     using ProgramFormatTest::kPrivate;
     using ProgramFormatTest::main;
     using ProgramFormatTest::program;
+    using ProgramFormatTest::ReadsPerPass;
     using TollvaneTest::CloseDisk;
     using TollvaneTest::Disk;
     using TollvaneTest::disks;
@@ -427,16 +589,6 @@ public:
             if (table.zones[i].type == QV_ZONE_PRIVATE) return ZoneCrc(static_cast<int>(i), disk);
         return 0;
     }
-    int ReadsPerPass() const {
-        return static_cast<int>((privateSize + QV_MAX_SECTOR_BYTES - 1) / QV_MAX_SECTOR_BYTES);
-    }
-    void Arm(const char* selector, qvsim::FaultKind kind, int nth) {
-        qvsim::Fault fault;
-        fault.selector = selector;
-        fault.kind = kind;
-        fault.nth = nth;
-        ASSERT_TRUE(Disk().ArmFault(fault)) << selector;
-    }
     // A restore whose first write fails: the zone lost its data, the copy is kept, the
     // Retry box waits; `atRetry` runs while it does, and its answer follows.
     std::vector<std::string> FailTheRestore(int answer, const std::function<void()>& atRetry = nullptr) {
@@ -472,6 +624,16 @@ public:
         EXPECT_TRUE(other == ZoneBytes(disks[0], 0)) << "the disk in the slot";
         EXPECT_TRUE(leftBehind == ZoneBytes(otherDir, kPrivate)) << "the disk taken out";
         EXPECT_EQ(1u, ZoneCopiesIn(Program("Temp\\")).size());
+    }
+    // Format tells one note about the copies first (no question), then formats; the
+    // private zone keeps its data and Temp\ keeps nothing.
+    void ExpectANoteThenTheFormat(const char* note) {
+        const std::vector<std::string> boxes = Format({}, Shot("format"));
+        ASSERT_EQ(2u, boxes.size());
+        EXPECT_TRUE(Has(boxes[0], note)) << boxes[0];
+        EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+        EXPECT_EQ(crc, PrivateCrc());
+        EXPECT_TRUE(TempFiles().empty());
     }
     // The copy's own disk back in its slot, the program started anew: it says at once
     // that the disk needs the copy, and Format puts the copy back.
@@ -520,9 +682,7 @@ public:
 };
 
 TEST_P(CopyJournalProgramTest, KeepsThePrivateZonesDataAndSaysWhereItIs) {
-    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
     GetParam()(*this);
-    if (main) EndProgram();
 }
 
 using Row = std::function<void(CopyJournalProgramTest&)>;
@@ -570,12 +730,7 @@ void ASaveEndedBeforeItsRecordWasSealed(CopyJournalProgramTest& t) {
     WriteFileBytes(t.CopyPath(), t.CopyBytes(99));
     t.WriteRecord(kCopySaving, false, t.saved);
     ASSERT_TRUE(t.Start());
-    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_TRUE(Has(boxes[0], "its format ended before it changed the disk")) << boxes[0];
-    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
-    EXPECT_EQ(t.crc, t.PrivateCrc());
-    EXPECT_TRUE(t.TempFiles().empty());
+    t.ExpectANoteThenTheFormat("its format ended before it changed the disk");
 }
 
 // 3: a short copy without a record, and a disk that lost its private zone: the only data
@@ -606,12 +761,7 @@ void AStaleCopyIsNotOffered(CopyJournalProgramTest& t) {
     t.WriteRecord(kCopySaved, true, t.saved);
     t.crc = t.FillZone(CopyJournalProgramTest::kPrivate, 55);
     ASSERT_TRUE(t.Start());
-    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_TRUE(Has(boxes[0], "its format ended before it changed the disk")) << boxes[0];
-    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
-    EXPECT_EQ(t.crc, t.PrivateCrc()) << "the new data";
-    EXPECT_TRUE(t.TempFiles().empty());
+    t.ExpectANoteThenTheFormat("its format ended before it changed the disk");  // the new data kept
 }
 
 // 5: a copy whose one zone has size 0, its record matching: never accepted.
@@ -620,12 +770,7 @@ void AnEmptyCopyIsRefused(CopyJournalProgramTest& t) {
     WriteFileBytes(t.CopyPath(), t.CopyBytes(6, 0));
     t.WriteOldRecord();
     ASSERT_TRUE(t.Start());
-    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_TRUE(Has(boxes[0], "cannot be put back, and were moved to Temp\\Set aside\\")) << boxes[0];
-    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
-    EXPECT_EQ(t.crc, t.PrivateCrc());
-    EXPECT_TRUE(t.TempFiles().empty());
+    t.ExpectANoteThenTheFormat("cannot be put back, and were moved to Temp\\Set aside\\");
     EXPECT_EQ(2u, t.SetAside().size()) << "the copy and its record";
 }
 

@@ -264,9 +264,9 @@ TEST_P(HostileFilesTest, File) {
     c.prepare(*this);
     Child program;
     if (c.drive == Drive::kLogin) {
-        ASSERT_TRUE(program.Start(Program("Kestrune.exe"), "Q:"));
+        ASSERT_TRUE(program.Start(Program("Kestrune.exe"), "Q:")) << "error " << ::GetLastError();
     } else {
-        ASSERT_TRUE(program.Start(Program("Tollvane.exe")));
+        ASSERT_TRUE(program.Start(Program("Tollvane.exe"))) << "error " << ::GetLastError();
     }
     const DWORD pid = program.pi.dwProcessId;
     const char* title = c.drive == Drive::kLogin ? "Kestrune" : "Tollvane";

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -431,11 +432,35 @@ int DiskChecks(const std::vector<qvsim::LogLine>& log) {
     return CountK402(log, 0x09) + CountK402(log, 0x15);
 }
 
-}  // namespace
+class CommandGateTest;
 
-class CommandGateTest : public TollvaneTest {
+// One crossing, run in the program with its main window up.
+struct GateRow {
+    const char* name;
+    int disks;             // of the same identity, each with a filled private zone
+    const char* revision;  // of the disks: by default one with a write-protect mode; "2.00" is polled
+    bool formats;          // the row's own job formats the disk
+    void (CommandGateTest::*cross)(CTollvaneDlg& main);
+};
+
+void PrintTo(const GateRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CommandGateTest : public TollvaneTest, public ::testing::WithParamInterface<GateRow> {
+public:
+    void ExitQuestionThenTrayFormat(CTollvaneDlg& main);
+    void WarningThenTrayExit(CTollvaneDlg& main);
+    void WarningThenRemovalOfTheSelectedDisk(CTollvaneDlg& main);
+    void ArrivalDuringTheFormatDialogThenTheJob(CTollvaneDlg& main);
+    void SkinNotSavedThenTrayFormat(CTollvaneDlg& main);
+    void WriteProtectedDiskFormatThreeTimes(CTollvaneDlg& main);
+    void BusyDiskDuringShow(CTollvaneDlg& main);
+    void EndOfSessionOkAndCancelDuringTheJob(CTollvaneDlg& main);
+    void FailedCommandsAtAnArrival(CTollvaneDlg& main);
+    void LockLabelFollowsTheMode(CTollvaneDlg& main);
+
 protected:
-    void CrossingRow(const std::string& row);
     void Prepare(int diskCount, const char* revision = nullptr) {
         for (int i = 0; i < diskCount; ++i) {
             AddDisk(Layout::NormalNormalPrivate, revision);
@@ -474,263 +499,32 @@ protected:
 
     std::vector<uint32_t> crcs;
     int plans = 0;
+    char letter = 0;  // the selected disk's first drive
+    HANDLE settingsLock = INVALID_HANDLE_VALUE;
 };
 
-TEST_F(CommandGateTest, CrossingCommands) {
-    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
-    const char* const rows[] = {"ExitQuestionThenTrayFormat",
-                                "WarningThenTrayExit",
-                                "WarningThenRemovalOfTheSelectedDisk",
-                                "ArrivalDuringTheFormatDialogThenTheJob",
-                                "SkinNotSavedThenTrayFormat",
-                                "WriteProtectedDiskFormatThreeTimes",
-                                "BusyDiskDuringShow",
-                                "EndOfSessionOkAndCancelDuringTheJob",
-                                "FailedCommandsAtAnArrival",
-                                "LockLabelFollowsTheMode"};
-    // QV_GATE_ROW runs one row alone (a row that ends the program under the job takes the process with it).
-    char only[64] = {};
-    ::GetEnvironmentVariableA("QV_GATE_ROW", only, sizeof only);
-    bool first = true;
-    for (const char* row : rows) {
-        if (only[0] && std::strcmp(only, row) != 0) continue;
-        SCOPED_TRACE(row);
-        if (!first) {
-            TearDown();
-            SetUp();
-        }
-        first = false;
-        crcs.clear();
-        plans = 0;
-        boxes.Clear();
-        CrossingRow(row);
-    }
-}
+}  // namespace
 
-void CommandGateTest::CrossingRow(const std::string& row) {
-    const bool twoDisks = row == "WarningThenRemovalOfTheSelectedDisk";
-    // A disk without a write-protect mode is polled while the window is up.
-    Prepare(twoDisks ? 2 : 1, row == "ArrivalDuringTheFormatDialogThenTheJob" ? "2.00" : nullptr);
-    if (twoDisks) {
+TEST_P(CommandGateTest, CrossingCommands) {
+    if (::GetVersion() & 0x80000000u) GTEST_SKIP() << "the format job's completion on the 95 line";
+    const GateRow& row = GetParam();
+    Prepare(row.disks, row.revision);
+    if (row.disks > 1) {
         CDeviceManager::SetDeviceChooser([](const DeviceListEntry*, int, int& chosen) {
             chosen = 0;
             return true;
         });
     }
-    HANDLE settingsLock = INVALID_HANDLE_VALUE;
     bool ran = false;
     const Result result = Run([&](CTollvaneDlg& main) {
         ran = true;
-        const char letter = app->GetZoneDriveLetter(0);
-        if (row == "ExitQuestionThenTrayFormat") {
-            // The exit question is up; Format from the tray must not start under it.
-            CountPlans(main);
-            int stacked = -1;
-            bool jobUnderQuestion = false;
-            LiveBoxes live({{MessageText(kMsgExitQuestion), IDOK, [&] {
-                                 stacked = SendBeside(main, {ID_FORMAT, ID_LOGINOUT, ID_PREFERENCE});
-                                 jobUnderQuestion = main.IsJobRunning() != FALSE;
-                             }}});
-            main.SendMessage(WM_COMMAND, ID_EXIT, 0);
-            qvtest::PumpFor(200);
-            EXPECT_TRUE(live.AllShown());
-            EXPECT_EQ(0, stacked) << "nothing opens over the question";
-            EXPECT_EQ(0, plans) << "no format was planned";
-            EXPECT_FALSE(jobUnderQuestion);
-            EXPECT_FALSE(main.ContinueModal()) << "OK on the question ends the program";
-        } else if (row == "WarningThenTrayExit") {
-            // The WARNING of the format dialog is up; Exit from the tray ends the dialog and the program.
-            bool asked = false;
-            LiveBoxes live({{"WARNING: Formatting", IDOK, [&] { main.SendMessage(WM_COMMAND, ID_EXIT, 0); }},
-                            {MessageText(kMsgExitQuestion), IDOK, [&] { asked = true; }}});
-            qvtest::ActionScope scope;
-            qvtest::RunWhen([] { return FindFormatDlg() != nullptr; },
-                            [] {
-                                ::SendMessageA(FindFormatDlg(), WM_COMMAND,
-                                               MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0);
-                            });
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            EXPECT_TRUE(asked);
-            EXPECT_FALSE(main.IsJobRunning()) << "no format starts once the program is ending";
-            qvtest::PumpFor(200);
-            EXPECT_FALSE(main.ContinueModal());
-        } else if (row == "WarningThenRemovalOfTheSelectedDisk") {
-            // The selected disk goes while the WARNING is up; a second disk of the same identity stays.
-            int selectedAfter = -2;
-            LiveBoxes live({{"WARNING: Formatting", IDOK, [&] {
-                                 ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(1, 1).c_str());
-                                 SendVolumeEvent(main, DBT_DEVICEREMOVECOMPLETE, letter);
-                                 selectedAfter = app->GetSelectedIndex();
-                             }}});
-            qvtest::ActionScope scope;
-            qvtest::RunWhen([] { return FindFormatDlg() != nullptr; },
-                            [] {
-                                ::SendMessageA(FindFormatDlg(), WM_COMMAND,
-                                               MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0);
-                            });
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            EXPECT_TRUE(live.AllShown());
-            EXPECT_EQ(0, selectedAfter) << "the other disk is selected";
-            EXPECT_FALSE(main.IsJobRunning()) << "the plan was for the disk that went";
-            EXPECT_TRUE(WaitForJobEnd(main));
-            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 1).c_str());
-        } else if (row == "ArrivalDuringTheFormatDialogThenTheJob") {
-            // A volume arrives while the format dialog is up; then the job runs alone on the disk.
-            main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL& full) -> INT_PTR {
-                SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
-                main.GetPopup().Hide();
-                qvtest::PumpFor(1500);
-                EXPECT_TRUE(Disk().ClearLog());
-                full = TRUE;
-                return IDOK;
-            });
-            int asked = -1;
-            LiveBoxes live(
-                {{MessageText(kMsgFormatCompleted), IDOK, [&] { asked = CountK402(Disk().Log(), 0x07); }}});
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            EXPECT_TRUE(main.IsJobRunning());
-            EXPECT_TRUE(qvtest::PumpUntil([&] { return live.AllShown() && !main.IsJobRunning(); }, 300000));
-            EXPECT_EQ(0, asked) << "write-protect queries from the window during the job";
-        } else if (row == "SkinNotSavedThenTrayFormat") {
-            // Setting.dat cannot be written: the skin's box is up when Format comes from the tray.
-            CountPlans(main);
-            settingsLock = ::CreateFileA(Program("Setting.dat").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                         nullptr, OPEN_EXISTING, 0, nullptr);
-            ASSERT_NE(INVALID_HANDLE_VALUE, settingsLock);
-            int stacked = -1;
-            LiveBoxes live({{MessageText(kMsgSkinSave), IDOK, [&] {
-                                 stacked = SendBeside(main, {ID_FORMAT, ID_SKIN});
-                             }}});
-            qvtest::ActionScope scope;
-            qvtest::RunWhen(
-                [] { return FindSkinChooser() != nullptr; },
-                [] {
-                    HWND chooser = FindSkinChooser();
-                    HWND list = ::GetDlgItem(chooser, IDC_SKIN_LIST);
-                    const LRESULT item = ::SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                        reinterpret_cast<LPARAM>("Ember"));
-                    ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
-                    ::SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDC_SKIN_LIST, LBN_SELCHANGE),
-                                   reinterpret_cast<LPARAM>(list));
-                    ::SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDC_SKIN_APPLY, BN_CLICKED), 0);
-                });
-            main.SendMessage(WM_COMMAND, ID_SKIN, 0);
-            EXPECT_TRUE(live.AllShown());
-            EXPECT_EQ(0, stacked);
-            EXPECT_EQ(0, plans);
-            EXPECT_TRUE(WaitForJobEnd(main));
-            ::CloseHandle(settingsLock);
-            settingsLock = INVALID_HANDLE_VALUE;
-        } else if (row == "WriteProtectedDiskFormatThreeTimes") {
-            // The write-protected box is up: two more Formats bring it to the front, none stacks a box.
-            ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
-                [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
-                    config.hwWriteProtect = true;
-                }));
-            CountPlans(main);
-            int stacked = -1;
-            LiveBoxes live({{MessageText(kMsgWriteProtected), IDOK, [&] {
-                                 stacked = SendBeside(main, {ID_FORMAT, ID_FORMAT});
-                             }}});
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            EXPECT_TRUE(live.AllShown());
-            EXPECT_EQ(0, stacked) << "boxes stacked on the first";
-            EXPECT_EQ(0, plans);
-        } else if (row == "BusyDiskDuringShow") {
-            // The disk is busy for a moment as Show asks for it: it stays selected.
-            SelectedDeviceInfo before = {};
-            app->GetDeviceInfo(before);
-            main.SendMessage(WM_COMMAND, ID_HIDE, 0);
-            qvsim::Fault fault;
-            // The disk is listed but does not open.
-            fault.selector = "mem-status";
-            fault.count = 1000;
-            ASSERT_TRUE(Disk().ArmFault(fault));
-            main.SendMessage(WM_COMMAND, ID_SHOW, 0);
-            Disk().ClearFaults();
-            SelectedDeviceInfo after = {};
-            app->GetDeviceInfo(after);
-            EXPECT_EQ(0, app->GetSelectedIndex());
-            EXPECT_STREQ(before.serial, after.serial);
-            EXPECT_TRUE(main.IsWindowVisible());
-            EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
-        } else if (row == "EndOfSessionOkAndCancelDuringTheJob") {
-            CountPlans(main);
-            boxes.SetDefaultAnswer(IDCANCEL);
-            main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-            ASSERT_TRUE(main.IsJobRunning());
-            EXPECT_EQ(FALSE, main.SendMessage(WM_QUERYENDSESSION, 0, 0)) << "the session may not end now";
-            main.PostMessage(WM_COMMAND, IDOK, 0);
-            main.PostMessage(WM_COMMAND, IDCANCEL, 0);
-            qvtest::PumpFor(2000);
-            EXPECT_TRUE(main.ContinueModal()) << "the program ended under the job";
-            for (const auto& box : boxes.Boxes())
-                EXPECT_NE(0u, box.text.find(MessageText(kMsgExitQuestion))) << "a question during the job";
-            EXPECT_TRUE(WaitForJobEnd(main));
-            qvtest::PumpFor(200);
-            boxes.Clear();
-            // Idle: IDOK confirms nothing, IDCANCEL asks the exit question first.
-            EXPECT_NE(FALSE, main.SendMessage(WM_QUERYENDSESSION, 0, 0));
-            main.SendMessage(WM_COMMAND, IDOK, 0);
-            main.SendMessage(WM_COMMAND, IDCANCEL, 0);
-            qvtest::PumpFor(200);
-            EXPECT_TRUE(main.ContinueModal());
-            std::vector<std::string> texts;
-            for (const auto& box : boxes.Boxes())
-                texts.push_back(box.text);
-            EXPECT_EQ(std::vector<std::string>{MessageText(kMsgExitQuestion) + " "}, texts);
-            boxes.SetDefaultAnswer(IDOK);
-        } else if (row == "FailedCommandsAtAnArrival") {
-            // The disk is gone from the list for a moment: the tray finds no disk and three
-            // commands fail; it comes back. The window offers what the selection allows.
-            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
-            OpenTrayMenu();
-            EXPECT_EQ(0, SendBeside(main, {ID_FORMAT, ID_LOGINOUT, ID_CHANGE_PASSWORD}))
-                << "commands on no disk open nothing";
-            ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
-            SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
-            qvtest::PumpFor(200);
-            const bool selected = app->GetSelectedIndex() != -1;
-            EXPECT_EQ(selected, Enabled(main, IDC_MAIN_FORMAT)) << "the Format button follows the selection";
-            EXPECT_EQ(nullptr, FindFormatDlg());
-            main.SendMessage(WM_COMMAND, ID_SHOW, 0);
-            EXPECT_NE(-1, app->GetSelectedIndex());
-            EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
-            const TrackedMenu tray = OpenTrayMenu();
-            const MenuRow* format = FindRow(tray.rows, ID_FORMAT);
-            EXPECT_TRUE(format && !format->grayed);
-        } else if (row == "LockLabelFollowsTheMode") {
-            // A disk with a write-protect mode: the label follows the toggle, and a switch moved
-            // while the disk was away shows when the window comes back.
-            CWnd* button = main.GetDlgItem(IDC_MAIN_WRITEPROTECT);
-            ASSERT_NE(nullptr, button);
-            EXPECT_EQ("Lock", Text(main, IDC_MAIN_WRITEPROTECT));
-            button->SendMessage(BM_CLICK);
-            EXPECT_EQ("Unlock", Text(main, IDC_MAIN_WRITEPROTECT)) << "protected";
-            button->SendMessage(BM_CLICK);
-            EXPECT_EQ("Lock", Text(main, IDC_MAIN_WRITEPROTECT));
-            ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
-                [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
-                    config.hwWriteProtect = true;
-                }));
-            SendVolumeEvent(main, DBT_DEVICEREMOVECOMPLETE, letter);
-            SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
-            main.GetPopup().Hide();
-            main.SendMessage(WM_COMMAND, ID_SHOW, 0);
-            EXPECT_EQ("Unlock", Text(main, IDC_MAIN_WRITEPROTECT)) << "the switch";
-            EXPECT_EQ(0u, boxes.Count());
-            ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
-                [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
-                    config.hwWriteProtect = false;
-                }));
-        } else {
-            ADD_FAILURE() << "no row " << row;
-        }
+        letter = app->GetZoneDriveLetter(0);
+        (this->*row.cross)(main);
         main.SetFormatPlanProvider(nullptr);
         EXPECT_LE(ManagerDialogs(main.m_hWnd).size(), 1u);
     });
     if (settingsLock != INVALID_HANDLE_VALUE) ::CloseHandle(settingsLock);
-    if (twoDisks) CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
+    if (row.disks > 1) CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
     EXPECT_TRUE(ran) << "start: " << result.init << " " << (boxes.Count() ? boxes.Boxes()[0].text : "");
     EXPECT_TRUE(result.exitRan);
     for (size_t i = 0; i < crcs.size(); ++i) {
@@ -738,8 +532,244 @@ void CommandGateTest::CrossingRow(const std::string& row) {
         EXPECT_EQ(crcs[i], ZoneCrc(kPrivateZone, i)) << "the private zone changed";
     }
     // Rows without a job of their own: no format reached any disk.
-    if (row != "ArrivalDuringTheFormatDialogThenTheJob" && row != "EndOfSessionOkAndCancelDuringTheJob") {
+    if (!row.formats) {
         for (size_t i = 0; i < crcs.size(); ++i)
             EXPECT_EQ(0, DiskChecks(Disk(i).Log())) << "disk " << i << " was formatted";
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCrossing, CommandGateTest,
+    ::testing::Values(
+        GateRow{"ExitQuestionThenTrayFormat", 1, nullptr, false,
+                &CommandGateTest::ExitQuestionThenTrayFormat},
+        GateRow{"WarningThenTrayExit", 1, nullptr, false, &CommandGateTest::WarningThenTrayExit},
+        GateRow{"WarningThenRemovalOfTheSelectedDisk", 2, nullptr, false,
+                &CommandGateTest::WarningThenRemovalOfTheSelectedDisk},
+        GateRow{"ArrivalDuringTheFormatDialogThenTheJob", 1, "2.00", true,
+                &CommandGateTest::ArrivalDuringTheFormatDialogThenTheJob},
+        GateRow{"SkinNotSavedThenTrayFormat", 1, nullptr, false,
+                &CommandGateTest::SkinNotSavedThenTrayFormat},
+        GateRow{"WriteProtectedDiskFormatThreeTimes", 1, nullptr, false,
+                &CommandGateTest::WriteProtectedDiskFormatThreeTimes},
+        GateRow{"BusyDiskDuringShow", 1, nullptr, false, &CommandGateTest::BusyDiskDuringShow},
+        GateRow{"EndOfSessionOkAndCancelDuringTheJob", 1, nullptr, true,
+                &CommandGateTest::EndOfSessionOkAndCancelDuringTheJob},
+        GateRow{"FailedCommandsAtAnArrival", 1, nullptr, false, &CommandGateTest::FailedCommandsAtAnArrival},
+        GateRow{"LockLabelFollowsTheMode", 1, nullptr, false, &CommandGateTest::LockLabelFollowsTheMode}),
+    [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
+
+// The exit question is up; Format from the tray must not start under it.
+void CommandGateTest::ExitQuestionThenTrayFormat(CTollvaneDlg& main) {
+    CountPlans(main);
+    int stacked = -1;
+    bool jobUnderQuestion = false;
+    LiveBoxes live({{MessageText(kMsgExitQuestion), IDOK, [&] {
+                         stacked = SendBeside(main, {ID_FORMAT, ID_LOGINOUT, ID_PREFERENCE});
+                         jobUnderQuestion = main.IsJobRunning() != FALSE;
+                     }}});
+    main.SendMessage(WM_COMMAND, ID_EXIT, 0);
+    qvtest::PumpFor(200);
+    EXPECT_TRUE(live.AllShown());
+    EXPECT_EQ(0, stacked) << "nothing opens over the question";
+    EXPECT_EQ(0, plans) << "no format was planned";
+    EXPECT_FALSE(jobUnderQuestion);
+    EXPECT_FALSE(main.ContinueModal()) << "OK on the question ends the program";
+}
+
+// The WARNING of the format dialog is up; Exit from the tray ends the dialog and the program.
+void CommandGateTest::WarningThenTrayExit(CTollvaneDlg& main) {
+    bool asked = false;
+    LiveBoxes live({{"WARNING: Formatting", IDOK, [&] { main.SendMessage(WM_COMMAND, ID_EXIT, 0); }},
+                    {MessageText(kMsgExitQuestion), IDOK, [&] { asked = true; }}});
+    qvtest::ActionScope scope;
+    qvtest::RunWhen(
+        [] { return FindFormatDlg() != nullptr; },
+        [] { ::SendMessageA(FindFormatDlg(), WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0); });
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(main.IsJobRunning()) << "no format starts once the program is ending";
+    qvtest::PumpFor(200);
+    EXPECT_FALSE(main.ContinueModal());
+}
+
+// The selected disk goes while the WARNING is up; a second disk of the same identity stays.
+void CommandGateTest::WarningThenRemovalOfTheSelectedDisk(CTollvaneDlg& main) {
+    int selectedAfter = -2;
+    LiveBoxes live({{"WARNING: Formatting", IDOK, [&] {
+                         ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(1, 1).c_str());
+                         SendVolumeEvent(main, DBT_DEVICEREMOVECOMPLETE, letter);
+                         selectedAfter = app->GetSelectedIndex();
+                     }}});
+    qvtest::ActionScope scope;
+    qvtest::RunWhen(
+        [] { return FindFormatDlg() != nullptr; },
+        [] { ::SendMessageA(FindFormatDlg(), WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0); });
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    EXPECT_TRUE(live.AllShown());
+    EXPECT_EQ(0, selectedAfter) << "the other disk is selected";
+    EXPECT_FALSE(main.IsJobRunning()) << "the plan was for the disk that went";
+    EXPECT_TRUE(WaitForJobEnd(main));
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 1).c_str());
+}
+
+// A volume arrives while the format dialog is up; then the job runs alone on the disk.
+void CommandGateTest::ArrivalDuringTheFormatDialogThenTheJob(CTollvaneDlg& main) {
+    main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL& full) -> INT_PTR {
+        SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+        main.GetPopup().Hide();
+        qvtest::PumpFor(1500);
+        EXPECT_TRUE(Disk().ClearLog());
+        full = TRUE;
+        return IDOK;
+    });
+    int asked = -1;
+    LiveBoxes live(
+        {{MessageText(kMsgFormatCompleted), IDOK, [&] { asked = CountK402(Disk().Log(), 0x07); }}});
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    EXPECT_TRUE(main.IsJobRunning());
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return live.AllShown() && !main.IsJobRunning(); }, 300000));
+    EXPECT_EQ(0, asked) << "write-protect queries from the window during the job";
+}
+
+// Setting.dat cannot be written: the skin's box is up when Format comes from the tray.
+void CommandGateTest::SkinNotSavedThenTrayFormat(CTollvaneDlg& main) {
+    CountPlans(main);
+    settingsLock = ::CreateFileA(Program("Setting.dat").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, settingsLock);
+    int stacked = -1;
+    LiveBoxes live({{MessageText(kMsgSkinSave), IDOK, [&] {
+                         stacked = SendBeside(main, {ID_FORMAT, ID_SKIN});
+                     }}});
+    qvtest::ActionScope scope;
+    qvtest::RunWhen([] { return FindSkinChooser() != nullptr; },
+                    [] {
+                        HWND chooser = FindSkinChooser();
+                        HWND list = ::GetDlgItem(chooser, IDC_SKIN_LIST);
+                        const LRESULT item = ::SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                            reinterpret_cast<LPARAM>("Ember"));
+                        ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
+                        ::SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDC_SKIN_LIST, LBN_SELCHANGE),
+                                       reinterpret_cast<LPARAM>(list));
+                        ::SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDC_SKIN_APPLY, BN_CLICKED), 0);
+                    });
+    main.SendMessage(WM_COMMAND, ID_SKIN, 0);
+    EXPECT_TRUE(live.AllShown());
+    EXPECT_EQ(0, stacked);
+    EXPECT_EQ(0, plans);
+    EXPECT_TRUE(WaitForJobEnd(main));
+    ::CloseHandle(settingsLock);
+    settingsLock = INVALID_HANDLE_VALUE;
+}
+
+// The write-protected box is up: two more Formats bring it to the front, none stacks a box.
+void CommandGateTest::WriteProtectedDiskFormatThreeTimes(CTollvaneDlg& main) {
+    ASSERT_TRUE(
+        qvsim::ImageStore(disks[0]).With([](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&,
+                                            qvsim::FaultPlan&) { config.hwWriteProtect = true; }));
+    CountPlans(main);
+    int stacked = -1;
+    LiveBoxes live({{MessageText(kMsgWriteProtected), IDOK, [&] {
+                         stacked = SendBeside(main, {ID_FORMAT, ID_FORMAT});
+                     }}});
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    EXPECT_TRUE(live.AllShown());
+    EXPECT_EQ(0, stacked) << "boxes stacked on the first";
+    EXPECT_EQ(0, plans);
+}
+
+// The disk is busy for a moment as Show asks for it: it stays selected.
+void CommandGateTest::BusyDiskDuringShow(CTollvaneDlg& main) {
+    SelectedDeviceInfo before = {};
+    app->GetDeviceInfo(before);
+    main.SendMessage(WM_COMMAND, ID_HIDE, 0);
+    qvsim::Fault fault;
+    // The disk is listed but does not open.
+    fault.selector = "mem-status";
+    fault.count = 1000;
+    ASSERT_TRUE(Disk().ArmFault(fault));
+    main.SendMessage(WM_COMMAND, ID_SHOW, 0);
+    Disk().ClearFaults();
+    SelectedDeviceInfo after = {};
+    app->GetDeviceInfo(after);
+    EXPECT_EQ(0, app->GetSelectedIndex());
+    EXPECT_STREQ(before.serial, after.serial);
+    EXPECT_TRUE(main.IsWindowVisible());
+    EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
+}
+
+// The session's end is asked for during the job, then OK and Cancel come: the job
+// goes on to its end; idle, only Cancel asks the exit question.
+void CommandGateTest::EndOfSessionOkAndCancelDuringTheJob(CTollvaneDlg& main) {
+    CountPlans(main);
+    boxes.SetDefaultAnswer(IDCANCEL);
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    ASSERT_TRUE(main.IsJobRunning());
+    EXPECT_EQ(FALSE, main.SendMessage(WM_QUERYENDSESSION, 0, 0)) << "the session may not end now";
+    main.PostMessage(WM_COMMAND, IDOK, 0);
+    main.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    qvtest::PumpFor(2000);
+    EXPECT_TRUE(main.ContinueModal()) << "the program ended under the job";
+    for (const auto& box : boxes.Boxes())
+        EXPECT_NE(0u, box.text.find(MessageText(kMsgExitQuestion))) << "a question during the job";
+    EXPECT_TRUE(WaitForJobEnd(main));
+    qvtest::PumpFor(200);
+    boxes.Clear();
+    // Idle: IDOK confirms nothing, IDCANCEL asks the exit question first.
+    EXPECT_NE(FALSE, main.SendMessage(WM_QUERYENDSESSION, 0, 0));
+    main.SendMessage(WM_COMMAND, IDOK, 0);
+    main.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    qvtest::PumpFor(200);
+    EXPECT_TRUE(main.ContinueModal());
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Boxes())
+        texts.push_back(box.text);
+    EXPECT_EQ(std::vector<std::string>{MessageText(kMsgExitQuestion) + " "}, texts);
+    boxes.SetDefaultAnswer(IDOK);
+}
+
+// The disk is gone from the list for a moment: the tray finds no disk and three
+// commands fail; it comes back. The window offers what the selection allows.
+void CommandGateTest::FailedCommandsAtAnArrival(CTollvaneDlg& main) {
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
+    OpenTrayMenu();
+    EXPECT_EQ(0, SendBeside(main, {ID_FORMAT, ID_LOGINOUT, ID_CHANGE_PASSWORD}))
+        << "commands on no disk open nothing";
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
+    SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+    qvtest::PumpFor(200);
+    const bool selected = app->GetSelectedIndex() != -1;
+    EXPECT_EQ(selected, Enabled(main, IDC_MAIN_FORMAT)) << "the Format button follows the selection";
+    EXPECT_EQ(nullptr, FindFormatDlg());
+    main.SendMessage(WM_COMMAND, ID_SHOW, 0);
+    EXPECT_NE(-1, app->GetSelectedIndex());
+    EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
+    const TrackedMenu tray = OpenTrayMenu();
+    const MenuRow* format = FindRow(tray.rows, ID_FORMAT);
+    EXPECT_TRUE(format && !format->grayed);
+}
+
+// A disk with a write-protect mode: the label follows the toggle, and a switch moved
+// while the disk was away shows when the window comes back.
+void CommandGateTest::LockLabelFollowsTheMode(CTollvaneDlg& main) {
+    CWnd* button = main.GetDlgItem(IDC_MAIN_WRITEPROTECT);
+    ASSERT_NE(nullptr, button);
+    EXPECT_EQ("Lock", Text(main, IDC_MAIN_WRITEPROTECT));
+    button->SendMessage(BM_CLICK);
+    EXPECT_EQ("Unlock", Text(main, IDC_MAIN_WRITEPROTECT)) << "protected";
+    button->SendMessage(BM_CLICK);
+    EXPECT_EQ("Lock", Text(main, IDC_MAIN_WRITEPROTECT));
+    ASSERT_TRUE(
+        qvsim::ImageStore(disks[0]).With([](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&,
+                                            qvsim::FaultPlan&) { config.hwWriteProtect = true; }));
+    SendVolumeEvent(main, DBT_DEVICEREMOVECOMPLETE, letter);
+    SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+    main.GetPopup().Hide();
+    main.SendMessage(WM_COMMAND, ID_SHOW, 0);
+    EXPECT_EQ("Unlock", Text(main, IDC_MAIN_WRITEPROTECT)) << "the switch";
+    EXPECT_EQ(0u, boxes.Count());
+    ASSERT_TRUE(
+        qvsim::ImageStore(disks[0]).With([](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&,
+                                            qvsim::FaultPlan&) { config.hwWriteProtect = false; }));
 }

@@ -595,8 +595,12 @@ TollvaneTest::Result TollvaneTest::Run(const std::function<void(CTollvaneDlg&)>&
                 }
                 qvtest::PumpFor(100);
                 script(*pMain);
-                // A script that leaves the program running ends it here.
-                if (MainWindow() && MainWindow()->ContinueModal()) ExitProgram();
+                // A script that leaves the program running ends it here, after any job it
+                // left running (Exit is refused during a job).
+                if (MainWindow() && MainWindow()->ContinueModal()) {
+                    qvtest::PumpUntil([] { return !MainWindow() || !MainWindow()->IsJobRunning(); }, 300000);
+                    ExitProgram();
+                }
             },
             15000);
     }

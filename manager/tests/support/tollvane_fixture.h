@@ -29,13 +29,16 @@ extern const char kIdentityKey[];
 extern const char kRunKey[];
 
 class TollvaneTest : public ::testing::Test {
+public:
+    // The zones of a simulated disk; public for the rows of parameterised tests.
+    enum class Layout { NormalSecurity, SecurityOnly, NormalOnly, PrivateOnly, NormalNormalPrivate };
+
 protected:
     TollvaneTest();
     ~TollvaneTest() override;
     void SetUp() override;
     void TearDown() override;
 
-    enum class Layout { NormalSecurity, SecurityOnly, NormalOnly, PrivateOnly, NormalNormalPrivate };
     // A simulated disk laid out with the zones; its serial ends in the disk's number.
     // A security-only disk is a K401, the others K402s of revision 2.10 unless given.
     void AddDisk(Layout layout, const char* revision = nullptr);
