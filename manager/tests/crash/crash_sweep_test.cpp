@@ -199,11 +199,11 @@ public:
     // The boxes of a start that come at once: waited for when words are owed, else those open now.
     void StartWords(bool owed, Run& run) {
         if (!run.startTexts.empty()) return;
-        HWND found = FindJobWindow(program->pi.dwProcessId, main);
+        HWND found = FindFormatWindow(program->pi.dwProcessId, main);
         for (const DWORD start = ::GetTickCount();
              !found && owed && ::GetTickCount() - start < kWordsPatience;) {
             ::Sleep(50);
-            found = FindJobWindow(program->pi.dwProcessId, main);
+            found = FindFormatWindow(program->pi.dwProcessId, main);
         }
         if (found && ::GetDlgItem(found, 0xFFFF)) Reply(found, run.startTexts, AsProposed, nullptr);
     }
@@ -222,7 +222,7 @@ public:
             }
             // The format dialog stays up under its erase warning: once started, it is looked past.
             // (The main window has neither a box's text nor the dialog's Start.)
-            const HWND found = FindJobWindow(program->pi.dwProcessId, started);
+            const HWND found = FindFormatWindow(program->pi.dwProcessId, started);
             if (!found) {
                 if (run.completed && ::IsWindowEnabled(::GetDlgItem(main, IDC_MAIN_FORMAT))) return;
                 ::Sleep(50);

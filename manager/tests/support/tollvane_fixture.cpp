@@ -183,7 +183,7 @@ std::string WholeBoxText(HWND box) {
     return text;
 }
 
-HWND FindJobWindow(DWORD pid, HWND exclude) {
+HWND FindFormatWindow(DWORD pid, HWND exclude) {
     WindowSearch s = {pid, "#32770", "", false, exclude, nullptr, [](HWND hwnd) {
                           return ::GetDlgItem(hwnd, 0xFFFF) || ::GetDlgItem(hwnd, IDC_FORMAT_START);
                       }};

@@ -134,7 +134,7 @@ std::string BoxText(HWND box);
 std::string WholeBoxText(HWND box);
 // A box or the format dialog of the process's format job: a visible dialog of the process
 // with a box's text or the dialog's Start button, other than `exclude`; null when none.
-HWND FindJobWindow(DWORD pid, HWND exclude);
+HWND FindFormatWindow(DWORD pid, HWND exclude);
 // One row of a menu as the user sees it.
 struct MenuRow {
     UINT id;  // -1 for a submenu
