@@ -426,7 +426,10 @@ public:
 
         std::vector<std::string> left;
         FilesBelow(Program("Temp\\"), "", left);
-        const bool setAside = row == Row::No && owed;
+        // What the user set aside: the copy declined at an offer.
+        const bool setAside =
+            row == Row::No &&
+            std::any_of(words.begin(), words.end(), [](const std::string& t) { return Has(t, kOffer); });
         if (!setAside) {
             EXPECT_TRUE(HoldsTheData()) << "the private zone's data " << Joined(words);
             EXPECT_TRUE(left.empty()) << "left in Temp\\: " << Joined(left) << "after " << Joined(words);
