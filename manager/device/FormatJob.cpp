@@ -760,17 +760,17 @@ bool CFormatJobControl::OfferZoneBackup() {
     // whether the copy goes back. It gives the copy's date, says when the copy
     // cannot be checked and when the disk still has a private zone the copy would
     // replace (No is then the default), and what No and Cancel do. A copy whose
-    // format began on this disk is the data the disk lost: whatever private zone the
-    // disk shows now holds only part of them, so Yes stays the default.
+    // format began on this disk holds the data the disk lost: whatever private zone
+    // the disk shows now holds only part of them, so Yes stays the default there.
     SelectedDeviceInfo disk;
     device->GetDeviceInfo(disk);
-    const bool replaces = !offerPending && HasZoneOfType(disk.zones, QV_ZONE_PRIVATE);
+    const bool replaces = HasZoneOfType(disk.zones, QV_ZONE_PRIVATE);
     CString text =
         Part(*app, kMsgZoneBackupFound) + "\n" + PartWithName(*app, kMsgZoneBackupDate, backupDate);
     if (offerUnchecked) text += "\n" + Part(*app, kMsgCopyUnchecked);
     if (replaces) text += "\n" + Part(*app, kMsgZoneBackupReplaces);
     text += "\n" + PartWithName(*app, kMsgOfferAnswers, "Temp\\" + CString(kSetAsideFolder));
-    const UINT style = MB_YESNOCANCEL | MB_ICONQUESTION | (replaces ? MB_DEFBUTTON2 : 0);
+    const UINT style = MB_YESNOCANCEL | MB_ICONQUESTION | (replaces && !offerPending ? MB_DEFBUTTON2 : 0);
     offerAnswer = AfxMessageBox(text, style);
     offeredTable = disk.zones;
     return true;
