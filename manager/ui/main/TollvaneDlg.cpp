@@ -292,6 +292,7 @@ CTollvaneDlg::CommandTicket CTollvaneDlg::TakeTicket() const {
     CommandTicket ticket;
     CTollvaneApp* pApp = App();
     if (pApp && pApp->GetSelectedIndex() != -1) ticket.serial = pApp->GetSerialNumber();
+    ticket.deviceEvents = deviceEvents;
     return ticket;
 }
 

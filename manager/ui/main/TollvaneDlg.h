@@ -179,6 +179,11 @@ protected:
     // Dialogs that CloseOpenDialogs ended: they end as cancelled, whatever they did after.
     std::vector<CWnd*> endedDialogs;
     CFormatJobControl formatJob;
+    // Disks plugged in or taken out, as the window heard them: an answer to a question
+    // about a copy holds only while this count stays what it was when it was asked.
+    unsigned deviceEvents = 0;
+    // The count when the Retry box was shown.
+    unsigned retryAskedAt = 0;
     FormatPlan formatPlan = {};
     FormatPlanProvider planProvider;
     std::function<bool()> startCheck;
@@ -210,7 +215,11 @@ protected:
     // ending and the same disk (by serial number) is selected.
     struct CommandTicket {
         CString serial;
+        unsigned deviceEvents = 0;
     };
+    // A disk plugged in or taken out since the ticket was taken voids the answer to
+    // the copy's offer: a box says so, and the command ends with nothing sent.
+    bool OfferAnswerVoided(const CommandTicket& ticket);
     CommandTicket TakeTicket() const;
     bool StillValid(const CommandTicket& ticket) const;
 
