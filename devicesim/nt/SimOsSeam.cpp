@@ -80,8 +80,10 @@ struct Disk {
     std::string Id95(int unit, bool me) const {
         std::string base =
             "SCSI\\QVSIM_USB&VEN_" + IdPart(config.vendor) + "&PROD_" + IdPart(config.product) + "\\";
-        if (me) return base + "DISK&" + Upper(serial) + "&" + std::to_string(unit);
-        return base + std::to_string(unit) + "&" + Upper(serial);
+        // The 95 line names a disk without a serial by an instance of its own.
+        const std::string instance = config.serial.empty() ? "INST_" + Upper(serial) : Upper(serial);
+        if (me) return base + "DISK&" + instance + "&" + std::to_string(unit);
+        return base + std::to_string(unit) + "&" + instance;
     }
     std::string UsbId() const {
         char head[40];

@@ -53,39 +53,10 @@ bool ShowsNoWord(const char* text) {
     return true;
 }
 
-// How many lines of text a message box can show with its caption, frame,
-// margins and button inside the screen's work area.
-int BoxLinesThatFit() {
-    RECT work = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    int lineHeight = 16;
-    NONCLIENTMETRICSA metrics = {};
-    metrics.cbSize = sizeof(metrics);
-    if (::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-        if (HFONT font = ::CreateFontIndirectA(&metrics.lfMessageFont)) {
-            HDC dc = ::GetDC(nullptr);
-            const HGDIOBJ old = ::SelectObject(dc, font);
-            TEXTMETRICA tm = {};
-            if (::GetTextMetricsA(dc, &tm)) lineHeight = tm.tmHeight + tm.tmExternalLeading;
-            ::SelectObject(dc, old);
-            ::ReleaseDC(nullptr, dc);
-            ::DeleteObject(font);
-        }
-    }
-    // The caption, the frame, the margins and the button, measured generously.
-    const int chrome = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFIXEDFRAME) + 100;
-    // Lines the box itself wraps (one text holds at most 259 characters) come on top.
-    const int kWrapReserve = 4;
-    const int lines = (work.bottom - work.top - chrome) / (lineHeight > 0 ? lineHeight : 16) - kWrapReserve;
-    return lines > 1 ? lines : 1;
-}
-
 // The text as its box shows it: the line breaks a language writes as a
 // backslash and an n made real; blank lines at the ends left out and blank
-// lines in a row made one; and past the lines that fit on the screen the
-// breaks made spaces, so that every word stays and the box, its button
-// included, stays on the screen.
-CString BoxText(const CString& text, int linesThatFit) {
+// lines in a row made one. The box itself keeps to the screen (AfxFitBoxText).
+CString BoxText(const CString& text) {
     std::vector<CString> lines;
     bool blankBefore = false;
     int from = 0;
@@ -106,7 +77,7 @@ CString BoxText(const CString& text, int linesThatFit) {
     }
     CString shown;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) shown += static_cast<int>(i) < linesThatFit ? "\r\n" : " ";
+        if (i > 0) shown += "\r\n";
         shown += lines[i];
     }
     return shown;
@@ -208,5 +179,5 @@ int CLoginDlg::LoadTexts2() {
 }
 
 int CLoginDlg::ShowMessage(LPCSTR text, UINT type) {
-    return AfxMessageBox(BoxText(text, BoxLinesThatFit()), type);
+    return AfxMessageBox(BoxText(text), type);
 }

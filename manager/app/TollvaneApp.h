@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "AppFrontEnd.h"
@@ -173,6 +174,13 @@ public:
     }
     BOOL Reselect() { return deviceManager.Reselect(settings.vendorId, settings.productId); }
     void ClearSelection() { deviceManager.ClearSelection(); }
+    // Advances with every change of the selection (see CDeviceManager).
+    unsigned GetSelectionCount() const { return deviceManager.GetSelectionCount(); }
+    void SetSelectionListener(std::function<void()> listener) {
+        deviceManager.SetSelectionListener(std::move(listener));
+    }
+    // The selected disk's security zones, from the zone table read at its selection.
+    int CountSecurityZones() const { return deviceManager.CountSelectedZones(QV_ZONE_SECURITY); }
     int GetSelectedIndex() const { return deviceManager.GetSelectedIndex(); }
     void GetDeviceInfo(SelectedDeviceInfo& out) const { deviceManager.GetDeviceInfo(out); }
     CString GetSerialNumber() const;

@@ -257,10 +257,9 @@ bool CDeviceLibrary::Close() {
     return true;
 }
 
-bool CDeviceLibrary::IsWriteProtected(int index, int& out) {
-    if (index < 0 || index >= QV_MAX_LIST_ENTRIES) return SetError(kMsgNoDeviceHandle);
+bool CDeviceLibrary::IsWriteProtected(const DeviceListEntry& entry, int& out) {
     if (!Bound(m_pfnIsWP)) return false;
-    return m_pfnIsWP(&deviceList.entries[index], &out) || LibraryFailed();
+    return m_pfnIsWP(&entry, &out) || LibraryFailed();
 }
 
 bool CDeviceLibrary::GetWPMode(int& out) {

@@ -64,7 +64,7 @@ public:
     bool Close();
     bool IsOpen() const { return handle != -1; }
 
-    bool IsWriteProtected(int index, int& out);
+    bool IsWriteProtected(const DeviceListEntry& entry, int& out);
     bool GetWPMode(int& out);
     bool SetWP(int mode);
     bool GetZoneInfo(ZoneInfoTable& out);

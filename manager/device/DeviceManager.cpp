@@ -31,9 +31,11 @@ CDeviceManager::CDeviceManager() {
 void CDeviceManager::ClearSelection() {
     // The job works on the selection; only its own thread may drop it.
     if (IsHeldElsewhere()) return;
+    const bool selected = !IsEmptyEntry(info.entry);
     memset(info.serial, 0, sizeof(info.serial));
     memset(&info.entry, 0, sizeof(info.entry));
     memset(&info.zones, 0, sizeof(info.zones));
+    if (selected) SelectionChanged();
 }
 
 int CDeviceManager::GetSelectedIndex() const {
@@ -56,50 +58,79 @@ bool CDeviceManager::ReadSerial(char (&serial)[65]) {
 
 bool CDeviceManager::SelectDevice(const char* vendor, const char* product) {
     if (IsHeldElsewhere()) return false;
-    ClearSelection();
-    if (!vendor || !*vendor || !product || !*product) return SetError(kMsgNoIdentity);
-    RememberIdentity(vendor, product);
-    const int n = Enumerate(vendor, product);
-    if (n <= 0) {
+    if (!vendor || !*vendor || !product || !*product) {
         ClearSelection();
-        return false;
+        return SetError(kMsgNoIdentity);
     }
+    RememberIdentity(vendor, product);
+    // A disk that does not answer for a moment (a long command, the other
+    // program holding it) is asked again before the selection is given up,
+    // and the selection is replaced only by a disk read whole. The user who
+    // chose among several disks is not asked again.
+    const int kAttempts = 3;
+    bool asked = false;
+    for (int attempt = 0; attempt < kAttempts && !asked; ++attempt) {
+        if (attempt) ::Sleep(100);
+        const int n = Enumerate(vendor, product);
+        // A listing may miss a disk that does not answer: the selected one is looked for again.
+        if (n <= 0 && IsEmptyEntry(info.entry)) break;
+        if (n <= 0) continue;
+        SelectedDeviceInfo candidate = {};
+        switch (ReadCandidate(n, candidate, asked)) {
+            case Candidate::kRead:
+                info = candidate;
+                SelectionChanged();
+                return true;
+            case Candidate::kNoneChosen:
+                ClearSelection();
+                return SetError(kMsgNoDiskChosen);
+            case Candidate::kNoAnswer:
+                break;
+        }
+    }
+    // The disk selected before stays while it is listed: busy is not gone.
+    const int error = GetError();
+    if (!IsEmptyEntry(info.entry) && !IsSelectedInList()) ClearSelection();
+    SetError(error);
+    return false;
+}
+
+CDeviceManager::Candidate CDeviceManager::ReadCandidate(int n, SelectedDeviceInfo& candidate, bool& asked) {
     if (n == 1) {
-        if (!ProbeDevice(0, info.entry)) return false;
-        info.selectedIndex = 0;
+        if (!ProbeDevice(0, candidate.entry)) return Candidate::kNoAnswer;
+        candidate.selectedIndex = 0;
     } else {
         DeviceListEntry entries[QV_MAX_LIST_ENTRIES] = {};
         const int count = n < QV_MAX_LIST_ENTRIES ? n : QV_MAX_LIST_ENTRIES;
         for (int i = 0; i < count; ++i)
-            if (!ProbeDevice(i, entries[i])) {
-                ClearSelection();
-                return false;
-            }
+            if (!ProbeDevice(i, entries[i])) return Candidate::kNoAnswer;
         int chosen = -1;
-        if (!g_chooser || !g_chooser(entries, count, chosen) || chosen < 0 || chosen >= count) {
-            ClearSelection();
-            return SetError(kMsgNoDiskChosen);
-        }
-        info.entry = entries[chosen];
-        info.selectedIndex = chosen;
+        asked = g_chooser != nullptr;
+        if (!g_chooser || !g_chooser(entries, count, chosen) || chosen < 0 || chosen >= count)
+            return Candidate::kNoneChosen;
+        candidate.entry = entries[chosen];
+        candidate.selectedIndex = chosen;
     }
-    if (!Open(info.entry)) {
-        ClearSelection();
-        return false;
-    }
+    if (!Open(candidate.entry)) return Candidate::kNoAnswer;
     int mode = 0;
-    if (!GetZoneInfo(info.zones) || !ReadSerial(info.serial) ||
-        (IsRevision2(info.entry) && !CDeviceLibrary::GetWPMode(mode))) {
-        Close();
-        ClearSelection();
-        return false;
-    }
-    info.wpMode = mode;
-    if (!Close()) {
-        ClearSelection();
-        return false;
-    }
-    return true;
+    const bool read = GetZoneInfo(candidate.zones) && ReadSerial(candidate.serial) &&
+                      (!IsRevision2(candidate.entry) || CDeviceLibrary::GetWPMode(mode));
+    const int error = GetError();
+    const bool closed = Close();
+    if (!read) SetError(error);
+    if (!read || !closed) return Candidate::kNoAnswer;
+    candidate.wpMode = mode;
+    return Candidate::kRead;
+}
+
+bool CDeviceManager::IsSelectedInList() const {
+    // The list as the last listing left it, without asking any disk.
+    const DeviceList& list = GetDeviceList();
+    for (int i = 0; i < list.count && i < QV_MAX_LIST_ENTRIES; ++i)
+        if (list.entries[i].driveLetters[0] && strncmp(list.entries[i].driveLetters, info.entry.driveLetters,
+                                                       sizeof(info.entry.driveLetters)) == 0)
+            return true;
+    return false;
 }
 
 bool CDeviceManager::Reselect(const char* vendor, const char* product) {
@@ -108,7 +139,10 @@ bool CDeviceManager::Reselect(const char* vendor, const char* product) {
     RememberIdentity(vendor, product);
     char serial[65];
     memcpy(serial, info.serial, sizeof(serial));
-    return ReselectBySerial(vendor, product, serial, info);
+    const bool found = ReselectBySerial(vendor, product, serial, info);
+    // Made again, or dropped: either way a command begun before acts no more.
+    SelectionChanged();
+    return found;
 }
 
 bool CDeviceManager::ReselectBySerial(const char* vendor, const char* product, const char* serial,
@@ -269,6 +303,13 @@ int CDeviceManager::FindSecurityZone(int* loggedIn) {
     return last;
 }
 
+int CDeviceManager::CountSelectedZones(int type) const {
+    int count = 0;
+    for (int i = 0; i < info.zones.count && i < QV_MAX_ZONES; ++i)
+        count += info.zones.zones[i].type == type;
+    return count;
+}
+
 int CDeviceManager::FindPrivateZone() {
     if (!OpenSelected()) return -1;
     int first = -1;
@@ -279,8 +320,10 @@ int CDeviceManager::FindPrivateZone() {
 }
 
 bool CDeviceManager::IsWriteProtected(int& out) {
-    if (info.selectedIndex == -1) return false;
-    return CDeviceLibrary::IsWriteProtected(info.selectedIndex, out);
+    // The selected disk's own entry: the list may have changed since it was
+    // selected (a listing that found nothing for a moment empties it).
+    if (IsEmptyEntry(info.entry)) return SetError(kMsgNoDeviceHandle);
+    return CDeviceLibrary::IsWriteProtected(info.entry, out);
 }
 
 bool CDeviceManager::GetWPMode(int& out) {

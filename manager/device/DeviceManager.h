@@ -3,7 +3,9 @@
 // is, its write-protect mode, zone table and serial number. Every operation
 // opens the disk, does its work and closes it again on every path, so that no
 // handle stays open between two user actions.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "DeviceLibrary.h"
 #include "ZoneImage.h"
@@ -44,6 +46,15 @@ public:
     int FindPrivateZone();
     // The list index of the selected disk, -1 while none is selected.
     int GetSelectedIndex() const;
+    // Advances whenever the selection is made, made again or dropped: a
+    // command that began under one count acts only under the same count, so
+    // that nothing meant for one disk is done to another, whatever their
+    // serial numbers (a disk may have none).
+    unsigned GetSelectionCount() const { return selectionCount.load(); }
+    // Told after every change of the selection, on the thread that made it.
+    void SetSelectionListener(std::function<void()> listener) { onSelection = std::move(listener); }
+    // The selected disk's zones of one type, as read at its selection.
+    int CountSelectedZones(int type) const;
 
     bool IsWriteProtected(int& out);
     bool GetWPMode(int& out);
@@ -95,6 +106,13 @@ public:
 
 private:
     bool OpenSelected() { return Open(info.entry); }
+    // One disk of a listing of n read into a selection record: probed (the
+    // user chooses among several; `asked` tells that the user was asked),
+    // opened, its zones, serial and mode read.
+    enum class Candidate { kRead, kNoAnswer, kNoneChosen };
+    Candidate ReadCandidate(int n, SelectedDeviceInfo& candidate, bool& asked);
+    // The selected disk's drives are in the list the last listing made.
+    bool IsSelectedInList() const;
     // The selected disk's drives are in a fresh device list (its index is kept current).
     bool IsSelectedListed();
     // Reads the serial into a zeroed buffer the library may fill to its end and keeps 64 characters.
@@ -106,5 +124,12 @@ private:
     void RememberIdentity(const char* vendor, const char* product);
     char identityVendor[9] = {};
     char identityProduct[17] = {};
+    // The selection record changed: the count advances.
+    void SelectionChanged() {
+        ++selectionCount;
+        if (onSelection) onSelection();
+    }
     SelectedDeviceInfo info;
+    std::atomic<unsigned> selectionCount{0};
+    std::function<void()> onSelection;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "afximpl.h"
+#include "mfclite/boxtext.h"
 
 // ---------------------------------------------------------------------------
 // Modules and resources
@@ -27,8 +28,10 @@ void AfxSetResourceHandle(HINSTANCE hInstResource) {
 // ---------------------------------------------------------------------------
 // Message boxes
 
+// The box the user sees: its text made to fit the screen first, whoever
+// wrote it (a language file, a skin's file name).
 static int SystemMessageBox(HWND hWndOwner, LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
-    return ::MessageBoxA(hWndOwner, lpszText, lpszCaption, nType);
+    return ::MessageBoxA(hWndOwner, AfxFitBoxText(lpszText), lpszCaption, nType);
 }
 
 static AFX_MESSAGEBOXPROC volatile g_pfnMessageBox = SystemMessageBox;

@@ -131,6 +131,59 @@ TEST_F(DeviceManagerTest, FailsWithoutIdentityOrDisk) {
     EXPECT_FALSE(dm.IsOpen());
 }
 
+// Selecting again while the selected disk does not answer for a moment: it is
+// asked again, and kept while it is listed; only a disk that is no longer
+// listed is dropped. The selection count advances exactly when the selection
+// is made or dropped (a disk without a serial number included).
+TEST_F(DeviceManagerTest, ASelectedDiskIsKeptWhileListed) {
+    // The 95 line lists a disk only when it answers: there a disk busy for long is gone.
+    const bool line95 = (::GetVersion() & 0x80000000u) != 0;
+    const struct {
+        const char* name;
+        const char* serial;
+        const char* selector;  // the commands that fail, or null
+        int count;             // how many times
+        bool listed;
+        bool selects;               // SelectDevice succeeds
+        const char* selectedAfter;  // the serial selected afterwards, or null for none
+    } cases[] = {
+        {"answers at once", "SERIAL-1", nullptr, 0, true, true, "SERIAL-1"},
+        {"no serial number", "", nullptr, 0, true, true, ""},
+        {"one failed command", "SERIAL-1", "any", 1, true, true, "SERIAL-1"},
+        {"busy for long", "SERIAL-1", "mem-status", 1000, true, false, line95 ? nullptr : "SERIAL-1"},
+        {"no longer listed", "SERIAL-1", nullptr, 0, false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddSimDisk(Config(qvsim::Generation::K402, "2.10", c.serial, "E-------"));
+        ASSERT_TRUE(dm.SelectDevice(kVendor, kProduct)) << dm.GetError();
+        const unsigned before = dm.GetSelectionCount();
+        if (c.selector) {
+            qvsim::Fault fault;
+            fault.selector = c.selector;
+            fault.count = c.count;
+            ASSERT_TRUE(Disk().ArmFault(fault));
+        }
+        if (!c.listed) ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
+        EXPECT_EQ(c.selects, dm.SelectDevice(kVendor, kProduct));
+        Disk().ClearFaults();
+        if (c.selectedAfter) {
+            EXPECT_EQ(0, dm.GetSelectedIndex());
+            EXPECT_STREQ(c.selectedAfter, Info().serial);
+            EXPECT_EQ('E', dm.GetZoneDriveLetter(0));
+        } else {
+            EXPECT_EQ(-1, dm.GetSelectedIndex());
+        }
+        // Kept: the count stands, so that a command begun before goes on.
+        const bool changed = c.selects || !c.selectedAfter;
+        EXPECT_EQ(changed, dm.GetSelectionCount() != before);
+        EXPECT_FALSE(dm.IsOpen());
+        TearDown();
+        dirs.clear();
+        SetUp();
+    }
+}
+
 // Every operation closes the disk on success and on failure; a leaked handle
 // would run into the library's limit of open devices within twenty rounds.
 TEST_F(DeviceManagerTest, NoOperationLeavesTheDiskOpen) {

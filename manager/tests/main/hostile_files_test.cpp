@@ -37,6 +37,9 @@ struct Case {
     // question; for a broken skin, what it says is at fault; for the log-in
     // program, its words (its line breaks are its own).
     std::string box;
+    // The text holds a run too long for a line of the box: the box breaks it
+    // where the screen needs, and is read without its line breaks.
+    bool longRun = false;
 };
 
 // The scratch copy of the shipped skin with one of its lines changed.
@@ -124,6 +127,30 @@ void ExpectOnTheScreen(HWND box) {
     EXPECT_TRUE(rect.top >= work.top && rect.bottom <= work.bottom)
         << "the box runs from " << rect.top << " to " << rect.bottom << " on a work area from " << work.top
         << " to " << work.bottom;
+    EXPECT_TRUE(rect.left >= work.left && rect.right <= work.right)
+        << "the box runs from " << rect.left << " to " << rect.right << " on a work area from " << work.left
+        << " to " << work.right;
+}
+
+// A run of n characters without a blank, as a file name or a careless translation has.
+std::string LongRun(size_t n) {
+    std::string run;
+    for (size_t i = 0; i < n; ++i)
+        run += static_cast<char>(i % 10 == 9 ? '0' + (i / 10) % 10 : 'a' + i % 26);
+    return run;
+}
+
+// A text without its line breaks.
+std::string Unbroken(const std::string& text) {
+    std::string unbroken;
+    for (char ch : text)
+        if (ch != '\r' && ch != '\n') unbroken += ch;
+    return unbroken;
+}
+
+// The box's text as the case reads it: whole, or without line breaks.
+std::string AsRead(const Case& c, const std::string& text) {
+    return c.longRun ? Unbroken(text) : text;
 }
 
 const std::vector<Case>& Cases() {
@@ -160,6 +187,24 @@ const std::vector<Case>& Cases() {
          [](TollvaneTest& t) { ChangeLoginMessage(t, " \\n "); }, Drive::kLogin, "Plug In Device!"},
         {"a text of sixty lines for the log-in program",
          [](TollvaneTest& t) { ChangeLoginMessage(t, Lines(60, "xy\\n")); }, Drive::kLogin, Lines(60, "xy ")},
+        // Texts with a run of 200 or more characters without a blank: each box breaks it
+        // and fits the screen (the manager's boxes show 255 characters of a text).
+        {"a run of 300 characters in the exit question",
+         [](TollvaneTest& t) {
+             ChangeEnglish(t, "16555=Do you want to exit the program?", "16555=" + LongRun(300));
+         },
+         Drive::kClose, LongRun(255) + " ", true},
+        {"a run of 300 characters in the start's library box",
+         [](TollvaneTest& t) {
+             ChangeEnglish(t, "16401=DLL(QrvlLibX.dll) Loading error.", "16401=" + LongRun(300));
+             ::DeleteFileA(t.Program("QrvlLibX.dll").c_str());
+         },
+         Drive::kBox, LongRun(255) + " ", true},
+        {"a run of 300 characters for the log-in program",
+         [](TollvaneTest& t) { ChangeLoginMessage(t, LongRun(300)); }, Drive::kLogin, LongRun(259), true},
+        {"a skin picture of a name of 200 characters",
+         [](TollvaneTest& t) { BreakSkin(t, "16032=btn_text.bmp,", "16032=" + LongRun(200) + ".bmp,"); },
+         Drive::kBoxThenClose, "( id = 16032: " + LongRun(200) + ".bmp)", true},
         // No language file: the menus in the program's English, with Exit; one
         // box that says what is missing, at the first right click only.
         {"no language file",
@@ -273,10 +318,10 @@ TEST_P(HostileFilesTest, File) {
     HWND first = WaitForProcessWindow(pid, title, kEnd);
     ASSERT_NE(nullptr, first) << "no window";
     if (c.drive == Drive::kBox || c.drive == Drive::kLogin) {
-        if (c.drive == Drive::kLogin)
+        if (c.drive == Drive::kLogin && !c.longRun)
             EXPECT_EQ(Words(c.box), Words(BoxText(first)));
         else
-            EXPECT_EQ(c.box, BoxText(first));
+            EXPECT_EQ(AsRead(c, c.box), AsRead(c, BoxText(first)));
         ExpectOnTheScreen(first);
         qvtest::SaveScreenshot(first, "hostile-box-" + std::to_string(GetParam()));
         EXPECT_EQ(nullptr, WaitForProcessWindow(pid, title, 500, first)) << "a second box";
@@ -285,9 +330,11 @@ TEST_P(HostileFilesTest, File) {
         return;
     }
     if (c.drive == Drive::kBoxThenClose) {
-        const std::string text = BoxText(first);
+        const std::string text = AsRead(c, BoxText(first));
         EXPECT_NE(std::string::npos, text.find("Skins\\Default\\Default.ini")) << text;
-        EXPECT_NE(std::string::npos, text.find(c.box)) << text;
+        EXPECT_NE(std::string::npos, text.find(AsRead(c, c.box))) << text;
+        ExpectOnTheScreen(first);
+        if (c.longRun) qvtest::SaveScreenshot(first, "hostile-box-" + std::to_string(GetParam()));
         ::PostMessageA(first, WM_COMMAND, IDOK, 0);
         HWND box = first;
         first = WaitForProcessWindow(pid, title, kEnd, box);
@@ -383,7 +430,10 @@ TEST_P(HostileFilesTest, File) {
     ::PostMessageA(first, WM_CLOSE, 0, 0);
     HWND question = WaitForProcessWindow(pid, "Tollvane", kEnd, first);
     ASSERT_NE(nullptr, question) << "no exit question";
-    EXPECT_EQ(kExitQuestion, BoxText(question));
+    EXPECT_EQ(AsRead(c, c.drive == Drive::kClose ? c.box : kExitQuestion), AsRead(c, BoxText(question)));
+    ExpectOnTheScreen(question);
+    if (c.drive == Drive::kClose && c.longRun)
+        qvtest::SaveScreenshot(question, "hostile-box-" + std::to_string(GetParam()));
     ::PostMessageA(question, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(program.Wait(kEnd)) << "the program did not end";
 }

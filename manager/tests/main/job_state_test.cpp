@@ -461,6 +461,9 @@ public:
     void LockLabelFollowsTheMode(CTollvaneDlg& main);
 
 protected:
+    // Runs the row's crossing in the program with its main window up, and checks what
+    // every row keeps: the private zones, and no format without a job of the row's own.
+    void RunCrossing(const GateRow& row);
     void Prepare(int diskCount, const char* revision = nullptr) {
         for (int i = 0; i < diskCount; ++i) {
             AddDisk(Layout::NormalNormalPrivate, revision);
@@ -515,6 +518,11 @@ TEST_P(CommandGateTest, CrossingCommands) {
             return true;
         });
     }
+    RunCrossing(row);
+    if (row.disks > 1) CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
+}
+
+void CommandGateTest::RunCrossing(const GateRow& row) {
     bool ran = false;
     const Result result = Run([&](CTollvaneDlg& main) {
         ran = true;
@@ -524,7 +532,6 @@ TEST_P(CommandGateTest, CrossingCommands) {
         EXPECT_LE(ManagerDialogs(main.m_hWnd).size(), 1u);
     });
     if (settingsLock != INVALID_HANDLE_VALUE) ::CloseHandle(settingsLock);
-    if (row.disks > 1) CDeviceManager::SetDeviceChooser(CSelectDeviceDlg::Choose);
     EXPECT_TRUE(ran) << "start: " << result.init << " " << (boxes.Count() ? boxes.Boxes()[0].text : "");
     EXPECT_TRUE(result.exitRan);
     for (size_t i = 0; i < crcs.size(); ++i) {
@@ -577,20 +584,32 @@ void CommandGateTest::ExitQuestionThenTrayFormat(CTollvaneDlg& main) {
     EXPECT_FALSE(main.ContinueModal()) << "OK on the question ends the program";
 }
 
-// The WARNING of the format dialog is up; Exit from the tray ends the dialog and the program.
+// The WARNING of the format dialog is up; Exit from the tray brings it to the front
+// and asks nothing over it: the user answers the WARNING first.
 void CommandGateTest::WarningThenTrayExit(CTollvaneDlg& main) {
     bool asked = false;
-    LiveBoxes live({{"WARNING: Formatting", IDOK, [&] { main.SendMessage(WM_COMMAND, ID_EXIT, 0); }},
+    HWND warning = nullptr, front = nullptr;
+    LiveBoxes live({{"WARNING: Formatting", IDCANCEL,
+                     [&] {
+                         warning = LiveBoxes::Box();
+                         ::SetForegroundWindow(main.m_hWnd);
+                         main.SendMessage(WM_COMMAND, ID_EXIT, 0);
+                         front = ::GetForegroundWindow();
+                         ::PostMessageA(FindFormatDlg(), WM_COMMAND, IDCANCEL, 0);
+                     }},
                     {MessageText(kMsgExitQuestion), IDOK, [&] { asked = true; }}});
     qvtest::ActionScope scope;
     qvtest::RunWhen(
         [] { return FindFormatDlg() != nullptr; },
         [] { ::SendMessageA(FindFormatDlg(), WM_COMMAND, MAKEWPARAM(IDC_FORMAT_START, BN_CLICKED), 0); });
     main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
-    EXPECT_TRUE(asked);
-    EXPECT_FALSE(main.IsJobRunning()) << "no format starts once the program is ending";
+    EXPECT_FALSE(asked) << "the exit question stacked on the WARNING";
+    EXPECT_NE(nullptr, warning);
+    EXPECT_EQ(warning, front) << "the WARNING is not in front";
+    EXPECT_FALSE(main.IsJobRunning()) << "the WARNING was cancelled";
     qvtest::PumpFor(200);
-    EXPECT_FALSE(main.ContinueModal());
+    EXPECT_TRUE(main.ContinueModal());
+    EXPECT_EQ(0u, boxes.Count());
 }
 
 // The selected disk goes while the WARNING is up; a second disk of the same identity stays.
@@ -772,4 +791,263 @@ void CommandGateTest::LockLabelFollowsTheMode(CTollvaneDlg& main) {
     ASSERT_TRUE(
         qvsim::ImageStore(disks[0]).With([](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&,
                                             qvsim::FaultPlan&) { config.hwWriteProtect = false; }));
+}
+
+// ---------------------------------------------------------------------------
+// More crossings, one test per row, on the same fixture: a disk without a
+// serial number, Exit and Show while a box is up, the window and the tray
+// after failed looks at the disk, and the lock button while the job runs.
+
+namespace {
+
+HWND FindDialogWith(int controlId) {
+    for (HWND hwnd : qvtest::ThreadWindows())
+        if (::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, controlId)) return hwnd;
+    return nullptr;
+}
+
+// The left and right columns of a control as the window shows them: its frame, no text.
+std::vector<COLORREF> FrameColumns(CTollvaneDlg& main, int id) {
+    const qvtest::Capture window = qvtest::CaptureClient(main.m_hWnd);
+    CRect rect;
+    main.GetDlgItem(id)->GetWindowRect(&rect);
+    main.ScreenToClient(&rect);
+    std::vector<COLORREF> columns;
+    for (int x : {rect.left + 1, rect.left + 2, rect.right - 3, rect.right - 2})
+        for (int y = rect.top; y < rect.bottom; ++y)
+            columns.push_back(window.At(x, y));
+    return columns;
+}
+
+}  // namespace
+
+class MoreCrossingsTest : public CommandGateTest {
+public:
+    void DiskWithoutSerialFormatAndChangePassword(CTollvaneDlg& main);
+    void ExitWhileABoxIsUp(CTollvaneDlg& main);
+    void ShowWhileABoxIsUp(CTollvaneDlg& main);
+    void BusyDiskAtTheTrayLook(CTollvaneDlg& main);
+    void UnlistedAtAnArrivalThenFormat(CTollvaneDlg& main);
+    void DroppedDiskReturnsAtItsArrival(CTollvaneDlg& main);
+    void LockButtonDuringTheJob(CTollvaneDlg& main);
+
+protected:
+    // With the box of a Format on a write-protected disk up, runs the check inside its loop.
+    void WhileWriteProtectedBoxUp(CTollvaneDlg& main, const std::function<void(HWND box)>& check) {
+        ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
+            [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
+                config.hwWriteProtect = true;
+            }));
+        LiveBoxes live({{MessageText(kMsgWriteProtected), IDOK, [&] { check(LiveBoxes::Box()); }}});
+        main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+        EXPECT_TRUE(live.AllShown());
+        ASSERT_TRUE(qvsim::ImageStore(disks[0]).With(
+            [](qvsim::DeviceModel&, qvsim::DiskConfig& config, qvsim::RamState&, qvsim::FaultPlan&) {
+                config.hwWriteProtect = false;
+            }));
+    }
+};
+
+// A row of this table with no disks has one disk of a normal and a security
+// zone without a serial number; the lock button's row shows the skin (its
+// frames are the skin's). Unlike the crossings above, these run on both lines.
+TEST_P(MoreCrossingsTest, Crossing) {
+    const GateRow& row = GetParam();
+    if (row.disks == 0) {
+        AddDisk(Layout::NormalSecurity, nullptr, "");
+        WriteIdentity("0000");
+    } else {
+        Prepare(row.disks, row.revision);
+    }
+    if (std::strcmp(row.name, "LockButtonDuringTheJob") == 0) UseSkin("Default", "Default.ini");
+    RunCrossing(row);
+}
+
+namespace {
+
+// A row of MoreCrossingsTest.
+GateRow More(const char* name, int disks, bool formats, void (MoreCrossingsTest::*cross)(CTollvaneDlg&)) {
+    return GateRow{name, disks, nullptr, formats,
+                   static_cast<void (CommandGateTest::*)(CTollvaneDlg&)>(cross)};
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCrossing, MoreCrossingsTest,
+    ::testing::Values(
+        More("DiskWithoutSerialFormatAndChangePassword", 0, true,
+             &MoreCrossingsTest::DiskWithoutSerialFormatAndChangePassword),
+        More("ExitWhileABoxIsUp", 1, false, &MoreCrossingsTest::ExitWhileABoxIsUp),
+        More("ShowWhileABoxIsUp", 1, false, &MoreCrossingsTest::ShowWhileABoxIsUp),
+        More("BusyDiskAtTheTrayLook", 1, false, &MoreCrossingsTest::BusyDiskAtTheTrayLook),
+        More("UnlistedAtAnArrivalThenFormat", 1, false, &MoreCrossingsTest::UnlistedAtAnArrivalThenFormat),
+        More("DroppedDiskReturnsAtItsArrival", 1, false, &MoreCrossingsTest::DroppedDiskReturnsAtItsArrival),
+        More("LockButtonDuringTheJob", 1, true, &MoreCrossingsTest::LockButtonDuringTheJob)),
+    [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
+
+// A serial number that reads empty is legal: the commands work as on any disk.
+void MoreCrossingsTest::DiskWithoutSerialFormatAndChangePassword(CTollvaneDlg& main) {
+    ASSERT_EQ(0, app->GetSelectedIndex());
+    EXPECT_EQ("", std::string(app->GetSerialNumber()));
+    int asked = 0;
+    main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan& plan, BOOL& full) -> INT_PTR {
+        ++asked;
+        for (int zone = 0; zone < plan.zones.count; ++zone) {
+            if (plan.zones.zones[zone].type != QV_ZONE_SECURITY) continue;
+            strcpy(plan.passwords[zone].newPassword, "5678");
+            strcpy(plan.passwords[zone].confirmPassword, "5678");
+        }
+        full = FALSE;
+        return IDOK;
+    });
+    main.SendDlgItemMessage(IDC_MAIN_FORMAT, BM_CLICK, 0, 0);
+    EXPECT_EQ(1, asked) << "Format opened nothing";
+    EXPECT_TRUE(WaitForJobEnd(main));
+    qvtest::PumpFor(200);
+    EXPECT_EQ(0, app->GetSelectedIndex()) << "the disk is selected again after the format";
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Boxes())
+        texts.push_back(box.text);
+    EXPECT_EQ(std::vector<std::string>{MessageText(kMsgFormatCompleted) + " "}, texts);
+    boxes.Clear();
+    bool opened = false;
+    qvtest::ActionScope scope;
+    qvtest::RunWhen([] { return FindDialogWith(IDC_CHANGEPW_NEW) != nullptr; },
+                    [&] {
+                        opened = true;
+                        HWND dlg = FindDialogWith(IDC_CHANGEPW_NEW);
+                        ::SendDlgItemMessageA(dlg, IDC_CHANGEPW_LIST, LB_SETCURSEL, 0, 0);
+                        ::SetDlgItemTextA(dlg, IDC_CHANGEPW_CURRENT, "5678");
+                        ::SetDlgItemTextA(dlg, IDC_CHANGEPW_NEW, "9012");
+                        ::SetDlgItemTextA(dlg, IDC_CHANGEPW_CONFIRM, "9012");
+                        ::SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHANGEPW_CHANGE, BN_CLICKED), 0);
+                        ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+                    });
+    main.SendDlgItemMessage(IDC_MAIN_CHANGEPW, BM_CLICK, 0, 0);
+    EXPECT_TRUE(opened) << "Change Password opened nothing";
+    texts.clear();
+    for (const auto& box : boxes.Boxes())
+        texts.push_back(box.text);
+    EXPECT_EQ(std::vector<std::string>{MessageText(kMsgPasswordChanged) + " "}, texts);
+    main.SetFormatPlanProvider(nullptr);
+}
+
+// Exit (the tray's row sends ID_APP_EXIT), ID_EXIT and IDCANCEL while a box is up:
+// the box comes to the front, no question stacks on it, and the program goes on.
+void MoreCrossingsTest::ExitWhileABoxIsUp(CTollvaneDlg& main) {
+    WhileWriteProtectedBoxUp(main, [&](HWND box) {
+        for (UINT id :
+             {static_cast<UINT>(ID_APP_EXIT), static_cast<UINT>(ID_EXIT), static_cast<UINT>(IDCANCEL)}) {
+            SCOPED_TRACE(id);
+            ::SetForegroundWindow(main.m_hWnd);
+            EXPECT_EQ(0, SendBeside(main, {id})) << "a box stacked on the box";
+            EXPECT_EQ(box, ::GetForegroundWindow()) << "the box is not in front";
+            EXPECT_TRUE(main.ContinueModal());
+        }
+    });
+    EXPECT_TRUE(main.ContinueModal()) << "the program ended";
+    EXPECT_EQ(0u, boxes.Count());
+}
+
+// Show from the tray, its double click and its menu while a box is up: the box comes
+// (or goes back) to the front.
+void MoreCrossingsTest::ShowWhileABoxIsUp(CTollvaneDlg& main) {
+    WhileWriteProtectedBoxUp(main, [&](HWND box) {
+        ::SetForegroundWindow(main.m_hWnd);
+        EXPECT_EQ(0, SendBeside(main, {ID_SHOW}));
+        EXPECT_EQ(box, ::GetForegroundWindow()) << "Show raised the window under the box";
+        ::SetForegroundWindow(main.m_hWnd);
+        ::SendMessageA(FindTrayWindow(), WM_TRAY_NOTIFY, IDI_TRAY_ICON, WM_LBUTTONDBLCLK);
+        EXPECT_EQ(box, ::GetForegroundWindow()) << "the double click raised the window under the box";
+        OpenTrayMenu();
+        EXPECT_EQ(box, ::GetForegroundWindow()) << "the tray menu left the window over the box";
+    });
+    EXPECT_TRUE(main.ContinueModal());
+}
+
+// The disk is listed but answers nothing as the tray looks: it stays selected,
+// and the tray and the window offer the same.
+void MoreCrossingsTest::BusyDiskAtTheTrayLook(CTollvaneDlg& main) {
+    qvsim::Fault fault;
+    fault.selector = "mem-status";
+    fault.count = 1000;
+    ASSERT_TRUE(Disk().ArmFault(fault));
+    const TrackedMenu tray = OpenTrayMenu();
+    Disk().ClearFaults();
+    const MenuRow* format = FindRow(tray.rows, ID_FORMAT);
+    ASSERT_NE(nullptr, format);
+    EXPECT_EQ(!format->grayed, Enabled(main, IDC_MAIN_FORMAT)) << "the tray and the window disagree";
+    // The 95 line lists a disk only when it answers: there a disk that answers nothing is gone.
+    if (::GetVersion() & 0x80000000u) return;
+    EXPECT_EQ(0, app->GetSelectedIndex());
+    EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT)) << "a busy disk is not gone";
+    main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL&) -> INT_PTR {
+        ++plans;
+        return IDCANCEL;
+    });
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    EXPECT_EQ(1, plans) << "Format once the disk answers again";
+    EXPECT_EQ(0u, boxes.Count());
+}
+
+// The disk is not listed for a moment as a volume arrives; once it is back,
+// Format reads its state.
+void MoreCrossingsTest::UnlistedAtAnArrivalThenFormat(CTollvaneDlg& main) {
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
+    SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
+    main.GetPopup().Hide();
+    main.SetFormatPlanProvider([&](CTollvaneDlg&, FormatPlan&, BOOL&) -> INT_PTR {
+        ++plans;
+        return IDCANCEL;
+    });
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    EXPECT_EQ(1, plans) << "no format dialog";
+    for (const auto& box : boxes.Boxes())
+        ADD_FAILURE() << "box: " << box.text;
+}
+
+// The tray finds the disk gone: the window shows no disk. It comes back: the window shows it.
+void MoreCrossingsTest::DroppedDiskReturnsAtItsArrival(CTollvaneDlg& main) {
+    const std::string total = Text(main, IDC_MAIN_TOTAL);
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", "");
+    const TrackedMenu gone = OpenTrayMenu();
+    const MenuRow* format = FindRow(gone.rows, ID_FORMAT);
+    EXPECT_TRUE(format && format->grayed);
+    EXPECT_EQ(-1, app->GetSelectedIndex());
+    for (int id : {IDC_MAIN_FORMAT, IDC_MAIN_LOGINOUT, IDC_MAIN_CHANGEPW, IDC_MAIN_WRITEPROTECT})
+        EXPECT_FALSE(Enabled(main, id)) << id;
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return Text(main, IDC_MAIN_TOTAL) != total; }))
+        << "the figures of a disk that went: " << total;
+    ::SetEnvironmentVariableA("QRVL_SIM_DISKS", Listed(0, 0).c_str());
+    SendVolumeEvent(main, DBT_DEVICEARRIVAL, letter);
+    main.GetPopup().Hide();
+    EXPECT_EQ(0, app->GetSelectedIndex()) << "the disk that came back is not selected";
+    EXPECT_TRUE(Enabled(main, IDC_MAIN_FORMAT));
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return Text(main, IDC_MAIN_TOTAL) == total; }))
+        << Text(main, IDC_MAIN_TOTAL) << " for " << total;
+    const TrackedMenu back = OpenTrayMenu();
+    format = FindRow(back.rows, ID_FORMAT);
+    EXPECT_TRUE(format && !format->grayed);
+    EXPECT_EQ(0u, boxes.Count());
+}
+
+// During the job every command button looks disabled, the lock button as the others.
+void MoreCrossingsTest::LockButtonDuringTheJob(CTollvaneDlg& main) {
+    ASSERT_TRUE(Enabled(main, IDC_MAIN_WRITEPROTECT));
+    const std::vector<COLORREF> enabledLock = FrameColumns(main, IDC_MAIN_WRITEPROTECT);
+    CountPlans(main);
+    main.SendMessage(WM_COMMAND, ID_FORMAT, 0);
+    ASSERT_TRUE(main.IsJobRunning());
+    main.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_FALSE(Enabled(main, IDC_MAIN_WRITEPROTECT));
+    const std::vector<COLORREF> lock = FrameColumns(main, IDC_MAIN_WRITEPROTECT);
+    EXPECT_TRUE(lock == FrameColumns(main, IDC_MAIN_FORMAT))
+        << "the lock button's frame is not the disabled one";
+    EXPECT_FALSE(lock == enabledLock);
+    qvtest::SaveScreenshot(main.m_hWnd, "lock-button-during-job");
+    EXPECT_TRUE(WaitForJobEnd(main));
+    qvtest::PumpFor(200);
+    EXPECT_TRUE(Enabled(main, IDC_MAIN_WRITEPROTECT));
 }

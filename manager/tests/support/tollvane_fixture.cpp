@@ -170,7 +170,7 @@ HWND WaitForProcessWindowOfClass(DWORD pid, const char* cls, const char* titlePr
 
 std::string BoxText(HWND box) {
     // A message box shows its text in the static 0xFFFF.
-    char text[256] = {};
+    char text[4096] = {};
     ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
     return text;
 }
@@ -326,13 +326,13 @@ void TollvaneTest::SetLogo(const char* file) {
     WriteFile(path, text);
 }
 
-void TollvaneTest::AddDisk(Layout layout, const char* revision) {
+void TollvaneTest::AddDisk(Layout layout, const char* revision, const char* serial) {
     qvsim::DiskConfig config;
     const int n = static_cast<int>(disks.size());
     config.gen = layout == Layout::SecurityOnly ? qvsim::Generation::K401 : qvsim::Generation::K402;
     config.revision = revision ? revision : layout == Layout::SecurityOnly ? "1.10" : "2.10";
     config.blocksPerBank = 256;
-    config.serial = "SERIAL000" + std::to_string(n);
+    config.serial = serial ? serial : "SERIAL000" + std::to_string(n);
     config.letters = n == 0 ? "MN------" : "OP------";
     const std::string dir = scratch / ("disk" + std::to_string(n));
     std::string error;

@@ -39,9 +39,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A simulated disk laid out with the zones; its serial ends in the disk's number.
+    // A simulated disk laid out with the zones; its serial ends in the disk's number
+    // unless given ("" for a disk without one).
     // A security-only disk is a K401, the others K402s of revision 2.10 unless given.
-    void AddDisk(Layout layout, const char* revision = nullptr);
+    void AddDisk(Layout layout, const char* revision = nullptr, const char* serial = nullptr);
     // A zone of a disk, through this process's own copy of the library (the program has
     // its own): filled with a pattern of the seed, or read; both give the zone's CRC.
     uint32_t FillZone(int zone, unsigned seed, size_t disk = 0);

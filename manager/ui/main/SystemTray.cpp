@@ -183,6 +183,8 @@ LRESULT CSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     switch (lParam) {
         case WM_LBUTTONDBLCLK:
+            // As Show: an open dialog or box of the manager comes to the front, not the window under it.
+            if (pMain && pMain->BringModalToFront()) return 1;
             if (!pMain || !pApp || pMain->IsWindowVisible()) return 1;
             // A selected disk that did not open but is still listed is busy,
             // not gone: it stays selected.
@@ -197,6 +199,8 @@ LRESULT CSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
             if (pMain) pMain->SetForegroundWindow();
             if (pApp) AddCommandRows(*pApp, menu, flagImages, TRUE);
             menu.TrackPopupMenu(0, cursor.x, cursor.y, pMain ? static_cast<CWnd*>(pMain) : this);
+            // The menu needed the window in front; an open dialog or box goes back over it.
+            if (pMain) pMain->BringModalToFront();
             return 1;
         default:
             return 1;

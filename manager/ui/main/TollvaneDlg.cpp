@@ -59,6 +59,7 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, OnUpdateLanguage
 ON_MESSAGE(WM_FORMAT_PROGRESS, OnFormatProgress)
 ON_MESSAGE(WM_PENDING_COPY, OnPendingCopy)
 ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
+ON_MESSAGE(WM_SELECTION_SHOW, OnSelectionShow)
 END_MESSAGE_MAP()
 
 CTollvaneDlg::CTollvaneDlg(CWnd* pParent)
@@ -68,6 +69,7 @@ CTollvaneDlg::CTollvaneDlg(CWnd* pParent)
 }
 
 CTollvaneDlg::~CTollvaneDlg() {
+    if (CTollvaneApp* pApp = App()) pApp->SetSelectionListener(nullptr);
     menuImages.DeleteImageList();
 }
 
@@ -122,6 +124,12 @@ BOOL CTollvaneDlg::OnInitDialog() {
         UpdatePoll();
         UpdateCommandButtons();
     });
+    // So is what follows from the selection; the job's thread leaves the
+    // window alone (the job's end selects the disk again and shows it).
+    if (CTollvaneApp* pApp = App())
+        pApp->SetSelectionListener([this] {
+            if (::IsWindow(m_hWnd) && IsOnWindowThread()) FollowSelection();
+        });
 
     CString about;
     about.LoadString(IDS_ABOUTBOX);
@@ -214,12 +222,24 @@ void CTollvaneDlg::SetZoneBar(float total, int pegs) {
 void CTollvaneDlg::RefreshDiskStatus() {
     CTollvaneApp* pApp = App();
     if (!pApp) return;
+    const unsigned selection = pApp->GetSelectionCount();
+    if (pApp->GetSelectedIndex() == -1) {
+        // No disk: an empty bar and figures of 0, as at a start without one.
+        shownSelection = selection;
+        memset(zoneBoundaries, 0, sizeof(zoneBoundaries));
+        SetZoneBar(100.0f, 0);
+        zoneBar.Invalidate();
+        SetDiskSpaceTexts(0, 0);
+        UpdateCommandButtons();
+        Invalidate();
+        return;
+    }
     int normal = 0, security = 0, privateZones = 0;
     if (!pApp->CountZoneTypes(normal, security, privateZones)) return;
     ULONGLONG total = 0, normalBytes = 0, securityBytes = 0, privateBytes = 0, freeBytes = 0;
     pApp->GetDiskSpace(&total, &normalBytes, &securityBytes, &privateBytes, &freeBytes, zoneBoundaries);
 
-    securityZones = security;
+    shownSelection = selection;
     pollHeld = false;
     UpdateCommandButtons();
 
@@ -288,21 +308,43 @@ bool CTollvaneDlg::TakeEnded(CWnd* pDlg) {
     return ended;
 }
 
+unsigned CTollvaneDlg::DiskChanges() const {
+    CTollvaneApp* pApp = App();
+    return deviceEvents + (pApp ? pApp->GetSelectionCount() : 0);
+}
+
 CTollvaneDlg::CommandTicket CTollvaneDlg::TakeTicket() const {
     CommandTicket ticket;
     CTollvaneApp* pApp = App();
-    if (pApp && pApp->GetSelectedIndex() != -1) ticket.serial = pApp->GetSerialNumber();
-    ticket.deviceEvents = deviceEvents;
+    if (pApp) ticket.selection = pApp->GetSelectionCount();
+    ticket.diskChanges = DiskChanges();
     return ticket;
 }
 
 bool CTollvaneDlg::StillValid(const CommandTicket& ticket) const {
     if (jobState.IsJobActive() || jobState.IsEnding()) return false;
     CTollvaneApp* pApp = App();
-    // Another disk of the same identity may have been selected meanwhile:
-    // a plan made for one disk is never used on another.
-    return pApp && pApp->GetSelectedIndex() != -1 && !ticket.serial.IsEmpty() &&
-           pApp->GetSerialNumber() == ticket.serial;
+    // The disk may have gone, or been selected anew (it or another one of
+    // the same identity) meanwhile: a plan made for one selection is never
+    // used on another.
+    return pApp && pApp->GetSelectedIndex() != -1 && pApp->GetSelectionCount() == ticket.selection;
+}
+
+void CTollvaneDlg::FollowSelection() {
+    UpdateCommandButtons();
+    UpdatePoll();
+    CTollvaneApp* pApp = App();
+    // The figures ask the disk: they follow once the call that changed the
+    // selection is through.
+    if (pApp && pApp->GetSelectionCount() != shownSelection && !selectionShowPosted)
+        selectionShowPosted = PostMessage(WM_SELECTION_SHOW) != FALSE;
+}
+
+LRESULT CTollvaneDlg::OnSelectionShow(WPARAM, LPARAM) {
+    selectionShowPosted = false;
+    CTollvaneApp* pApp = App();
+    if (pApp && pApp->GetSelectionCount() != shownSelection && !jobState.IsJobActive()) RefreshDiskStatus();
+    return 0;
 }
 
 CWnd* CTollvaneDlg::OpenDialog() const {
@@ -334,23 +376,27 @@ BOOL CALLBACK FindTopModal(HWND hwnd, LPARAM lParam) {
 
 }  // namespace
 
+bool CTollvaneDlg::BringModalToFront() {
+    if (!jobState.IsModalOpen()) return false;
+    TopModalSearch search = {m_hWnd, nullptr};
+    ::EnumThreadWindows(windowThread, FindTopModal, reinterpret_cast<LPARAM>(&search));
+    HWND top = search.found;
+    if (!top) {
+        CWnd* pDlg = OpenDialog();
+        top = pDlg ? pDlg->m_hWnd : nullptr;
+    }
+    if (top) {
+        ::SetForegroundWindow(top);
+        ::BringWindowToTop(top);
+    }
+    return true;
+}
+
 bool CTollvaneDlg::MayStartCommand() {
     if (jobState.MayStartCommand()) return true;
     // The open dialog or box is where the user's command belongs; the job's
     // own window shows its progress or its question.
-    if (jobState.IsModalOpen()) {
-        TopModalSearch search = {m_hWnd, nullptr};
-        ::EnumThreadWindows(windowThread, FindTopModal, reinterpret_cast<LPARAM>(&search));
-        HWND top = search.found;
-        if (!top) {
-            CWnd* pDlg = OpenDialog();
-            top = pDlg ? pDlg->m_hWnd : nullptr;
-        }
-        if (top) {
-            ::SetForegroundWindow(top);
-            ::BringWindowToTop(top);
-        }
-    }
+    BringModalToFront();
     return false;
 }
 
@@ -363,8 +409,10 @@ bool CTollvaneDlg::MayStartDiskCommand() {
 void CTollvaneDlg::UpdateCommandButtons() {
     if (!::IsWindow(m_hWnd)) return;
     CTollvaneApp* pApp = App();
-    // With no disk selected the window offers nothing, as the tray does not.
+    // With no disk selected the window offers nothing, as the tray does not;
+    // what a disk offers comes from its selection record alone.
     const bool usable = pApp && pApp->GetSelectedIndex() != -1 && !jobState.IsJobActive();
+    const int securityZones = usable ? pApp->CountSecurityZones() : 0;
     const struct {
         UINT id;
         bool on;
@@ -506,6 +554,8 @@ void CTollvaneDlg::OnSkinButton(UINT nControlId) {
 }
 
 void CTollvaneDlg::OnShow() {
+    // The open dialog or box is what the user is to see; the window under it is disabled.
+    if (BringModalToFront()) return;
     CTollvaneApp* pApp = App();
     // While a job holds the disk, Show only brings its progress to the front.
     // A selected disk that did not open but is still listed is busy, not
@@ -549,9 +599,11 @@ void CTollvaneDlg::OnClose() {
         SetForegroundWindow();
         return;
     }
-    // The question is up already: it comes to the front, no second one.
-    if (askingExit) {
-        MayStartCommand();
+    // Exit is a command like the others: while a dialog or a box is open
+    // (the exit question itself included) that one comes to the front, and
+    // the user answers it first.
+    if (askingExit || jobState.IsModalOpen()) {
+        BringModalToFront();
         return;
     }
     CTollvaneApp* pApp = App();

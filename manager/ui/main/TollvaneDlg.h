@@ -20,6 +20,9 @@
 #include <skin/SkinProgress.h>
 #include <skin/SkinStatic.h>
 
+// Posted when the selection changed: the bar and the figures follow it.
+const UINT WM_SELECTION_SHOW = WM_APP + 2;
+
 class CFormatDlg;
 class CChangePasswordDlg;
 class CPreferenceDlg;
@@ -59,6 +62,9 @@ public:
     void UpdatePoll();
     // The window's commands as the selection, the job and the disk's zones allow.
     void UpdateCommandButtons();
+    // While a modal loop of the window's thread runs, its window (the
+    // innermost dialog or box) comes to the front: true. False when none runs.
+    bool BringModalToFront();
     const CJobState& JobState() const { return jobState; }
     int UpdateDesktopShortcut(BOOL bCreate);
 
@@ -175,14 +181,16 @@ protected:
     // looked at anew (Show, an arrival, a refresh), as the user was told already.
     bool pollHeld = false;
     bool askingExit = false;
-    int securityZones = 0;  // of the selected disk, at its last refresh
+    // The selection (its count) the bar and the figures show.
+    unsigned shownSelection = 0;
+    bool selectionShowPosted = false;
     // Dialogs that CloseOpenDialogs ended: they end as cancelled, whatever they did after.
     std::vector<CWnd*> endedDialogs;
     CFormatJobControl formatJob;
     // Disks plugged in or taken out, as the window heard them: an answer to a question
     // about a copy holds only while this count stays what it was when it was asked.
     unsigned deviceEvents = 0;
-    // The count when the Retry box was shown.
+    // DiskChanges() when the Retry box was shown.
     unsigned retryAskedAt = 0;
     FormatPlan formatPlan = {};
     FormatPlanProvider planProvider;
@@ -212,14 +220,17 @@ protected:
 
     // What a command started with, to look at again after each of its modal
     // loops: it goes on only while no job has started, the program is not
-    // ending and the same disk (by serial number) is selected.
+    // ending and the selection it began under stands.
     struct CommandTicket {
-        CString serial;
-        unsigned deviceEvents = 0;
+        unsigned selection = 0;    // the selection count it began under
+        unsigned diskChanges = 0;  // DiskChanges() when it was taken
     };
-    // A disk plugged in or taken out since the ticket was taken voids the answer to
-    // the copy's offer: a box says so, and the command ends with nothing sent.
+    // A disk plugged in or taken out, or the selection made anew, since the ticket was
+    // taken voids the answer to the copy's offer: a box says so, and the command ends
+    // with nothing sent.
     bool OfferAnswerVoided(const CommandTicket& ticket);
+    // Disks heard coming and going, and selections made: it changes whenever either does.
+    unsigned DiskChanges() const;
     CommandTicket TakeTicket() const;
     bool StillValid(const CommandTicket& ticket) const;
 
@@ -231,6 +242,9 @@ protected:
     bool MayStartDiskCommand();
     // The window's own dialog that is open, if any.
     CWnd* OpenDialog() const;
+    // The buttons, the poll and then the bar and figures follow the selection.
+    void FollowSelection();
+    afx_msg LRESULT OnSelectionShow(WPARAM, LPARAM);
 
 private:
     // The logo of the settings over this window for a while, when its file exists.

@@ -59,6 +59,9 @@ void CTollvaneDlg::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
     if (nEvent == DBT_DEVICEARRIVAL) {
         if (pApp->RefreshByDrive(letter)) {
             pollHeld = false;
+            // A disk of ours came while none is selected (the last one went,
+            // or did not answer): the window takes it up again.
+            if (pApp->GetSelectedIndex() == -1) pApp->SelectDevice();
             GetPopup().ShowDefault(TRUE);
             AppSettings settings = {};
             pApp->GetSettings(settings);

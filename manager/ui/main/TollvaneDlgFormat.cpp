@@ -85,13 +85,13 @@ LRESULT CTollvaneDlg::OnPendingCopy(WPARAM, LPARAM) {
 }
 
 bool CTollvaneDlg::OfferAnswerVoided(const CommandTicket& ticket) {
-    if (ticket.deviceEvents == deviceEvents) return false;
+    if (ticket.diskChanges == DiskChanges()) return false;
     if (!jobState.IsEnding()) formatJob.VoidAnswer(false);
     return true;
 }
 
 BOOL CTollvaneDlg::RetryFormatJob() {
-    if (retryAskedAt != deviceEvents) {
+    if (retryAskedAt != DiskChanges()) {
         // A disk came or went while the Retry box waited: the answer was for the disk then
         // in the slot. Nothing is sent; the copy stays for the next Format.
         formatJob.VoidAnswer(true);
@@ -115,7 +115,7 @@ BOOL CTollvaneDlg::WatchFormatJob() {
     StopTimer(TIMER_JOB);
     // The thread has ended, but the job holds the disk until its boxes are answered.
     jobState.SetPhase(CJobState::kSettling);
-    retryAskedAt = deviceEvents;
+    retryAskedAt = DiskChanges();
     switch (formatJob.Watch()) {
         case CFormatJobControl::kRetry:
             jobState.SetPhase(CJobState::kRetryPending);

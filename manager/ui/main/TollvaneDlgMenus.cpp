@@ -93,15 +93,18 @@ void CTollvaneDlg::UpdateMenuCommands(CMenu& menu) {
     if (!carries) return;
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     if (!pApp) return;
-    const bool present = pApp->IsDevicePresent() != FALSE;
-    // The look at the disk may have dropped the selection: the window follows.
+    // The look at the disk drops the selection of a disk no longer listed;
+    // one that is listed but busy for a moment stays. The rows, as the
+    // window's buttons, follow the selection.
+    pApp->IsDevicePresent();
+    const bool present = pApp->GetSelectedIndex() != -1;
     UpdateCommandButtons();
     UpdatePoll();
     if (present && !IsDialogOpen()) {
         // Log-in/out and the password change need a security zone; the
         // log-in/out dialog offers both directions, so the number of zones
         // logged in to does not matter here.
-        const bool security = pApp->FindSecurityZone() >= 0;
+        const bool security = pApp->CountSecurityZones() > 0;
         enable(ID_LOGINOUT, security);
         enable(ID_CHANGE_PASSWORD, security);
         const bool visible = IsWindowVisible() != FALSE;

@@ -98,7 +98,11 @@ void CSkinButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
 
     if (m_bSkinned) {
         CBitmap* pState;
-        if (m_bToggleMode)
+        // A disabled toggle looks disabled as a whole, as the other buttons
+        // do, whichever way it stands.
+        if (m_bToggleMode && (lpDIS->itemState & ODS_DISABLED))
+            pState = &m_bmDisabled;
+        else if (m_bToggleMode)
             pState = m_bChecked ? &m_bmPressed : &m_bmNormal;
         else if (m_bChecked && !m_bHighlighted)
             pState = &m_bmPressed;

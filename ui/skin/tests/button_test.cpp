@@ -67,8 +67,9 @@ TEST_F(SkinButtonTest, StateTableChoosesTheFrame) {
         {FALSE, FALSE, TRUE, ODS_DISABLED, kHover},
         {FALSE, TRUE, FALSE, 0, kPressed},  // checked shows pressed until hovered
         {FALSE, TRUE, TRUE, 0, kHover},
-        {TRUE, TRUE, TRUE, 0, kPressed},  // toggle: checked is pressed, hovered or not
-        {TRUE, TRUE, FALSE, ODS_DISABLED, kPressed},
+        {TRUE, TRUE, TRUE, 0, kPressed},               // toggle: checked is pressed, hovered or not
+        {TRUE, TRUE, FALSE, ODS_DISABLED, kDisabled},  // a disabled toggle looks disabled, as the others
+        {TRUE, FALSE, FALSE, ODS_DISABLED, kDisabled},
         {TRUE, FALSE, TRUE, ODS_SELECTED, kNormal},
     };
     for (const auto& c : cases) {
