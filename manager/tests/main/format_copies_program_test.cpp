@@ -445,16 +445,18 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"The disk could not be formatted.", "read differently twice", "Nothing was written"}},
                 0,
                 false},
-        // Its checksum record does not match: said, not offered, and set aside with its record.
-        CopyRow{
-            "Damaged",
-            CopyForm::kDamaged,
-            true,
-            DiskFault::kNone,
-            {},
-            {{"cannot be put back", "moved to Temp\\Set aside\\", kCopyName}, {"The format is complete."}},
-            0,
-            true},
+        // Its checksum record does not match: offered (only the job reads a copy whole);
+        // accepted, the job refuses it before it writes, sets it aside with its record and says so.
+        CopyRow{"Damaged",
+                CopyForm::kDamaged,
+                true,
+                DiskFault::kNone,
+                {IDYES},
+                {{"A saved copy"},
+                 {"The disk could not be formatted.", "cannot be put back", "moved to Temp\\Set aside\\",
+                  kCopyName, "The private zone was not changed."}},
+                0,
+                false},
         // Shorter than its header says, without a record: the remains of an ended save, or the
         // only data left; never removed, set aside.
         CopyRow{
