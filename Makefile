@@ -3,7 +3,9 @@
 #   make test    builds everything and runs every test under Wine
 #   make test32  on a machine that runs 32-bit programs: the tests of the
 #                shipped i686 form, in a 32-bit Wine prefix
-# and, by hand, make bench: start and repaint times next to a plain dialog.
+# and, by hand, make bench: start and repaint times next to a plain dialog, and
+# make crash-sweep: the format job's whole crash sweep (run it before a change to
+# the job lands).
 # Each installs what is missing on a Debian machine first.
 BUILD ?= build
 # The shipped programs are 32-bit; the kernel of these machines has its 32-bit
@@ -23,7 +25,7 @@ PACKAGES := g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 STAMP = @echo "== $(1): $$(date +%T)"
 
-.PHONY: all deps configure build build32 check32 test test32 run bench format clean
+.PHONY: all deps configure build build32 check32 test test32 run bench crash-sweep format clean
 BENCH_ARGS ?=
 all: build
 
@@ -110,6 +112,12 @@ run: build
 
 bench: build
 	tools/wine-run --prefix $(BUILD)/wineprefix --session bench/run-bench $(BUILD) $(BENCH_ARGS)
+
+# The crash sweep of the format job at every counted step of every row (make test
+# runs the first and last of each run of like steps and a stride over the rest).
+crash-sweep: build
+	QV_CRASH_SWEEP=all tools/wine-run --prefix $(BUILD)/wineprefix --session \
+	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -R '^manager_crash_' $(CTEST_ARGS)
 
 format:
 	find . -path ./$(BUILD) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | \

@@ -1,5 +1,7 @@
 #include "ImageStore.h"
 
+#include "CrashCounter.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -273,24 +275,6 @@ void Discard(const std::string& path) {
     Truncate(path);
 }
 
-}  // namespace
-
-bool ReadTextFile(const std::string& path, std::string* out) {
-    out->clear();
-    // Shared for deletion too, so that a writer can rename a new file over this one meanwhile.
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got)
-        out->append(buf, got);
-    CloseHandle(h);
-    return true;
-}
-
-namespace {
-
 // Tests of crash safety name a state file in QRVL_SIM_DIE_WRITING: the process that writes it
 // dies half-way through, as a process killed at that moment would.
 bool DiesWriting(const std::string& path) {
@@ -402,9 +386,13 @@ Reply ImageStore::Execute(const Command& command, const Origin& origin) {
         reply.outcome = Outcome::Timeout;
         return reply;
     }
+    // A crash sweep may end the process before the command reaches the device, or once
+    // its state and its log line are written.
+    const int step = CrashStepBegins(Model(d).Identify(command.cdb).name.c_str());
     reply = Model(d).Execute(command);
     Save(d, *this);
     AppendLog(d, *this, FormatLogLine(CommandLogLine(command, reply, origin)) + "\n");
+    CrashStepEnded(step);
     return reply;
 }
 

@@ -16,6 +16,7 @@
 
 #include "DeviceModel.h"
 #include "SimDisk.h"
+#include "TextFiles.h"
 
 namespace qvsim {
 
@@ -64,7 +65,6 @@ private:
 // The image directories named in QRVL_SIM_DISKS (';'-separated), in order.
 std::vector<std::string> SimDisksFromEnvironment();
 
-bool ReadTextFile(const std::string& path, std::string* out);
 bool WriteTextFile(const std::string& path, const std::string& text);
 
 }  // namespace qvsim

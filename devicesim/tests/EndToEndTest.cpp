@@ -5,6 +5,7 @@
 #include <atomic>
 #include <sstream>
 
+#include "CrashCounter.h"
 #include "ImageStore.h"
 #include "ProcessHelpers.h"
 #include "QrvlLibX.h"
@@ -56,6 +57,17 @@ protected:
         std::string error;
         ASSERT_TRUE(ImageStore::Create(disk, c, true, &error)) << error;
         SetEnvironmentVariableA("QRVL_SIM_DISKS", disk.c_str());
+    }
+    // A second-generation disk on E whose next erase turns the block bad: the command rewrites
+    // the configuration (its bad blocks) and the fault plan (the fault is spent).
+    void CreateWithBadErase() {
+        DiskConfig c = Config(Generation::K402, "2.10");
+        c.letters = "E";
+        Create(c);
+        Fault bad;
+        bad.selector = "erase";
+        bad.kind = FaultKind::Bad;
+        ASSERT_TRUE(ImageStore(disk).ArmFault(bad));
     }
     // A second-generation disk on E, opened through `lib`.
     int CreateAndOpen(Library& lib) {
@@ -366,17 +378,10 @@ TEST_F(EndToEnd, APreparedDiskOpensToItsNewPasswordInTheNextProcess) {
 // A process killed while it saves the disk's state (here: half-way through writing one state
 // file) leaves a disk that the next process opens, with each file old or new, never cut off.
 TEST_F(EndToEnd, AProcessKilledWhileSavingLeavesTheDiskReadable) {
-    // An erase of block 300 that turns the block bad: the command rewrites the configuration
-    // (its bad blocks) and the fault plan (the fault is spent).
+    // An erase of block 300 that turns the block bad.
     for (const char* file : {"config.ini", "faults.txt"}) {
         SCOPED_TRACE(file);
-        DiskConfig c = Config(Generation::K402, "2.10");
-        c.letters = "E";
-        Create(c);
-        Fault bad;
-        bad.selector = "erase";
-        bad.kind = FaultKind::Bad;
-        ASSERT_TRUE(ImageStore(disk).ArmFault(bad));
+        CreateWithBadErase();
 
         SetEnvironmentVariableA("QRVL_SIM_DIE_WRITING", file);
         std::string out;
@@ -400,6 +405,51 @@ TEST_F(EndToEnd, AProcessKilledWhileSavingLeavesTheDiskReadable) {
         ASSERT_EQ(0, RunProgram(Quote(ProgramFolder() + "\\simprobe.exe") + " E 12000000240000 36", &out))
             << out;
         EXPECT_NE(std::string::npos, out.find("status=0")) << out;
+    }
+}
+
+// The crash sweep's counter ends a process before the armed command reaches the device (no log
+// line, the fault it would spend still armed) or after its state is saved (both written), and
+// counts without ending anything where the armed step never comes.
+TEST_F(EndToEnd, TheCrashCounterEndsTheProcessBeforeOrAfterTheArmedCommand) {
+    struct Row {
+        int end;
+        CrashSide side;
+        int exitCode;
+        bool reachedDevice;
+    };
+    const Row rows[] = {
+        {1, CrashSide::Before, static_cast<int>(kCrashExitCode), false},
+        {1, CrashSide::After, static_cast<int>(kCrashExitCode), true},
+        {2, CrashSide::Before, 0, true},
+        {0, CrashSide::After, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.end) + (row.side == CrashSide::Before ? " before" : " after"));
+        CreateWithBadErase();
+        const std::string counter = disk + "\\crash.counter";
+        ASSERT_TRUE(ArmCrashCounter(counter, row.end, row.side));
+
+        SetEnvironmentVariableA("QRVL_SIM_CRASH_COUNTER", counter.c_str());
+        std::string out;
+        const int code =
+            RunProgram(Quote(ProgramFolder() + "\\simprobe.exe") + " E F157454E440600012C", &out);
+        SetEnvironmentVariableA("QRVL_SIM_CRASH_COUNTER", nullptr);
+        EXPECT_EQ(row.exitCode, code) << out;
+
+        CrashCounter after;
+        ASSERT_TRUE(ReadCrashCounter(counter, &after));
+        EXPECT_EQ(1, after.count);
+        const std::vector<CrashStepLine> trace = ReadCrashTrace(counter);
+        ASSERT_EQ(1u, trace.size());
+        EXPECT_EQ("erase", trace[0].what);
+        int erases = 0;
+        for (const LogLine& line : ImageStore(disk).Log())
+            erases += line.cdb.compare(0, 2, "F1") == 0;
+        EXPECT_EQ(row.reachedDevice ? 1 : 0, erases) << ImageStore(disk).LogText();
+        std::string faults;
+        ReadTextFile(disk + "\\faults.txt", &faults);
+        EXPECT_EQ(row.reachedDevice, faults.empty()) << "the fault the command spends: " << faults;
     }
 }
 

@@ -32,13 +32,6 @@ namespace {
 const DWORD kPatience = qvtest::kPatienceMs;
 const DWORD kFormatHang = 300000;
 
-// A message box's whole text (the fixture's BoxText keeps 255 characters).
-std::string WholeBoxText(HWND box) {
-    char text[4096] = {};
-    ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
-    return text;
-}
-
 bool Shows(HWND box, int button) {
     HWND item = ::GetDlgItem(box, button);
     return item && ::IsWindowVisible(item);

@@ -129,6 +129,7 @@ struct WindowSearch {
     bool hiddenToo;
     HWND exclude;
     HWND found;
+    bool (*accept)(HWND);  // null: any window that passes the rest
 };
 
 BOOL CALLBACK FindByProcess(HWND hwnd, LPARAM param) {
@@ -141,7 +142,8 @@ BOOL CALLBACK FindByProcess(HWND hwnd, LPARAM param) {
     const bool process = s->pid ? pid == s->pid : pid != ::GetCurrentProcessId();
     if (process && hwnd != s->exclude && (s->hiddenToo || ::IsWindowVisible(hwnd)) &&
         (!s->cls || std::string(cls) == s->cls) &&
-        std::string(title).compare(0, strlen(s->titlePrefix), s->titlePrefix) == 0) {
+        std::string(title).compare(0, strlen(s->titlePrefix), s->titlePrefix) == 0 &&
+        (!s->accept || s->accept(hwnd))) {
         s->found = hwnd;
         return FALSE;
     }
@@ -160,12 +162,12 @@ HWND WaitForSearch(WindowSearch s, DWORD ms) {
 }  // namespace
 
 HWND WaitForProcessWindow(DWORD pid, const char* titlePrefix, DWORD ms, HWND exclude) {
-    return WaitForSearch({pid, "#32770", titlePrefix, false, exclude, nullptr}, ms);
+    return WaitForSearch({pid, "#32770", titlePrefix, false, exclude, nullptr, nullptr}, ms);
 }
 
 HWND WaitForProcessWindowOfClass(DWORD pid, const char* cls, const char* titlePrefix, bool hiddenToo,
                                  DWORD ms) {
-    return WaitForSearch({pid, cls, titlePrefix, hiddenToo, nullptr, nullptr}, ms);
+    return WaitForSearch({pid, cls, titlePrefix, hiddenToo, nullptr, nullptr, nullptr}, ms);
 }
 
 std::string BoxText(HWND box) {
@@ -173,6 +175,20 @@ std::string BoxText(HWND box) {
     char text[4096] = {};
     ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
     return text;
+}
+
+std::string WholeBoxText(HWND box) {
+    char text[4096] = {};
+    ::GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+    return text;
+}
+
+HWND FindFormatWindow(DWORD pid, HWND exclude) {
+    WindowSearch s = {pid, "#32770", "", false, exclude, nullptr, [](HWND hwnd) {
+                          return ::GetDlgItem(hwnd, 0xFFFF) || ::GetDlgItem(hwnd, IDC_FORMAT_START);
+                      }};
+    ::EnumWindows(FindByProcess, reinterpret_cast<LPARAM>(&s));
+    return s.found;
 }
 
 std::vector<MenuRow> ReadMenu(HMENU menu) {

@@ -131,6 +131,11 @@ HWND WaitForProcessWindowOfClass(DWORD pid, const char* cls, const char* titlePr
                                  DWORD ms = qvtest::kPatienceMs);
 // The text of a message box of another process.
 std::string BoxText(HWND box);
+// A message box's whole text (BoxText keeps 255 characters).
+std::string WholeBoxText(HWND box);
+// A box or the format dialog of the process's format job: a visible dialog of the process
+// with a box's text or the dialog's Start button, other than `exclude`; null when none.
+HWND FindFormatWindow(DWORD pid, HWND exclude);
 // One row of a menu as the user sees it.
 struct MenuRow {
     UINT id;  // -1 for a submenu
