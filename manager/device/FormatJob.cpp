@@ -818,10 +818,12 @@ bool CFormatJobControl::OfferZoneBackup() {
     // The one question: its answer decides what the format dialog lays out and
     // whether the copy goes back. It gives the copy's date, says when the copy
     // cannot be checked and when the disk still has a private zone the copy would
-    // replace (No is then the default), and what No and Cancel do.
+    // replace (No is then the default), and what No and Cancel do. A copy whose
+    // format began on this disk is the data the disk lost: whatever private zone the
+    // disk shows now holds only part of them, so Yes stays the default.
     SelectedDeviceInfo disk;
     device->GetDeviceInfo(disk);
-    const bool replaces = HasZoneOfType(disk.zones, QV_ZONE_PRIVATE);
+    const bool replaces = !offerPending && HasZoneOfType(disk.zones, QV_ZONE_PRIVATE);
     CString text =
         Part(*app, kMsgZoneBackupFound) + "\n" + PartWithName(*app, kMsgZoneBackupDate, backupDate);
     if (offerOldRecord)
