@@ -1,5 +1,6 @@
 #include "CopyRecord.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Crc32.h"
@@ -154,6 +155,29 @@ bool ReadCopyRecord(const char* recordPath, CopyRecord& out) {
     const bool ok = ReadSlots(file, out);
     ops.close(file);
     return ok;
+}
+
+bool ReadOldCopyRecord(const char* recordPath, uint32_t& crc, unsigned long long& length) {
+    const JournalFileOps& ops = JournalFiles();
+    HANDLE file = ops.create(recordPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    // The line is "CRC32 XXXXXXXX <length>" and its line break: a longer file is not one.
+    char line[64] = {};
+    LONGLONG size = 0;
+    DWORD read = 0;
+    const bool ok = ops.size(file, &size) && size > 0 && size < static_cast<LONGLONG>(sizeof(line)) &&
+                    ops.read(file, line, static_cast<DWORD>(size), &read) && read == size;
+    ops.close(file);
+    unsigned wantedCrc = 0;
+    unsigned long long wantedLength = 0;
+    char rest = 0;
+    if (!ok || strlen(line) != read ||
+        sscanf(line, "CRC32 %8X %llu%c", &wantedCrc, &wantedLength, &rest) != 3 ||
+        (rest != '\r' && rest != '\n'))
+        return false;
+    crc = wantedCrc;
+    length = wantedLength;
+    return true;
 }
 
 bool CCopyJournal::Create(const char* recordPath, CopyRecord& record) {

@@ -142,6 +142,37 @@ CString ShortName(const char* path) {
     return "Temp\\" + full.Mid(slash + 1);
 }
 
+const char kSetAsideFolder[] = "Set aside\\";
+
+// The copy (and its record, when there is one) moved into the set-aside folder
+// beside it: never deleted, out of the way of the next Format.
+bool SetAside(const CString& folder, const CString& copy) {
+    const CString aside = folder + kSetAsideFolder;
+    ::CreateDirectoryA(aside, nullptr);
+    const int slash = copy.ReverseFind('\\');
+    CString name = copy.Mid(slash + 1);
+    name.TrimRight('.');
+    const std::string record = CopyRecordPath(copy);
+    const JournalFileOps& ops = JournalFiles();
+    // A name the folder does not hold yet: a move never replaces a file.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        CString target = aside + name;
+        if (attempt) {
+            CString suffix;
+            suffix.Format("-%d", attempt);
+            target += suffix;
+        }
+        if (::GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES ||
+            ::GetFileAttributesA(target + ".crc") != INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (::GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES && !ops.move(copy, target)) return false;
+        if (::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES)
+            ops.move(record.c_str(), target + ".crc");
+        return true;
+    }
+    return false;
+}
+
 // The cause a device call left: a message's text, or the library's error word.
 CString Cause(CTollvaneApp& app, int error) {
     if (!error) return CString();
@@ -279,6 +310,19 @@ int CheckHeldCopy(FormatJob& job) {
     return job.record.Write(sealed) ? 0 : kMsgZoneImageFile;
 }
 
+// A copy whose bytes are not the ones its record vouches for never goes back: it is let
+// go and set aside with its record, out of the way of the next Format, never deleted.
+// False when it could not be moved (it stays, and the job's box says where).
+bool SetDamagedCopyAside(FormatJob& job) {
+    char dir[MAX_PATH + 1] = {};
+    if (!job.app->GetProgramDir(dir)) return false;
+    job.ReleaseCopy();
+    if (!SetAside(CString(dir) + "Temp\\", job.imagePath)) return false;
+    // Nothing of it is left for the job's end to keep or remove.
+    job.stage = kStageNoCopy;
+    return true;
+}
+
 // The next copy's place among the copies of a folder: after every record there.
 uint32_t NextCopyNumber(const CString& folder) {
     uint32_t highest = 0;
@@ -292,6 +336,25 @@ uint32_t NextCopyNumber(const CString& folder) {
     } while (::FindNextFileA(search, &found));
     ::FindClose(search);
     return highest + 1;
+}
+
+// A copy in `folder` that the disk's private zone may still need: its record is of this
+// disk and its format began. Empty when there is none.
+CString PendingCopyOf(const CString& folder, const AppSettings& settings, const char* serial) {
+    CString pending;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(folder + "*.crc", &found);
+    if (search == INVALID_HANDLE_VALUE) return pending;
+    do {
+        CopyRecord record;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            ReadCopyRecord(folder + found.cFileName, record) && record.phase >= kCopyFormatBegun &&
+            strncmp(record.serial, serial, 64) == 0 && strncmp(record.vendor, settings.vendorId, 8) == 0 &&
+            strncmp(record.product, settings.productId, 16) == 0)
+            pending = CopyPathOfRecord(folder + found.cFileName).c_str();
+    } while (pending.IsEmpty() && ::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return pending;
 }
 
 UINT RunFormatJob(FormatJob& job) {
@@ -322,6 +385,18 @@ UINT RunFormatJob(FormatJob& job) {
         }
         const CString folder = CString(dir) + "Temp\\";
         ::CreateDirectoryA(folder, nullptr);
+        // A disk has at most one copy its zone may need: while one waits (another program
+        // holds it, or it was not offered), the zone, which may hold only part of its
+        // data, is not saved over it.
+        const CString pending = PendingCopyOf(folder, settings, disk.serial);
+        if (!pending.IsEmpty()) {
+            ShowLines(
+                {Part(app, kMsgFormatFailed), PartWithName(app, kMsgCopyAlreadyPending, ShortName(pending)),
+                 Part(app, kMsgPrivateZoneUnchanged)},
+                MB_ICONERROR);
+            job.stage = kStageSaveFailed;
+            return EndJob(job, 0, static_cast<UINT>(-1));
+        }
         CopyRecord record;
         lstrcpynA(record.vendor, settings.vendorId, sizeof(record.vendor));
         lstrcpynA(record.product, settings.productId, sizeof(record.product));
@@ -416,8 +491,16 @@ UINT RunFormatJob(FormatJob& job) {
         (copyWaits && !IsDiskOfCopy(job.record.Current(), serialNow, tableNow, job.offeredTable)))
         return EndFailed(job, {Part(app, kMsgFormatFailed), Part(app, kMsgOtherDiskInSlot)}, false);
     if (copyWaits) {
-        if (const int refused = CheckHeldCopy(job))
+        if (const int refused = CheckHeldCopy(job)) {
+            if (refused == kMsgZoneImageDamaged && SetDamagedCopyAside(job))
+                return EndFailed(job,
+                                 {Part(app, kMsgFormatFailed),
+                                  PartWithName(app, kMsgCopiesSetAside, "Temp\\" + CString(kSetAsideFolder)) +
+                                      "\n" + ShortName(job.imagePath).Mid(5),
+                                  job.resetOwed ? CString() : Part(app, kMsgPrivateZoneUnchanged)},
+                                 false);
             return EndFailed(job, {Part(app, kMsgFormatFailed), Cause(app, refused)}, false);
+        }
         // Written and flushed before the first destructive command: when this fails,
         // nothing goes to the disk.
         CopyRecord begun = job.record.Current();
@@ -508,37 +591,6 @@ CFormatJobControl::CFormatJobControl(CTollvaneApp* app)
 
 namespace {
 
-const char kSetAsideFolder[] = "Set aside\\";
-
-// The copy (and its record, when there is one) moved into the set-aside folder
-// beside it: never deleted, out of the way of the next Format.
-bool SetAside(const CString& folder, const CString& copy) {
-    const CString aside = folder + kSetAsideFolder;
-    ::CreateDirectoryA(aside, nullptr);
-    const int slash = copy.ReverseFind('\\');
-    CString name = copy.Mid(slash + 1);
-    name.TrimRight('.');
-    const std::string record = CopyRecordPath(copy);
-    const JournalFileOps& ops = JournalFiles();
-    // A name the folder does not hold yet: a move never replaces a file.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        CString target = aside + name;
-        if (attempt) {
-            CString suffix;
-            suffix.Format("-%d", attempt);
-            target += suffix;
-        }
-        if (::GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES ||
-            ::GetFileAttributesA(target + ".crc") != INVALID_FILE_ATTRIBUTES)
-            continue;
-        if (::GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES && !ops.move(copy, target)) return false;
-        if (::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES)
-            ops.move(record.c_str(), target + ".crc");
-        return true;
-    }
-    return false;
-}
-
 // A record this program may act on: no other program holds it (a job keeps its
 // record open against writers until it ends).
 bool RecordIsFree(const std::string& record) {
@@ -555,7 +607,7 @@ bool RecordIsFree(const std::string& record) {
 }  // namespace
 
 int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
-    offerUnchecked = offerPending = false;
+    offerUnchecked = offerOldRecord = offerPending = false;
     char dir[MAX_PATH + 1] = {};
     if (!app->GetProgramDir(dir)) return 0;
     const CString folder = CString(dir) + "Temp\\";
@@ -580,7 +632,7 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
     bool bestRecorded = false;
     uint32_t bestNumber = 0;
     char bestStamp[sizeof(ZoneImageHeader::timeStamp) + 1] = {};
-    bool bestUnchecked = false, bestPending = false;
+    bool bestUnchecked = false, bestOld = false, bestPending = false;
     // Each kind of file is named in one box after the search.
     std::vector<CString> unreadable, setAside, removed;
     for (const CString& file : files) {
@@ -607,6 +659,10 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
         const int refused = ValidateZoneCopy(header, length);
         CopyRecord rec;
         const bool readable = hasRecord && ReadCopyRecord(record.c_str(), rec);
+        // An earlier version's record: the copy's CRC and length, and no journal of its job.
+        uint32_t oldCrc = 0;
+        unsigned long long oldLength = 0;
+        const bool oldRecord = hasRecord && !readable && ReadOldCopyRecord(record.c_str(), oldCrc, oldLength);
         bool pending = false;
         if (readable) {
             // A record of another copy, or a copy its record does not vouch for: never put back.
@@ -619,8 +675,9 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
                 DeleteZoneImage(file);
                 continue;
             }
-            if (!matches ||
-                (rec.phase != kCopySaving && (refused || CheckZoneImageRecord(file) != kImageSound))) {
+            // Only the header and the record are read here: the copy's CRC is checked by the
+            // job that holds it, before its first destructive command.
+            if (!matches || (rec.phase != kCopySaving && (refused || !rec.sealed))) {
                 if (SetAside(folder, file)) setAside.push_back(file);
                 continue;
             }
@@ -632,25 +689,22 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
                 removed.push_back(file);
                 continue;
             }
-            if (rec.phase == kCopyFormatBegun && tableAtSave && device->DiskHoldsZoneImage(file)) {
-                DeleteZoneImage(file);
-                removed.push_back(file);
-                continue;
-            }
             if (rec.phase == kCopySaving) {
                 // Unfinished, and the disk changed since: it cannot go back, and it is kept.
                 if (SetAside(folder, file)) setAside.push_back(file);
                 continue;
             }
             pending = rec.phase == kCopyFormatBegun;
-        } else if (refused) {
-            // Without a record (or with one that cannot be read) a copy is never removed;
+        } else if (refused || (oldRecord && oldLength != static_cast<unsigned long long>(length))) {
+            // Without a journal (or with one that cannot be read) a copy is never removed;
             // one that cannot go back is set aside.
             if (SetAside(folder, file)) setAside.push_back(file);
             continue;
         } else {
-            // A copy the disk may need: its record cannot tell.
-            pending = hasRecord;
+            // A copy the disk may need: its record cannot tell. Where the job of a copy
+            // with an earlier version's record got is not known either, but that record
+            // says nothing of a job: such a copy is one without a journal.
+            pending = hasRecord && !oldRecord;
         }
         char stamp[sizeof(bestStamp)];
         CopyField(stamp, header.timeStamp);
@@ -663,6 +717,7 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
             bestNumber = readable ? rec.number : 0;
             memcpy(bestStamp, stamp, sizeof(bestStamp));
             bestUnchecked = !readable;
+            bestOld = oldRecord;
             bestPending = pending;
         }
     }
@@ -678,6 +733,7 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
     }
     path = best;
     offerUnchecked = bestUnchecked;
+    offerOldRecord = bestOld;
     offerPending = bestPending;
     date.Format("%.4s/%.2s/%.2s %.2s:%.2s", bestStamp, bestStamp + 4, bestStamp + 6, bestStamp + 8,
                 bestStamp + 10);
@@ -712,14 +768,17 @@ void CFormatJobControl::AnnouncePendingCopy() {
             continue;
         CopyRecord rec;
         const bool readable = ReadCopyRecord(record, rec);
-        // The disk needs the copy: its format began and the disk no longer holds the copy's
-        // data, or nothing tells.
-        const bool needed =
-            !readable || (rec.phase == kCopyFormatBegun && !(SameTable(disk.zones, rec.savedTable) &&
-                                                             device->DiskHoldsZoneImage(copy.c_str())));
+        // An earlier version's record keeps no journal: nothing tells that its disk needs it.
+        uint32_t oldCrc = 0;
+        unsigned long long oldLength = 0;
+        if (!readable && ReadOldCopyRecord(record, oldCrc, oldLength)) continue;
+        // The disk may need the copy: its format began (whether the disk still holds the copy's
+        // data takes reading both whole, which this thread never does), or nothing tells.
+        const bool needed = !readable || rec.phase == kCopyFormatBegun;
         if (!needed || (readable && !IsDiskOfCopy(rec, disk.serial, disk.zones, rec.savedTable))) continue;
-        // A copy its record finds damaged is set aside at Format, never offered: not told as one.
-        if (readable && CheckZoneImageRecord(copy.c_str()) == kImageDamaged) continue;
+        // A copy of another length than its record's is set aside at Format, never offered:
+        // not told as one.
+        if (readable && (!rec.sealed || static_cast<unsigned long long>(length) != rec.length)) continue;
         if (pending.IsEmpty() || (readable ? rec.number : 0) > pendingNumber) {
             pending = copy.c_str();
             pendingNumber = readable ? rec.number : 0;
@@ -767,7 +826,10 @@ bool CFormatJobControl::OfferZoneBackup() {
     const bool replaces = HasZoneOfType(disk.zones, QV_ZONE_PRIVATE);
     CString text =
         Part(*app, kMsgZoneBackupFound) + "\n" + PartWithName(*app, kMsgZoneBackupDate, backupDate);
-    if (offerUnchecked) text += "\n" + Part(*app, kMsgCopyUnchecked);
+    if (offerOldRecord)
+        text += "\n" + Part(*app, kMsgCopyNoJournal);
+    else if (offerUnchecked)
+        text += "\n" + Part(*app, kMsgCopyUnchecked);
     if (replaces) text += "\n" + Part(*app, kMsgZoneBackupReplaces);
     text += "\n" + PartWithName(*app, kMsgOfferAnswers, "Temp\\" + CString(kSetAsideFolder));
     const UINT style = MB_YESNOCANCEL | MB_ICONQUESTION | (replaces && !offerPending ? MB_DEFBUTTON2 : 0);
@@ -841,12 +903,16 @@ bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* p
         // The job holds the copy's record from here to its end. A record that
         // another program holds, or that cannot be read, stops the command.
         const std::string record = CopyRecordPath(backupPath);
+        uint32_t oldCrc = 0;
+        unsigned long long oldLength = 0;
+        const bool oldRecord = ReadOldCopyRecord(record.c_str(), oldCrc, oldLength);
         bool held = false;
-        if (::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (!oldRecord && ::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES) {
             held = job.record.Open(record.c_str());
         } else {
-            // A copy without a record gets one now; the job seals it with the CRC of
-            // the bytes it holds.
+            // A copy without a journal gets one now. The job seals it with the CRC of the
+            // bytes it holds, or checks it against the CRC and length an earlier version's
+            // record gives (that line makes way for the journal).
             ZoneImageHeader header = {};
             long long length = 0;
             CopyRecord fresh;
@@ -859,7 +925,13 @@ bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* p
                 // without a record could be removed after all.
                 fresh.savedTable = ZoneInfoTable();
                 fresh.phase = kCopySaved;
-                held = job.record.Create(record.c_str(), fresh);
+                if (oldRecord) {
+                    fresh.sealed = 1;
+                    fresh.crc = oldCrc;
+                    fresh.length = oldLength;
+                }
+                held = (!oldRecord || JournalFiles().remove(record.c_str())) &&
+                       job.record.Create(record.c_str(), fresh);
             }
         }
         if (!held) {
@@ -948,6 +1020,20 @@ void CFormatJobControl::GiveUpRestore() {
     // The disk holds the new zone table without its reset: the reset is owed.
     if (device && job.resetOwed && device->ResetSelected()) job.resetOwed = 0;
     EndCopyHold();
+}
+
+void CFormatJobControl::VoidAnswer(bool atRetry) {
+    if (!app) return;
+    const bool restoreFailed = atRetry && job.stage == kStageRestoreFailed;
+    CString kept;
+    if (restoreFailed)
+        kept = PartWithName(*app, kMsgFormatCopyKept, ShortName(job.imagePath));
+    else if (!backupPath.IsEmpty())
+        kept = Part(*app, kMsgNothingWrittenCopyKept);
+    ShowLines({Part(*app, kMsgAnswerVoided), kept}, MB_ICONWARNING);
+    // No: answered before the disks changed, it sets nothing aside either.
+    offerAnswer = IDCANCEL;
+    if (restoreFailed) GiveUpRestore();
 }
 
 void CFormatJobControl::EndCopyHold() {

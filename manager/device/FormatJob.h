@@ -115,8 +115,8 @@ public:
     // data) are named together in one box.
     int FindZoneBackup(CString& path, CString& date);
     // When a copy in Temp\ holds what the selected disk's private zone may lack (its
-    // format began and the disk changed since, or its record cannot be read), one box
-    // says so, where the copy is, and that Format offers it.
+    // format began, or its record cannot be read), one box says so, where the copy is,
+    // and that Format offers it. It reads headers and records only.
     void AnnouncePendingCopy();
     // Clears the backup texts and, when an image waits, asks the one question
     // (16584 with the copy's date, whether it can be checked, 16693 when the disk
@@ -148,6 +148,10 @@ public:
     // After a failed restore that is not retried: the disk skipped its reset
     // for the restore, so it is reset now, and the image stays for the next format.
     void GiveUpRestore();
+    // A disk plugged in or taken out while the offer or (`atRetry`) the Retry box waited:
+    // one box says that the answer no longer holds, that nothing was sent and where the
+    // copy is. A failed restore is then given up as after Cancel.
+    void VoidAnswer(bool atRetry);
     // One tick of the job watch.
     WatchResult Watch();
 
@@ -180,6 +184,8 @@ private:
     int offerAnswer = 0;
     // The offered copy has no record to be checked by; its record says the disk needs it.
     bool offerUnchecked = false;
+    // The offered copy has an earlier version's record: its CRC and length, no journal.
+    bool offerOldRecord = false;
     bool offerPending = false;
     // The disk's table when the question was answered.
     ZoneInfoTable offeredTable = {};

@@ -308,10 +308,16 @@ bool CTollvaneDlg::TakeEnded(CWnd* pDlg) {
     return ended;
 }
 
+unsigned CTollvaneDlg::DiskChanges() const {
+    CTollvaneApp* pApp = App();
+    return deviceEvents + (pApp ? pApp->GetSelectionCount() : 0);
+}
+
 CTollvaneDlg::CommandTicket CTollvaneDlg::TakeTicket() const {
     CommandTicket ticket;
     CTollvaneApp* pApp = App();
     if (pApp) ticket.selection = pApp->GetSelectionCount();
+    ticket.diskChanges = DiskChanges();
     return ticket;
 }
 

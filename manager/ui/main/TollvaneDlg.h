@@ -187,6 +187,11 @@ protected:
     // Dialogs that CloseOpenDialogs ended: they end as cancelled, whatever they did after.
     std::vector<CWnd*> endedDialogs;
     CFormatJobControl formatJob;
+    // Disks plugged in or taken out, as the window heard them: an answer to a question
+    // about a copy holds only while this count stays what it was when it was asked.
+    unsigned deviceEvents = 0;
+    // DiskChanges() when the Retry box was shown.
+    unsigned retryAskedAt = 0;
     FormatPlan formatPlan = {};
     FormatPlanProvider planProvider;
     std::function<bool()> startCheck;
@@ -217,8 +222,15 @@ protected:
     // loops: it goes on only while no job has started, the program is not
     // ending and the selection it began under stands.
     struct CommandTicket {
-        unsigned selection = 0;  // the selection count it began under
+        unsigned selection = 0;    // the selection count it began under
+        unsigned diskChanges = 0;  // DiskChanges() when it was taken
     };
+    // A disk plugged in or taken out, or the selection made anew, since the ticket was
+    // taken voids the answer to the copy's offer: a box says so, and the command ends
+    // with nothing sent.
+    bool OfferAnswerVoided(const CommandTicket& ticket);
+    // Disks heard coming and going, and selections made: it changes whenever either does.
+    unsigned DiskChanges() const;
     CommandTicket TakeTicket() const;
     bool StillValid(const CommandTicket& ticket) const;
 

@@ -25,7 +25,9 @@ void CTollvaneDlg::OnFormat() {
     }
     const bool offered = formatJob.OfferZoneBackup();
     // Cancel at the offer keeps the copy and formats nothing.
-    if (!StillValid(ticket) || (offered && formatJob.OfferCancelled())) return;
+    if ((offered && formatJob.OfferCancelled()) || (offered && OfferAnswerVoided(ticket)) ||
+        !StillValid(ticket))
+        return;
     formatPlan = FormatPlan();
     SelectedDeviceInfo disk;
     pApp->GetDeviceInfo(disk);
@@ -54,7 +56,7 @@ void CTollvaneDlg::OnFormat() {
     zoneBar.SetPegColors(pApp->GetDiskColors());
     // The plan is for the disk the command began with, and only while nothing
     // else took the disk or the program; Prepare's own question is looked past too.
-    if (answer == IDOK && StillValid(ticket) &&
+    if (answer == IDOK && !(offered && OfferAnswerVoided(ticket)) && StillValid(ticket) &&
         formatJob.Prepare(formatPlan.zones, formatPlan.passwords, formatPlan.bootOption, formatPlan.bootType,
                           fullFormat != 0, m_hWnd, offered) &&
         StillValid(ticket)) {
@@ -82,7 +84,20 @@ LRESULT CTollvaneDlg::OnPendingCopy(WPARAM, LPARAM) {
     return 0;
 }
 
+bool CTollvaneDlg::OfferAnswerVoided(const CommandTicket& ticket) {
+    if (ticket.diskChanges == DiskChanges()) return false;
+    if (!jobState.IsEnding()) formatJob.VoidAnswer(false);
+    return true;
+}
+
 BOOL CTollvaneDlg::RetryFormatJob() {
+    if (retryAskedAt != DiskChanges()) {
+        // A disk came or went while the Retry box waited: the answer was for the disk then
+        // in the slot. Nothing is sent; the copy stays for the next Format.
+        formatJob.VoidAnswer(true);
+        FinishFormatJob();
+        return FALSE;
+    }
     if (!formatJob.RetryFormatJob()) {
         // The disk refused the retry: the image stays, as after Cancel.
         formatJob.GiveUpRestore();
@@ -100,6 +115,7 @@ BOOL CTollvaneDlg::WatchFormatJob() {
     StopTimer(TIMER_JOB);
     // The thread has ended, but the job holds the disk until its boxes are answered.
     jobState.SetPhase(CJobState::kSettling);
+    retryAskedAt = DiskChanges();
     switch (formatJob.Watch()) {
         case CFormatJobControl::kRetry:
             jobState.SetPhase(CJobState::kRetryPending);
