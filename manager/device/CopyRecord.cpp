@@ -180,6 +180,19 @@ bool ReadOldCopyRecord(const char* recordPath, uint32_t& crc, unsigned long long
     return true;
 }
 
+bool WriteOldCopyRecord(const char* recordPath, uint32_t crc, unsigned long long length) {
+    const JournalFileOps& ops = JournalFiles();
+    HANDLE file = ops.create(recordPath, GENERIC_WRITE, 0, CREATE_NEW);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char line[64] = {};
+    const int size = snprintf(line, sizeof(line), "CRC32 %08X %llu\r\n", static_cast<unsigned>(crc), length);
+    DWORD written = 0;
+    const bool ok = size > 0 && ops.write(file, line, static_cast<DWORD>(size), &written) &&
+                    written == static_cast<DWORD>(size) && ops.flush(file);
+    ops.close(file);
+    return ok;
+}
+
 bool CCopyJournal::Create(const char* recordPath, CopyRecord& record) {
     Close();
     const JournalFileOps& ops = JournalFiles();

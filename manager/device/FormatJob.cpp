@@ -1,5 +1,6 @@
 #include "FormatJob.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +226,18 @@ void DropCopy(FormatJob& job) {
         JournalFiles().remove(CopyRecordPath(job.imagePath).c_str());
 }
 
+// The reset a job owes, made on the job's own disk only: another disk put in its slot owes
+// nothing. False when it is owed still.
+bool MakeOwedReset(FormatJob& job, const char* serial) {
+    if (!job.resetOwed) return true;
+    char serialNow[65] = {};
+    ZoneInfoTable tableNow = {};
+    if (job.device->QueryDiskNow(serialNow, tableNow) && strncmp(serialNow, serial, 64) == 0 &&
+        job.device->ResetSelected())
+        job.resetOwed = 0;
+    return !job.resetOwed;
+}
+
 // A failed job's end: the copy as its stage owes, the disk's owed reset, and one box
 // with the lines given and what became of the copy.
 UINT EndFailed(FormatJob& job, std::initializer_list<CString> lines, bool diskTouched = true) {
@@ -247,18 +260,9 @@ UINT EndFailed(FormatJob& job, std::initializer_list<CString> lines, bool diskTo
     }
     // A zone table written without its reset: the system sees it only after one.
     CString reset;
-    if (job.resetOwed) {
-        // Only the job's own disk: another disk put in its slot owes nothing.
-        SelectedDeviceInfo disk;
-        device.GetDeviceInfo(disk);
-        char serialNow[65] = {};
-        ZoneInfoTable tableNow = {};
-        if (device.QueryDiskNow(serialNow, tableNow) && strncmp(serialNow, disk.serial, 64) == 0 &&
-            device.ResetSelected())
-            job.resetOwed = 0;
-        else
-            reset = Part(app, kMsgDiskNotReset);
-    }
+    SelectedDeviceInfo disk;
+    device.GetDeviceInfo(disk);
+    if (!MakeOwedReset(job, disk.serial)) reset = Part(app, kMsgDiskNotReset);
     CString text;
     for (const CString& line : lines)
         if (!line.IsEmpty()) text += (text.IsEmpty() ? "" : "\n") + line;
@@ -338,23 +342,150 @@ uint32_t NextCopyNumber(const CString& folder) {
     return highest + 1;
 }
 
-// A copy in `folder` that the disk's private zone may still need: its record is of this
-// disk and its format began. Empty when there is none.
-CString PendingCopyOf(const CString& folder, const AppSettings& settings, const char* serial) {
-    CString pending;
+// A record this program may act on: no other program holds it (a job keeps its
+// record open against writers until it ends).
+bool RecordIsFree(const std::string& record) {
+    CCopyJournal probe;
+    if (probe.Open(record.c_str())) return true;
+    // A record that cannot be read is free when it opens for writing at all.
+    HANDLE file =
+        JournalFiles().create(record.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    JournalFiles().close(file);
+    return true;
+}
+
+// What a copy in Temp\ is to the selected disk. Every place that looks at copies (Format's
+// offer, the announcement, the sweep) judges them here, from the copy's header, its record
+// and the disk's zone table: the window's thread never reads a copy whole.
+enum class CopyVerdict {
+    kNotOfDisk,   // another disk's copy: left alone
+    kUnreadable,  // its header cannot be read
+    kDone,        // its data went back and were read back: the copy goes, then its record
+    kNeedless,    // its format never began and the disk shows the table of its save
+    kAskTheDisk,  // its format began and the disk shows the table of its save: only the data tell
+    kSetAside,    // it cannot go back: damaged, another copy's record, or unfinished
+    kOffered,     // it can go back
+};
+
+struct CopyJudgement {
+    CopyVerdict verdict = CopyVerdict::kNotOfDisk;
+    // Another program's job holds its record: judged, but not this program's to act on.
+    bool held = false;
+    bool recorded = false;   // its journal record was read
+    bool oldRecord = false;  // an earlier version's record: a CRC and a length, no journal
+    // The disk may need it: it can go back, and its format began or its record cannot tell.
+    bool pending = false;
+    CopyRecord record;
+    char stamp[sizeof(ZoneImageHeader::timeStamp) + 1] = {};
+
+    // Offered before `other`: a copy with a record before one without, then the later copy
+    // (by the record's number; a copy without a record has only its stamp).
+    bool Before(const CopyJudgement& other) const {
+        if (recorded != other.recorded) return recorded;
+        return recorded ? record.number > other.record.number : strcmp(stamp, other.stamp) > 0;
+    }
+};
+
+CopyJudgement JudgeCopy(const CString& file, const AppSettings& settings, const SelectedDeviceInfo& disk) {
+    CopyJudgement judged;
+    ZoneImageHeader header = {};
+    long long length = 0;
+    if (!ReadZoneCopyHeader(file, header, length)) {
+        judged.verdict = CopyVerdict::kUnreadable;
+        return judged;
+    }
+    if (!ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial)) return judged;
+    CopyField(judged.stamp, header.timeStamp);
+    const std::string record = CopyRecordPath(file);
+    const bool hasRecord = ::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES;
+    judged.held = hasRecord && !RecordIsFree(record);
+    const int refused = ValidateZoneCopy(header, length);
+    CopyRecord& rec = judged.record;
+    judged.recorded = hasRecord && ReadCopyRecord(record.c_str(), rec);
+    uint32_t oldCrc = 0;
+    unsigned long long oldLength = 0;
+    judged.oldRecord = hasRecord && !judged.recorded && ReadOldCopyRecord(record.c_str(), oldCrc, oldLength);
+    if (!judged.recorded) {
+        // Without a journal (or with one that cannot be read) a copy is never removed; one
+        // that cannot go back is set aside. Where the job of a copy with an earlier version's
+        // record got is not known either, but that record says nothing of a job: such a copy
+        // is one without a journal.
+        const bool fits =
+            !refused && (!judged.oldRecord || oldLength == static_cast<unsigned long long>(length));
+        judged.verdict = fits ? CopyVerdict::kOffered : CopyVerdict::kSetAside;
+        judged.pending = fits && hasRecord && !judged.oldRecord;
+        return judged;
+    }
+    if (rec.phase >= kCopyRestored) {
+        judged.verdict = CopyVerdict::kDone;
+        return judged;
+    }
+    // A record of another copy, or a copy its record does not vouch for: never put back.
+    // The copy's CRC is checked by the job that holds it, before its first destructive command.
+    const bool matches = strncmp(rec.serial, header.serial, 64) == 0 &&
+                         strncmp(rec.vendor, header.vendor, 8) == 0 &&
+                         strncmp(rec.product, header.product, 16) == 0 &&
+                         (!rec.sealed || static_cast<unsigned long long>(length) == rec.length);
+    if (!matches || (rec.phase != kCopySaving && (refused || !rec.sealed))) {
+        judged.verdict = CopyVerdict::kSetAside;
+        return judged;
+    }
+    // The disk's evidence decides; the phase alone never deletes a copy.
+    const bool tableAtSave = SameTable(disk.zones, rec.savedTable);
+    if (rec.phase <= kCopySaved) {
+        // The disk was never changed: it holds the data the copy has, or newer. An unfinished
+        // copy of a disk changed since cannot go back, and is kept.
+        judged.verdict = tableAtSave
+                             ? CopyVerdict::kNeedless
+                             : (rec.phase == kCopySaving ? CopyVerdict::kSetAside : CopyVerdict::kOffered);
+        return judged;
+    }
+    judged.pending = true;
+    judged.verdict = tableAtSave ? CopyVerdict::kAskTheDisk : CopyVerdict::kOffered;
+    return judged;
+}
+
+// The copies in a folder, by path; records and folders left out.
+std::vector<CString> CopiesIn(const CString& folder) {
+    std::vector<CString> copies;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(folder + "*.*", &found);
+    if (search == INVALID_HANDLE_VALUE) return copies;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsZoneImageRecord(found.cFileName))
+            copies.push_back(folder + found.cFileName);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return copies;
+}
+
+// A record without its copy says nothing any more: removed, unless a job holds it.
+void RemoveLoneRecords(const CString& folder) {
     WIN32_FIND_DATAA found;
     HANDLE search = ::FindFirstFileA(folder + "*.crc", &found);
-    if (search == INVALID_HANDLE_VALUE) return pending;
+    if (search == INVALID_HANDLE_VALUE) return;
     do {
-        CopyRecord record;
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            ReadCopyRecord(folder + found.cFileName, record) && record.phase >= kCopyFormatBegun &&
-            strncmp(record.serial, serial, 64) == 0 && strncmp(record.vendor, settings.vendorId, 8) == 0 &&
-            strncmp(record.product, settings.productId, 16) == 0)
-            pending = CopyPathOfRecord(folder + found.cFileName).c_str();
-    } while (pending.IsEmpty() && ::FindNextFileA(search, &found));
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const CString file = folder + found.cFileName;
+        const std::string copy = CopyPathOfRecord(file);
+        if (::GetFileAttributesA(copy.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            ::GetFileAttributesA(copy.substr(0, copy.size() - 1).c_str()) == INVALID_FILE_ATTRIBUTES &&
+            RecordIsFree(std::string(file)))
+            JournalFiles().remove(file);
+    } while (::FindNextFileA(search, &found));
     ::FindClose(search);
-    return pending;
+}
+
+// A copy in `folder` that the disk's private zone may still need: one that can go back and
+// whose format began (or whose record cannot tell). Empty when there is none.
+CString PendingCopyOf(const CString& folder, const AppSettings& settings, const SelectedDeviceInfo& disk) {
+    for (const CString& file : CopiesIn(folder)) {
+        const CopyJudgement judged = JudgeCopy(file, settings, disk);
+        // Held by another program's job, too: that job's copy waits as well.
+        if (judged.pending) return file;
+    }
+    return CString();
 }
 
 UINT RunFormatJob(FormatJob& job) {
@@ -388,7 +519,7 @@ UINT RunFormatJob(FormatJob& job) {
         // A disk has at most one copy its zone may need: while one waits (another program
         // holds it, or it was not offered), the zone, which may hold only part of its
         // data, is not saved over it.
-        const CString pending = PendingCopyOf(folder, settings, disk.serial);
+        const CString pending = PendingCopyOf(folder, settings, disk);
         if (!pending.IsEmpty()) {
             ShowLines(
                 {Part(app, kMsgFormatFailed), PartWithName(app, kMsgCopyAlreadyPending, ShortName(pending)),
@@ -589,136 +720,47 @@ UINT __cdecl FormatJobThread(LPVOID param) {
 CFormatJobControl::CFormatJobControl(CTollvaneApp* app)
     : app(app), device(app ? &app->GetDeviceManager() : nullptr) {}
 
-namespace {
-
-// A record this program may act on: no other program holds it (a job keeps its
-// record open against writers until it ends).
-bool RecordIsFree(const std::string& record) {
-    CCopyJournal probe;
-    if (probe.Open(record.c_str())) return true;
-    // A record that cannot be read is free when it opens for writing at all.
-    HANDLE file =
-        JournalFiles().create(record.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    JournalFiles().close(file);
-    return true;
-}
-
-}  // namespace
-
 int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
     offerUnchecked = offerOldRecord = offerPending = false;
     char dir[MAX_PATH + 1] = {};
     if (!app->GetProgramDir(dir)) return 0;
     const CString folder = CString(dir) + "Temp\\";
-    std::vector<CString> files;
-    WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileA(folder + "*.*", &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-            files.push_back(folder + found.cFileName);
-        } while (::FindNextFileA(search, &found));
-        ::FindClose(search);
-    }
-
+    RemoveLoneRecords(folder);
     AppSettings settings;
     app->GetSettings(settings);
     SelectedDeviceInfo disk;
     device->GetDeviceInfo(disk);
-    // The copy offered: a copy with a record before one without, then the later copy
-    // (by the record's number; a copy without a record has only its stamp).
     CString best;
-    bool bestRecorded = false;
-    uint32_t bestNumber = 0;
-    char bestStamp[sizeof(ZoneImageHeader::timeStamp) + 1] = {};
-    bool bestUnchecked = false, bestOld = false, bestPending = false;
+    CopyJudgement bestJudged;
     // Each kind of file is named in one box after the search.
     std::vector<CString> unreadable, setAside, removed;
-    for (const CString& file : files) {
-        const std::string record = CopyRecordPath(file);
-        if (IsZoneImageRecord(file)) {
-            // A record without its copy says nothing any more.
-            const std::string copy = CopyPathOfRecord(file);
-            if (::GetFileAttributesA(copy.c_str()) == INVALID_FILE_ATTRIBUTES &&
-                ::GetFileAttributesA(copy.substr(0, copy.size() - 1).c_str()) == INVALID_FILE_ATTRIBUTES &&
-                RecordIsFree(std::string(file)))
-                JournalFiles().remove(file);
-            continue;
-        }
-        ZoneImageHeader header = {};
-        long long length = 0;
-        if (!ReadZoneCopyHeader(file, header, length)) {
-            unreadable.push_back(file);
-            continue;
-        }
-        if (!ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial)) continue;
-        const bool hasRecord = ::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES;
-        // Another program's job holds it: not ours to judge.
-        if (hasRecord && !RecordIsFree(record)) continue;
-        const int refused = ValidateZoneCopy(header, length);
-        CopyRecord rec;
-        const bool readable = hasRecord && ReadCopyRecord(record.c_str(), rec);
-        // An earlier version's record: the copy's CRC and length, and no journal of its job.
-        uint32_t oldCrc = 0;
-        unsigned long long oldLength = 0;
-        const bool oldRecord = hasRecord && !readable && ReadOldCopyRecord(record.c_str(), oldCrc, oldLength);
-        bool pending = false;
-        if (readable) {
-            // A record of another copy, or a copy its record does not vouch for: never put back.
-            const bool matches = strncmp(rec.serial, header.serial, 64) == 0 &&
-                                 strncmp(rec.vendor, header.vendor, 8) == 0 &&
-                                 strncmp(rec.product, header.product, 16) == 0 &&
-                                 (!rec.sealed || static_cast<unsigned long long>(length) == rec.length);
-            if (rec.phase >= kCopyRestored) {
-                // The data went back and were read back: the copy goes, then its record.
+    for (const CString& file : CopiesIn(folder)) {
+        const CopyJudgement judged = JudgeCopy(file, settings, disk);
+        if (judged.held) continue;
+        switch (judged.verdict) {
+            case CopyVerdict::kNotOfDisk:
+                continue;
+            case CopyVerdict::kUnreadable:
+                unreadable.push_back(file);
+                continue;
+            case CopyVerdict::kDone:
                 DeleteZoneImage(file);
                 continue;
-            }
-            // Only the header and the record are read here: the copy's CRC is checked by the
-            // job that holds it, before its first destructive command.
-            if (!matches || (rec.phase != kCopySaving && (refused || !rec.sealed))) {
-                if (SetAside(folder, file)) setAside.push_back(file);
-                continue;
-            }
-            // The disk's evidence decides; the phase alone never deletes a copy.
-            const bool tableAtSave = SameTable(disk.zones, rec.savedTable);
-            if (rec.phase <= kCopySaved && tableAtSave) {
-                // The disk was never changed: it holds the data the copy has, or newer.
+            case CopyVerdict::kNeedless:
                 DeleteZoneImage(file);
                 removed.push_back(file);
                 continue;
-            }
-            if (rec.phase == kCopySaving) {
-                // Unfinished, and the disk changed since: it cannot go back, and it is kept.
+            case CopyVerdict::kSetAside:
                 if (SetAside(folder, file)) setAside.push_back(file);
                 continue;
-            }
-            pending = rec.phase == kCopyFormatBegun;
-        } else if (refused || (oldRecord && oldLength != static_cast<unsigned long long>(length))) {
-            // Without a journal (or with one that cannot be read) a copy is never removed;
-            // one that cannot go back is set aside.
-            if (SetAside(folder, file)) setAside.push_back(file);
-            continue;
-        } else {
-            // A copy the disk may need: its record cannot tell. Where the job of a copy
-            // with an earlier version's record got is not known either, but that record
-            // says nothing of a job: such a copy is one without a journal.
-            pending = hasRecord && !oldRecord;
+            case CopyVerdict::kAskTheDisk:
+                // The sweep could not tell that the disk holds its data: the disk may need it.
+            case CopyVerdict::kOffered:
+                break;
         }
-        char stamp[sizeof(bestStamp)];
-        CopyField(stamp, header.timeStamp);
-        const bool later =
-            best.IsEmpty() || (readable && !bestRecorded) ||
-            (readable == bestRecorded && (readable ? rec.number > bestNumber : strcmp(stamp, bestStamp) > 0));
-        if (later) {
+        if (best.IsEmpty() || judged.Before(bestJudged)) {
             best = file;
-            bestRecorded = readable;
-            bestNumber = readable ? rec.number : 0;
-            memcpy(bestStamp, stamp, sizeof(bestStamp));
-            bestUnchecked = !readable;
-            bestOld = oldRecord;
-            bestPending = pending;
+            bestJudged = judged;
         }
     }
     if (!removed.empty()) ShowImageFiles(kMsgCopyNotNeededRemoved, removed, MB_ICONINFORMATION);
@@ -732,61 +774,98 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
         return 0;
     }
     path = best;
-    offerUnchecked = bestUnchecked;
-    offerOldRecord = bestOld;
-    offerPending = bestPending;
-    date.Format("%.4s/%.2s/%.2s %.2s:%.2s", bestStamp, bestStamp + 4, bestStamp + 6, bestStamp + 8,
-                bestStamp + 10);
+    offerUnchecked = !bestJudged.recorded;
+    offerOldRecord = bestJudged.oldRecord;
+    offerPending = bestJudged.pending;
+    const char* stamp = bestJudged.stamp;
+    date.Format("%.4s/%.2s/%.2s %.2s:%.2s", stamp, stamp + 4, stamp + 6, stamp + 8, stamp + 10);
     return 1;
 }
 
 void CFormatJobControl::AnnouncePendingCopy() {
     char dir[MAX_PATH + 1] = {};
     if (!app || !app->GetProgramDir(dir)) return;
-    const CString folder = CString(dir) + "Temp\\";
     AppSettings settings;
     app->GetSettings(settings);
     SelectedDeviceInfo disk;
     device->GetDeviceInfo(disk);
     if (!disk.serial[0]) return;
-    // Only headers and records are read here: the window's thread never reads a copy whole.
     CString pending;
-    uint32_t pendingNumber = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileA(folder + "*.crc", &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        const CString record = folder + found.cFileName;
-        const std::string copy = CopyPathOfRecord(record);
-        ZoneImageHeader header = {};
-        long long length = 0;
-        // Only a copy that can go back is announced; the others are told at Format.
-        if (!ReadZoneCopyHeader(copy.c_str(), header, length) ||
-            !ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial) ||
-            ValidateZoneCopy(header, length) != 0)
+    CopyJudgement pendingJudged;
+    for (const CString& file : CopiesIn(CString(dir) + "Temp\\")) {
+        const CopyJudgement judged = JudgeCopy(file, settings, disk);
+        // Only a copy that can go back and that the disk may need is announced (an earlier
+        // version's record keeps no journal: nothing tells that its disk needs it); the
+        // others are told at Format.
+        if (!judged.pending || (judged.recorded && !IsDiskOfCopy(judged.record, disk.serial, disk.zones,
+                                                                 judged.record.savedTable)))
             continue;
-        CopyRecord rec;
-        const bool readable = ReadCopyRecord(record, rec);
-        // An earlier version's record keeps no journal: nothing tells that its disk needs it.
-        uint32_t oldCrc = 0;
-        unsigned long long oldLength = 0;
-        if (!readable && ReadOldCopyRecord(record, oldCrc, oldLength)) continue;
-        // The disk may need the copy: its format began (whether the disk still holds the copy's
-        // data takes reading both whole, which this thread never does), or nothing tells.
-        const bool needed = !readable || rec.phase == kCopyFormatBegun;
-        if (!needed || (readable && !IsDiskOfCopy(rec, disk.serial, disk.zones, rec.savedTable))) continue;
-        // A copy of another length than its record's is set aside at Format, never offered:
-        // not told as one.
-        if (readable && (!rec.sealed || static_cast<unsigned long long>(length) != rec.length)) continue;
-        if (pending.IsEmpty() || (readable ? rec.number : 0) > pendingNumber) {
-            pending = copy.c_str();
-            pendingNumber = readable ? rec.number : 0;
+        if (pending.IsEmpty() || judged.Before(pendingJudged)) {
+            pending = file;
+            pendingJudged = judged;
         }
-    } while (::FindNextFileA(search, &found));
-    ::FindClose(search);
+    }
     if (pending.IsEmpty()) return;
     AfxMessageBox(PartWithName(*app, kMsgCopyPending, ShortName(pending)), MB_ICONWARNING);
+}
+
+// ---------------------------------------------------------------------------
+// The sweep
+
+UINT __cdecl CopySweepThread(LPVOID param) {
+    CopySweep& sweep = *static_cast<CopySweep*>(param);
+    try {
+        for (const CString& copy : sweep.copies) {
+            // The record is held while the disk is compared: a record that another program
+            // holds is left alone, and no other program starts on this copy meanwhile.
+            CCopyJournal record;
+            if (!record.Open(CopyRecordPath(copy).c_str()) || record.Current().phase != kCopyFormatBegun ||
+                !sweep.device->DiskHoldsZoneImage(copy))
+                continue;
+            // The copy first, then its record: a record never outlives its copy unnoticed.
+            if (!JournalFiles().remove(copy)) continue;
+            record.Close(true);
+            sweep.removed.push_back(copy);
+        }
+    } catch (...) {
+        // What was not compared stays: the announcement and Format tell of it.
+    }
+    sweep.device->Release();
+    sweep.running.store(0, std::memory_order_release);
+    return 0;
+}
+
+bool CFormatJobControl::StartCopySweep(bool arrived) {
+    if (!app || !device || IsRunning() || IsSweeping()) return false;
+    char dir[MAX_PATH + 1] = {};
+    if (!app->GetProgramDir(dir)) return false;
+    AppSettings settings;
+    app->GetSettings(settings);
+    SelectedDeviceInfo disk;
+    device->GetDeviceInfo(disk);
+    if (!disk.serial[0]) return false;
+    sweep.copies.clear();
+    sweep.removed.clear();
+    if (arrived) sweep.compared.clear();
+    for (const CString& file : CopiesIn(CString(dir) + "Temp\\")) {
+        const CopyJudgement judged = JudgeCopy(file, settings, disk);
+        if (!judged.held && judged.verdict == CopyVerdict::kAskTheDisk &&
+            std::find(sweep.compared.begin(), sweep.compared.end(), file) == sweep.compared.end())
+            sweep.copies.push_back(file);
+    }
+    if (sweep.copies.empty()) return false;
+    sweep.device = device;
+    return StartHeldThread(CopySweepThread, &sweep, sweep.running);
+}
+
+void CFormatJobControl::EndCopySweep() {
+    if (IsSweeping()) return;
+    if (device) device->Join();
+    sweep.compared.insert(sweep.compared.end(), sweep.copies.begin(), sweep.copies.end());
+    sweep.copies.clear();
+    if (!sweep.removed.empty() && app)
+        ShowImageFiles(kMsgCopyNotNeededRemoved, sweep.removed, MB_ICONINFORMATION);
+    sweep.removed.clear();
 }
 
 void CFormatJobControl::ShowUnreadableImages(const std::vector<CString>& files) {
@@ -932,6 +1011,8 @@ bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* p
                 }
                 held = (!oldRecord || JournalFiles().remove(record.c_str())) &&
                        job.record.Create(record.c_str(), fresh);
+                // The old line makes way only for a journal that was made: else it is put back.
+                if (oldRecord && !held) WriteOldCopyRecord(record.c_str(), oldCrc, oldLength);
             }
         }
         if (!held) {
@@ -965,15 +1046,12 @@ bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* p
     return true;
 }
 
-bool CFormatJobControl::Start() {
-    if (!app) return false;
-    app->DoWaitCursor(1);
-    job.running.store(1, std::memory_order_release);
+bool CFormatJobControl::StartHeldThread(AFX_THREADPROC proc, LPVOID param, std::atomic<int32_t>& running) {
+    running.store(1, std::memory_order_release);
     // The thread holds the disk from its first instruction: it is started
     // suspended, so that nothing of the window's thread slips in before. A thread
     // that cannot hold the disk never runs.
-    if (CWinThread* thread =
-            AfxBeginThread(FormatJobThread, &job, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED)) {
+    if (CWinThread* thread = AfxBeginThread(proc, param, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED)) {
         if (!device || device->Hold(thread->m_hThread, thread->m_nThreadID)) {
             thread->ResumeThread();
             return true;
@@ -982,9 +1060,16 @@ bool CFormatJobControl::Start() {
         ::TerminateThread(thread->m_hThread, static_cast<DWORD>(-1));
         ::WaitForSingleObject(thread->m_hThread, INFINITE);
     }
+    running.store(0, std::memory_order_release);
+    return false;
+}
+
+bool CFormatJobControl::Start() {
+    if (!app) return false;
+    app->DoWaitCursor(1);
+    if (StartHeldThread(FormatJobThread, &job, job.running)) return true;
     // No thread: the watch sees the job ended and failed.
     job.result = 0;
-    job.running.store(0, std::memory_order_release);
     app->DoWaitCursor(-1);
     app->ShowMessage(kMsgFormatFailed, 0, MB_ICONERROR);
     return false;
@@ -1016,24 +1101,28 @@ bool CFormatJobControl::RetryFormatJob() {
     return Start();
 }
 
-void CFormatJobControl::GiveUpRestore() {
-    // The disk holds the new zone table without its reset: the reset is owed.
-    if (device && job.resetOwed && device->ResetSelected()) job.resetOwed = 0;
+bool CFormatJobControl::GiveUpRestore(bool tell) {
+    // The disk holds the new zone table without its reset: the reset is owed, to the job's
+    // disk (another disk may have come in its place while the Retry box waited).
+    const bool reset = !device || !job.device || MakeOwedReset(job, job.record.Current().serial);
     EndCopyHold();
+    if (!reset && tell && app) AfxMessageBox(Part(*app, kMsgDiskNotReset), MB_ICONWARNING);
+    return reset;
 }
 
 void CFormatJobControl::VoidAnswer(bool atRetry) {
     if (!app) return;
     const bool restoreFailed = atRetry && job.stage == kStageRestoreFailed;
-    CString kept;
+    CString kept, reset;
     if (restoreFailed)
         kept = PartWithName(*app, kMsgFormatCopyKept, ShortName(job.imagePath));
     else if (!backupPath.IsEmpty())
         kept = Part(*app, kMsgNothingWrittenCopyKept);
-    ShowLines({Part(*app, kMsgAnswerVoided), kept}, MB_ICONWARNING);
+    // A failed restore is given up as after Cancel, its owed reset made or told here.
+    if (restoreFailed && !GiveUpRestore(false)) reset = Part(*app, kMsgDiskNotReset);
+    ShowLines({Part(*app, kMsgAnswerVoided), kept, reset}, MB_ICONWARNING);
     // No: answered before the disks changed, it sets nothing aside either.
     offerAnswer = IDCANCEL;
-    if (restoreFailed) GiveUpRestore();
 }
 
 void CFormatJobControl::EndCopyHold() {

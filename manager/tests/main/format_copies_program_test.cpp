@@ -645,19 +645,23 @@ public:
         EXPECT_EQ(crc, PrivateCrc());
         EXPECT_TRUE(TempFiles().empty());
     }
+    // Format, Yes to the offer: the copy goes back, the private zone holds its data again,
+    // and Temp\ keeps nothing.
+    void ExpectTheCopyPutBack(const std::string& shot) {
+        const std::vector<std::string> boxes = Format({IDYES}, Shot(shot));
+        ASSERT_EQ(2u, boxes.size());
+        EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+        EXPECT_EQ(crc, PrivateCrc());
+        EXPECT_TRUE(TempFiles().empty());
+    }
     // The copy's own disk back in its slot, the program started anew: it says at once
     // that the disk needs the copy, and Format puts the copy back.
     void PutTheDiskBack() {
         KillProgram();
         SwapDisks();
         ASSERT_TRUE(Start());
-        const std::string told = TakeBox();
-        EXPECT_TRUE(Has(told, "may hold only part of its data")) << told;
-        const std::vector<std::string> boxes = Format({IDYES}, Shot("back"));
-        ASSERT_EQ(2u, boxes.size());
-        EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
-        EXPECT_EQ(crc, PrivateCrc());
-        EXPECT_TRUE(TempFiles().empty());
+        TakeToldPendingCopy();
+        ExpectTheCopyPutBack("back");
     }
     // A zone's bytes as a disk's image holds them, front area included.
     std::string ZoneBytes(const std::string& dir, int zone) {
@@ -667,6 +671,12 @@ public:
         const std::string bytes = ReadFileBytes(file);
         ::DeleteFileA(file.c_str());
         return bytes;
+    }
+    // The box at start that says the disk needs its copy; its text.
+    std::string TakeToldPendingCopy() {
+        const std::string told = TakeBox();
+        EXPECT_TRUE(Has(told, "may hold only part of its data")) << told;
+        return told;
     }
     // The box the program shows on its own (at start), answered with OK; empty when none came.
     std::string TakeBox() {
@@ -753,11 +763,31 @@ void ADiskPluggedInWhileAQuestionWaitsVoidsItsAnswer(CopyJournalProgramTest& t) 
     EXPECT_TRUE(Has(boxes[1], "Nothing was written to the disk, and the saved copy is kept.")) << boxes[1];
     EXPECT_EQ(lost, t.PrivateCrc()) << "nothing sent";
     ASSERT_EQ(1u, ZoneCopiesIn(t.Program("Temp\\")).size());
-    boxes = t.Format({IDYES}, t.Shot("again"));
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
-    EXPECT_EQ(t.crc, t.PrivateCrc());
-    EXPECT_TRUE(t.TempFiles().empty());
+    t.ExpectTheCopyPutBack("again");
+}
+
+// 1, heard by the window and swapped: the other disk in the slot when the Retry box is
+// answered gets nothing, not even the reset the copy's disk is owed; the box says that reset
+// is still owed, and the copy waits for its own disk.
+void SwappedAndHeardWhileTheRetryBoxWaits(CopyJournalProgramTest& t) {
+    t.StartWith(14);
+    ASSERT_TRUE(t.Start());
+    t.AddOtherDisk();
+    const std::string other = t.ZoneBytes(t.otherDir, 0);
+    uint32_t resets = 0;
+    std::vector<std::string> boxes = t.FailTheRestore(IDRETRY, [&] {
+        t.SwapDisks();
+        resets = t.Resets();
+        t.HearAnArrival();
+    });
+    // The Retry box, the voided answer, and that the job's disk is gone from the slot.
+    ASSERT_EQ(3u, boxes.size()) << ::testing::PrintToString(boxes);
+    EXPECT_TRUE(Has(boxes[1], "its answer no longer holds")) << boxes[1];
+    EXPECT_TRUE(Has(boxes[1], "could not be reset")) << boxes[1];
+    EXPECT_TRUE(Has(boxes[2], "not found again")) << boxes[2];
+    EXPECT_EQ(resets, t.Resets()) << "the other disk was reset";
+    EXPECT_TRUE(other == t.ZoneBytes(t.disks[0], 0)) << "the disk in the slot";
+    t.PutTheDiskBack();
 }
 
 // 2: a save ended after the copy and before its record was sealed (one read returned other
@@ -853,14 +883,9 @@ void ARestoreEndedIsToldAtTheNextStart(CopyJournalProgramTest& t) {
     LayOutSimZones(h, {{QV_ZONE_NORMAL, 0}});
     t.CloseDisk(h);
     ASSERT_TRUE(t.Start());
-    const std::string told = t.TakeBox();
-    EXPECT_TRUE(Has(told, "may hold only part of its data")) << told;
+    const std::string told = t.TakeToldPendingCopy();
     EXPECT_TRUE(Has(told, std::string("Temp\\") + kStamp)) << told;
-    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
-    EXPECT_EQ(t.crc, t.PrivateCrc());
-    EXPECT_TRUE(t.TempFiles().empty());
+    t.ExpectTheCopyPutBack("format");
 }
 
 // 8: a Retry whose run fails before its restore (its disk check): the disk still gets the
@@ -882,6 +907,19 @@ void ARetryThatFailsEarlyStillResets(CopyJournalProgramTest& t) {
     EXPECT_TRUE(t.TempFiles().empty());
 }
 
+// A format that began while the disk still shows the table of the save, the private zone's
+// data no longer the copy's: the comparison at start finds them apart, the copy is kept and
+// told at once, and Format puts it back.
+void AFormatThatChangedOnlyTheDataIsTold(CopyJournalProgramTest& t) {
+    t.StartWith(15);
+    WriteFileBytes(t.CopyPath(), t.CopyBytes(15));
+    t.WriteRecord(kCopyFormatBegun, true, t.saved);
+    t.FillZone(CopyJournalProgramTest::kPrivate, 0);
+    ASSERT_TRUE(t.Start());
+    t.TakeToldPendingCopy();
+    t.ExpectTheCopyPutBack("format");
+}
+
 // A kill while the Retry box waits: the next start tells, Format puts the copy back.
 void KilledWhileTheRetryBoxWaits(CopyJournalProgramTest& t) {
     t.StartWith(10);
@@ -897,13 +935,8 @@ void KilledWhileTheRetryBoxWaits(CopyJournalProgramTest& t) {
     ASSERT_TRUE(killed);
     ASSERT_EQ(1u, ZoneCopiesIn(t.Program("Temp\\")).size());
     ASSERT_TRUE(t.Start());
-    const std::string told = t.TakeBox();
-    EXPECT_TRUE(Has(told, "may hold only part of its data")) << told;
-    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
-    EXPECT_EQ(t.crc, t.PrivateCrc());
-    EXPECT_TRUE(t.TempFiles().empty());
+    t.TakeToldPendingCopy();
+    t.ExpectTheCopyPutBack("format");
 }
 
 // A copy with an earlier version's record (its CRC and length, no journal): nothing told at
@@ -945,8 +978,7 @@ void NoSecondCopyOfADiskWithOnePending(CopyJournalProgramTest& t) {
     CCopyJournal held;
     ASSERT_TRUE(held.Open(CopyRecordPath(t.CopyPath().c_str()).c_str()));
     ASSERT_TRUE(t.Start());
-    const std::string told = t.TakeBox();
-    EXPECT_TRUE(Has(told, "may hold only part of its data")) << told;
+    t.TakeToldPendingCopy();
     const std::vector<std::string> boxes = t.Format({}, t.Shot("format"));
     ASSERT_EQ(1u, boxes.size());
     EXPECT_TRUE(Has(boxes[0], "The disk could not be formatted.")) << boxes[0];
@@ -967,12 +999,14 @@ const NamedRow kRows[] = {
     {"Item1SwappedWhileTheOfferWaits", SwappedWhileTheOfferWaits},
     {"Item1SwappedWhileTheRetryBoxWaits", SwappedWhileTheRetryBoxWaits},
     {"Item1ADiskPluggedInWhileAQuestionWaitsVoidsItsAnswer", ADiskPluggedInWhileAQuestionWaitsVoidsItsAnswer},
+    {"Item1SwappedAndHeardWhileTheRetryBoxWaits", SwappedAndHeardWhileTheRetryBoxWaits},
     {"Item2ASaveEndedBeforeItsRecordWasSealed", ASaveEndedBeforeItsRecordWasSealed},
     {"Item3TheOnlyCopyIsNeverRemoved", TheOnlyCopyIsNeverRemoved},
     {"Item4AStaleCopyIsNotOffered", AStaleCopyIsNotOffered},
     {"Item5AnEmptyCopyIsRefused", AnEmptyCopyIsRefused},
     {"Item6ARefusedCopyIsToldOnce", ARefusedCopyIsToldOnce},
     {"Item7ARestoreEndedIsToldAtTheNextStart", ARestoreEndedIsToldAtTheNextStart},
+    {"Item7AFormatThatChangedOnlyTheDataIsTold", AFormatThatChangedOnlyTheDataIsTold},
     {"Item8ARetryThatFailsEarlyStillResets", ARetryThatFailsEarlyStillResets},
     {"KilledWhileTheRetryBoxWaits", KilledWhileTheRetryBoxWaits},
     {"AnOldRecordChecksItsCopy", AnOldRecordChecksItsCopy},

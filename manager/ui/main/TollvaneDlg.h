@@ -37,6 +37,7 @@ public:
         TIMER_JOB = 324,    // watches the format job
         TIMER_RETRY = 325,  // retries a failed restore once
         TIMER_HIDE = 326,   // hides the window after a start without a disk
+        TIMER_SWEEP = 327,  // watches the comparison of copies with their disk
     };
 
     explicit CTollvaneDlg(CWnd* pParent = nullptr);
@@ -81,6 +82,12 @@ public:
 
     BOOL RetryFormatJob();
     BOOL WatchFormatJob();
+    // One tick of the watch of the copies' comparison: when its thread ended, what it
+    // removed and what is left are told.
+    void WatchCopySweep();
+    // The window's messages while Format waits for the comparison of copies with the disk:
+    // a modal loop of the command's own.
+    void PumpWhileSweeping();
     void ReselectBySerial();
     const CFormatJobControl& FormatJobControl() const { return formatJob; }
 

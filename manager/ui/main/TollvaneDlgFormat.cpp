@@ -14,6 +14,19 @@ void CTollvaneDlg::OnFormat() {
     // second command only brings it to the front, and after each one this
     // command looks again before it goes on.
     const CommandTicket ticket = TakeTicket();
+    // A copy that only the disk's data can judge (the comparison at the start or at the
+    // disk's arrival has not run yet) is compared first, the window's messages going on.
+    if (formatJob.StartCopySweep(false)) {
+        jobState.SetPhase(CJobState::kSweeping);
+        {
+            CModalScope scope(&jobState);
+            PumpWhileSweeping();
+        }
+        jobState.SetPhase(CJobState::kSettling);
+        formatJob.EndCopySweep();
+        jobState.SetPhase(CJobState::kIdle);
+        if (!StillValid(ticket)) return;
+    }
     int isProtected = 0;
     if (!pApp->IsWriteProtected(isProtected)) {
         pApp->ShowMessage(kMsgDeviceQuery, pApp->GetLastErrorId(), MB_ICONERROR);
@@ -80,8 +93,42 @@ LRESULT CTollvaneDlg::OnFormatProgress(WPARAM position, LPARAM total) {
 
 LRESULT CTollvaneDlg::OnPendingCopy(WPARAM, LPARAM) {
     // A job or another command owns the disk and the copies now; the next arrival tells.
-    if (jobState.MayStartCommand()) formatJob.AnnouncePendingCopy();
+    if (!jobState.MayStartCommand()) return 0;
+    // A copy that only the disk's data can judge is compared first, on a thread that holds
+    // the disk; what is left is told when it ends.
+    if (formatJob.StartCopySweep(true)) {
+        jobState.SetPhase(CJobState::kSweeping);
+        StartTimer(TIMER_SWEEP);
+        return 0;
+    }
+    formatJob.AnnouncePendingCopy();
     return 0;
+}
+
+void CTollvaneDlg::PumpWhileSweeping() {
+    while (formatJob.IsSweeping()) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // The end of the program is the outer loop's to take.
+            if (msg.message == WM_QUIT) {
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+}
+
+void CTollvaneDlg::WatchCopySweep() {
+    if (formatJob.IsSweeping()) return;
+    StopTimer(TIMER_SWEEP);
+    // The thread has ended; its boxes come before the window takes commands again.
+    jobState.SetPhase(CJobState::kSettling);
+    formatJob.EndCopySweep();
+    if (!jobState.IsEnding()) formatJob.AnnouncePendingCopy();
+    jobState.SetPhase(CJobState::kIdle);
 }
 
 bool CTollvaneDlg::OfferAnswerVoided(const CommandTicket& ticket) {
