@@ -389,28 +389,37 @@ struct CopyJudgement {
 
 CopyJudgement JudgeCopy(const CString& file, const AppSettings& settings, const SelectedDeviceInfo& disk) {
     CopyJudgement judged;
-    ZoneImageHeader header = {};
-    long long length = 0;
-    if (!ReadZoneCopyHeader(file, header, length)) {
-        judged.verdict = CopyVerdict::kUnreadable;
-        return judged;
-    }
-    if (!ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial)) return judged;
-    CopyField(judged.stamp, header.timeStamp);
     const std::string record = CopyRecordPath(file);
     const bool hasRecord = ::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES;
-    judged.held = hasRecord && !RecordIsFree(record);
-    const int refused = ValidateZoneCopy(header, length);
     CopyRecord& rec = judged.record;
     judged.recorded = hasRecord && ReadCopyRecord(record.c_str(), rec);
-    uint32_t oldCrc = 0;
-    unsigned long long oldLength = 0;
-    judged.oldRecord = hasRecord && !judged.recorded && ReadOldCopyRecord(record.c_str(), oldCrc, oldLength);
+    ZoneImageHeader header = {};
+    long long length = 0;
+    const bool headerRead = ReadZoneCopyHeader(file, header, length);
+    // Whose copy it is: its journal says so, else its header. A copy with a journal is judged
+    // by its journal and the disk, whatever the copy holds (a save ended early leaves less
+    // than a header).
+    if (judged.recorded) {
+        if (strncmp(rec.serial, disk.serial, 64) != 0 || strncmp(rec.vendor, settings.vendorId, 8) != 0 ||
+            strncmp(rec.product, settings.productId, 16) != 0)
+            return judged;
+    } else if (!headerRead) {
+        judged.verdict = CopyVerdict::kUnreadable;
+        return judged;
+    } else if (!ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial)) {
+        return judged;
+    }
+    if (headerRead) CopyField(judged.stamp, header.timeStamp);
+    judged.held = hasRecord && !RecordIsFree(record);
+    const int refused = headerRead ? ValidateZoneCopy(header, length) : kMsgZoneImageUnreadable;
     if (!judged.recorded) {
         // Without a journal (or with one that cannot be read) a copy is never removed; one
         // that cannot go back is set aside. Where the job of a copy with an earlier version's
         // record got is not known either, but that record says nothing of a job: such a copy
         // is one without a journal.
+        uint32_t oldCrc = 0;
+        unsigned long long oldLength = 0;
+        judged.oldRecord = hasRecord && ReadOldCopyRecord(record.c_str(), oldCrc, oldLength);
         const bool fits =
             !refused && (!judged.oldRecord || oldLength == static_cast<unsigned long long>(length));
         judged.verdict = fits ? CopyVerdict::kOffered : CopyVerdict::kSetAside;
@@ -421,24 +430,27 @@ CopyJudgement JudgeCopy(const CString& file, const AppSettings& settings, const 
         judged.verdict = CopyVerdict::kDone;
         return judged;
     }
+    // The disk's evidence decides; the phase alone never deletes a copy. A disk that shows
+    // the table of the save before its format began was never changed: it holds the data
+    // the copy has, or newer.
+    const bool tableAtSave = SameTable(disk.zones, rec.savedTable);
+    if (rec.phase <= kCopySaved && tableAtSave) {
+        judged.verdict = CopyVerdict::kNeedless;
+        return judged;
+    }
     // A record of another copy, or a copy its record does not vouch for: never put back.
     // The copy's CRC is checked by the job that holds it, before its first destructive command.
-    const bool matches = strncmp(rec.serial, header.serial, 64) == 0 &&
+    const bool matches = headerRead && strncmp(rec.serial, header.serial, 64) == 0 &&
                          strncmp(rec.vendor, header.vendor, 8) == 0 &&
                          strncmp(rec.product, header.product, 16) == 0 &&
                          (!rec.sealed || static_cast<unsigned long long>(length) == rec.length);
-    if (!matches || (rec.phase != kCopySaving && (refused || !rec.sealed))) {
+    // An unfinished copy of a disk changed since cannot go back either: it is kept aside.
+    if (!matches || refused || !rec.sealed || rec.phase == kCopySaving) {
         judged.verdict = CopyVerdict::kSetAside;
         return judged;
     }
-    // The disk's evidence decides; the phase alone never deletes a copy.
-    const bool tableAtSave = SameTable(disk.zones, rec.savedTable);
-    if (rec.phase <= kCopySaved) {
-        // The disk was never changed: it holds the data the copy has, or newer. An unfinished
-        // copy of a disk changed since cannot go back, and is kept.
-        judged.verdict = tableAtSave
-                             ? CopyVerdict::kNeedless
-                             : (rec.phase == kCopySaving ? CopyVerdict::kSetAside : CopyVerdict::kOffered);
+    if (rec.phase == kCopySaved) {
+        judged.verdict = CopyVerdict::kOffered;
         return judged;
     }
     judged.pending = true;

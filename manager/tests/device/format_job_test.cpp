@@ -600,6 +600,66 @@ TEST_F(FormatJobTest, TheWindowsThreadReadsOnlyACopysHeaderAndRecord) {
     }
 }
 
+namespace {
+
+// A file system that refuses to make the next new copy's record (it has no room for it a
+// moment), and makes the ones after it.
+int g_newRecordsRefused = 0;
+HANDLE RefuseNewRecords(const char* path, DWORD access, DWORD share, DWORD disposition) {
+    const std::string name(path);
+    if (disposition == CREATE_NEW && name.size() > 4 && name.compare(name.size() - 4, 4, ".crc") == 0 &&
+        g_newRecordsRefused++ == 0) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return DefaultJournalFileOps().create(path, access, share, disposition);
+}
+
+}  // namespace
+
+// A copy with an earlier version's record, accepted: its line makes way for a journal only
+// when the journal is made. When it cannot be, the command stops with nothing sent, and the
+// line with the copy's CRC and length is there again.
+TEST_F(FormatJobTest, AnOldRecordStaysWhenItsJournalCannotBeMade) {
+    const std::vector<Zone> layout = {{QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}};
+    PrepareDisk(Config(), layout);
+    SelectedDeviceInfo disk;
+    dm.GetDeviceInfo(disk);
+    folder->MakeDir("Temp");
+    ZoneImageHeader h = {};
+    strcpy(h.vendor, kVendor);
+    strcpy(h.product, kProduct);
+    strcpy(h.serial, disk.serial);
+    strcpy(h.timeStamp, "20261216120000000");
+    h.count = 1;
+    h.zoneNumbers[0] = 1;
+    h.sizes[0] = kPrivateSize;
+    const std::string bytes = std::string(reinterpret_cast<const char*>(&h), sizeof(h)) + Pattern(1);
+    const std::string copy = Temp() + "20261216120000000.";
+    WriteFileBytes(copy, bytes);
+    const uint32_t crc = Crc32(0, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    const std::string record = CopyRecordPath(copy.c_str());
+    ASSERT_TRUE(WriteOldCopyRecord(record.c_str(), crc, bytes.size()));
+    JournalFileOps refusing = DefaultJournalFileOps();
+    refusing.create = RefuseNewRecords;
+    g_newRecordsRefused = 0;
+    SetJournalFileOps(&refusing);
+    boxes.QueueAnswer(IDYES);
+    const bool offered = control->OfferZoneBackup();
+    ZoneInfoTable plan = Table(layout);
+    const bool prepared = control->Prepare(plan, passwords, 0, 255, false, host, offered);
+    SetJournalFileOps(nullptr);
+    EXPECT_TRUE(offered);
+    EXPECT_FALSE(prepared);
+    ExpectBoxes({kMsgZoneBackupFound, kMsgCopyInUse});
+    uint32_t crcKept = 0;
+    unsigned long long lengthKept = 0;
+    ASSERT_TRUE(ReadOldCopyRecord(record.c_str(), crcKept, lengthKept)) << "the line is gone";
+    EXPECT_EQ(crc, crcKept);
+    EXPECT_EQ(bytes.size(), lengthKept);
+    EXPECT_FALSE(control->IsRunning()) << "no job";
+}
+
 // The files the format copies: both security files of the list, the boot
 // files into zone 0, and a list too long for the zone options stops the job
 // before the disk is touched.

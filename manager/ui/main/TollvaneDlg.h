@@ -207,7 +207,8 @@ protected:
     BOOL popupSkinned = FALSE;
     bool popupDue = false;  // the window's start is through: the look is known
     bool popupReady = false;
-    bool pendingCopyDue = false;  // the start's announcement of a copy the disk needs
+    bool pendingCopyDue = false;    // the start's announcement of a copy the disk needs
+    bool formatAfterSweep = false;  // Format was chosen while copies were compared
     HICON icon = nullptr;
 
     // Runs a dialog modally as the open dialog of its kind (slot), so that

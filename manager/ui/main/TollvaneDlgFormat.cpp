@@ -7,6 +7,12 @@
 #include "TollvaneDlg.h"
 
 void CTollvaneDlg::OnFormat() {
+    // Chosen while the disk that just came is compared with its copies (its button grey a
+    // moment before): Format follows the comparison.
+    if (jobState.GetPhase() == CJobState::kSweeping && !jobState.IsModalOpen() && !jobState.IsEnding()) {
+        formatAfterSweep = true;
+        return;
+    }
     if (!MayStartDiskCommand()) return;
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     if (!pApp) return;
@@ -127,8 +133,12 @@ void CTollvaneDlg::WatchCopySweep() {
     // The thread has ended; its boxes come before the window takes commands again.
     jobState.SetPhase(CJobState::kSettling);
     formatJob.EndCopySweep();
-    if (!jobState.IsEnding()) formatJob.AnnouncePendingCopy();
+    // Format's own offer tells of a copy left: no announcement before it.
+    const bool thenFormat = formatAfterSweep && !jobState.IsEnding();
+    formatAfterSweep = false;
+    if (!thenFormat && !jobState.IsEnding()) formatJob.AnnouncePendingCopy();
     jobState.SetPhase(CJobState::kIdle);
+    if (thenFormat) OnFormat();
 }
 
 bool CTollvaneDlg::OfferAnswerVoided(const CommandTicket& ticket) {
