@@ -220,6 +220,22 @@ protected:
                zone.find("FAT") != std::string::npos;
     }
 
+    // A copy of the selected disk's private zone `zone` as a save writes it (it holds
+    // Pattern(1)); Temp\ made for it.
+    std::string CopyOfPrivateZone(int zone) {
+        SelectedDeviceInfo disk;
+        dm.GetDeviceInfo(disk);
+        folder->MakeDir("Temp");
+        ZoneImageHeader h = {};
+        strcpy(h.vendor, kVendor);
+        strcpy(h.product, kProduct);
+        strcpy(h.serial, disk.serial);
+        strcpy(h.timeStamp, "20261216120000000");
+        h.count = 1;
+        h.zoneNumbers[0] = zone;
+        h.sizes[0] = kPrivateSize;
+        return std::string(reinterpret_cast<const char*>(&h), sizeof(h)) + Pattern(1);
+    }
     // Runs the job the way the main window does and waits for its watch to report.
     CFormatJobControl::WatchResult RunJob(const ZoneInfoTable& plan, bool full = false, uint8_t boot = 0,
                                           int32_t bootType = 255) {
@@ -552,16 +568,7 @@ TEST_F(FormatJobTest, TheWindowsThreadReadsOnlyACopysHeaderAndRecord) {
     PrepareDisk(Config(), layout);
     SelectedDeviceInfo disk;
     dm.GetDeviceInfo(disk);
-    folder->MakeDir("Temp");
-    ZoneImageHeader h = {};
-    strcpy(h.vendor, kVendor);
-    strcpy(h.product, kProduct);
-    strcpy(h.serial, disk.serial);
-    strcpy(h.timeStamp, "20261216120000000");
-    h.count = 1;
-    h.zoneNumbers[0] = 2;
-    h.sizes[0] = kPrivateSize;
-    const std::string bytes = std::string(reinterpret_cast<const char*>(&h), sizeof(h)) + Pattern(1);
+    const std::string bytes = CopyOfPrivateZone(2);
     for (const CopyPhase phase : {kCopySaved, kCopyFormatBegun}) {
         SCOPED_TRACE(phase);
         const std::string copy = Temp() + "20261216120000000.";
@@ -623,18 +630,7 @@ HANDLE RefuseNewRecords(const char* path, DWORD access, DWORD share, DWORD dispo
 TEST_F(FormatJobTest, AnOldRecordStaysWhenItsJournalCannotBeMade) {
     const std::vector<Zone> layout = {{QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}};
     PrepareDisk(Config(), layout);
-    SelectedDeviceInfo disk;
-    dm.GetDeviceInfo(disk);
-    folder->MakeDir("Temp");
-    ZoneImageHeader h = {};
-    strcpy(h.vendor, kVendor);
-    strcpy(h.product, kProduct);
-    strcpy(h.serial, disk.serial);
-    strcpy(h.timeStamp, "20261216120000000");
-    h.count = 1;
-    h.zoneNumbers[0] = 1;
-    h.sizes[0] = kPrivateSize;
-    const std::string bytes = std::string(reinterpret_cast<const char*>(&h), sizeof(h)) + Pattern(1);
+    const std::string bytes = CopyOfPrivateZone(1);
     const std::string copy = Temp() + "20261216120000000.";
     WriteFileBytes(copy, bytes);
     const uint32_t crc = Crc32(0, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
