@@ -89,6 +89,7 @@
     X(kMsgCopyNoJournal, 16733)                                                                        \
     X(kMsgAnswerVoided, 16734)                                                                         \
     X(kMsgCopyAlreadyPending, 16735)                                                                   \
+    X(kMsgCopyOtherDisk, 16736)                                                                        \
     /* Log-in/out and change password. */                                                              \
     X(kMsgNoZoneSelected, 16522)                                                                       \
     X(kMsgPasswordChanged, 16552)                                                                      \

@@ -376,6 +376,9 @@ struct CopyJudgement {
     bool oldRecord = false;  // an earlier version's record: a CRC and a length, no journal
     // The disk may need it: it can go back, and its format began or its record cannot tell.
     bool pending = false;
+    // Its record's disk has the serial, but no zone table the copy's job can have left (or
+    // neither has a serial): this disk cannot be told apart from the copy's.
+    bool otherDisk = false;
     CopyRecord record;
     char stamp[sizeof(ZoneImageHeader::timeStamp) + 1] = {};
 
@@ -450,10 +453,12 @@ CopyJudgement JudgeCopy(const CString& file, const AppSettings& settings, const 
         return judged;
     }
     if (rec.phase == kCopySaved) {
+        judged.otherDisk = !disk.serial[0] || !IsDiskOfCopy(rec, disk.serial, disk.zones, rec.savedTable);
         judged.verdict = CopyVerdict::kOffered;
         return judged;
     }
-    judged.pending = true;
+    judged.otherDisk = !disk.serial[0] || !IsDiskOfCopy(rec, disk.serial, disk.zones, rec.savedTable);
+    judged.pending = !judged.otherDisk;
     judged.verdict = tableAtSave ? CopyVerdict::kAskTheDisk : CopyVerdict::kOffered;
     return judged;
 }
@@ -733,7 +738,7 @@ CFormatJobControl::CFormatJobControl(CTollvaneApp* app)
     : app(app), device(app ? &app->GetDeviceManager() : nullptr) {}
 
 int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
-    offerUnchecked = offerOldRecord = offerPending = false;
+    offerUnchecked = offerOldRecord = offerPending = offerOtherDisk = false;
     char dir[MAX_PATH + 1] = {};
     if (!app->GetProgramDir(dir)) return 0;
     const CString folder = CString(dir) + "Temp\\";
@@ -789,6 +794,7 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
     offerUnchecked = !bestJudged.recorded;
     offerOldRecord = bestJudged.oldRecord;
     offerPending = bestJudged.pending;
+    offerOtherDisk = bestJudged.otherDisk;
     const char* stamp = bestJudged.stamp;
     date.Format("%.4s/%.2s/%.2s %.2s:%.2s", stamp, stamp + 4, stamp + 6, stamp + 8, stamp + 10);
     return 1;
@@ -806,12 +812,10 @@ void CFormatJobControl::AnnouncePendingCopy() {
     CopyJudgement pendingJudged;
     for (const CString& file : CopiesIn(CString(dir) + "Temp\\")) {
         const CopyJudgement judged = JudgeCopy(file, settings, disk);
-        // Only a copy that can go back and that the disk may need is announced (an earlier
+        // Only a copy that can go back and that this disk may need is announced (an earlier
         // version's record keeps no journal: nothing tells that its disk needs it); the
         // others are told at Format.
-        if (!judged.pending || (judged.recorded && !IsDiskOfCopy(judged.record, disk.serial, disk.zones,
-                                                                 judged.record.savedTable)))
-            continue;
+        if (!judged.pending) continue;
         if (pending.IsEmpty() || judged.Before(pendingJudged)) {
             pending = file;
             pendingJudged = judged;
@@ -921,9 +925,12 @@ bool CFormatJobControl::OfferZoneBackup() {
         text += "\n" + Part(*app, kMsgCopyNoJournal);
     else if (offerUnchecked)
         text += "\n" + Part(*app, kMsgCopyUnchecked);
+    if (offerOtherDisk) text += "\n" + Part(*app, kMsgCopyOtherDisk);
     if (replaces) text += "\n" + Part(*app, kMsgZoneBackupReplaces);
     text += "\n" + PartWithName(*app, kMsgOfferAnswers, "Temp\\" + CString(kSetAsideFolder));
-    const UINT style = MB_YESNOCANCEL | MB_ICONQUESTION | (replaces && !offerPending ? MB_DEFBUTTON2 : 0);
+    // A disk that may not be the copy's gets No as the default, whatever it holds.
+    const bool noByDefault = offerOtherDisk || (replaces && !offerPending);
+    const UINT style = MB_YESNOCANCEL | MB_ICONQUESTION | (noByDefault ? MB_DEFBUTTON2 : 0);
     offerAnswer = AfxMessageBox(text, style);
     offeredTable = disk.zones;
     return true;

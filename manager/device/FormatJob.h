@@ -218,6 +218,8 @@ private:
     // The offered copy has an earlier version's record: its CRC and length, no journal.
     bool offerOldRecord = false;
     bool offerPending = false;
+    // The disk cannot be told apart from the offered copy's disk (see CopyJudgement).
+    bool offerOtherDisk = false;
     // The disk's table when the question was answered.
     ZoneInfoTable offeredTable = {};
     // How many private zones PlanImageZones appended for the image.

@@ -98,18 +98,6 @@ struct Point {
     std::string what;
 };
 
-// The button a box proposes: the one drawn as its default (a message box answers DM_GETDEFID
-// with OK whatever its buttons).
-int ProposedAnswer(HWND box) {
-    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        char cls[16] = {};
-        ::GetClassNameA(child, cls, sizeof(cls));
-        if (lstrcmpiA(cls, "Button") == 0 && (::GetWindowLongA(child, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON)
-            return ::GetDlgCtrlID(child);
-    }
-    return IDOK;
-}
-
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }

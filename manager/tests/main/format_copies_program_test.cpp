@@ -920,6 +920,32 @@ void AFormatThatChangedOnlyTheDataIsTold(CopyJournalProgramTest& t) {
     t.ExpectTheCopyPutBack("format");
 }
 
+// A copy whose format began on a disk of this serial that had another table, and this disk
+// shows none that its job can have left: nothing is told at start; Format offers the copy
+// saying that the program cannot tell the disks apart, with No as the default.
+void ACopyOfADiskThatCannotBeToldApartProposesNo(CopyJournalProgramTest& t) {
+    t.StartWith(16);
+    WriteFileBytes(t.CopyPath(), t.CopyBytes(16));
+    t.saved.zones[0].size += 512;
+    ZoneInfoTable layout = {};
+    layout.count = 2;
+    layout.zones[0].type = QV_ZONE_NORMAL;
+    layout.zones[1].type = QV_ZONE_SECURITY;
+    t.WriteRecord(kCopyFormatBegun, true, layout);
+    ASSERT_TRUE(t.Start());
+    int proposed = 0;
+    const std::vector<std::string> boxes = t.Format({IDNO}, t.Shot("offer"), [&](const std::string& text) {
+        if (Has(text, "A saved copy"))
+            proposed = ProposedAnswer(FindFormatWindow(t.program.pi.dwProcessId, t.main));
+    });
+    ASSERT_EQ(2u, boxes.size()) << ::testing::PrintToString(boxes);
+    EXPECT_TRUE(Has(boxes[0], "cannot tell this disk apart")) << boxes[0];
+    EXPECT_EQ(IDNO, proposed);
+    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+    EXPECT_EQ(t.crc, t.PrivateCrc()) << "this disk's own data";
+    EXPECT_EQ(2u, t.SetAside().size()) << "the copy and its record";
+}
+
 // A kill while the Retry box waits: the next start tells, Format puts the copy back.
 void KilledWhileTheRetryBoxWaits(CopyJournalProgramTest& t) {
     t.StartWith(10);
@@ -1007,6 +1033,7 @@ const NamedRow kRows[] = {
     {"Item6ARefusedCopyIsToldOnce", ARefusedCopyIsToldOnce},
     {"Item7ARestoreEndedIsToldAtTheNextStart", ARestoreEndedIsToldAtTheNextStart},
     {"Item7AFormatThatChangedOnlyTheDataIsTold", AFormatThatChangedOnlyTheDataIsTold},
+    {"ACopyOfADiskThatCannotBeToldApartProposesNo", ACopyOfADiskThatCannotBeToldApartProposesNo},
     {"Item8ARetryThatFailsEarlyStillResets", ARetryThatFailsEarlyStillResets},
     {"KilledWhileTheRetryBoxWaits", KilledWhileTheRetryBoxWaits},
     {"AnOldRecordChecksItsCopy", AnOldRecordChecksItsCopy},
