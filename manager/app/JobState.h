@@ -14,6 +14,7 @@ public:
         kRunning,       // the job thread works on the disk
         kSettling,      // the thread ended; its boxes and the reselect are pending
         kRetryPending,  // the user chose Retry; the second run starts shortly
+        kSweeping,      // a thread compares the copies in Temp\ with the disk they were saved from
     };
 
     Phase GetPhase() const { return phase; }

@@ -86,6 +86,10 @@
     X(kMsgOtherDiskInSlot, 16730)                                                                      \
     X(kMsgDiskNotReset, 16731)                                                                         \
     X(kMsgCopyPending, 16732)                                                                          \
+    X(kMsgCopyNoJournal, 16733)                                                                        \
+    X(kMsgAnswerVoided, 16734)                                                                         \
+    X(kMsgCopyAlreadyPending, 16735)                                                                   \
+    X(kMsgCopyOtherDisk, 16736)                                                                        \
     /* Log-in/out and change password. */                                                              \
     X(kMsgNoZoneSelected, 16522)                                                                       \
     X(kMsgPasswordChanged, 16552)                                                                      \

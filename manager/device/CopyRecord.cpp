@@ -1,5 +1,6 @@
 #include "CopyRecord.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Crc32.h"
@@ -152,6 +153,42 @@ bool ReadCopyRecord(const char* recordPath, CopyRecord& out) {
     HANDLE file = ops.create(recordPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool ok = ReadSlots(file, out);
+    ops.close(file);
+    return ok;
+}
+
+bool ReadOldCopyRecord(const char* recordPath, uint32_t& crc, unsigned long long& length) {
+    const JournalFileOps& ops = JournalFiles();
+    HANDLE file = ops.create(recordPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    // The line is "CRC32 XXXXXXXX <length>" and its line break: a longer file is not one.
+    char line[64] = {};
+    LONGLONG size = 0;
+    DWORD read = 0;
+    const bool ok = ops.size(file, &size) && size > 0 && size < static_cast<LONGLONG>(sizeof(line)) &&
+                    ops.read(file, line, static_cast<DWORD>(size), &read) && read == size;
+    ops.close(file);
+    unsigned wantedCrc = 0;
+    unsigned long long wantedLength = 0;
+    char rest = 0;
+    if (!ok || strlen(line) != read ||
+        sscanf(line, "CRC32 %8X %llu%c", &wantedCrc, &wantedLength, &rest) != 3 ||
+        (rest != '\r' && rest != '\n'))
+        return false;
+    crc = wantedCrc;
+    length = wantedLength;
+    return true;
+}
+
+bool WriteOldCopyRecord(const char* recordPath, uint32_t crc, unsigned long long length) {
+    const JournalFileOps& ops = JournalFiles();
+    HANDLE file = ops.create(recordPath, GENERIC_WRITE, 0, CREATE_NEW);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char line[64] = {};
+    const int size = snprintf(line, sizeof(line), "CRC32 %08X %llu\r\n", static_cast<unsigned>(crc), length);
+    DWORD written = 0;
+    const bool ok = size > 0 && ops.write(file, line, static_cast<DWORD>(size), &written) &&
+                    written == static_cast<DWORD>(size) && ops.flush(file);
     ops.close(file);
     return ok;
 }

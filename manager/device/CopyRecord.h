@@ -52,6 +52,12 @@ std::string CopyPathOfRecord(const char* recordPath);
 // neither slot is valid.
 bool ReadCopyRecord(const char* recordPath, CopyRecord& out);
 
+// Reads a record an earlier version wrote beside its copy: one line with the
+// copy's CRC-32 and length, and no journal. False for anything else.
+bool ReadOldCopyRecord(const char* recordPath, uint32_t& crc, unsigned long long& length);
+// Writes such a line under a name no file has yet, flushed.
+bool WriteOldCopyRecord(const char* recordPath, uint32_t crc, unsigned long long length);
+
 // A record held open by the job that writes it. Others may read it meanwhile,
 // but neither write nor delete it, so two programs never drive one copy.
 class CCopyJournal {

@@ -1,5 +1,6 @@
 #include "FormatJob.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,37 @@ CString ShortName(const char* path) {
     return "Temp\\" + full.Mid(slash + 1);
 }
 
+const char kSetAsideFolder[] = "Set aside\\";
+
+// The copy (and its record, when there is one) moved into the set-aside folder
+// beside it: never deleted, out of the way of the next Format.
+bool SetAside(const CString& folder, const CString& copy) {
+    const CString aside = folder + kSetAsideFolder;
+    ::CreateDirectoryA(aside, nullptr);
+    const int slash = copy.ReverseFind('\\');
+    CString name = copy.Mid(slash + 1);
+    name.TrimRight('.');
+    const std::string record = CopyRecordPath(copy);
+    const JournalFileOps& ops = JournalFiles();
+    // A name the folder does not hold yet: a move never replaces a file.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        CString target = aside + name;
+        if (attempt) {
+            CString suffix;
+            suffix.Format("-%d", attempt);
+            target += suffix;
+        }
+        if (::GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES ||
+            ::GetFileAttributesA(target + ".crc") != INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (::GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES && !ops.move(copy, target)) return false;
+        if (::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES)
+            ops.move(record.c_str(), target + ".crc");
+        return true;
+    }
+    return false;
+}
+
 // The cause a device call left: a message's text, or the library's error word.
 CString Cause(CTollvaneApp& app, int error) {
     if (!error) return CString();
@@ -194,6 +226,18 @@ void DropCopy(FormatJob& job) {
         JournalFiles().remove(CopyRecordPath(job.imagePath).c_str());
 }
 
+// The reset a job owes, made on the job's own disk only: another disk put in its slot owes
+// nothing. False when it is owed still.
+bool MakeOwedReset(FormatJob& job, const char* serial) {
+    if (!job.resetOwed) return true;
+    char serialNow[65] = {};
+    ZoneInfoTable tableNow = {};
+    if (job.device->QueryDiskNow(serialNow, tableNow) && strncmp(serialNow, serial, 64) == 0 &&
+        job.device->ResetSelected())
+        job.resetOwed = 0;
+    return !job.resetOwed;
+}
+
 // A failed job's end: the copy as its stage owes, the disk's owed reset, and one box
 // with the lines given and what became of the copy.
 UINT EndFailed(FormatJob& job, std::initializer_list<CString> lines, bool diskTouched = true) {
@@ -216,18 +260,9 @@ UINT EndFailed(FormatJob& job, std::initializer_list<CString> lines, bool diskTo
     }
     // A zone table written without its reset: the system sees it only after one.
     CString reset;
-    if (job.resetOwed) {
-        // Only the job's own disk: another disk put in its slot owes nothing.
-        SelectedDeviceInfo disk;
-        device.GetDeviceInfo(disk);
-        char serialNow[65] = {};
-        ZoneInfoTable tableNow = {};
-        if (device.QueryDiskNow(serialNow, tableNow) && strncmp(serialNow, disk.serial, 64) == 0 &&
-            device.ResetSelected())
-            job.resetOwed = 0;
-        else
-            reset = Part(app, kMsgDiskNotReset);
-    }
+    SelectedDeviceInfo disk;
+    device.GetDeviceInfo(disk);
+    if (!MakeOwedReset(job, disk.serial)) reset = Part(app, kMsgDiskNotReset);
     CString text;
     for (const CString& line : lines)
         if (!line.IsEmpty()) text += (text.IsEmpty() ? "" : "\n") + line;
@@ -279,6 +314,19 @@ int CheckHeldCopy(FormatJob& job) {
     return job.record.Write(sealed) ? 0 : kMsgZoneImageFile;
 }
 
+// A copy whose bytes are not the ones its record vouches for never goes back: it is let
+// go and set aside with its record, out of the way of the next Format, never deleted.
+// False when it could not be moved (it stays, and the job's box says where).
+bool SetDamagedCopyAside(FormatJob& job) {
+    char dir[MAX_PATH + 1] = {};
+    if (!job.app->GetProgramDir(dir)) return false;
+    job.ReleaseCopy();
+    if (!SetAside(CString(dir) + "Temp\\", job.imagePath)) return false;
+    // Nothing of it is left for the job's end to keep or remove.
+    job.stage = kStageNoCopy;
+    return true;
+}
+
 // The next copy's place among the copies of a folder: after every record there.
 uint32_t NextCopyNumber(const CString& folder) {
     uint32_t highest = 0;
@@ -292,6 +340,169 @@ uint32_t NextCopyNumber(const CString& folder) {
     } while (::FindNextFileA(search, &found));
     ::FindClose(search);
     return highest + 1;
+}
+
+// A record this program may act on: no other program holds it (a job keeps its
+// record open against writers until it ends).
+bool RecordIsFree(const std::string& record) {
+    CCopyJournal probe;
+    if (probe.Open(record.c_str())) return true;
+    // A record that cannot be read is free when it opens for writing at all.
+    HANDLE file =
+        JournalFiles().create(record.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    JournalFiles().close(file);
+    return true;
+}
+
+// What a copy in Temp\ is to the selected disk. Every place that looks at copies (Format's
+// offer, the announcement, the sweep) judges them here, from the copy's header, its record
+// and the disk's zone table: the window's thread never reads a copy whole.
+enum class CopyVerdict {
+    kNotOfDisk,   // another disk's copy: left alone
+    kUnreadable,  // its header cannot be read
+    kDone,        // its data went back and were read back: the copy goes, then its record
+    kNeedless,    // its format never began and the disk shows the table of its save
+    kAskTheDisk,  // its format began and the disk shows the table of its save: only the data tell
+    kSetAside,    // it cannot go back: damaged, another copy's record, or unfinished
+    kOffered,     // it can go back
+};
+
+struct CopyJudgement {
+    CopyVerdict verdict = CopyVerdict::kNotOfDisk;
+    // Another program's job holds its record: judged, but not this program's to act on.
+    bool held = false;
+    bool recorded = false;   // its journal record was read
+    bool oldRecord = false;  // an earlier version's record: a CRC and a length, no journal
+    // The disk may need it: it can go back, and its format began or its record cannot tell.
+    bool pending = false;
+    // Its record's disk has the serial, but no zone table the copy's job can have left (or
+    // neither has a serial): this disk cannot be told apart from the copy's.
+    bool otherDisk = false;
+    CopyRecord record;
+    char stamp[sizeof(ZoneImageHeader::timeStamp) + 1] = {};
+
+    // Offered before `other`: a copy with a record before one without, then the later copy
+    // (by the record's number; a copy without a record has only its stamp).
+    bool Before(const CopyJudgement& other) const {
+        if (recorded != other.recorded) return recorded;
+        return recorded ? record.number > other.record.number : strcmp(stamp, other.stamp) > 0;
+    }
+};
+
+CopyJudgement JudgeCopy(const CString& file, const AppSettings& settings, const SelectedDeviceInfo& disk) {
+    CopyJudgement judged;
+    const std::string record = CopyRecordPath(file);
+    const bool hasRecord = ::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES;
+    CopyRecord& rec = judged.record;
+    judged.recorded = hasRecord && ReadCopyRecord(record.c_str(), rec);
+    ZoneImageHeader header = {};
+    long long length = 0;
+    const bool headerRead = ReadZoneCopyHeader(file, header, length);
+    // Whose copy it is: its journal says so, else its header. A copy with a journal is judged
+    // by its journal and the disk, whatever the copy holds (a save ended early leaves less
+    // than a header).
+    if (judged.recorded) {
+        if (strncmp(rec.serial, disk.serial, 64) != 0 || strncmp(rec.vendor, settings.vendorId, 8) != 0 ||
+            strncmp(rec.product, settings.productId, 16) != 0)
+            return judged;
+    } else if (!headerRead) {
+        judged.verdict = CopyVerdict::kUnreadable;
+        return judged;
+    } else if (!ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial)) {
+        return judged;
+    }
+    if (headerRead) CopyField(judged.stamp, header.timeStamp);
+    judged.held = hasRecord && !RecordIsFree(record);
+    const int refused = headerRead ? ValidateZoneCopy(header, length) : kMsgZoneImageUnreadable;
+    if (!judged.recorded) {
+        // Without a journal (or with one that cannot be read) a copy is never removed; one
+        // that cannot go back is set aside. Where the job of a copy with an earlier version's
+        // record got is not known either, but that record says nothing of a job: such a copy
+        // is one without a journal.
+        uint32_t oldCrc = 0;
+        unsigned long long oldLength = 0;
+        judged.oldRecord = hasRecord && ReadOldCopyRecord(record.c_str(), oldCrc, oldLength);
+        const bool fits =
+            !refused && (!judged.oldRecord || oldLength == static_cast<unsigned long long>(length));
+        judged.verdict = fits ? CopyVerdict::kOffered : CopyVerdict::kSetAside;
+        judged.pending = fits && hasRecord && !judged.oldRecord;
+        return judged;
+    }
+    if (rec.phase >= kCopyRestored) {
+        judged.verdict = CopyVerdict::kDone;
+        return judged;
+    }
+    // The disk's evidence decides; the phase alone never deletes a copy. A disk that shows
+    // the table of the save before its format began was never changed: it holds the data
+    // the copy has, or newer.
+    const bool tableAtSave = SameTable(disk.zones, rec.savedTable);
+    if (rec.phase <= kCopySaved && tableAtSave) {
+        judged.verdict = CopyVerdict::kNeedless;
+        return judged;
+    }
+    // A record of another copy, or a copy its record does not vouch for: never put back.
+    // The copy's CRC is checked by the job that holds it, before its first destructive command.
+    const bool matches = headerRead && strncmp(rec.serial, header.serial, 64) == 0 &&
+                         strncmp(rec.vendor, header.vendor, 8) == 0 &&
+                         strncmp(rec.product, header.product, 16) == 0 &&
+                         (!rec.sealed || static_cast<unsigned long long>(length) == rec.length);
+    // An unfinished copy of a disk changed since cannot go back either: it is kept aside.
+    if (!matches || refused || !rec.sealed || rec.phase == kCopySaving) {
+        judged.verdict = CopyVerdict::kSetAside;
+        return judged;
+    }
+    if (rec.phase == kCopySaved) {
+        judged.otherDisk = !disk.serial[0] || !IsDiskOfCopy(rec, disk.serial, disk.zones, rec.savedTable);
+        judged.verdict = CopyVerdict::kOffered;
+        return judged;
+    }
+    judged.otherDisk = !disk.serial[0] || !IsDiskOfCopy(rec, disk.serial, disk.zones, rec.savedTable);
+    judged.pending = !judged.otherDisk;
+    judged.verdict = tableAtSave ? CopyVerdict::kAskTheDisk : CopyVerdict::kOffered;
+    return judged;
+}
+
+// The copies in a folder, by path; records and folders left out.
+std::vector<CString> CopiesIn(const CString& folder) {
+    std::vector<CString> copies;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(folder + "*.*", &found);
+    if (search == INVALID_HANDLE_VALUE) return copies;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsZoneImageRecord(found.cFileName))
+            copies.push_back(folder + found.cFileName);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return copies;
+}
+
+// A record without its copy says nothing any more: removed, unless a job holds it.
+void RemoveLoneRecords(const CString& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(folder + "*.crc", &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const CString file = folder + found.cFileName;
+        const std::string copy = CopyPathOfRecord(file);
+        if (::GetFileAttributesA(copy.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            ::GetFileAttributesA(copy.substr(0, copy.size() - 1).c_str()) == INVALID_FILE_ATTRIBUTES &&
+            RecordIsFree(std::string(file)))
+            JournalFiles().remove(file);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+}
+
+// A copy in `folder` that the disk's private zone may still need: one that can go back and
+// whose format began (or whose record cannot tell). Empty when there is none.
+CString PendingCopyOf(const CString& folder, const AppSettings& settings, const SelectedDeviceInfo& disk) {
+    for (const CString& file : CopiesIn(folder)) {
+        const CopyJudgement judged = JudgeCopy(file, settings, disk);
+        // Held by another program's job, too: that job's copy waits as well.
+        if (judged.pending) return file;
+    }
+    return CString();
 }
 
 UINT RunFormatJob(FormatJob& job) {
@@ -322,6 +533,18 @@ UINT RunFormatJob(FormatJob& job) {
         }
         const CString folder = CString(dir) + "Temp\\";
         ::CreateDirectoryA(folder, nullptr);
+        // A disk has at most one copy its zone may need: while one waits (another program
+        // holds it, or it was not offered), the zone, which may hold only part of its
+        // data, is not saved over it.
+        const CString pending = PendingCopyOf(folder, settings, disk);
+        if (!pending.IsEmpty()) {
+            ShowLines(
+                {Part(app, kMsgFormatFailed), PartWithName(app, kMsgCopyAlreadyPending, ShortName(pending)),
+                 Part(app, kMsgPrivateZoneUnchanged)},
+                MB_ICONERROR);
+            job.stage = kStageSaveFailed;
+            return EndJob(job, 0, static_cast<UINT>(-1));
+        }
         CopyRecord record;
         lstrcpynA(record.vendor, settings.vendorId, sizeof(record.vendor));
         lstrcpynA(record.product, settings.productId, sizeof(record.product));
@@ -416,8 +639,16 @@ UINT RunFormatJob(FormatJob& job) {
         (copyWaits && !IsDiskOfCopy(job.record.Current(), serialNow, tableNow, job.offeredTable)))
         return EndFailed(job, {Part(app, kMsgFormatFailed), Part(app, kMsgOtherDiskInSlot)}, false);
     if (copyWaits) {
-        if (const int refused = CheckHeldCopy(job))
+        if (const int refused = CheckHeldCopy(job)) {
+            if (refused == kMsgZoneImageDamaged && SetDamagedCopyAside(job))
+                return EndFailed(job,
+                                 {Part(app, kMsgFormatFailed),
+                                  PartWithName(app, kMsgCopiesSetAside, "Temp\\" + CString(kSetAsideFolder)) +
+                                      "\n" + ShortName(job.imagePath).Mid(5),
+                                  job.resetOwed ? CString() : Part(app, kMsgPrivateZoneUnchanged)},
+                                 false);
             return EndFailed(job, {Part(app, kMsgFormatFailed), Cause(app, refused)}, false);
+        }
         // Written and flushed before the first destructive command: when this fails,
         // nothing goes to the disk.
         CopyRecord begun = job.record.Current();
@@ -506,164 +737,47 @@ UINT __cdecl FormatJobThread(LPVOID param) {
 CFormatJobControl::CFormatJobControl(CTollvaneApp* app)
     : app(app), device(app ? &app->GetDeviceManager() : nullptr) {}
 
-namespace {
-
-const char kSetAsideFolder[] = "Set aside\\";
-
-// The copy (and its record, when there is one) moved into the set-aside folder
-// beside it: never deleted, out of the way of the next Format.
-bool SetAside(const CString& folder, const CString& copy) {
-    const CString aside = folder + kSetAsideFolder;
-    ::CreateDirectoryA(aside, nullptr);
-    const int slash = copy.ReverseFind('\\');
-    CString name = copy.Mid(slash + 1);
-    name.TrimRight('.');
-    const std::string record = CopyRecordPath(copy);
-    const JournalFileOps& ops = JournalFiles();
-    // A name the folder does not hold yet: a move never replaces a file.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        CString target = aside + name;
-        if (attempt) {
-            CString suffix;
-            suffix.Format("-%d", attempt);
-            target += suffix;
-        }
-        if (::GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES ||
-            ::GetFileAttributesA(target + ".crc") != INVALID_FILE_ATTRIBUTES)
-            continue;
-        if (::GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES && !ops.move(copy, target)) return false;
-        if (::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES)
-            ops.move(record.c_str(), target + ".crc");
-        return true;
-    }
-    return false;
-}
-
-// A record this program may act on: no other program holds it (a job keeps its
-// record open against writers until it ends).
-bool RecordIsFree(const std::string& record) {
-    CCopyJournal probe;
-    if (probe.Open(record.c_str())) return true;
-    // A record that cannot be read is free when it opens for writing at all.
-    HANDLE file =
-        JournalFiles().create(record.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    JournalFiles().close(file);
-    return true;
-}
-
-}  // namespace
-
 int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
-    offerUnchecked = offerPending = false;
+    offerUnchecked = offerOldRecord = offerPending = offerOtherDisk = false;
     char dir[MAX_PATH + 1] = {};
     if (!app->GetProgramDir(dir)) return 0;
     const CString folder = CString(dir) + "Temp\\";
-    std::vector<CString> files;
-    WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileA(folder + "*.*", &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-            files.push_back(folder + found.cFileName);
-        } while (::FindNextFileA(search, &found));
-        ::FindClose(search);
-    }
-
+    RemoveLoneRecords(folder);
     AppSettings settings;
     app->GetSettings(settings);
     SelectedDeviceInfo disk;
     device->GetDeviceInfo(disk);
-    // The copy offered: a copy with a record before one without, then the later copy
-    // (by the record's number; a copy without a record has only its stamp).
     CString best;
-    bool bestRecorded = false;
-    uint32_t bestNumber = 0;
-    char bestStamp[sizeof(ZoneImageHeader::timeStamp) + 1] = {};
-    bool bestUnchecked = false, bestPending = false;
+    CopyJudgement bestJudged;
     // Each kind of file is named in one box after the search.
     std::vector<CString> unreadable, setAside, removed;
-    for (const CString& file : files) {
-        const std::string record = CopyRecordPath(file);
-        if (IsZoneImageRecord(file)) {
-            // A record without its copy says nothing any more.
-            const std::string copy = CopyPathOfRecord(file);
-            if (::GetFileAttributesA(copy.c_str()) == INVALID_FILE_ATTRIBUTES &&
-                ::GetFileAttributesA(copy.substr(0, copy.size() - 1).c_str()) == INVALID_FILE_ATTRIBUTES &&
-                RecordIsFree(std::string(file)))
-                JournalFiles().remove(file);
-            continue;
-        }
-        ZoneImageHeader header = {};
-        long long length = 0;
-        if (!ReadZoneCopyHeader(file, header, length)) {
-            unreadable.push_back(file);
-            continue;
-        }
-        if (!ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial)) continue;
-        const bool hasRecord = ::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES;
-        // Another program's job holds it: not ours to judge.
-        if (hasRecord && !RecordIsFree(record)) continue;
-        const int refused = ValidateZoneCopy(header, length);
-        CopyRecord rec;
-        const bool readable = hasRecord && ReadCopyRecord(record.c_str(), rec);
-        bool pending = false;
-        if (readable) {
-            // A record of another copy, or a copy its record does not vouch for: never put back.
-            const bool matches = strncmp(rec.serial, header.serial, 64) == 0 &&
-                                 strncmp(rec.vendor, header.vendor, 8) == 0 &&
-                                 strncmp(rec.product, header.product, 16) == 0 &&
-                                 (!rec.sealed || static_cast<unsigned long long>(length) == rec.length);
-            if (rec.phase >= kCopyRestored) {
-                // The data went back and were read back: the copy goes, then its record.
+    for (const CString& file : CopiesIn(folder)) {
+        const CopyJudgement judged = JudgeCopy(file, settings, disk);
+        if (judged.held) continue;
+        switch (judged.verdict) {
+            case CopyVerdict::kNotOfDisk:
+                continue;
+            case CopyVerdict::kUnreadable:
+                unreadable.push_back(file);
+                continue;
+            case CopyVerdict::kDone:
                 DeleteZoneImage(file);
                 continue;
-            }
-            if (!matches ||
-                (rec.phase != kCopySaving && (refused || CheckZoneImageRecord(file) != kImageSound))) {
-                if (SetAside(folder, file)) setAside.push_back(file);
-                continue;
-            }
-            // The disk's evidence decides; the phase alone never deletes a copy.
-            const bool tableAtSave = SameTable(disk.zones, rec.savedTable);
-            if (rec.phase <= kCopySaved && tableAtSave) {
-                // The disk was never changed: it holds the data the copy has, or newer.
+            case CopyVerdict::kNeedless:
                 DeleteZoneImage(file);
                 removed.push_back(file);
                 continue;
-            }
-            if (rec.phase == kCopyFormatBegun && tableAtSave && device->DiskHoldsZoneImage(file)) {
-                DeleteZoneImage(file);
-                removed.push_back(file);
-                continue;
-            }
-            if (rec.phase == kCopySaving) {
-                // Unfinished, and the disk changed since: it cannot go back, and it is kept.
+            case CopyVerdict::kSetAside:
                 if (SetAside(folder, file)) setAside.push_back(file);
                 continue;
-            }
-            pending = rec.phase == kCopyFormatBegun;
-        } else if (refused) {
-            // Without a record (or with one that cannot be read) a copy is never removed;
-            // one that cannot go back is set aside.
-            if (SetAside(folder, file)) setAside.push_back(file);
-            continue;
-        } else {
-            // A copy the disk may need: its record cannot tell.
-            pending = hasRecord;
+            case CopyVerdict::kAskTheDisk:
+                // The sweep could not tell that the disk holds its data: the disk may need it.
+            case CopyVerdict::kOffered:
+                break;
         }
-        char stamp[sizeof(bestStamp)];
-        CopyField(stamp, header.timeStamp);
-        const bool later =
-            best.IsEmpty() || (readable && !bestRecorded) ||
-            (readable == bestRecorded && (readable ? rec.number > bestNumber : strcmp(stamp, bestStamp) > 0));
-        if (later) {
+        if (best.IsEmpty() || judged.Before(bestJudged)) {
             best = file;
-            bestRecorded = readable;
-            bestNumber = readable ? rec.number : 0;
-            memcpy(bestStamp, stamp, sizeof(bestStamp));
-            bestUnchecked = !readable;
-            bestPending = pending;
+            bestJudged = judged;
         }
     }
     if (!removed.empty()) ShowImageFiles(kMsgCopyNotNeededRemoved, removed, MB_ICONINFORMATION);
@@ -677,57 +791,97 @@ int CFormatJobControl::FindZoneBackup(CString& path, CString& date) {
         return 0;
     }
     path = best;
-    offerUnchecked = bestUnchecked;
-    offerPending = bestPending;
-    date.Format("%.4s/%.2s/%.2s %.2s:%.2s", bestStamp, bestStamp + 4, bestStamp + 6, bestStamp + 8,
-                bestStamp + 10);
+    offerUnchecked = !bestJudged.recorded;
+    offerOldRecord = bestJudged.oldRecord;
+    offerPending = bestJudged.pending;
+    offerOtherDisk = bestJudged.otherDisk;
+    const char* stamp = bestJudged.stamp;
+    date.Format("%.4s/%.2s/%.2s %.2s:%.2s", stamp, stamp + 4, stamp + 6, stamp + 8, stamp + 10);
     return 1;
 }
 
 void CFormatJobControl::AnnouncePendingCopy() {
     char dir[MAX_PATH + 1] = {};
     if (!app || !app->GetProgramDir(dir)) return;
-    const CString folder = CString(dir) + "Temp\\";
     AppSettings settings;
     app->GetSettings(settings);
     SelectedDeviceInfo disk;
     device->GetDeviceInfo(disk);
     if (!disk.serial[0]) return;
-    // Only headers and records are read here: the window's thread never reads a copy whole.
     CString pending;
-    uint32_t pendingNumber = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileA(folder + "*.crc", &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        const CString record = folder + found.cFileName;
-        const std::string copy = CopyPathOfRecord(record);
-        ZoneImageHeader header = {};
-        long long length = 0;
-        // Only a copy that can go back is announced; the others are told at Format.
-        if (!ReadZoneCopyHeader(copy.c_str(), header, length) ||
-            !ZoneCopyOfDisk(header, settings.vendorId, settings.productId, disk.serial) ||
-            ValidateZoneCopy(header, length) != 0)
-            continue;
-        CopyRecord rec;
-        const bool readable = ReadCopyRecord(record, rec);
-        // The disk needs the copy: its format began and the disk no longer holds the copy's
-        // data, or nothing tells.
-        const bool needed =
-            !readable || (rec.phase == kCopyFormatBegun && !(SameTable(disk.zones, rec.savedTable) &&
-                                                             device->DiskHoldsZoneImage(copy.c_str())));
-        if (!needed || (readable && !IsDiskOfCopy(rec, disk.serial, disk.zones, rec.savedTable))) continue;
-        // A copy its record finds damaged is set aside at Format, never offered: not told as one.
-        if (readable && CheckZoneImageRecord(copy.c_str()) == kImageDamaged) continue;
-        if (pending.IsEmpty() || (readable ? rec.number : 0) > pendingNumber) {
-            pending = copy.c_str();
-            pendingNumber = readable ? rec.number : 0;
+    CopyJudgement pendingJudged;
+    for (const CString& file : CopiesIn(CString(dir) + "Temp\\")) {
+        const CopyJudgement judged = JudgeCopy(file, settings, disk);
+        // Only a copy that can go back and that this disk may need is announced (an earlier
+        // version's record keeps no journal: nothing tells that its disk needs it); the
+        // others are told at Format.
+        if (!judged.pending) continue;
+        if (pending.IsEmpty() || judged.Before(pendingJudged)) {
+            pending = file;
+            pendingJudged = judged;
         }
-    } while (::FindNextFileA(search, &found));
-    ::FindClose(search);
+    }
     if (pending.IsEmpty()) return;
     AfxMessageBox(PartWithName(*app, kMsgCopyPending, ShortName(pending)), MB_ICONWARNING);
+}
+
+// ---------------------------------------------------------------------------
+// The sweep
+
+UINT __cdecl CopySweepThread(LPVOID param) {
+    CopySweep& sweep = *static_cast<CopySweep*>(param);
+    try {
+        for (const CString& copy : sweep.copies) {
+            // The record is held while the disk is compared: a record that another program
+            // holds is left alone, and no other program starts on this copy meanwhile.
+            CCopyJournal record;
+            if (!record.Open(CopyRecordPath(copy).c_str()) || record.Current().phase != kCopyFormatBegun ||
+                !sweep.device->DiskHoldsZoneImage(copy))
+                continue;
+            // The copy first, then its record: a record never outlives its copy unnoticed.
+            if (!JournalFiles().remove(copy)) continue;
+            record.Close(true);
+            sweep.removed.push_back(copy);
+        }
+    } catch (...) {
+        // What was not compared stays: the announcement and Format tell of it.
+    }
+    sweep.device->Release();
+    sweep.running.store(0, std::memory_order_release);
+    return 0;
+}
+
+bool CFormatJobControl::StartCopySweep(bool arrived) {
+    if (!app || !device || IsRunning() || IsSweeping()) return false;
+    char dir[MAX_PATH + 1] = {};
+    if (!app->GetProgramDir(dir)) return false;
+    AppSettings settings;
+    app->GetSettings(settings);
+    SelectedDeviceInfo disk;
+    device->GetDeviceInfo(disk);
+    if (!disk.serial[0]) return false;
+    sweep.copies.clear();
+    sweep.removed.clear();
+    if (arrived) sweep.compared.clear();
+    for (const CString& file : CopiesIn(CString(dir) + "Temp\\")) {
+        const CopyJudgement judged = JudgeCopy(file, settings, disk);
+        if (!judged.held && judged.verdict == CopyVerdict::kAskTheDisk &&
+            std::find(sweep.compared.begin(), sweep.compared.end(), file) == sweep.compared.end())
+            sweep.copies.push_back(file);
+    }
+    if (sweep.copies.empty()) return false;
+    sweep.device = device;
+    return StartHeldThread(CopySweepThread, &sweep, sweep.running);
+}
+
+void CFormatJobControl::EndCopySweep() {
+    if (IsSweeping()) return;
+    if (device) device->Join();
+    sweep.compared.insert(sweep.compared.end(), sweep.copies.begin(), sweep.copies.end());
+    sweep.copies.clear();
+    if (!sweep.removed.empty() && app)
+        ShowImageFiles(kMsgCopyNotNeededRemoved, sweep.removed, MB_ICONINFORMATION);
+    sweep.removed.clear();
 }
 
 void CFormatJobControl::ShowUnreadableImages(const std::vector<CString>& files) {
@@ -767,10 +921,16 @@ bool CFormatJobControl::OfferZoneBackup() {
     const bool replaces = HasZoneOfType(disk.zones, QV_ZONE_PRIVATE);
     CString text =
         Part(*app, kMsgZoneBackupFound) + "\n" + PartWithName(*app, kMsgZoneBackupDate, backupDate);
-    if (offerUnchecked) text += "\n" + Part(*app, kMsgCopyUnchecked);
+    if (offerOldRecord)
+        text += "\n" + Part(*app, kMsgCopyNoJournal);
+    else if (offerUnchecked)
+        text += "\n" + Part(*app, kMsgCopyUnchecked);
+    if (offerOtherDisk) text += "\n" + Part(*app, kMsgCopyOtherDisk);
     if (replaces) text += "\n" + Part(*app, kMsgZoneBackupReplaces);
     text += "\n" + PartWithName(*app, kMsgOfferAnswers, "Temp\\" + CString(kSetAsideFolder));
-    const UINT style = MB_YESNOCANCEL | MB_ICONQUESTION | (replaces && !offerPending ? MB_DEFBUTTON2 : 0);
+    // A disk that may not be the copy's gets No as the default, whatever it holds.
+    const bool noByDefault = offerOtherDisk || (replaces && !offerPending);
+    const UINT style = MB_YESNOCANCEL | MB_ICONQUESTION | (noByDefault ? MB_DEFBUTTON2 : 0);
     offerAnswer = AfxMessageBox(text, style);
     offeredTable = disk.zones;
     return true;
@@ -841,12 +1001,16 @@ bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* p
         // The job holds the copy's record from here to its end. A record that
         // another program holds, or that cannot be read, stops the command.
         const std::string record = CopyRecordPath(backupPath);
+        uint32_t oldCrc = 0;
+        unsigned long long oldLength = 0;
+        const bool oldRecord = ReadOldCopyRecord(record.c_str(), oldCrc, oldLength);
         bool held = false;
-        if (::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (!oldRecord && ::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES) {
             held = job.record.Open(record.c_str());
         } else {
-            // A copy without a record gets one now; the job seals it with the CRC of
-            // the bytes it holds.
+            // A copy without a journal gets one now. The job seals it with the CRC of the
+            // bytes it holds, or checks it against the CRC and length an earlier version's
+            // record gives (that line makes way for the journal).
             ZoneImageHeader header = {};
             long long length = 0;
             CopyRecord fresh;
@@ -859,7 +1023,15 @@ bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* p
                 // without a record could be removed after all.
                 fresh.savedTable = ZoneInfoTable();
                 fresh.phase = kCopySaved;
-                held = job.record.Create(record.c_str(), fresh);
+                if (oldRecord) {
+                    fresh.sealed = 1;
+                    fresh.crc = oldCrc;
+                    fresh.length = oldLength;
+                }
+                held = (!oldRecord || JournalFiles().remove(record.c_str())) &&
+                       job.record.Create(record.c_str(), fresh);
+                // The old line makes way only for a journal that was made: else it is put back.
+                if (oldRecord && !held) WriteOldCopyRecord(record.c_str(), oldCrc, oldLength);
             }
         }
         if (!held) {
@@ -893,15 +1065,12 @@ bool CFormatJobControl::Prepare(ZoneInfoTable& zones, const ZonePasswordBlock* p
     return true;
 }
 
-bool CFormatJobControl::Start() {
-    if (!app) return false;
-    app->DoWaitCursor(1);
-    job.running.store(1, std::memory_order_release);
+bool CFormatJobControl::StartHeldThread(AFX_THREADPROC proc, LPVOID param, std::atomic<int32_t>& running) {
+    running.store(1, std::memory_order_release);
     // The thread holds the disk from its first instruction: it is started
     // suspended, so that nothing of the window's thread slips in before. A thread
     // that cannot hold the disk never runs.
-    if (CWinThread* thread =
-            AfxBeginThread(FormatJobThread, &job, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED)) {
+    if (CWinThread* thread = AfxBeginThread(proc, param, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED)) {
         if (!device || device->Hold(thread->m_hThread, thread->m_nThreadID)) {
             thread->ResumeThread();
             return true;
@@ -910,9 +1079,16 @@ bool CFormatJobControl::Start() {
         ::TerminateThread(thread->m_hThread, static_cast<DWORD>(-1));
         ::WaitForSingleObject(thread->m_hThread, INFINITE);
     }
+    running.store(0, std::memory_order_release);
+    return false;
+}
+
+bool CFormatJobControl::Start() {
+    if (!app) return false;
+    app->DoWaitCursor(1);
+    if (StartHeldThread(FormatJobThread, &job, job.running)) return true;
     // No thread: the watch sees the job ended and failed.
     job.result = 0;
-    job.running.store(0, std::memory_order_release);
     app->DoWaitCursor(-1);
     app->ShowMessage(kMsgFormatFailed, 0, MB_ICONERROR);
     return false;
@@ -944,10 +1120,28 @@ bool CFormatJobControl::RetryFormatJob() {
     return Start();
 }
 
-void CFormatJobControl::GiveUpRestore() {
-    // The disk holds the new zone table without its reset: the reset is owed.
-    if (device && job.resetOwed && device->ResetSelected()) job.resetOwed = 0;
+bool CFormatJobControl::GiveUpRestore(bool tell) {
+    // The disk holds the new zone table without its reset: the reset is owed, to the job's
+    // disk (another disk may have come in its place while the Retry box waited).
+    const bool reset = !device || !job.device || MakeOwedReset(job, job.record.Current().serial);
     EndCopyHold();
+    if (!reset && tell && app) AfxMessageBox(Part(*app, kMsgDiskNotReset), MB_ICONWARNING);
+    return reset;
+}
+
+void CFormatJobControl::VoidAnswer(bool atRetry) {
+    if (!app) return;
+    const bool restoreFailed = atRetry && job.stage == kStageRestoreFailed;
+    CString kept, reset;
+    if (restoreFailed)
+        kept = PartWithName(*app, kMsgFormatCopyKept, ShortName(job.imagePath));
+    else if (!backupPath.IsEmpty())
+        kept = Part(*app, kMsgNothingWrittenCopyKept);
+    // A failed restore is given up as after Cancel, its owed reset made or told here.
+    if (restoreFailed && !GiveUpRestore(false)) reset = Part(*app, kMsgDiskNotReset);
+    ShowLines({Part(*app, kMsgAnswerVoided), kept, reset}, MB_ICONWARNING);
+    // No: answered before the disks changed, it sets nothing aside either.
+    offerAnswer = IDCANCEL;
 }
 
 void CFormatJobControl::EndCopyHold() {

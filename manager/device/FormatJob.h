@@ -84,6 +84,22 @@ struct FormatJob {
 // The worker thread's procedure; its parameter is the FormatJob.
 UINT __cdecl FormatJobThread(LPVOID param);
 
+// The comparison of copies with the disk they were saved from, on a thread that holds the
+// disk: a copy whose format began while the disk still shows the zone table of its save
+// goes when the disk still holds every byte of it (the format stopped before it changed
+// anything). Filled by the window's thread before the thread starts; read back by it only
+// after `running` is 0 (release/acquire, as FormatJob).
+struct CopySweep {
+    std::atomic<int32_t> running{0};
+    CDeviceManager* device = nullptr;
+    std::vector<CString> copies;   // to compare
+    std::vector<CString> removed;  // the disk held their data: removed with their records
+    // Compared since the disk was last heard arriving (or the program started): the disk
+    // keeps what it held then, so Format does not compare them again.
+    std::vector<CString> compared;
+};
+UINT __cdecl CopySweepThread(LPVOID param);
+
 // The progress procedure handed to the disk check. It runs on the library's
 // own progress thread (and on the job thread) and only posts
 // WM_FORMAT_PROGRESS to the window named by `user`.
@@ -115,8 +131,8 @@ public:
     // data) are named together in one box.
     int FindZoneBackup(CString& path, CString& date);
     // When a copy in Temp\ holds what the selected disk's private zone may lack (its
-    // format began and the disk changed since, or its record cannot be read), one box
-    // says so, where the copy is, and that Format offers it.
+    // format began, or its record cannot be read), one box says so, where the copy is,
+    // and that Format offers it. It reads headers and records only.
     void AnnouncePendingCopy();
     // Clears the backup texts and, when an image waits, asks the one question
     // (16584 with the copy's date, whether it can be checked, 16693 when the disk
@@ -146,10 +162,25 @@ public:
     // unreadable; a box said so): the caller then goes on as after Cancel.
     bool RetryFormatJob();
     // After a failed restore that is not retried: the disk skipped its reset
-    // for the restore, so it is reset now, and the image stays for the next format.
-    void GiveUpRestore();
+    // for the restore, so it is reset now (the job's disk only), and the image stays for the
+    // next format. False when the reset is still owed; `tell` says so in a box.
+    bool GiveUpRestore(bool tell = true);
+    // A disk plugged in or taken out while the offer or (`atRetry`) the Retry box waited:
+    // one box says that the answer no longer holds, that nothing was sent and where the
+    // copy is. A failed restore is then given up as after Cancel.
+    void VoidAnswer(bool atRetry);
     // One tick of the job watch.
     WatchResult Watch();
+
+    // When a copy of the selected disk can be judged only by the disk's data (its format
+    // began, and the disk still shows the table of its save), a thread that holds the disk
+    // compares them (see CopySweep). False when there is nothing to compare or no thread
+    // could hold the disk: what is left is told as it stands. `arrived`: the disk is there
+    // anew (at start, at its arrival), and every such copy is compared again.
+    bool StartCopySweep(bool arrived);
+    bool IsSweeping() const { return sweep.running.load(std::memory_order_acquire) != 0; }
+    // After the sweep's thread ended: joined, and the copies it removed named in one box.
+    void EndCopySweep();
 
     bool IsRunning() const { return job.running.load(std::memory_order_acquire) != 0; }
     const FormatJob& Job() const { return job; }
@@ -161,6 +192,9 @@ private:
     void ShowUnreadableImages(const std::vector<CString>& files);
     void ShowImageFiles(unsigned message, const std::vector<CString>& files, UINT style);
     void ShowFiles(const CString& lead, const std::vector<CString>& files, UINT style);
+    // A thread started suspended, given the disk, then run; `running` is 1 while it runs.
+    // False when it could not be started or could not hold the disk (it never ran then).
+    bool StartHeldThread(AFX_THREADPROC proc, LPVOID param, std::atomic<int32_t>& running);
     // The job's copy and record let go: the job has ended for good.
     void EndCopyHold();
     // An accepted image whose private zones the layout lacks: they are
@@ -174,13 +208,18 @@ private:
     CTollvaneApp* app;
     CDeviceManager* device;
     FormatJob job;
+    CopySweep sweep;
     CString backupPath;
     CString backupDate;
     // The answer to 16584 (IDYES, IDNO, IDCANCEL; 0 before it is asked).
     int offerAnswer = 0;
     // The offered copy has no record to be checked by; its record says the disk needs it.
     bool offerUnchecked = false;
+    // The offered copy has an earlier version's record: its CRC and length, no journal.
+    bool offerOldRecord = false;
     bool offerPending = false;
+    // The disk cannot be told apart from the offered copy's disk (see CopyJudgement).
+    bool offerOtherDisk = false;
     // The disk's table when the question was answered.
     ZoneInfoTable offeredTable = {};
     // How many private zones PlanImageZones appended for the image.

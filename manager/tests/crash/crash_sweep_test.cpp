@@ -98,18 +98,6 @@ struct Point {
     std::string what;
 };
 
-// The button a box proposes: the one drawn as its default (a message box answers DM_GETDEFID
-// with OK whatever its buttons).
-int ProposedAnswer(HWND box) {
-    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        char cls[16] = {};
-        ::GetClassNameA(child, cls, sizeof(cls));
-        if (lstrcmpiA(cls, "Button") == 0 && (::GetWindowLongA(child, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON)
-            return ::GetDlgCtrlID(child);
-    }
-    return IDOK;
-}
-
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -212,6 +200,7 @@ public:
     // its erase warning confirmed, every other box answered by `answer`, until the program
     // ends or the job's completion was shown and the window has the disk back.
     void Format(Run& run, const Answer& answer, const Watch& watch = nullptr) {
+        if (!WaitForCommands(run)) return;
         ::PostMessageA(main, WM_COMMAND, ID_FORMAT, 0);
         HWND started = nullptr;
         for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < kJobPatience;) {
@@ -252,6 +241,27 @@ public:
             if (Has(text, kPartOfItsData) && !started) ::PostMessageA(main, WM_COMMAND, ID_FORMAT, 0);
         }
         ADD_FAILURE() << "the job neither ended nor the program: " << Joined(run.texts);
+    }
+
+    // The window takes commands once what it does at a start is done (a comparison of copies
+    // with the disk, and its boxes, answered as proposed): its Format button is enabled then.
+    bool WaitForCommands(Run& run) {
+        for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < kJobPatience;) {
+            if (program->Wait(0)) {
+                run.ended = true;
+                ::GetExitCodeProcess(program->pi.hProcess, &run.exitCode);
+                return false;
+            }
+            const HWND box = FindFormatWindow(program->pi.dwProcessId, main);
+            if (box && ::GetDlgItem(box, 0xFFFF)) {
+                Reply(box, run.startTexts, AsProposed, nullptr);
+                continue;
+            }
+            if (!box && ::IsWindowEnabled(::GetDlgItem(main, IDC_MAIN_FORMAT))) return true;
+            ::Sleep(50);
+        }
+        ADD_FAILURE() << "the window never took commands: " << Joined(run.startTexts);
+        return false;
     }
 
     // The restore's last read back returns other data: the job's restore fails and offers Retry.

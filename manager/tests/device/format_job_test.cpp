@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CopyRecord.h"
+#include "Crc32.h"
 #include "DeviceManager.h"
 #include "FormatJob.h"
 #include "Messages.h"
@@ -218,6 +220,22 @@ protected:
                zone.find("FAT") != std::string::npos;
     }
 
+    // A copy of the selected disk's private zone `zone` as a save writes it (it holds
+    // Pattern(1)); Temp\ made for it.
+    std::string CopyOfPrivateZone(int zone) {
+        SelectedDeviceInfo disk;
+        dm.GetDeviceInfo(disk);
+        folder->MakeDir("Temp");
+        ZoneImageHeader h = {};
+        strcpy(h.vendor, kVendor);
+        strcpy(h.product, kProduct);
+        strcpy(h.serial, disk.serial);
+        strcpy(h.timeStamp, "20261216120000000");
+        h.count = 1;
+        h.zoneNumbers[0] = zone;
+        h.sizes[0] = kPrivateSize;
+        return std::string(reinterpret_cast<const char*>(&h), sizeof(h)) + Pattern(1);
+    }
     // Runs the job the way the main window does and waits for its watch to report.
     CFormatJobControl::WatchResult RunJob(const ZoneInfoTable& plan, bool full = false, uint8_t boot = 0,
                                           int32_t bootType = 255) {
@@ -502,6 +520,140 @@ TEST_F(FormatJobTest, FindZoneBackupOffersTheNewestImageOfThisDisk) {
     EXPECT_EQ(0, control->FindZoneBackup(path, date));
     EXPECT_EQ(kMsgNoZoneBackup, app->GetError());
     folder->Remove("Temp\\c.");
+}
+
+namespace {
+
+// Every read of a copy (a file of Temp\ that is not a record) the window's thread makes:
+// the most bytes one opened copy gave it.
+struct CopyReads {
+    DWORD thread = 0;
+    std::vector<std::pair<HANDLE, unsigned long long>> open;
+    unsigned long long most = 0;
+};
+CopyReads g_copyReads;
+
+HANDLE CountingCreate(const char* path, DWORD access, DWORD share, DWORD disposition) {
+    const HANDLE file = DefaultJournalFileOps().create(path, access, share, disposition);
+    const std::string name(path);
+    if (file != INVALID_HANDLE_VALUE && ::GetCurrentThreadId() == g_copyReads.thread && name.size() > 4 &&
+        name.compare(name.size() - 4, 4, ".crc") != 0)
+        g_copyReads.open.emplace_back(file, 0);
+    return file;
+}
+BOOL CountingRead(HANDLE file, void* data, DWORD length, DWORD* read) {
+    const BOOL ok = DefaultJournalFileOps().read(file, data, length, read);
+    for (auto& copy : g_copyReads.open)
+        if (copy.first == file && ok) {
+            copy.second += *read;
+            if (copy.second > g_copyReads.most) g_copyReads.most = copy.second;
+        }
+    return ok;
+}
+BOOL CountingClose(HANDLE file) {
+    for (size_t i = 0; i < g_copyReads.open.size(); ++i)
+        if (g_copyReads.open[i].first == file) g_copyReads.open.erase(g_copyReads.open.begin() + i--);
+    return DefaultJournalFileOps().close(file);
+}
+
+}  // namespace
+
+// The window's thread reads only headers and records: the question and the announcement
+// of a copy whose CRC or whose match with the disk is unknown never read the copy whole
+// (the job checks it, holding it, before its first destructive command). A sealed copy
+// saved from another table, and one whose format began on the table it still has.
+TEST_F(FormatJobTest, TheWindowsThreadReadsOnlyACopysHeaderAndRecord) {
+    const std::vector<Zone> layout = {
+        {QV_ZONE_NORMAL, kMB}, {QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}};
+    PrepareDisk(Config(), layout);
+    SelectedDeviceInfo disk;
+    dm.GetDeviceInfo(disk);
+    const std::string bytes = CopyOfPrivateZone(2);
+    for (const CopyPhase phase : {kCopySaved, kCopyFormatBegun}) {
+        SCOPED_TRACE(phase);
+        const std::string copy = Temp() + "20261216120000000.";
+        WriteFileBytes(copy, bytes);
+        CopyRecord r;
+        strcpy(r.vendor, kVendor);
+        strcpy(r.product, kProduct);
+        strcpy(r.serial, disk.serial);
+        r.phase = phase;
+        r.number = 1;
+        // Saved: from a table the disk no longer has. Format begun: the disk keeps the table.
+        if (phase == kCopyFormatBegun) r.savedTable = disk.zones;
+        r.newLayout = Table({{QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}});
+        r.sealed = 1;
+        r.length = bytes.size();
+        r.crc = Crc32(0, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        {
+            CCopyJournal journal;
+            ASSERT_TRUE(journal.Create(CopyRecordPath(copy.c_str()).c_str(), r));
+        }
+        JournalFileOps counting = DefaultJournalFileOps();
+        counting.create = CountingCreate;
+        counting.read = CountingRead;
+        counting.close = CountingClose;
+        g_copyReads = CopyReads();
+        g_copyReads.thread = ::GetCurrentThreadId();
+        SetJournalFileOps(&counting);
+        CString path, date;
+        const int found = control->FindZoneBackup(path, date);
+        control->AnnouncePendingCopy();
+        SetJournalFileOps(nullptr);
+        EXPECT_EQ(1, found) << "offered";
+        EXPECT_LE(g_copyReads.most, sizeof(ZoneImageHeader));
+        boxes.Clear();
+        DeleteZoneImage(copy.c_str());
+    }
+}
+
+namespace {
+
+// A file system that refuses to make the next new copy's record (it has no room for it a
+// moment), and makes the ones after it.
+int g_newRecordsRefused = 0;
+HANDLE RefuseNewRecords(const char* path, DWORD access, DWORD share, DWORD disposition) {
+    const std::string name(path);
+    if (disposition == CREATE_NEW && name.size() > 4 && name.compare(name.size() - 4, 4, ".crc") == 0 &&
+        g_newRecordsRefused++ == 0) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return DefaultJournalFileOps().create(path, access, share, disposition);
+}
+
+}  // namespace
+
+// A copy with an earlier version's record, accepted: its line makes way for a journal only
+// when the journal is made. When it cannot be, the command stops with nothing sent, and the
+// line with the copy's CRC and length is there again.
+TEST_F(FormatJobTest, AnOldRecordStaysWhenItsJournalCannotBeMade) {
+    const std::vector<Zone> layout = {{QV_ZONE_NORMAL, 0}, {QV_ZONE_PRIVATE, kPrivateSize}};
+    PrepareDisk(Config(), layout);
+    const std::string bytes = CopyOfPrivateZone(1);
+    const std::string copy = Temp() + "20261216120000000.";
+    WriteFileBytes(copy, bytes);
+    const uint32_t crc = Crc32(0, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    const std::string record = CopyRecordPath(copy.c_str());
+    ASSERT_TRUE(WriteOldCopyRecord(record.c_str(), crc, bytes.size()));
+    JournalFileOps refusing = DefaultJournalFileOps();
+    refusing.create = RefuseNewRecords;
+    g_newRecordsRefused = 0;
+    SetJournalFileOps(&refusing);
+    boxes.QueueAnswer(IDYES);
+    const bool offered = control->OfferZoneBackup();
+    ZoneInfoTable plan = Table(layout);
+    const bool prepared = control->Prepare(plan, passwords, 0, 255, false, host, offered);
+    SetJournalFileOps(nullptr);
+    EXPECT_TRUE(offered);
+    EXPECT_FALSE(prepared);
+    ExpectBoxes({kMsgZoneBackupFound, kMsgCopyInUse});
+    uint32_t crcKept = 0;
+    unsigned long long lengthKept = 0;
+    ASSERT_TRUE(ReadOldCopyRecord(record.c_str(), crcKept, lengthKept)) << "the line is gone";
+    EXPECT_EQ(crc, crcKept);
+    EXPECT_EQ(bytes.size(), lengthKept);
+    EXPECT_FALSE(control->IsRunning()) << "no job";
 }
 
 // The files the format copies: both security files of the list, the boot

@@ -3,6 +3,10 @@
 // replaces the zone's data, and each failure shows one box that says what failed and
 // what is kept. The program runs as a process of its own; its boxes are read and
 // answered from here, as a user reads and answers them, and each is saved as a picture.
+#include <windows.h>
+
+#include <dbt.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -434,16 +438,18 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"The disk could not be formatted.", "read differently twice", "Nothing was written"}},
                 0,
                 false},
-        // Its checksum record does not match: said, not offered, and set aside with its record.
-        CopyRow{
-            "Damaged",
-            CopyForm::kDamaged,
-            true,
-            DiskFault::kNone,
-            {},
-            {{"cannot be put back", "moved to Temp\\Set aside\\", kCopyName}, {"The format is complete."}},
-            0,
-            true},
+        // Its checksum record does not match: offered (only the job reads a copy whole);
+        // accepted, the job refuses it before it writes, sets it aside with its record and says so.
+        CopyRow{"Damaged",
+                CopyForm::kDamaged,
+                true,
+                DiskFault::kNone,
+                {IDYES},
+                {{"A saved copy"},
+                 {"The disk could not be formatted.", "cannot be put back", "moved to Temp\\Set aside\\",
+                  kCopyName, "The private zone was not changed."}},
+                0,
+                false},
         // Shorter than its header says, without a record: the remains of an ended save, or the
         // only data left; never removed, set aside.
         CopyRow{
@@ -605,6 +611,17 @@ public:
         std::string error;
         ASSERT_TRUE(qvsim::ImageStore::Create(otherDir, config, true, &error)) << error;
     }
+    // The window hears a disk plugged in, at a drive letter no disk of its kind has.
+    void HearAnArrival() {
+        DEV_BROADCAST_VOLUME volume = {};
+        volume.dbcv_size = sizeof(volume);
+        volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+        volume.dbcv_unitmask = 1u << ('Q' - 'A');
+        DWORD_PTR result = 0;
+        ASSERT_NE(0,
+                  ::SendMessageTimeoutA(main, WM_DEVICECHANGE, DBT_DEVICEARRIVAL,
+                                        reinterpret_cast<LPARAM>(&volume), SMTO_NORMAL, kPatience, &result));
+    }
     // The disk in the slot swapped for the other one (and back).
     void SwapDisks() { ASSERT_TRUE(qvsim::ImageStore::Swap(disks[0], otherDir)); }
     // The job refused the disk in the slot before its first destructive command: the box
@@ -628,19 +645,23 @@ public:
         EXPECT_EQ(crc, PrivateCrc());
         EXPECT_TRUE(TempFiles().empty());
     }
+    // Format, Yes to the offer: the copy goes back, the private zone holds its data again,
+    // and Temp\ keeps nothing.
+    void ExpectTheCopyPutBack(const std::string& shot) {
+        const std::vector<std::string> boxes = Format({IDYES}, Shot(shot));
+        ASSERT_EQ(2u, boxes.size());
+        EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+        EXPECT_EQ(crc, PrivateCrc());
+        EXPECT_TRUE(TempFiles().empty());
+    }
     // The copy's own disk back in its slot, the program started anew: it says at once
     // that the disk needs the copy, and Format puts the copy back.
     void PutTheDiskBack() {
         KillProgram();
         SwapDisks();
         ASSERT_TRUE(Start());
-        const std::string told = TakeBox();
-        EXPECT_TRUE(Has(told, "may hold only part of its data")) << told;
-        const std::vector<std::string> boxes = Format({IDYES}, Shot("back"));
-        ASSERT_EQ(2u, boxes.size());
-        EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
-        EXPECT_EQ(crc, PrivateCrc());
-        EXPECT_TRUE(TempFiles().empty());
+        TakeToldPendingCopy();
+        ExpectTheCopyPutBack("back");
     }
     // A zone's bytes as a disk's image holds them, front area included.
     std::string ZoneBytes(const std::string& dir, int zone) {
@@ -650,6 +671,12 @@ public:
         const std::string bytes = ReadFileBytes(file);
         ::DeleteFileA(file.c_str());
         return bytes;
+    }
+    // The box at start that says the disk needs its copy; its text.
+    std::string TakeToldPendingCopy() {
+        const std::string told = TakeBox();
+        EXPECT_TRUE(Has(told, "may hold only part of its data")) << told;
+        return told;
     }
     // The box the program shows on its own (at start), answered with OK; empty when none came.
     std::string TakeBox() {
@@ -716,6 +743,53 @@ void SwappedWhileTheRetryBoxWaits(CopyJournalProgramTest& t) {
     t.PutTheDiskBack();
 }
 
+// 1, heard by the window: a disk plugged in while the Retry box or the offer waits voids the
+// answer there, before the job; the box says so and where the copy is, nothing is sent, and
+// the next Format puts the copy back.
+void ADiskPluggedInWhileAQuestionWaitsVoidsItsAnswer(CopyJournalProgramTest& t) {
+    t.StartWith(12);
+    ASSERT_TRUE(t.Start());
+    std::vector<std::string> boxes = t.FailTheRestore(IDRETRY, [&] { t.HearAnArrival(); });
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_TRUE(Has(boxes[1], "its answer no longer holds")) << boxes[1];
+    EXPECT_TRUE(Has(boxes[1], "is kept as Temp\\")) << boxes[1];
+    ASSERT_EQ(1u, ZoneCopiesIn(t.Program("Temp\\")).size());
+    const uint32_t lost = t.PrivateCrc();
+    boxes = t.Format({IDYES}, t.Shot("offer"), [&](const std::string& text) {
+        if (Has(text, "A saved copy")) t.HearAnArrival();
+    });
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_TRUE(Has(boxes[1], "its answer no longer holds")) << boxes[1];
+    EXPECT_TRUE(Has(boxes[1], "Nothing was written to the disk, and the saved copy is kept.")) << boxes[1];
+    EXPECT_EQ(lost, t.PrivateCrc()) << "nothing sent";
+    ASSERT_EQ(1u, ZoneCopiesIn(t.Program("Temp\\")).size());
+    t.ExpectTheCopyPutBack("again");
+}
+
+// 1, heard by the window and swapped: the other disk in the slot when the Retry box is
+// answered gets nothing, not even the reset the copy's disk is owed; the box says that reset
+// is still owed, and the copy waits for its own disk.
+void SwappedAndHeardWhileTheRetryBoxWaits(CopyJournalProgramTest& t) {
+    t.StartWith(14);
+    ASSERT_TRUE(t.Start());
+    t.AddOtherDisk();
+    const std::string other = t.ZoneBytes(t.otherDir, 0);
+    uint32_t resets = 0;
+    std::vector<std::string> boxes = t.FailTheRestore(IDRETRY, [&] {
+        t.SwapDisks();
+        resets = t.Resets();
+        t.HearAnArrival();
+    });
+    // The Retry box, the voided answer, and that the job's disk is gone from the slot.
+    ASSERT_EQ(3u, boxes.size()) << ::testing::PrintToString(boxes);
+    EXPECT_TRUE(Has(boxes[1], "its answer no longer holds")) << boxes[1];
+    EXPECT_TRUE(Has(boxes[1], "could not be reset")) << boxes[1];
+    EXPECT_TRUE(Has(boxes[2], "not found again")) << boxes[2];
+    EXPECT_EQ(resets, t.Resets()) << "the other disk was reset";
+    EXPECT_TRUE(other == t.ZoneBytes(t.disks[0], 0)) << "the disk in the slot";
+    t.PutTheDiskBack();
+}
+
 // 2: a save ended after the copy and before its record was sealed (one read returned other
 // data): the disk was never changed, so the copy goes, and nothing of it reaches the disk.
 void ASaveEndedBeforeItsRecordWasSealed(CopyJournalProgramTest& t) {
@@ -767,20 +841,28 @@ void AnEmptyCopyIsRefused(CopyJournalProgramTest& t) {
     EXPECT_EQ(2u, t.SetAside().size()) << "the copy and its record";
 }
 
-// 6: a damaged copy with its record is told once and set aside; a record without its copy goes.
+// 6: a damaged copy with its record (one byte changed, its length the record's) is offered,
+// since only the job that holds it reads it whole; accepted, the job finds it damaged before
+// its first destructive command, sets it aside with its record and says so, once. A record
+// without its copy goes.
 void ARefusedCopyIsToldOnce(CopyJournalProgramTest& t) {
     t.StartWith(7);
     WriteFileBytes(t.CopyPath(), t.CopyBytes(7));
+    // Saved from a table the disk no longer has: a copy the disk may need.
+    t.saved.zones[0].size += 512;
     t.WriteRecord(kCopySaved, true, t.saved);
     std::string damaged = t.CopyBytes(7);
     damaged[sizeof(ZoneImageHeader) + t.privateSize / 2] ^= 0x01;
     WriteFileBytes(t.CopyPath(), damaged);
     WriteFileBytes(t.Program("Temp\\20261216110000000.crc"), std::string(kCopyRecordSize, '\0'));
     ASSERT_TRUE(t.Start());
-    std::vector<std::string> boxes = t.Format({}, t.Shot("first"));
+    std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("first"));
     ASSERT_EQ(2u, boxes.size());
-    EXPECT_TRUE(Has(boxes[0], "cannot be put back, and were moved to Temp\\Set aside\\")) << boxes[0];
-    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+    EXPECT_TRUE(Has(boxes[0], "A saved copy")) << boxes[0];
+    EXPECT_TRUE(Has(boxes[1], "The disk could not be formatted.")) << boxes[1];
+    EXPECT_TRUE(Has(boxes[1], "cannot be put back, and were moved to Temp\\Set aside\\")) << boxes[1];
+    EXPECT_TRUE(Has(boxes[1], "The private zone was not changed.")) << boxes[1];
+    EXPECT_EQ(t.crc, t.PrivateCrc());
     EXPECT_TRUE(t.TempFiles().empty());
     EXPECT_EQ(2u, t.SetAside().size()) << "the copy and its record";
     boxes = t.Format({}, t.Shot("second"));
@@ -801,14 +883,9 @@ void ARestoreEndedIsToldAtTheNextStart(CopyJournalProgramTest& t) {
     LayOutSimZones(h, {{QV_ZONE_NORMAL, 0}});
     t.CloseDisk(h);
     ASSERT_TRUE(t.Start());
-    const std::string told = t.TakeBox();
-    EXPECT_TRUE(Has(told, "may hold only part of its data")) << told;
+    const std::string told = t.TakeToldPendingCopy();
     EXPECT_TRUE(Has(told, std::string("Temp\\") + kStamp)) << told;
-    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
-    EXPECT_EQ(t.crc, t.PrivateCrc());
-    EXPECT_TRUE(t.TempFiles().empty());
+    t.ExpectTheCopyPutBack("format");
 }
 
 // 8: a Retry whose run fails before its restore (its disk check): the disk still gets the
@@ -830,6 +907,45 @@ void ARetryThatFailsEarlyStillResets(CopyJournalProgramTest& t) {
     EXPECT_TRUE(t.TempFiles().empty());
 }
 
+// A format that began while the disk still shows the table of the save, the private zone's
+// data no longer the copy's: the comparison at start finds them apart, the copy is kept and
+// told at once, and Format puts it back.
+void AFormatThatChangedOnlyTheDataIsTold(CopyJournalProgramTest& t) {
+    t.StartWith(15);
+    WriteFileBytes(t.CopyPath(), t.CopyBytes(15));
+    t.WriteRecord(kCopyFormatBegun, true, t.saved);
+    t.FillZone(CopyJournalProgramTest::kPrivate, 0);
+    ASSERT_TRUE(t.Start());
+    t.TakeToldPendingCopy();
+    t.ExpectTheCopyPutBack("format");
+}
+
+// A copy whose format began on a disk of this serial that had another table, and this disk
+// shows none that its job can have left: nothing is told at start; Format offers the copy
+// saying that the program cannot tell the disks apart, with No as the default.
+void ACopyOfADiskThatCannotBeToldApartProposesNo(CopyJournalProgramTest& t) {
+    t.StartWith(16);
+    WriteFileBytes(t.CopyPath(), t.CopyBytes(16));
+    t.saved.zones[0].size += 512;
+    ZoneInfoTable layout = {};
+    layout.count = 2;
+    layout.zones[0].type = QV_ZONE_NORMAL;
+    layout.zones[1].type = QV_ZONE_SECURITY;
+    t.WriteRecord(kCopyFormatBegun, true, layout);
+    ASSERT_TRUE(t.Start());
+    int proposed = 0;
+    const std::vector<std::string> boxes = t.Format({IDNO}, t.Shot("offer"), [&](const std::string& text) {
+        if (Has(text, "A saved copy"))
+            proposed = ProposedAnswer(FindFormatWindow(t.program.pi.dwProcessId, t.main));
+    });
+    ASSERT_EQ(2u, boxes.size()) << ::testing::PrintToString(boxes);
+    EXPECT_TRUE(Has(boxes[0], "cannot tell this disk apart")) << boxes[0];
+    EXPECT_EQ(IDNO, proposed);
+    EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
+    EXPECT_EQ(t.crc, t.PrivateCrc()) << "this disk's own data";
+    EXPECT_EQ(2u, t.SetAside().size()) << "the copy and its record";
+}
+
 // A kill while the Retry box waits: the next start tells, Format puts the copy back.
 void KilledWhileTheRetryBoxWaits(CopyJournalProgramTest& t) {
     t.StartWith(10);
@@ -845,13 +961,60 @@ void KilledWhileTheRetryBoxWaits(CopyJournalProgramTest& t) {
     ASSERT_TRUE(killed);
     ASSERT_EQ(1u, ZoneCopiesIn(t.Program("Temp\\")).size());
     ASSERT_TRUE(t.Start());
-    const std::string told = t.TakeBox();
-    EXPECT_TRUE(Has(told, "may hold only part of its data")) << told;
-    const std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("format"));
-    ASSERT_EQ(2u, boxes.size());
+    t.TakeToldPendingCopy();
+    t.ExpectTheCopyPutBack("format");
+}
+
+// A copy with an earlier version's record (its CRC and length, no journal): nothing told at
+// start; offered with words that say so, not as a copy without a record; accepted, it is
+// checked against that CRC and goes back; one byte changed, it is set aside, never written.
+void AnOldRecordChecksItsCopy(CopyJournalProgramTest& t) {
+    t.StartWith(11);
+    WriteFileBytes(t.CopyPath(), t.CopyBytes(11));
+    t.WriteOldRecord();
+    ASSERT_TRUE(t.Start());
+    std::vector<std::string> boxes = t.Format({IDYES}, t.Shot("sound"));
+    ASSERT_EQ(2u, boxes.size()) << "no announcement";
+    EXPECT_TRUE(Has(boxes[0], "saved by an earlier version: its checksum is checked")) << boxes[0];
+    EXPECT_FALSE(Has(boxes[0], "has no record")) << boxes[0];
     EXPECT_TRUE(Has(boxes[1], "The format is complete.")) << boxes[1];
     EXPECT_EQ(t.crc, t.PrivateCrc());
     EXPECT_TRUE(t.TempFiles().empty());
+
+    std::string damaged = t.CopyBytes(11);
+    damaged[sizeof(ZoneImageHeader) + t.privateSize / 2] ^= 0x01;
+    WriteFileBytes(t.CopyPath(), t.CopyBytes(11));
+    t.WriteOldRecord();
+    WriteFileBytes(t.CopyPath(), damaged);
+    boxes = t.Format({IDYES}, t.Shot("damaged"));
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_TRUE(Has(boxes[1], "cannot be put back, and were moved to Temp\\Set aside\\")) << boxes[1];
+    EXPECT_EQ(t.crc, t.PrivateCrc());
+    EXPECT_TRUE(t.TempFiles().empty());
+    EXPECT_EQ(2u, t.SetAside().size()) << "the copy and its record";
+}
+
+// A disk with a copy its zone may need (its format began), the copy's record held by another
+// program, so Format does not offer it: the job saves no second copy of the zone, which may
+// hold only part of its data; it says which copy waits, and sends nothing to the disk.
+void NoSecondCopyOfADiskWithOnePending(CopyJournalProgramTest& t) {
+    t.StartWith(13);
+    WriteFileBytes(t.CopyPath(), t.CopyBytes(13));
+    t.WriteRecord(kCopyFormatBegun, true, t.saved);
+    CCopyJournal held;
+    ASSERT_TRUE(held.Open(CopyRecordPath(t.CopyPath().c_str()).c_str()));
+    ASSERT_TRUE(t.Start());
+    t.TakeToldPendingCopy();
+    const std::vector<std::string> boxes = t.Format({}, t.Shot("format"));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_TRUE(Has(boxes[0], "The disk could not be formatted.")) << boxes[0];
+    EXPECT_TRUE(
+        Has(boxes[0],
+            std::string("already has a saved copy that its last format needs, kept as Temp\\") + kStamp))
+        << boxes[0];
+    EXPECT_TRUE(Has(boxes[0], "The private zone was not changed.")) << boxes[0];
+    EXPECT_EQ(t.crc, t.PrivateCrc());
+    EXPECT_EQ(1u, ZoneCopiesIn(t.Program("Temp\\")).size()) << "no second copy";
 }
 
 struct NamedRow {
@@ -861,14 +1024,20 @@ struct NamedRow {
 const NamedRow kRows[] = {
     {"Item1SwappedWhileTheOfferWaits", SwappedWhileTheOfferWaits},
     {"Item1SwappedWhileTheRetryBoxWaits", SwappedWhileTheRetryBoxWaits},
+    {"Item1ADiskPluggedInWhileAQuestionWaitsVoidsItsAnswer", ADiskPluggedInWhileAQuestionWaitsVoidsItsAnswer},
+    {"Item1SwappedAndHeardWhileTheRetryBoxWaits", SwappedAndHeardWhileTheRetryBoxWaits},
     {"Item2ASaveEndedBeforeItsRecordWasSealed", ASaveEndedBeforeItsRecordWasSealed},
     {"Item3TheOnlyCopyIsNeverRemoved", TheOnlyCopyIsNeverRemoved},
     {"Item4AStaleCopyIsNotOffered", AStaleCopyIsNotOffered},
     {"Item5AnEmptyCopyIsRefused", AnEmptyCopyIsRefused},
     {"Item6ARefusedCopyIsToldOnce", ARefusedCopyIsToldOnce},
     {"Item7ARestoreEndedIsToldAtTheNextStart", ARestoreEndedIsToldAtTheNextStart},
+    {"Item7AFormatThatChangedOnlyTheDataIsTold", AFormatThatChangedOnlyTheDataIsTold},
+    {"ACopyOfADiskThatCannotBeToldApartProposesNo", ACopyOfADiskThatCannotBeToldApartProposesNo},
     {"Item8ARetryThatFailsEarlyStillResets", ARetryThatFailsEarlyStillResets},
     {"KilledWhileTheRetryBoxWaits", KilledWhileTheRetryBoxWaits},
+    {"AnOldRecordChecksItsCopy", AnOldRecordChecksItsCopy},
+    {"NoSecondCopyOfADiskWithOnePending", NoSecondCopyOfADiskWithOnePending},
 };
 
 }  // namespace

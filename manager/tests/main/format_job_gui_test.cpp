@@ -550,7 +550,7 @@ TEST_F(FormatWindowTest, AnAcceptedImageGetsItsPrivateZoneBack) {
         }));
         ExpectBoxes({kMsgZoneBackupFound, kMsgFormatCompleted});
         ASSERT_EQ(2, ZoneTable().count);
-        EXPECT_TRUE(TempFiles().empty()) << "No sets the copy aside";
+        EXPECT_TRUE(TempFiles().empty()) << "No sets the copy aside" << ::testing::PrintToString(TempFiles());
         ASSERT_TRUE(TakeBackSetAside());
         ASSERT_EQ(1u, TempFiles().size());
 
@@ -646,7 +646,7 @@ TEST_F(FormatWindowTest, TheFormatDialogShowsTheZoneOfAnAcceptedImage) {
         ASSERT_TRUE(ReadFormatDialog(dlg, IDC_FORMAT_START).shown);
         ASSERT_TRUE(WaitForJob(dlg));
         ExpectBoxes({kMsgZoneBackupFound, kEraseWarning, kMsgFormatCompleted});
-        EXPECT_TRUE(TempFiles().empty()) << "No sets the copy aside";
+        EXPECT_TRUE(TempFiles().empty()) << "No sets the copy aside" << ::testing::PrintToString(TempFiles());
         ASSERT_TRUE(TakeBackSetAside()) << "the image is kept";
         const ZoneInfoTable declinedTable = ZoneTable();
         ASSERT_EQ(2, declinedTable.count) << "no private zone";

@@ -191,6 +191,18 @@ HWND FindFormatWindow(DWORD pid, HWND exclude) {
     return s.found;
 }
 
+// The button a box proposes: the one drawn as its default (a message box answers DM_GETDEFID
+// with OK whatever its buttons).
+int ProposedAnswer(HWND box) {
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char cls[16] = {};
+        ::GetClassNameA(child, cls, sizeof(cls));
+        if (lstrcmpiA(cls, "Button") == 0 && (::GetWindowLongA(child, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON)
+            return ::GetDlgCtrlID(child);
+    }
+    return IDOK;
+}
+
 std::vector<MenuRow> ReadMenu(HMENU menu) {
     std::vector<MenuRow> rows;
     CNewMenu* odMenu = dynamic_cast<CNewMenu*>(CMenu::FromHandlePermanent(menu));

@@ -136,6 +136,8 @@ std::string WholeBoxText(HWND box);
 // A box or the format dialog of the process's format job: a visible dialog of the process
 // with a box's text or the dialog's Start button, other than `exclude`; null when none.
 HWND FindFormatWindow(DWORD pid, HWND exclude);
+// The button a box proposes: the one drawn as its default (IDOK when none is).
+int ProposedAnswer(HWND box);
 // One row of a menu as the user sees it.
 struct MenuRow {
     UINT id;  // -1 for a submenu

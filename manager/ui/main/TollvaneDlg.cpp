@@ -308,10 +308,16 @@ bool CTollvaneDlg::TakeEnded(CWnd* pDlg) {
     return ended;
 }
 
+unsigned CTollvaneDlg::DiskChanges() const {
+    CTollvaneApp* pApp = App();
+    return deviceEvents + (pApp ? pApp->GetSelectionCount() : 0);
+}
+
 CTollvaneDlg::CommandTicket CTollvaneDlg::TakeTicket() const {
     CommandTicket ticket;
     CTollvaneApp* pApp = App();
     if (pApp) ticket.selection = pApp->GetSelectionCount();
+    ticket.diskChanges = DiskChanges();
     return ticket;
 }
 
@@ -465,6 +471,9 @@ void CTollvaneDlg::SetTimerFor(BOOL bStart, UINT_PTR nIDEvent) {
         case TIMER_RETRY:
             elapse = 500;
             break;
+        case TIMER_SWEEP:
+            elapse = 100;
+            break;
         case TIMER_HIDE:
             elapse = 1000;
             break;
@@ -489,6 +498,8 @@ void CTollvaneDlg::OnTimer(UINT_PTR nIDEvent) {
         // Once: the retry starts its own watch.
         StopTimer(TIMER_RETRY);
         RetryFormatJob();
+    } else if (nIDEvent == TIMER_SWEEP) {
+        WatchCopySweep();
     } else if (nIDEvent == TIMER_HIDE) {
         CloseOpenDialogs();
         StopTimer(TIMER_HIDE);
@@ -612,7 +623,7 @@ void CTollvaneDlg::OnClose() {
         return;
     }
     jobState.SetEnding(true);
-    for (UINT_PTR id : {TIMER_JOB, TIMER_RETRY})
+    for (UINT_PTR id : {TIMER_JOB, TIMER_RETRY, TIMER_SWEEP})
         StopTimer(id);
     CloseOpenDialogs();
     // The default handling of WM_CLOSE itself: reached from Exit, the
@@ -670,7 +681,7 @@ void CTollvaneDlg::RestartProgram() {
     CTollvaneApp* pApp = App();
     if (pApp) pApp->ReleaseInstanceMutex();
     jobState.SetEnding(true);
-    for (UINT_PTR id : {TIMER_JOB, TIMER_RETRY})
+    for (UINT_PTR id : {TIMER_JOB, TIMER_RETRY, TIMER_SWEEP})
         KillTimer(id);
     const CString program = GetProgramPath();
     STARTUPINFOA startup = {};

@@ -37,6 +37,7 @@ public:
         TIMER_JOB = 324,    // watches the format job
         TIMER_RETRY = 325,  // retries a failed restore once
         TIMER_HIDE = 326,   // hides the window after a start without a disk
+        TIMER_SWEEP = 327,  // watches the comparison of copies with their disk
     };
 
     explicit CTollvaneDlg(CWnd* pParent = nullptr);
@@ -81,6 +82,12 @@ public:
 
     BOOL RetryFormatJob();
     BOOL WatchFormatJob();
+    // One tick of the watch of the copies' comparison: when its thread ended, what it
+    // removed and what is left are told.
+    void WatchCopySweep();
+    // The window's messages while Format waits for the comparison of copies with the disk:
+    // a modal loop of the command's own.
+    void PumpWhileSweeping();
     void ReselectBySerial();
     const CFormatJobControl& FormatJobControl() const { return formatJob; }
 
@@ -187,6 +194,11 @@ protected:
     // Dialogs that CloseOpenDialogs ended: they end as cancelled, whatever they did after.
     std::vector<CWnd*> endedDialogs;
     CFormatJobControl formatJob;
+    // Disks plugged in or taken out, as the window heard them: an answer to a question
+    // about a copy holds only while this count stays what it was when it was asked.
+    unsigned deviceEvents = 0;
+    // DiskChanges() when the Retry box was shown.
+    unsigned retryAskedAt = 0;
     FormatPlan formatPlan = {};
     FormatPlanProvider planProvider;
     std::function<bool()> startCheck;
@@ -195,7 +207,8 @@ protected:
     BOOL popupSkinned = FALSE;
     bool popupDue = false;  // the window's start is through: the look is known
     bool popupReady = false;
-    bool pendingCopyDue = false;  // the start's announcement of a copy the disk needs
+    bool pendingCopyDue = false;    // the start's announcement of a copy the disk needs
+    bool formatAfterSweep = false;  // Format was chosen while copies were compared
     HICON icon = nullptr;
 
     // Runs a dialog modally as the open dialog of its kind (slot), so that
@@ -217,8 +230,15 @@ protected:
     // loops: it goes on only while no job has started, the program is not
     // ending and the selection it began under stands.
     struct CommandTicket {
-        unsigned selection = 0;  // the selection count it began under
+        unsigned selection = 0;    // the selection count it began under
+        unsigned diskChanges = 0;  // DiskChanges() when it was taken
     };
+    // A disk plugged in or taken out, or the selection made anew, since the ticket was
+    // taken voids the answer to the copy's offer: a box says so, and the command ends
+    // with nothing sent.
+    bool OfferAnswerVoided(const CommandTicket& ticket);
+    // Disks heard coming and going, and selections made: it changes whenever either does.
+    unsigned DiskChanges() const;
     CommandTicket TakeTicket() const;
     bool StillValid(const CommandTicket& ticket) const;
 

@@ -36,6 +36,9 @@ char CTollvaneDlg::VolumeDriveLetter(LPARAM lParam) {
 }
 
 LRESULT CTollvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Counted also while a job runs: an answer given before it no longer holds.
+    if (message == WM_DEVICECHANGE && (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE))
+        ++deviceEvents;
     // While the format job holds the disk, arrivals and removals are left to
     // the job's own end (it selects the disk again).
     if (message == WM_DEVICECHANGE && !IsJobRunning()) OnDeviceChange(wParam, lParam);

@@ -7,6 +7,12 @@
 #include "TollvaneDlg.h"
 
 void CTollvaneDlg::OnFormat() {
+    // Chosen while the disk that just came is compared with its copies (its button grey a
+    // moment before): Format follows the comparison.
+    if (jobState.GetPhase() == CJobState::kSweeping && !jobState.IsModalOpen() && !jobState.IsEnding()) {
+        formatAfterSweep = true;
+        return;
+    }
     if (!MayStartDiskCommand()) return;
     CTollvaneApp* pApp = CTollvaneApp::GetInstance();
     if (!pApp) return;
@@ -14,6 +20,19 @@ void CTollvaneDlg::OnFormat() {
     // second command only brings it to the front, and after each one this
     // command looks again before it goes on.
     const CommandTicket ticket = TakeTicket();
+    // A copy that only the disk's data can judge (the comparison at the start or at the
+    // disk's arrival has not run yet) is compared first, the window's messages going on.
+    if (formatJob.StartCopySweep(false)) {
+        jobState.SetPhase(CJobState::kSweeping);
+        {
+            CModalScope scope(&jobState);
+            PumpWhileSweeping();
+        }
+        jobState.SetPhase(CJobState::kSettling);
+        formatJob.EndCopySweep();
+        jobState.SetPhase(CJobState::kIdle);
+        if (!StillValid(ticket)) return;
+    }
     int isProtected = 0;
     if (!pApp->IsWriteProtected(isProtected)) {
         pApp->ShowMessage(kMsgDeviceQuery, pApp->GetLastErrorId(), MB_ICONERROR);
@@ -25,7 +44,9 @@ void CTollvaneDlg::OnFormat() {
     }
     const bool offered = formatJob.OfferZoneBackup();
     // Cancel at the offer keeps the copy and formats nothing.
-    if (!StillValid(ticket) || (offered && formatJob.OfferCancelled())) return;
+    if ((offered && formatJob.OfferCancelled()) || (offered && OfferAnswerVoided(ticket)) ||
+        !StillValid(ticket))
+        return;
     formatPlan = FormatPlan();
     SelectedDeviceInfo disk;
     pApp->GetDeviceInfo(disk);
@@ -54,7 +75,7 @@ void CTollvaneDlg::OnFormat() {
     zoneBar.SetPegColors(pApp->GetDiskColors());
     // The plan is for the disk the command began with, and only while nothing
     // else took the disk or the program; Prepare's own question is looked past too.
-    if (answer == IDOK && StillValid(ticket) &&
+    if (answer == IDOK && !(offered && OfferAnswerVoided(ticket)) && StillValid(ticket) &&
         formatJob.Prepare(formatPlan.zones, formatPlan.passwords, formatPlan.bootOption, formatPlan.bootType,
                           fullFormat != 0, m_hWnd, offered) &&
         StillValid(ticket)) {
@@ -78,11 +99,62 @@ LRESULT CTollvaneDlg::OnFormatProgress(WPARAM position, LPARAM total) {
 
 LRESULT CTollvaneDlg::OnPendingCopy(WPARAM, LPARAM) {
     // A job or another command owns the disk and the copies now; the next arrival tells.
-    if (jobState.MayStartCommand()) formatJob.AnnouncePendingCopy();
+    if (!jobState.MayStartCommand()) return 0;
+    // A copy that only the disk's data can judge is compared first, on a thread that holds
+    // the disk; what is left is told when it ends.
+    if (formatJob.StartCopySweep(true)) {
+        jobState.SetPhase(CJobState::kSweeping);
+        StartTimer(TIMER_SWEEP);
+        return 0;
+    }
+    formatJob.AnnouncePendingCopy();
     return 0;
 }
 
+void CTollvaneDlg::PumpWhileSweeping() {
+    while (formatJob.IsSweeping()) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // The end of the program is the outer loop's to take.
+            if (msg.message == WM_QUIT) {
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+}
+
+void CTollvaneDlg::WatchCopySweep() {
+    if (formatJob.IsSweeping()) return;
+    StopTimer(TIMER_SWEEP);
+    // The thread has ended; its boxes come before the window takes commands again.
+    jobState.SetPhase(CJobState::kSettling);
+    formatJob.EndCopySweep();
+    // Format's own offer tells of a copy left: no announcement before it.
+    const bool thenFormat = formatAfterSweep && !jobState.IsEnding();
+    formatAfterSweep = false;
+    if (!thenFormat && !jobState.IsEnding()) formatJob.AnnouncePendingCopy();
+    jobState.SetPhase(CJobState::kIdle);
+    if (thenFormat) OnFormat();
+}
+
+bool CTollvaneDlg::OfferAnswerVoided(const CommandTicket& ticket) {
+    if (ticket.diskChanges == DiskChanges()) return false;
+    if (!jobState.IsEnding()) formatJob.VoidAnswer(false);
+    return true;
+}
+
 BOOL CTollvaneDlg::RetryFormatJob() {
+    if (retryAskedAt != DiskChanges()) {
+        // A disk came or went while the Retry box waited: the answer was for the disk then
+        // in the slot. Nothing is sent; the copy stays for the next Format.
+        formatJob.VoidAnswer(true);
+        FinishFormatJob();
+        return FALSE;
+    }
     if (!formatJob.RetryFormatJob()) {
         // The disk refused the retry: the image stays, as after Cancel.
         formatJob.GiveUpRestore();
@@ -100,6 +172,7 @@ BOOL CTollvaneDlg::WatchFormatJob() {
     StopTimer(TIMER_JOB);
     // The thread has ended, but the job holds the disk until its boxes are answered.
     jobState.SetPhase(CJobState::kSettling);
+    retryAskedAt = DiskChanges();
     switch (formatJob.Watch()) {
         case CFormatJobControl::kRetry:
             jobState.SetPhase(CJobState::kRetryPending);
