@@ -145,6 +145,14 @@ CString ShortName(const char* path) {
 
 const char kSetAsideFolder[] = "Set aside\\";
 
+// The `attempt`-th name tried for a new file: the name itself, then "name-1", "name-2", ...
+CString Numbered(const CString& name, int attempt) {
+    if (!attempt) return name;
+    CString numbered;
+    numbered.Format("%s-%d", static_cast<const char*>(name), attempt);
+    return numbered;
+}
+
 // The copy (and its record, when there is one) moved into the set-aside folder
 // beside it: never deleted, out of the way of the next Format.
 bool SetAside(const CString& folder, const CString& copy) {
@@ -157,12 +165,7 @@ bool SetAside(const CString& folder, const CString& copy) {
     const JournalFileOps& ops = JournalFiles();
     // A name the folder does not hold yet: a move never replaces a file.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        CString target = aside + name;
-        if (attempt) {
-            CString suffix;
-            suffix.Format("-%d", attempt);
-            target += suffix;
-        }
+        const CString target = Numbered(aside + name, attempt);
         if (::GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES ||
             ::GetFileAttributesA(target + ".crc") != INVALID_FILE_ATTRIBUTES)
             continue;
@@ -180,15 +183,20 @@ CString Cause(CTollvaneApp& app, int error) {
     return Part(app, static_cast<unsigned>(error));
 }
 
-// One box: the lines given, empty ones left out.
-int ShowLines(std::initializer_list<CString> lines, UINT style) {
+// The lines given, one below the other, empty ones left out.
+CString JoinLines(std::initializer_list<CString> lines) {
     CString text;
     for (const CString& line : lines) {
         if (line.IsEmpty()) continue;
         if (!text.IsEmpty()) text += "\n";
         text += line;
     }
-    return AfxMessageBox(text, style);
+    return text;
+}
+
+// One box of such lines.
+int ShowLines(std::initializer_list<CString> lines, UINT style) {
+    return AfxMessageBox(JoinLines(lines), style);
 }
 
 }  // namespace
@@ -263,10 +271,7 @@ UINT EndFailed(FormatJob& job, std::initializer_list<CString> lines, bool diskTo
     SelectedDeviceInfo disk;
     device.GetDeviceInfo(disk);
     if (!MakeOwedReset(job, disk.serial)) reset = Part(app, kMsgDiskNotReset);
-    CString text;
-    for (const CString& line : lines)
-        if (!line.IsEmpty()) text += (text.IsEmpty() ? "" : "\n") + line;
-    ShowLines({text, kept, reset}, MB_ICONERROR);
+    ShowLines({JoinLines(lines), kept, reset}, MB_ICONERROR);
     return EndJob(job, 0, static_cast<UINT>(-1));
 }
 
@@ -559,13 +564,7 @@ UINT RunFormatJob(FormatJob& job) {
         app.MakeTimeStamp(stamp);
         CString path;
         for (int attempt = 0; attempt < 100 && !job.record.IsOpen(); ++attempt) {
-            path = folder + stamp;
-            if (attempt) {
-                CString suffix;
-                suffix.Format("-%d", attempt);
-                path += suffix;
-            }
-            path += ".";
+            path = Numbered(folder + stamp, attempt) + ".";
             if (path.GetLength() + 3 >= static_cast<int>(sizeof(job.imagePath))) break;
             if (!job.record.Create(CopyRecordPath(path).c_str(), record) &&
                 ::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS)
@@ -1124,7 +1123,7 @@ bool CFormatJobControl::GiveUpRestore(bool tell) {
     // The disk holds the new zone table without its reset: the reset is owed, to the job's
     // disk (another disk may have come in its place while the Retry box waited).
     const bool reset = !device || !job.device || MakeOwedReset(job, job.record.Current().serial);
-    EndCopyHold();
+    job.ReleaseCopy();
     if (!reset && tell && app) AfxMessageBox(Part(*app, kMsgDiskNotReset), MB_ICONWARNING);
     return reset;
 }
@@ -1144,16 +1143,12 @@ void CFormatJobControl::VoidAnswer(bool atRetry) {
     offerAnswer = IDCANCEL;
 }
 
-void CFormatJobControl::EndCopyHold() {
-    job.ReleaseCopy();
-}
-
 CFormatJobControl::WatchResult CFormatJobControl::Watch() {
     if (IsRunning()) return kStillRunning;
     // The thread has written its last word; it is joined before anything else asks the disk.
     if (device) device->Join();
     if (!app) {
-        EndCopyHold();
+        job.ReleaseCopy();
         return kFinished;
     }
     app->DoWaitCursor(-1);
@@ -1169,7 +1164,7 @@ CFormatJobControl::WatchResult CFormatJobControl::Watch() {
         if (AfxMessageBox(text, MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY) return kRetry;
         GiveUpRestore();
     }
-    EndCopyHold();
+    job.ReleaseCopy();
     return kFinished;
 }
 

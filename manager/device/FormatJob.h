@@ -195,8 +195,6 @@ private:
     // A thread started suspended, given the disk, then run; `running` is 1 while it runs.
     // False when it could not be started or could not hold the disk (it never ran then).
     bool StartHeldThread(AFX_THREADPROC proc, LPVOID param, std::atomic<int32_t>& running);
-    // The job's copy and record let go: the job has ended for good.
-    void EndCopyHold();
     // An accepted image whose private zones the layout lacks: they are
     // appended at the sizes the image records, the room taken from the last
     // zone. A layout with private zones of its own must fit each of the
